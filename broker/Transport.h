@@ -1,0 +1,65 @@
+#pragma once
+// The socket transport of one broker: one TCP connection, one request at a time, each call
+// blocking until its whole reply has arrived (or the time limit has passed).
+#include "broker/wire/Arguments.h"
+
+#include <string>
+#include <vector>
+
+class TQKBWinsock {
+public:
+    TQKBWinsock() = default;
+    TQKBWinsock(const TQKBWinsock&) = delete;
+    TQKBWinsock& operator=(const TQKBWinsock&) = delete;
+
+    // Opens the connection and runs the handshake; returns the socket. IsConnected is set
+    // when the server accepted. Errors raise EBrokerError.
+    int NetworkConnect(bool debugMode, const std::string& server, int timeLimit, int port);
+    // One remote procedure call; both reply segments are copied into the two buffers.
+    std::string tCall(int socket, const std::string& procedure, int timeLimit, std::string& applicationSegment,
+                      std::string& securitySegment, std::vector<TWireArgument>& arguments,
+                      const std::string& rpcVersion);
+    // Goodbye and close while connected; a failure there is swallowed.
+    void NetworkDisconnect(int socket);
+    // Raises the EBrokerError for a failed step; a code of 0 is decided by the time-limit
+    // rule or taken from the last socket error.
+    [[noreturn]] void NetError(const std::string& action, int code);
+
+    // Sends a request and reads its reply (with the "U411" resend rule).
+    std::string NetCall(int socket, const std::string& request);
+    // Reads one reply segment (a length byte, then that many bytes).
+    std::string GetServerPacket(int socket);
+    // Connects and runs the handshake: 0 when accepted, 10002 for "(connection lost)".
+    int NetStart(const std::string& server, int port, int& socket);
+    // Goodbye and close.
+    void NetStop(int socket);
+
+    int CountWidth = 3;
+    bool xFlush = false;
+    int SocketError = 0;
+    std::string SecuritySegment;
+    std::string ApplicationSegment;
+    bool IsConnected = false;
+    int IPprotocol = 0;
+    // The address texts of the last connect, as sent in the handshake.
+    std::string LocalAddress;
+    std::string RemoteAddress;
+
+    // The call timing shared by every transport of the process (seconds).
+    static int TimeLimit();
+    static void SetTimeLimit(int seconds);
+
+private:
+    std::string ReadReplyData(int socket);
+    void DrainPendingReply(int socket);
+    // Waits until the socket is readable; false when the time limit passed first.
+    bool WaitReadable(int socket);
+    void ReceiveExactly(int socket, char* buffer, std::size_t length);
+};
+
+// The text of an address as the handshake carries it: IPv6 as 8 groups of 4 uppercase hex
+// digits, IPv4 and IPv4-mapped IPv6 as dotted decimal. `bytes` is 4 or 16 bytes long.
+std::string AddressText(const unsigned char* bytes, int length);
+
+// The code of the error table for a POSIX errno value.
+int SocketErrorCode(int posixErrno);
