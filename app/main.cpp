@@ -1,0 +1,8 @@
+// Program entry of the clinician's client.
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    return 0;
+}
