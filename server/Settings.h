@@ -1,0 +1,38 @@
+#pragma once
+// What the server is told at start; nothing here is a secret.
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+struct TServerSettings {
+    std::string DatabasePath;
+    std::string ListenAddress = "::";
+    unsigned short Port = 9200;
+    int Threads = 4;
+
+    // Requests larger than this are refused and the connection closed.
+    std::size_t MaxRequestBytes = 16u * 1024u * 1024u;
+    // A session that sends nothing for this long is closed.
+    std::chrono::seconds IdleLimit{30 * 60};
+    // After this many failed sign-ons from one address or for one access code, further attempts
+    // are refused for LockoutPeriod.
+    int LockoutThreshold = 5;
+    std::chrono::seconds LockoutPeriod{5 * 60};
+
+    // Argon2id cost of the stored code hashes (libsodium's INTERACTIVE by default; tests lower it).
+    unsigned long long HashOpsLimit = 2;
+    std::size_t HashMemLimit = 64u * 1024u * 1024u;
+
+    // The sign-on setup texts.
+    std::string ServerName = "TAVREL";
+    std::string Volume = "TVL";
+    std::string Uci = "CLN";
+    std::string DomainName = "TAVREL.CLINIC";
+    bool ProductionAccount = false;
+
+    // "QKB GET BROKER INFO": the server's time-out in seconds (the keep-alive runs at 45 % of it).
+    int BrokerTimeoutSeconds = 180;
+
+    // Log sign-ons, sessions and refusals on stderr.
+    bool Log = true;
+};

@@ -1,0 +1,4 @@
+// tavrel-server: the reference clinical server.
+int main() {
+    return 0;
+}

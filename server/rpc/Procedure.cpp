@@ -1,0 +1,94 @@
+#include "server/rpc/Procedure.h"
+
+#include "server/rpc/Dates.h"
+#include "server/rpc/LockTable.h"
+#include "server/store/Database.h"
+
+std::string TRpcArgs::Literal(std::size_t i) const {
+    if (i >= FArgs.size())
+        return {};
+    const TWireArgument& arg = FArgs[i];
+    if (arg.PType == TParamType::list || arg.PType == TParamType::global)
+        return {};
+    return arg.Value;
+}
+
+bool TRpcArgs::IsList(std::size_t i) const {
+    return i < FArgs.size() && (FArgs[i].PType == TParamType::list || FArgs[i].PType == TParamType::global);
+}
+
+std::vector<TWireEntry> TRpcArgs::List(std::size_t i) const {
+    if (!IsList(i))
+        return {};
+    std::vector<TWireEntry> entries = FArgs[i].Entries;
+    for (TWireEntry& entry : entries) {
+        if (entry.Value.size() == 1 && entry.Value[0] == kEmptyListValue)
+            entry.Value.clear();
+    }
+    return entries;
+}
+
+std::optional<std::string> TRpcArgs::ListValue(std::size_t i, std::string_view subscript) const {
+    if (!IsList(i))
+        return std::nullopt;
+    for (const TWireEntry& entry : FArgs[i].Entries) {
+        if (entry.Subscript == subscript) {
+            if (entry.Value.size() == 1 && entry.Value[0] == kEmptyListValue)
+                return std::string();
+            return entry.Value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool TRpcContext::HoldsLock(std::int64_t patient) const {
+    return FLocks.HeldBy(patient, FSession.Id);
+}
+
+void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::string_view detail) {
+    TStatement st = FDb.Prepare(
+        "INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?)");
+    st.Bind(1, IsoText(LocalDateTime(Now())));
+    if (FSession.UserId != 0)
+        st.Bind(2, FSession.UserId);
+    else
+        st.BindNull(2);
+    st.Bind(3, static_cast<std::int64_t>(FSession.Id));
+    st.Bind(4, FSession.Peer);
+    st.Bind(5, procedure);
+    if (patient != 0)
+        st.Bind(6, patient);
+    else
+        st.BindNull(6);
+    st.Bind(7, detail);
+    st.Run();
+    FAudited = true;
+}
+
+void TProcedureTable::Add(std::string name, TProcedure handler, TAccess access, TWrite write) {
+    TProcedureEntry entry{name, std::move(handler), access, write};
+    FEntries.insert_or_assign(std::move(name), std::move(entry));
+}
+
+const TProcedureEntry* TProcedureTable::Find(std::string_view name) const {
+    auto it = FEntries.find(name);
+    return it == FEntries.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> TProcedureTable::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : FEntries)
+        names.push_back(name);
+    return names;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += lines[i];
+    }
+    return out;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The contract between the session layer and every remote procedure handler.
+//
+// A handler receives the session's context and the parsed arguments and returns the reply text:
+// lines joined by "\r\n", the last line without a terminator. It refuses a call by throwing
+// ERpcRefused(text); the client then receives the error marker (byte 24) followed by the text.
+//
+// Each group of procedures has one registration function that adds its handlers to the table:
+//
+//     void RegisterReadProcedures(TProcedureTable& table) {
+//         table.Add("KDTV1 FLOWTT", &FlowsheetHandler, TAccess::ApplicationContext);
+//         table.Add("KDTV1 ADDTOP", &AddTopHandler, TAccess::ApplicationContext, TWrite::Yes);
+//     }
+//
+// A procedure registered with TWrite::Yes runs inside one database transaction that the framework
+// opens before the handler and commits after it returns (rolled back when the handler throws); the
+// framework also writes an audit row for it unless the handler wrote its own with ctx.Audit().
+#include "broker/wire/Arguments.h"
+#include "server/rpc/Clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDatabase;
+class TLockTable;
+struct TServerSettings;
+
+// A refusal that travels back to the client as an error reply (byte 24 + text).
+class ERpcRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Who may call a procedure.
+enum class TAccess {
+    Anyone,             // also before sign-on (handshake helpers, sign-on setup, intro text)
+    SignOn,             // a signed-on user
+    ApplicationContext  // a signed-on user who created "KDTV ANTICOAGULATION CONTEXT" on this session
+};
+
+// Whether a procedure changes stored data (and so runs in a transaction with an audit row).
+enum class TWrite : bool { No = false, Yes = true };
+
+// The parsed arguments of one call, indexed from 0.
+class TRpcArgs {
+public:
+    TRpcArgs() = default;
+    explicit TRpcArgs(std::vector<TWireArgument> args) : FArgs(std::move(args)) {}
+
+    std::size_t Count() const { return FArgs.size(); }
+    // The value of a literal, reference or stream argument; empty when the argument is absent
+    // or is a list.
+    std::string Literal(std::size_t i) const;
+    // The entries of a list or global argument in the order they were sent, the stand-in byte 1
+    // read back as an empty value; empty when the argument is absent or not a list.
+    std::vector<TWireEntry> List(std::size_t i) const;
+    // The value stored under one subscript of a list argument (exact match), if present.
+    std::optional<std::string> ListValue(std::size_t i, std::string_view subscript) const;
+    bool IsList(std::size_t i) const;
+    // The argument as it was sent; nullptr when absent.
+    const TWireArgument* Raw(std::size_t i) const { return i < FArgs.size() ? &FArgs[i] : nullptr; }
+
+private:
+    std::vector<TWireArgument> FArgs;
+};
+
+// What the server knows about one connection. Owned by the session; handlers of the sign-on and
+// broker groups change it, every other handler only reads it through TRpcContext.
+struct TSessionState {
+    std::uint64_t Id = 0;
+    std::string Peer;                 // the client's address as "host:port"
+    std::int64_t UserId = 0;          // the user's internal number once signed on, else 0
+    std::int64_t PendingUserId = 0;   // codes accepted but the verify code must be changed first
+    std::string Division;             // station number of the chosen division
+    std::set<std::string> Contexts;   // application contexts created on this connection
+    std::string ClientName;           // from the handshake
+};
+
+// The handler's view of the server: database, clock, user, audit.
+class TRpcContext {
+public:
+    TRpcContext(TDatabase& db, TSessionState& session, const TClock& clock, TLockTable& locks,
+                const TServerSettings& settings)
+        : FDb(db), FSession(session), FClock(clock), FLocks(locks), FSettings(settings) {}
+
+    TDatabase& Db() { return FDb; }
+    // The signed-on user's internal number, 0 before sign-on.
+    std::int64_t UserId() const { return FSession.UserId; }
+    const std::string& Division() const { return FSession.Division; }
+    std::uint64_t SessionId() const { return FSession.Id; }
+    const std::string& PeerAddress() const { return FSession.Peer; }
+    TTimePoint Now() const { return FClock.Now(); }
+    const TClock& Clock() const { return FClock; }
+    // Whether this session holds the record lock of the patient.
+    bool HoldsLock(std::int64_t patient) const;
+    const TServerSettings& Settings() const { return FSettings; }
+
+    // One audit row: who (user, session), when, which procedure, which patient (0 for none), what.
+    void Audit(std::string_view procedure, std::int64_t patient, std::string_view detail);
+    bool Audited() const { return FAudited; }
+
+    // For the sign-on, broker and lock handlers of the core.
+    TSessionState& Session() { return FSession; }
+    TLockTable& Locks() { return FLocks; }
+
+private:
+    TDatabase& FDb;
+    TSessionState& FSession;
+    const TClock& FClock;
+    TLockTable& FLocks;
+    const TServerSettings& FSettings;
+    bool FAudited = false;
+};
+
+using TProcedure = std::function<std::string(TRpcContext&, const TRpcArgs&)>;
+
+struct TProcedureEntry {
+    std::string Name;
+    TProcedure Handler;
+    TAccess Access = TAccess::ApplicationContext;
+    TWrite Write = TWrite::No;
+};
+
+// Procedure names are matched exactly (they are upper case on the wire).
+class TProcedureTable {
+public:
+    // Adding a name twice replaces the earlier handler.
+    void Add(std::string name, TProcedure handler, TAccess access = TAccess::ApplicationContext,
+             TWrite write = TWrite::No);
+    const TProcedureEntry* Find(std::string_view name) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, TProcedureEntry, std::less<>> FEntries;
+};
+
+// Joins reply lines with "\r\n" (no terminator after the last line).
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// The name of the application context that grants the procedures of the anticoagulation package.
+inline constexpr std::string_view kApplicationContext = "KDTV ANTICOAGULATION CONTEXT";

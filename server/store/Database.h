@@ -1,0 +1,102 @@
+#pragma once
+// A thin RAII layer over one SQLite connection. Every statement is prepared and every outside
+// value is bound, never spliced into SQL text:
+//
+//     TStatement st = db.Prepare("SELECT name FROM patients WHERE id = ?");
+//     st.Bind(1, patientId);
+//     while (st.Step())
+//         names.push_back(st.Text(0));
+//
+// One TDatabase is used by one thread at a time (the server keeps one connection per worker).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TStatement {
+public:
+    TStatement(sqlite3* db, std::string_view sql);
+    ~TStatement();
+    TStatement(TStatement&& other) noexcept;
+    TStatement& operator=(TStatement&& other) noexcept;
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    // Parameters are numbered from 1, as in SQLite.
+    TStatement& Bind(int index, std::string_view text);
+    TStatement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    TStatement& Bind(int index, std::int64_t value);
+    TStatement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
+    TStatement& Bind(int index, double value);
+    TStatement& BindNull(int index);
+
+    // Advances to the next row: true while a row is available.
+    bool Step();
+    // Runs the statement to its end (for INSERT / UPDATE / DELETE).
+    void Run();
+    // Makes the statement ready to run again; the bindings are kept.
+    void Reset();
+
+    // Columns are numbered from 0. A NULL reads as empty text / 0.
+    std::string Text(int column) const;
+    std::int64_t Int(int column) const;
+    double Real(int column) const;
+    bool IsNull(int column) const;
+    int ParameterCount() const;
+
+private:
+    sqlite3* FDb = nullptr;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+class TDatabase {
+public:
+    // Opens (creating when needed) the database file: WAL journal, foreign keys on, busy timeout.
+    explicit TDatabase(const std::string& path, int busyTimeoutMs = 10000);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    TStatement Prepare(std::string_view sql);
+    // Runs fixed SQL text (schema steps, pragmas). Never for text that holds outside input.
+    void Exec(std::string_view sql);
+
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+    bool InTransaction() const;
+    const std::string& Path() const { return FPath; }
+    sqlite3* Handle() { return FDb; }
+
+    // Convenience for one-value queries: the first column of the first row, or empty / fallback.
+    std::string QueryText(std::string_view sql, std::string_view arg = {});
+    std::int64_t QueryInt(std::string_view sql, std::int64_t arg, std::int64_t fallback = 0);
+
+private:
+    sqlite3* FDb = nullptr;
+    std::string FPath;
+};
+
+// BEGIN IMMEDIATE on construction, ROLLBACK on unwind unless Commit() was called. Nested use on
+// a connection already inside a transaction joins the outer one (and leaves commit to it).
+class TTransaction {
+public:
+    explicit TTransaction(TDatabase& db);
+    ~TTransaction();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TDatabase& FDb;
+    bool FOwner = false;
+    bool FDone = false;
+};
