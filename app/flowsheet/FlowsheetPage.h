@@ -1,0 +1,113 @@
+#pragma once
+
+// The Flowsheet page content (placed by the main window on the page "tsFlow"), together
+// with the INR chart and the two statistic boxes that the main window places on the
+// Demographics page.
+//
+// The main window owns the start-up order and makes every remote call; it hands each
+// reply over here, in the start-up order:
+//   step 14  "KDTV INR"        -> LoadLocalInrs(reply)          (header's last INR: the window's)
+//   step 16d "KDTV1 FLOWTT"    -> LoadFlowsheet(reply)          then Prefill(DefaultPillStrength)
+//                                                               and EntryInProgress(RecordStatus)
+//   step 19  "KDTV1 OUTINR"    with RecentInrList()  -> MergeOutsideInrs(reply, header date, value)
+//            on a broker error: ShowOutsideInrError(); the chart keeps what it has
+//   step 20  "KDTV1 PCGOAL"    with PatientId and PercentInGoalBox()->StartUpFlag()
+//                              -> LoadPercentInGoal(reply line)
+//   step 22  "KDTV2 SHOWRATE"  -> LoadShowRate(reply line)
+// "&Switch" calls "KDTV1 PCGOAL" itself through the caller the window sets with
+// SetPercentInGoalCaller. The goal's text goes to SetGoal (record top, goal changes).
+//
+// Page controls (objectName): heading label "lblFlowHeading" ("Anticoagulation Activity
+// (in order of INR entry)"), grid "sgFlow" (row 0 the headings "INR date", "INR",
+// "Pt Notice", "TWD", "Comp"; row r holds entry r - 1), comments box "gbxComments"
+// ("Comments:" / "Complications Noted:") with the memo "memComments", button "btnEdit"
+// ("&Edit").
+
+#include "app/flowsheet/FlowsheetRecord.h"
+#include "app/flowsheet/GoalStatistics.h"
+#include "app/flowsheet/InrChart.h"
+#include "app/flowsheet/Prefill.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+inline constexpr char16_t kFlowsheetHeading[] = u"Anticoagulation Activity (in order of INR entry)";
+
+class TFlowsheetPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFlowsheetPage(QWidget* parent = nullptr);
+    ~TFlowsheetPage() override;
+
+    // Made here, placed by the main window on the Demographics page (which then owns them).
+    TInrChart* Chart() const { return FChart; }
+    TPercentInGoalBox* PercentInGoalBox() const { return FPercent; }
+    TShowRateBox* ShowRateBox() const { return FShowRate; }
+
+    void SetSpeech(const TSpeechHooks& hooks);
+    void SetPercentInGoalCaller(TPercentInGoalCall call);
+
+    // Start-up step 14: local INR results into the chart.
+    void LoadLocalInrs(const QStringList& reply);
+    // Start-up step 16d: grid, entry lists, comments. now decides which outside results are
+    // recent (the program's clock by default).
+    void LoadFlowsheet(const QStringList& reply, const QDateTime& now = QDateTime());
+    const TFlowsheetRecord& Record() const { return FRecord; }
+    // The newest entry's values for the Enter Information page; nothing when empty.
+    std::optional<TNewestEntryPrefill> Prefill(float defaultPillStrength) const;
+    // The entry left in progress by a temporary save; nothing unless "TEMPSAVE".
+    std::optional<TEntryInProgress> EntryInProgress(const QString& recordStatus) const;
+    // The argument of "KDTV1 OUTINR".
+    QString RecentInrList() const { return FRecord.RecentInrList; }
+    // Start-up step 19.
+    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate, const QString& headerValue);
+    // "A problem was encountered communicating with the servers.", "Connection Error".
+    static void ShowOutsideInrError();
+    // Start-up steps 20 and 22.
+    void LoadPercentInGoal(const QString& reply);
+    void LoadShowRate(const QString& reply);
+    // Chart title from the goal.
+    void SetGoal(const QString& goal);
+
+    // The Flowsheet page was shown: with no entry "&Edit" is disabled and the
+    // "No Flowsheet Entries" warning shown; otherwise the lowest dated row is selected.
+    void PageShown();
+    // The Flowsheet page is being left; false (after the "Accept Changes" warning) when a
+    // daily-dosing change is open, and the window selects the Flowsheet page again.
+    bool ConfirmLeave(bool dailyDosingChangeOpen);
+
+    // Shows the comments (or, from a " *" cell of the "Comp" column, the complications) of
+    // the entry of a grid row; a row without an entry gives the "No Results" warning.
+    void ShowRowDetails(int row, int column);
+
+    QTableWidget* Grid() const { return FGrid; }
+    QPushButton* EditButton() const { return FEdit; }
+    // The grid's top row after loading (the newest entries are in view).
+    int TopRow() const;
+
+signals:
+    // A grid row was selected by the user (after its details were shown).
+    void RowSelected(int row, int column);
+
+private:
+    void FillGrid();
+    void GridCellClicked(int row, int column);
+
+    TFlowsheetRecord FRecord;
+    QLabel* FHeading = nullptr;
+    QTableWidget* FGrid = nullptr;
+    QGroupBox* FCommentsBox = nullptr;
+    QPlainTextEdit* FComments = nullptr;
+    QPushButton* FEdit = nullptr;
+    QPointer<TInrChart> FChart;
+    QPointer<TPercentInGoalBox> FPercent;
+    QPointer<TShowRateBox> FShowRate;
+};

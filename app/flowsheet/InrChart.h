@@ -1,0 +1,80 @@
+#pragma once
+
+// The INR chart of the Demographics page (objectName "chtINR"): one black line with small
+// square markers and a mark at each point showing its mark text, a left axis fixed from 0
+// to 7 (raised by results above 7), a date axis "M/d/yyyy" in steps of a whole number of
+// weeks, no legend. Title "INR" until a goal is known, then "INR  (Goal: 2.0-3.0)".
+
+#include "app/flowsheet/InrSeries.h"
+
+#include <QChartView>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+class QDateTimeAxis;
+
+// Screen-reader hooks the main window supplies (the accessibility layer); unset hooks
+// mean no screen reader.
+struct TSpeechHooks {
+    std::function<bool()> ScreenReaderActive;
+    std::function<void(const QString&)> Speak;
+    bool Active() const { return ScreenReaderActive && ScreenReaderActive(); }
+    void Say(const QString& text) const { if (Speak) Speak(text); }
+};
+
+inline constexpr double kInrAxisMaximum = 7.0;
+
+class TInrChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit TInrChart(QWidget* parent = nullptr);
+    ~TInrChart() override;
+
+    TInrSeries& Series() { return FSeries; }
+    const TInrSeries& Series() const { return FSeries; }
+
+    // Step 14: the "KDTV INR" lines, plotted last line first.
+    void PlotLocalInrs(const QStringList& reply);
+    // Step 19: the "KDTV1 OUTINR" lines; see MergeOutsideInrs.
+    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate, const QString& headerValue);
+
+    void SetGoal(const QString& goal);
+    QString Title() const;
+    double AxisMinimum() const;
+    double AxisMaximum() const;
+    // Dates of the first and last tick of the date axis, and the days between ticks.
+    QDateTime DateAxisMinimum() const;
+    QDateTime DateAxisMaximum() const;
+    int DateAxisStepDays() const;
+    // Mark texts in point order, as drawn.
+    QStringList MarkTexts() const;
+
+    void SetSpeech(const TSpeechHooks& hooks) { FSpeech = hooks; }
+    // What the chart says on focus with a screen reader running.
+    QStringList SpokenDescription() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Redraw();
+    void RaiseAxis(double value);
+    void PlaceMarks();
+
+    TInrSeries FSeries;
+    QLineSeries* FLine = nullptr;
+    QScatterSeries* FMarkers = nullptr;
+    QValueAxis* FAxisY = nullptr;
+    QDateTimeAxis* FAxisX = nullptr;
+    QList<QGraphicsSimpleTextItem*> FMarks;
+    double FAxisMaximum = kInrAxisMaximum;
+    int FStepDays = 7;
+    TSpeechHooks FSpeech;
+};
