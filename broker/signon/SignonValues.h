@@ -1,0 +1,96 @@
+#pragma once
+// Where the sign-on window opens, how large it is, and the colours and font of its
+// introduction text: one set of values, the process-wide defaults and current sets, and their
+// home in the user's "Signon" settings.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+class QTextEdit;
+
+namespace signon {
+
+// A colour as the settings keep it: red + green * 256 + blue * 65536.
+quint32 ColorNumber(const QColor& color);
+QColor ColorFromNumber(quint32 number);
+
+// "B" bold, "I" italic, "U" underline, "S" strike-out, in that order.
+QString StyleLetters(const QFont& font);
+void ApplyStyleLetters(QFont& font, const QString& letters);
+// name + "^" + point size
+QString FontText(const QFont& font);
+
+class TSignonValues {
+public:
+    int Height = 0;
+    int Width = 0;
+    int Top = 0;
+    int Left = 0;
+    quint32 TextColor = 0;
+    quint32 BackColor = 0;
+    QFont Font;
+
+    const QString& Position() const { return FPosition; }
+    const QString& Size() const { return FSize; }
+    const QString& IntroFont() const { return FIntroFont; }
+    const QString& IntroFontStyles() const { return FIntroFontStyles; }
+
+    // A text other than "0" also sets Top and Left (Width and Height) from its pieces 2 and 3.
+    void SetPosition(const QString& text);
+    void SetSize(const QString& text);
+    // name^size; also sets the font's family and size.
+    void SetIntroFont(const QString& text);
+    // Style letters; also set the font's style.
+    void SetIntroFontStyles(const QString& letters);
+
+    void SetEqual(const TSignonValues& other) { *this = other; }
+
+private:
+    QString FPosition = QStringLiteral("0");
+    QString FSize = QStringLiteral("0");
+    QString FIntroFont;
+    QString FIntroFontStyles;
+};
+
+// The two sets of the program. The defaults are taken from the first sign-on or notice
+// window created (its designed size, place, colours and font).
+bool HaveSignonDefaults();
+TSignonValues& SignonDefaults();
+TSignonValues& SignonCurrent();
+// Takes the designed values of a window just built; later windows keep the first defaults.
+void CaptureSignonDefaults(const QWidget* window, const QTextEdit* intro);
+// Forgets both sets (tests start each case afresh).
+void ResetSignonValues();
+
+// The system's window colour and window text colour (the stand-ins for the desktop's).
+quint32 SystemWindowColorNumber();
+quint32 SystemWindowTextColorNumber();
+
+// Current := defaults, then each of the six stored values that is not empty; missing values
+// are created empty.
+void ReadRegistrySettings();
+
+// The stored settings applied to a window being created.
+void ApplySignonValues(QWidget* window, QTextEdit* intro);
+// The introduction's background, font and text colour from the current set.
+void ApplyIntroAppearance(QTextEdit* intro);
+
+// On closing: a "Remember" choice stores the window's size and place.
+void StoreClosingGeometry(const QWidget* window);
+
+// Writes one of the six values, or deletes it when `value` is null; failures to write are
+// ignored (the values in memory still hold).
+void StoreSignonValue(const QString& name, const QString& value);
+void DeleteAllSignonValues();
+QString StoredSignonValue(const QString& name);
+bool HasStoredSignonValue(const QString& name);
+
+inline const QString kSignonPos = QStringLiteral("SignonPos");
+inline const QString kSignonSiz = QStringLiteral("SignonSiz");
+inline const QString kIntroBackClr = QStringLiteral("IntroBackClr");
+inline const QString kIntroTextFont = QStringLiteral("IntroTextFont");
+inline const QString kIntroTextClr = QStringLiteral("IntroTextClr");
+inline const QString kIntroTextStyle = QStringLiteral("IntroTextStyle");
+
+}  // namespace signon
