@@ -3,12 +3,12 @@
 // each with a value, a kind and, for list and global arguments, a list of subscripts.
 #include "broker/wire/Arguments.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -94,7 +94,7 @@ private:
     TParamRecord* FOwner = nullptr;
     bool FSorted = false;
     std::vector<MultEntry> FEntries;
-    std::unordered_map<QString, int> FIndex;  // case-folded subscript -> position
+    QHash<QString, int> FIndex;  // case-folded subscript -> position
 };
 
 // One argument of a call.

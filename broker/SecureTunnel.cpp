@@ -1,0 +1,158 @@
+#include "broker/SecureTunnel.h"
+
+#include "broker/Telvar.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTunnelStartMs = 5000;
+
+// A value that begins with "-" would be read by the tunnel program as an option.
+bool LooksLikeOption(const QString& value) {
+    return value.startsWith(u'-');
+}
+
+QString AfterPrefix(const QString& argument, const QString& prefix) {
+    return argument.mid(prefix.size());
+}
+
+}  // namespace
+
+TunnelSwitches ReadTunnelSwitches(const QStringList& arguments) {
+    TunnelSwitches s;
+    for (const QString& argument : arguments) {
+        const QString upper = argument.toUpper();
+        if (upper == u"SSH") {
+            s.Ssh = true;
+        } else if (upper == u"PLINK") {
+            s.Plink = true;
+        } else if (upper == u"SSHHIDE") {
+            s.Hide = true;
+        } else if (upper.startsWith(u"SSHPORT=")) {
+            s.Port = AfterPrefix(argument, QStringLiteral("SSHPORT="));
+            s.HavePort = true;
+        } else if (upper.startsWith(u"SSHUSER=")) {
+            s.User = AfterPrefix(argument, QStringLiteral("SSHUSER="));
+            s.HaveUser = true;
+        } else if (upper.startsWith(u"SSHPW=")) {
+            s.Password = AfterPrefix(argument, QStringLiteral("SSHPW="));
+            s.HavePassword = true;
+        }
+    }
+    return s;
+}
+
+bool BuildTunnelCommand(TSecure kind, const QString& tunnelPort, const QString& server, int listenerPort,
+                        const QString& user, const QString& passwordFile, TunnelCommand& command,
+                        QString& error) {
+    if (LooksLikeOption(user) || LooksLikeOption(server) || user.isEmpty() || server.isEmpty()) {
+        error = QStringLiteral("The SSH user name and server must not be empty or begin with \"-\".");
+        return false;
+    }
+    bool portOk = false;
+    tunnelPort.toInt(&portOk);
+    if (!portOk) {
+        error = QStringLiteral("The SSH tunnel port is not a number.");
+        return false;
+    }
+    // An IPv6 server address goes in brackets so its colons are not taken for separators.
+    const QString host = server.contains(u':') ? u'[' + server + u']' : server;
+    const QString forwarding = tunnelPort + u':' + host + u':' + QString::number(listenerPort);
+    const QString destination = user + u'@' + server;
+    command = {};
+    if (kind == TSecure::secureAttachmate) {
+        command.Program = QStringLiteral("ssh");
+        command.Arguments = {QStringLiteral("-N"), QStringLiteral("-L"), forwarding,
+                             QStringLiteral("-o"), QStringLiteral("ExitOnForwardFailure=yes"),
+                             QStringLiteral("--"), destination};
+        return true;
+    }
+    if (kind == TSecure::securePlink) {
+        command.Program = QStringLiteral("plink");
+        command.Arguments = {QStringLiteral("-ssh"), QStringLiteral("-N"), QStringLiteral("-L"), forwarding,
+                             QStringLiteral("-pwfile"), passwordFile, destination};
+        return true;
+    }
+    error = QStringLiteral("No secure connection was asked for.");
+    return false;
+}
+
+TSecureTunnel::TSecureTunnel() = default;
+
+TSecureTunnel::~TSecureTunnel() {
+    Stop();
+}
+
+bool TSecureTunnel::Running() const {
+    return FProcess && FProcess->state() != QProcess::NotRunning;
+}
+
+void TSecureTunnel::Stop() {
+    if (FProcess) {
+        if (FProcess->state() != QProcess::NotRunning) {
+            FProcess->terminate();
+            if (!FProcess->waitForFinished(2000)) {
+                FProcess->kill();
+                FProcess->waitForFinished(2000);
+            }
+        }
+        FProcess.reset();
+    }
+    FPasswordFile.reset();
+}
+
+bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
+    Stop();
+    broker.SetIPsecSecurity(0);
+    const QString tunnelPort = broker.SSHport().isEmpty() ? QString::number(broker.ListenerPort()) : broker.SSHport();
+    if (broker.SSHUser().isEmpty()) {
+        broker.SetSSHUser(broker.SignOnPrompts().AskSshUser());
+    }
+    QString passwordPath;
+    if (broker.UseSecureConnection() == TSecure::securePlink) {
+        QString password = broker.SSHpw();
+        if (password.isEmpty()) {
+            password = broker.SignOnPrompts().AskPlinkPassword();
+        }
+        // QTemporaryFile creates the file readable and writable by its owner only (0600).
+        FPasswordFile = std::make_unique<QTemporaryFile>();
+        if (!FPasswordFile->open()) {
+            error = QStringLiteral("The password file for the SSH tunnel could not be created.");
+            FPasswordFile.reset();
+            return false;
+        }
+        FPasswordFile->write(password.toUtf8());
+        FPasswordFile->flush();
+        passwordPath = FPasswordFile->fileName();
+    }
+    TunnelCommand command;
+    if (!BuildTunnelCommand(broker.UseSecureConnection(), tunnelPort, broker.Server(), broker.ListenerPort(),
+                            broker.SSHUser(), passwordPath, command, error)) {
+        FPasswordFile.reset();
+        return false;
+    }
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess->setStandardOutputFile(QProcess::nullDevice());
+    FProcess->start(command.Program, command.Arguments);
+    if (!FProcess->waitForStarted(kTunnelStartMs)) {
+        error = QStringLiteral("The SSH tunnel program could not be started: ") + FProcess->errorString();
+        Stop();
+        return false;
+    }
+    // The tunnel needs a moment to log in and open its forwarding port.
+    FProcess->waitForFinished(kTunnelStartMs);
+    if (FProcess->state() == QProcess::NotRunning) {
+        error = QStringLiteral("The SSH tunnel program ended at once (exit code %1).").arg(FProcess->exitCode());
+        Stop();
+        return false;
+    }
+    if (!broker.SSHUser().isEmpty()) {
+        broker.SetIPsecSecurity(2);
+    }
+    return true;
+}

@@ -1,0 +1,599 @@
+#include "broker/Transport.h"
+
+#include "broker/BusyCursor.h"
+#include "broker/wire/BrokerError.h"
+#include "broker/wire/ErrorTable.h"
+#include "broker/wire/Reply.h"
+#include "broker/wire/Request.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunkSize = 32767;
+constexpr int kConnectLimitMs = 5000;
+constexpr int kHandshakeLimitSeconds = 30;
+constexpr int kConnectionLostHandshake = 10002;
+
+// The call timing is one set for the whole process: a call-pending flag, the moment the
+// current request was sent and the time limit in seconds.
+struct TCallTiming {
+    bool Pending = false;
+    TClock::time_point SentAt{};
+    int LimitSeconds = 30;
+};
+TCallTiming gTiming;
+
+// The last socket error, as a code of the error table.
+thread_local int gLastSocketError = 0;
+
+void NoteErrno() {
+    gLastSocketError = SocketErrorCode(errno);
+}
+
+bool LimitPassed() {
+    return gTiming.Pending && gTiming.LimitSeconds > 0 &&
+           TClock::now() - gTiming.SentAt > std::chrono::seconds(gTiming.LimitSeconds);
+}
+
+// A socket the transport may use; closed or never-opened sockets are refused up front so a
+// reused descriptor number is never written to.
+bool ValidSocket(int socket) {
+    return socket > 0;
+}
+
+int GaiErrorCode(int gai) {
+    switch (gai) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+#if EAI_NODATA != EAI_NONAME
+    case EAI_NODATA:
+#endif
+#endif
+        return 11001;  // host not found
+    case EAI_AGAIN:
+        return 11002;
+    case EAI_FAIL:
+        return 11003;
+    case EAI_FAMILY:
+        return 10047;
+    case EAI_SOCKTYPE:
+        return 10044;
+    case EAI_SERVICE:
+        return 10109;
+    case EAI_MEMORY:
+        return 10055;
+    case EAI_SYSTEM:
+        return SocketErrorCode(errno);
+    default:
+        return 11003;
+    }
+}
+
+void SetLingerOff(int socket) {
+    linger l{};
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+std::string CanonicalName(const char* name, int& gaiError) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_CANONNAME | AI_ALL;
+    addrinfo* found = nullptr;
+    gaiError = getaddrinfo(name, nullptr, &hints, &found);
+    if (gaiError != 0) {
+        return {};
+    }
+    std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : name;
+    freeaddrinfo(found);
+    return canonical;
+}
+
+std::string SockaddrText(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET6) {
+        const auto& a6 = reinterpret_cast<const sockaddr_in6&>(address);
+        return AddressText(a6.sin6_addr.s6_addr, 16);
+    }
+    if (address.ss_family == AF_INET) {
+        const auto& a4 = reinterpret_cast<const sockaddr_in&>(address);
+        return AddressText(reinterpret_cast<const unsigned char*>(&a4.sin_addr.s_addr), 4);
+    }
+    return {};
+}
+
+// Connects to one address within the remaining time; true on success.
+bool ConnectWithin(int socket, const sockaddr* address, socklen_t length, TClock::time_point deadline) {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+    bool connected = false;
+    if (connect(socket, address, length) == 0) {
+        connected = true;
+    } else if (errno == EINPROGRESS) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+            if (left <= 0) {
+                gLastSocketError = kCodeTimedOut;
+                break;
+            }
+            pollfd p{socket, POLLOUT, 0};
+            const int ready = poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready <= 0) {
+                gLastSocketError = ready == 0 ? kCodeTimedOut : SocketErrorCode(errno);
+                break;
+            }
+            int soError = 0;
+            socklen_t soLength = sizeof soError;
+            getsockopt(socket, SOL_SOCKET, SO_ERROR, &soError, &soLength);
+            if (soError == 0) {
+                connected = true;
+            } else {
+                gLastSocketError = SocketErrorCode(soError);
+            }
+            break;
+        }
+    } else {
+        NoteErrno();
+    }
+    fcntl(socket, F_SETFL, flags);
+    return connected;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- free functions
+
+std::string AddressText(const unsigned char* bytes, int length) {
+    char text[64];
+    if (length == 4) {
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+        return text;
+    }
+    std::string out;
+    for (int group = 0; group < 8; ++group) {
+        std::snprintf(text, sizeof text, "%s%02X%02X", group == 0 ? "" : ":", bytes[group * 2], bytes[group * 2 + 1]);
+        out += text;
+    }
+    // An IPv4-mapped address is written as the dotted decimal of its last four bytes.
+    if (out.rfind("0000:0000:0000:0000:0000:FFFF", 0) == 0) {
+        return AddressText(bytes + 12, 4);
+    }
+    return out;
+}
+
+// How the host system's socket errors map onto the codes of the error table: each errno of
+// the same meaning maps to its table code (EINTR 10004, EBADF 10009 ... EREMOTE 10071); a
+// write to a connection the peer closed (EPIPE) counts as "cannot send after socket
+// shutdown" (10058); an errno without a counterpart keeps its own number.
+int SocketErrorCode(int posixErrno) {
+    switch (posixErrno) {
+    case 0: return 0;
+    case EINTR: return 10004;
+    case EBADF: return 10009;
+    case EACCES: return 10013;
+    case EFAULT: return 10014;
+    case EINVAL: return 10022;
+    case EMFILE: return 10024;
+    case EWOULDBLOCK: return 10035;
+#if EAGAIN != EWOULDBLOCK
+    case EAGAIN: return 10035;
+#endif
+    case EINPROGRESS: return 10036;
+    case EALREADY: return 10037;
+    case ENOTSOCK: return 10038;
+    case EDESTADDRREQ: return 10039;
+    case EMSGSIZE: return 10040;
+    case EPROTOTYPE: return 10041;
+    case ENOPROTOOPT: return 10042;
+    case EPROTONOSUPPORT: return 10043;
+    case ESOCKTNOSUPPORT: return 10044;
+    case EOPNOTSUPP: return 10045;
+    case EPFNOSUPPORT: return 10046;
+    case EAFNOSUPPORT: return 10047;
+    case EADDRINUSE: return 10048;
+    case EADDRNOTAVAIL: return 10049;
+    case ENETDOWN: return 10050;
+    case ENETUNREACH: return 10051;
+    case ENETRESET: return 10052;
+    case ECONNABORTED: return 10053;
+    case ECONNRESET: return 10054;
+    case ENOBUFS: return 10055;
+    case EISCONN: return 10056;
+    case ENOTCONN: return 10057;
+    case ESHUTDOWN: return 10058;
+    case EPIPE: return 10058;
+    case ETOOMANYREFS: return 10059;
+    case ETIMEDOUT: return 10060;
+    case ECONNREFUSED: return 10061;
+    case ELOOP: return 10062;
+    case ENAMETOOLONG: return 10063;
+    case EHOSTDOWN: return 10064;
+    case EHOSTUNREACH: return 10065;
+    case ENOTEMPTY: return 10066;
+    case EUSERS: return 10068;
+    case EDQUOT: return 10069;
+    case ESTALE: return 10070;
+    case EREMOTE: return 10071;
+    default: return posixErrno;
+    }
+}
+
+// ---------------------------------------------------------------- TQKBWinsock
+
+int TQKBWinsock::TimeLimit() {
+    return gTiming.LimitSeconds;
+}
+
+void TQKBWinsock::SetTimeLimit(int seconds) {
+    gTiming.LimitSeconds = seconds;
+}
+
+void TQKBWinsock::NetError(const std::string& action, int code) {
+    if (code == 0) {
+        code = LimitPassed() ? kCodeTimedOut : gLastSocketError;
+    }
+    gTiming.Pending = false;
+    if (code == kCodeInterrupted || code == kCodeTimedOut) {
+        xFlush = true;
+    }
+    throw MakeBrokerError(action, code);
+}
+
+int TQKBWinsock::NetworkConnect(bool /*debugMode*/, const std::string& server, int timeLimit, int port) {
+    xFlush = false;
+    IsConnected = false;
+    SetTimeLimit(timeLimit);
+    int socket = -1;
+    if (NetStart(server, port, socket) == 0) {
+        IsConnected = true;
+    }
+    return socket;
+}
+
+std::string TQKBWinsock::tCall(int socket, const std::string& procedure, int timeLimit,
+                               std::string& applicationSegment, std::string& securitySegment,
+                               std::vector<TWireArgument>& arguments, const std::string& rpcVersion) {
+    TBusyCursor cursor(procedure != "QKB IM HERE");
+    SetTimeLimit(timeLimit);
+    const std::string request = BuildPar(CountWidth, rpcVersion, procedure, arguments);
+    std::string reply = NetCall(socket, request);
+    applicationSegment = ApplicationSegment.substr(0, 255);
+    securitySegment = SecuritySegment.substr(0, 255);
+    return reply;
+}
+
+void TQKBWinsock::NetworkDisconnect(int socket) {
+    xFlush = false;
+    if (!IsConnected) {
+        return;
+    }
+    try {
+        NetStop(socket);
+    } catch (const EBrokerError&) {
+        // The connection is being given up anyway; a failed goodbye changes nothing.
+        IsConnected = false;
+    }
+}
+
+bool TQKBWinsock::WaitReadable(int socket) {
+    // Sends and receives have no time-out of their own; the limit bounds the wait so a
+    // silent peer cannot hang the program, and decides how the failure is reported.
+    const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds;
+    const auto start = gTiming.Pending ? gTiming.SentAt : TClock::now();
+    const auto deadline = start + std::chrono::seconds(limit) + std::chrono::milliseconds(1);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        if (left <= 0) {
+            gLastSocketError = kCodeTimedOut;
+            return false;
+        }
+        pollfd p{socket, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            NoteErrno();
+            return false;
+        }
+    }
+}
+
+void TQKBWinsock::ReceiveExactly(int socket, char* buffer, std::size_t length) {
+    std::size_t got = 0;
+    while (got < length) {
+        if (!WaitReadable(socket)) {
+            NetError("recv", 0);
+        }
+        const ssize_t n = recv(socket, buffer + got, length - got, 0);
+        if (n == 0) {
+            NetError("connection lost", 0);
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            NoteErrno();
+            NetError("recv", 0);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+}
+
+std::string TQKBWinsock::GetServerPacket(int socket) {
+    unsigned char length = 0;
+    bool haveLength = false;
+    for (int attempt = 0; attempt < 2 && !haveLength; ++attempt) {
+        if (attempt == 1) {
+            // One more read after a short pause, as the server may be slow to start its reply.
+            if (LimitPassed()) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!WaitReadable(socket)) {
+            continue;
+        }
+        const ssize_t n = recv(socket, &length, 1, 0);
+        if (n == 1) {
+            haveLength = true;
+        } else if (n == 0) {
+            NetError("connection lost", 0);
+        } else {
+            NoteErrno();
+        }
+    }
+    if (!haveLength) {
+        NetError("recv", 0);
+    }
+    std::string segment(length, '\0');
+    if (length > 0) {
+        ReceiveExactly(socket, segment.data(), length);
+    }
+    return segment;
+}
+
+std::string TQKBWinsock::ReadReplyData(int socket) {
+    std::string data;
+    std::string chunk(kChunkSize, '\0');
+    for (;;) {
+        if (!WaitReadable(socket)) {
+            NetError("recv", 0);
+        }
+        const ssize_t n = recv(socket, chunk.data(), chunk.size(), 0);
+        if (n == 0) {
+            NetError("connection lost", 0);
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            NoteErrno();
+            NetError("recv", 0);
+        }
+        const auto received = static_cast<std::size_t>(n);
+        const std::size_t end = std::string_view(chunk.data(), received).find(kEndOfMessage);
+        if (end != std::string_view::npos) {
+            // Only one request is ever in flight, so nothing belongs after the end mark.
+            data.append(chunk.data(), end);
+            break;
+        }
+        data.append(chunk.data(), received);
+    }
+    // The reply text ends early at a zero byte.
+    const std::size_t zero = data.find('\0');
+    if (zero != std::string::npos) {
+        data.resize(zero);
+    }
+    return data;
+}
+
+void TQKBWinsock::DrainPendingReply(int socket) {
+    // The reply of a call that failed by time-out may still be in transit: read it away so
+    // it is not taken for the reply of the next call. A peer that stays silent for the
+    // whole time limit fails this call as well, and the drain is tried again next time.
+    std::string chunk(kChunkSize, '\0');
+    gTiming.Pending = true;
+    gTiming.SentAt = TClock::now();
+    for (;;) {
+        if (!WaitReadable(socket)) {
+            NetError("recv", 0);
+        }
+        const ssize_t n = recv(socket, chunk.data(), chunk.size(), 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || chunk[static_cast<std::size_t>(n) - 1] == kEndOfMessage) {
+            break;
+        }
+    }
+    gTiming.Pending = false;
+    xFlush = false;
+}
+
+std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
+    if (!ValidSocket(socket)) {
+        gLastSocketError = 10038;
+        NetError("send", 10038);
+    }
+    if (xFlush) {
+        DrainPendingReply(socket);
+    }
+    std::string text;
+    bool incomplete = true;
+    for (int attempt = 0; attempt < 4 && incomplete; ++attempt) {
+        gTiming.Pending = true;
+        gTiming.SentAt = TClock::now();
+        // The whole request goes out in one send; a short write only continues it.
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                NoteErrno();
+                SocketError = -1;
+                NetError("send", 0);
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        SocketError = static_cast<int>(sent);
+        SecuritySegment = GetServerPacket(socket);
+        ApplicationSegment = GetServerPacket(socket);
+        text = ReadReplyData(socket);
+        gTiming.Pending = false;
+        incomplete = ApplicationSegment == "U411";
+    }
+    if (incomplete) {
+        NetError("Repeated Incomplete Reads on the server", kCodeIncompleteReads);
+    }
+    if (!text.empty() && text.front() == kServerErrorMark) {
+        NetError(text.substr(1), kCodeServerError);
+    }
+    return text;
+}
+
+int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
+    TBusyCursor cursor;
+    IPprotocol = 0;
+    socketOut = -1;
+
+    int gai = 0;
+    const std::string canonical = CanonicalName(server.c_str(), gai);
+    if (gai != 0) {
+        NetError("getaddrinfo (Server)", GaiErrorCode(gai));
+    }
+
+    int socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    bool dualStack = socket >= 0;
+    if (socket < 0 && errno == EAFNOSUPPORT) {
+        // A host without IPv6 still reaches IPv4 servers.
+        socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    }
+    if (socket < 0) {
+        NoteErrno();
+        NetError("socket", 0);
+    }
+    // From here on every failure closes the socket before it is reported.
+    auto fail = [&](const std::string& action, int code) {
+        if (code == 0) {
+            code = gLastSocketError;
+        }
+        ::close(socket);
+        NetError(action, code);
+    };
+    if (dualStack) {
+        int off = 0;
+        if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+            NoteErrno();
+            fail("setsocketopt (Local)", 0);
+        }
+    }
+
+    // Connect by name: every address of the canonical name in turn, all within 5 seconds.
+    addrinfo hints{};
+    hints.ai_family = dualStack ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = dualStack ? (AI_V4MAPPED | AI_ALL) : 0;
+    addrinfo* addresses = nullptr;
+    const std::string service = std::to_string(port);
+    gai = getaddrinfo(canonical.c_str(), service.c_str(), &hints, &addresses);
+    if (gai != 0) {
+        gLastSocketError = GaiErrorCode(gai);
+        fail("WSAConnectByName", 0);
+    }
+    const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectLimitMs);
+    bool connected = false;
+    for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
+        connected = ConnectWithin(socket, a->ai_addr, a->ai_addrlen, deadline);
+    }
+    freeaddrinfo(addresses);
+    if (!connected) {
+        fail("WSAConnectByName", 0);
+    }
+    int noDelay = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+
+    sockaddr_storage local{};
+    sockaddr_storage remote{};
+    socklen_t length = sizeof local;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length);
+    length = sizeof remote;
+    getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &length);
+    LocalAddress = SockaddrText(local);
+    RemoteAddress = SockaddrText(remote);
+    IPprotocol = RemoteAddress.find(':') != std::string::npos ? 6 : 4;
+
+    std::string clientName = CanonicalName(LocalAddress.c_str(), gai);
+    if (gai != 0) {
+        fail("getaddrinfo (Client)", GaiErrorCode(gai));
+    }
+    if (clientName.find(':') != std::string::npos) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0) {
+            NoteErrno();
+            fail("gethostname (local)", 0);
+        }
+        clientName = host;
+    }
+
+    SetTimeLimit(kHandshakeLimitSeconds);
+    std::string reply;
+    try {
+        reply = NetCall(socket, BuildConnectRequest(CountWidth, LocalAddress, clientName));
+    } catch (const EBrokerError&) {
+        ::close(socket);
+        throw;
+    }
+    if (reply == "accept") {
+        socketOut = socket;
+        return 0;
+    }
+    if (reply == "(connection lost)") {
+        SetLingerOff(socket);
+        ::close(socket);
+        // The socket number is not handed on: the descriptor may be reused at once.
+        socketOut = -1;
+        return kConnectionLostHandshake;
+    }
+    fail("NetCall", kCodeServerError);
+    return 0;  // not reached
+}
+
+void TQKBWinsock::NetStop(int socket) {
+    TBusyCursor cursor;
+    if (socket != 0 && socket != -1) {
+        try {
+            NetCall(socket, BuildGoodbyeRequest(CountWidth));
+        } catch (const EBrokerError&) {
+            // The socket is closed all the same below.
+        }
+        SetLingerOff(socket);
+        ::close(socket);
+    }
+    IsConnected = false;
+}
