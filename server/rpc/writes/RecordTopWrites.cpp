@@ -1,0 +1,252 @@
+// The record top: "KDTV1 ADDTOP" (the whole top with its free texts), "KDTV2 REMIND" (the
+// reminder alone), "KDTV1 PTENTER" (enrolment) and "KDTV1 TERASE" (clinic discharge / clearing
+// of the patient's outstanding appointments).
+#include "server/rpc/writes/WriteGroups.h"
+
+#include "server/rpc/LockTable.h"
+#include "server/rpc/writes/WriteSupport.h"
+#include "server/store/Database.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Pieces of the record-top line, counted from 1.
+enum TTopPiece : std::size_t {
+    kTopPatient = 1,
+    kTopGoal = 2,
+    kTopIndication = 3,
+    kTopNextDraw = 4,
+    kTopStart = 5,
+    kTopStop = 6,
+    kTopDuration = 7,
+    kTopAgreement = 8,
+    kTopOrientation = 9,
+    kTopComplexity = 10,
+    kTopPermission = 11,
+    kTopMorningMeds = 12,
+    kTopStatus = 13,
+    kTopFeeBasis = 14,
+    kTopUser = 16,
+    kTopReminderDate = 18,
+    kTopCallback = 20,
+    kTopPieces = 20
+};
+
+// A free text sent as one line: its lines are the "^"-pieces.
+std::vector<std::string> TextLines(const std::string& joined) {
+    return SplitPieces(joined, '^');
+}
+
+std::string Flag(const std::string& text, std::string_view what) {
+    if (text.empty())
+        return "0";
+    if (text != "0" && text != "1")
+        Refuse(std::string(what) + " must be \"0\" or \"1\" (found \"" + text + "\").");
+    return text;
+}
+
+void StoreReminder(TDatabase& db, std::int64_t patient, const std::optional<TDateTime>& date,
+                   const std::string& text) {
+    TStatement st = db.Prepare("UPDATE record_tops SET reminder_date = ? WHERE patient_id = ?");
+    if (text.empty() || !date) {
+        st.Bind(1, "").Bind(2, patient);
+        st.Run();
+        RemoveRecordText(db, patient, "reminder");
+        return;
+    }
+    st.Bind(1, IsoDate(date->Date)).Bind(2, patient);
+    st.Run();
+    ReplaceRecordText(db, patient, "reminder", TextLines(text));
+}
+
+std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
+    const TNumberedList list(args, 0, "The record-top list");
+    if (list.Size() != 9)
+        Refuse("The record-top list has " + std::to_string(list.Size()) + " items; 9 (0 to 8) are expected.");
+    const std::int64_t patient = RequirePatient(ctx, list.At(0));
+    const auto top = RequirePieces(list.At(1), kTopPieces, "The record-top line (item 1)");
+    auto piece = [&top](std::size_t n) -> const std::string& { return top[n - 1]; };
+
+    if (ReadWholeNumber(piece(kTopPatient)) != patient)
+        Refuse("The record-top line names the patient \"" + piece(kTopPatient) + "\" but the list is for " +
+               std::to_string(patient) + ".");
+    const auto nextDraw = OptionalDate(piece(kTopNextDraw), "The next draw date (piece 4 of the record top)");
+    const std::string agreement = piece(kTopAgreement).empty() ? "N" : piece(kTopAgreement);
+    if (agreement != "Y" && agreement != "N")
+        Refuse("The signed agreement (piece 8 of the record top) must be \"Y\" or \"N\" (found \"" + agreement +
+               "\").");
+    const auto complexity = RequireWholeNumber(piece(kTopComplexity), "The complexity (piece 10 of the record top)", 0, 2);
+    const auto permission = piece(kTopPermission).empty()
+        ? 0
+        : RequireWholeNumber(piece(kTopPermission), "The message permission (piece 11 of the record top)", 0, 2);
+    const auto morningMeds = piece(kTopMorningMeds).empty()
+        ? 0
+        : RequireWholeNumber(piece(kTopMorningMeds), "The morning medication (piece 12 of the record top)", 0, 1);
+    const auto feeBasis = piece(kTopFeeBasis).empty()
+        ? 0
+        : RequireWholeNumber(piece(kTopFeeBasis), "The fee basis (piece 14 of the record top)", 0, 2);
+    if (!piece(kTopUser).empty())
+        RequireCaller(ctx, piece(kTopUser), "The user (piece 16 of the record top)");
+    const std::string callback = Flag(piece(kTopCallback), "The next-day callback (piece 20 of the record top)");
+
+    const std::string& reminderText = list.At(5);
+    std::optional<TDateTime> reminderDate;
+    if (!reminderText.empty()) {
+        reminderDate = OptionalDate(piece(kTopReminderDate), "The reminder date (piece 18 of the record top)");
+        if (!reminderDate)
+            Refuse("A reminder text was sent without its date (piece 18 of the record top).");
+    }
+    const std::string bridging = Flag(list.At(6), "The bridging flag (item 6)");
+    std::string clinicId;
+    if (!list.At(8).empty()) {
+        clinicId = ClinicIdFromNumber(ctx.Db(), list.At(8));
+        if (clinicId.empty())
+            Refuse("There is no clinic with the number \"" + list.At(8) + "\" (item 8).");
+    }
+    RequireEnrolledRecord(ctx, patient);
+
+    // The indication travels as name "=" code; a name never holds "=", so the last one splits.
+    std::string indication = piece(kTopIndication);
+    std::string indicationCode;
+    if (const auto eq = indication.rfind('='); eq != std::string::npos) {
+        indicationCode = indication.substr(eq + 1);
+        indication.erase(eq);
+    }
+    // A discharged patient has no next draw, whatever the line says.
+    const std::string nextDrawText = complexity == 2 || !nextDraw ? std::string() : IsoText(*nextDraw);
+
+    TDatabase& db = ctx.Db();
+    TStatement st = db.Prepare(
+        "UPDATE record_tops SET goal = ?, indication = ?, indication_code = ?, next_draw = ?, start_date = ?, "
+        "stop_date = ?, duration = ?, signed_agreement = ?, orientation_date = ?, complexity = ?, "
+        "message_permission = ?, morning_meds = ?, record_status = ?, fee_basis = ?, bridging_eligible = ?, "
+        "next_day_callback = ?, clinic_id = COALESCE(?, clinic_id), updated_by = ?, updated_at = ? "
+        "WHERE patient_id = ?");
+    st.Bind(1, piece(kTopGoal)).Bind(2, indication).Bind(3, indicationCode).Bind(4, nextDrawText);
+    st.Bind(5, StoredDateText(piece(kTopStart))).Bind(6, StoredDateText(piece(kTopStop)));
+    st.Bind(7, piece(kTopDuration)).Bind(8, agreement).Bind(9, StoredDateText(piece(kTopOrientation)));
+    st.Bind(10, complexity).Bind(11, permission).Bind(12, morningMeds).Bind(13, piece(kTopStatus));
+    st.Bind(14, feeBasis).Bind(15, bridging == "1" ? 1 : 0).Bind(16, callback == "1" ? 1 : 0);
+    if (clinicId.empty())
+        st.BindNull(17);
+    else
+        st.Bind(17, clinicId);
+    st.Bind(18, ctx.UserId()).Bind(19, NowText(ctx)).Bind(20, patient);
+    st.Run();
+    if (!clinicId.empty()) {
+        TStatement follow = db.Prepare("UPDATE patients SET clinic_id = ? WHERE id = ?");
+        follow.Bind(1, clinicId).Bind(2, patient);
+        follow.Run();
+    }
+
+    // A text sent empty was not edited in this run (its change flag was off): the stored text stays.
+    static const std::pair<std::size_t, std::string_view> kTexts[] = {{2, "special"}, {3, "risks"}, {4, "people"}};
+    for (const auto& [item, kind] : kTexts) {
+        if (!list.At(item).empty())
+            ReplaceRecordText(db, patient, kind, TextLines(list.At(item)));
+    }
+    // The reminder is sent whenever one is set, so an empty one was cleared.
+    StoreReminder(db, patient, reminderDate, reminderText);
+    // The bridging comments are the dialog's text, which holds the stored comments only once the
+    // dialog has been shown: an empty item keeps them, except when bridging was unticked (which
+    // empties the dialog).
+    if (!list.At(7).empty())
+        ReplaceRecordText(db, patient, "bridging", TextLines(list.At(7)));
+    else if (bridging == "0")
+        RemoveRecordText(db, patient, "bridging");
+
+    ctx.Audit("KDTV1 ADDTOP", patient, "record top saved");
+    return "1";
+}
+
+std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
+    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::string text = args.Literal(2);
+    const auto date = OptionalDate(args.Literal(1), "The reminder date");
+    if (!text.empty() && !date)
+        Refuse("A reminder text was sent without its date.");
+    RequireEnrolledRecord(ctx, patient);
+    StoreReminder(ctx.Db(), patient, date, text);
+    ctx.Audit("KDTV2 REMIND", patient, text.empty() ? "reminder removed" : "reminder set for " + IsoDate(date->Date));
+    return "1";
+}
+
+std::string EnrolPatient(TRpcContext& ctx, const TRpcArgs& args) {
+    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    TDatabase& db = ctx.Db();
+    if (IsEnrolled(db, patient)) {
+        ctx.Audit("KDTV1 PTENTER", patient, "already enrolled");
+        return "0^The patient is already enrolled.";
+    }
+    // The enrolling run never calls "KDTV1 LOCK" (a new patient has no record yet), so the new
+    // record is locked for the enrolling session here; the lock ends with the session.
+    const TLockHolder holder{ctx.SessionId(), ctx.UserId(), UserName(db, ctx.UserId())};
+    if (!ctx.Locks().Take(patient, holder)) {
+        const auto other = ctx.Locks().Holder(patient);
+        Refuse("The record of this patient is in use by " + (other ? other->UserName : std::string("another user")) +
+               "; the patient was not enrolled.");
+    }
+    TStatement st = db.Prepare(
+        "INSERT INTO record_tops(patient_id, clinic_id, updated_by, updated_at) "
+        "SELECT id, clinic_id, ?, ? FROM patients WHERE id = ?");
+    st.Bind(1, ctx.UserId()).Bind(2, NowText(ctx)).Bind(3, patient);
+    st.Run();
+    ctx.Audit("KDTV1 PTENTER", patient, "enrolled");
+    return "1";
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
+    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::string clinicName = args.Literal(1);
+    TDatabase& db = ctx.Db();
+    RequireEnrolledRecord(ctx, patient);
+
+    std::string clinicId;
+    bool configured = false;
+    {
+        TStatement st = db.Prepare("SELECT id, name, configured FROM clinics ORDER BY id");
+        while (st.Step()) {
+            if (Upper(st.Text(1)) == Upper(clinicName) && !clinicName.empty()) {
+                clinicId = st.Text(0);
+                configured = st.Int(2) != 0;
+                break;
+            }
+        }
+    }
+    if (clinicId.empty() || !configured) {
+        ctx.Audit("KDTV1 TERASE", patient, "refused: no parameter set for clinic " + clinicName);
+        return "0^No Tavrel parameter set is defined for the clinic \"" + clinicName + "\".";
+    }
+
+    // A discharged patient keeps no appointment at the clinic; otherwise the appointments after
+    // today are cleared, because the visit being saved schedules the next one (an appointment of
+    // today or earlier is left for the visit save to mark kept or missed).
+    const bool discharged = db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient) == 2;
+    TStatement st = db.Prepare(
+        "UPDATE appointments SET status = 'cancelled' WHERE patient_id = ? AND status = 'scheduled' "
+        "AND (clinic_id = ? OR clinic_id IS NULL) AND (? OR substr(scheduled, 1, 10) > ?)");
+    st.Bind(1, patient).Bind(2, clinicId).Bind(3, discharged ? 1 : 0).Bind(4, IsoDate(Today(ctx)));
+    st.Run();
+    const int cleared = db.Changes();
+    ctx.Audit("KDTV1 TERASE", patient,
+              std::string(discharged ? "discharged from " : "cleared at ") + clinicId + ": " +
+                  std::to_string(cleared) + " appointment(s) cancelled");
+    return "1^" + std::to_string(cleared);
+}
+
+}  // namespace
+
+void RegisterRecordTopWrites(TProcedureTable& table) {
+    table.Add("KDTV1 ADDTOP", &AddTop, TAccess::ApplicationContext, TWrite::Yes);
+    table.Add("KDTV2 REMIND", &Remind, TAccess::ApplicationContext, TWrite::Yes);
+    table.Add("KDTV1 PTENTER", &EnrolPatient, TAccess::ApplicationContext, TWrite::Yes);
+    table.Add("KDTV1 TERASE", &ClearAppointments, TAccess::ApplicationContext, TWrite::Yes);
+}

@@ -1,0 +1,199 @@
+#include "server/rpc/writes/WriteSupport.h"
+
+#include "server/rpc/LockTable.h"
+#include "server/store/Database.h"
+
+#include <charconv>
+
+void Refuse(std::string text) {
+    throw ERpcRefused(std::move(text));
+}
+
+std::vector<std::string> SplitPieces(std::string_view text, char delimiter) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const auto at = text.find(delimiter, start);
+        if (at == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string Piece(std::string_view text, std::size_t n, char delimiter) {
+    const auto pieces = SplitPieces(text, delimiter);
+    return n >= 1 && n <= pieces.size() ? pieces[n - 1] : std::string();
+}
+
+std::string JoinPieces(const std::vector<std::string>& pieces, char delimiter, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < pieces.size(); ++i) {
+        if (i > from)
+            out += delimiter;
+        out += pieces[i];
+    }
+    return out;
+}
+
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+TNumberedList::TNumberedList(const TRpcArgs& args, std::size_t index, std::string_view what) : FWhat(what) {
+    if (!args.IsList(index))
+        Refuse(FWhat + " must be sent as a list.");
+    const auto entries = args.List(index);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Subscript != std::to_string(i))
+            Refuse(FWhat + ": item " + std::to_string(i) + " is missing (found subscript \"" +
+                   entries[i].Subscript + "\" in its place).");
+        FValues.push_back(entries[i].Value);
+    }
+}
+
+const std::string& TNumberedList::At(std::size_t i) const {
+    if (i >= FValues.size())
+        Refuse(FWhat + ": item " + std::to_string(i) + " is missing.");
+    return FValues[i];
+}
+
+std::vector<std::string> RequirePieces(std::string_view value, std::size_t count, std::string_view what,
+                                       char delimiter) {
+    auto pieces = SplitPieces(value, delimiter);
+    if (pieces.size() != count)
+        Refuse(std::string(what) + " has " + std::to_string(pieces.size()) + " pieces; " + std::to_string(count) +
+               " are expected.");
+    return pieces;
+}
+
+std::int64_t RequireWholeNumber(std::string_view text, std::string_view what, std::int64_t low, std::int64_t high) {
+    const auto value = ReadWholeNumber(text);
+    if (!value || *value < low || *value > high)
+        Refuse(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high) + " (found \"" + std::string(text) + "\").");
+    return *value;
+}
+
+TDateTime RequireDate(std::string_view text, std::string_view what) {
+    const auto date = ParseClientDate(text);
+    if (!date)
+        Refuse(std::string(what) + " must be a date (found \"" + std::string(text) + "\").");
+    return *date;
+}
+
+std::optional<TDateTime> OptionalDate(std::string_view text, std::string_view what) {
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return std::nullopt;
+    return RequireDate(text, what);
+}
+
+std::string StoredDateText(std::string_view text) {
+    if (const auto date = ParseClientDate(text))
+        return IsoText(*date);
+    return std::string(text);
+}
+
+std::int64_t RequirePatient(TRpcContext& ctx, std::string_view text, std::string_view what) {
+    const auto id = ReadWholeNumber(text);
+    if (!id || *id <= 0)
+        Refuse("The " + std::string(what) + " identifier must be a whole number (found \"" + std::string(text) +
+               "\").");
+    TStatement st = ctx.Db().Prepare("SELECT 1 FROM patients WHERE id = ?");
+    st.Bind(1, *id);
+    if (!st.Step())
+        Refuse("There is no patient with the identifier " + std::to_string(*id) + ".");
+    return *id;
+}
+
+bool IsEnrolled(TDatabase& db, std::int64_t patient) {
+    TStatement st = db.Prepare("SELECT 1 FROM record_tops WHERE patient_id = ?");
+    st.Bind(1, patient);
+    return st.Step();
+}
+
+void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient) {
+    if (!IsEnrolled(ctx.Db(), patient) || ctx.HoldsLock(patient))
+        return;
+    if (const auto holder = ctx.Locks().Holder(patient))
+        Refuse("The record of this patient is in use by " + holder->UserName +
+               "; nothing was saved.");
+    Refuse("This session does not hold the record lock of this patient; nothing was saved.");
+}
+
+void RequireEnrolledRecord(TRpcContext& ctx, std::int64_t patient) {
+    if (!IsEnrolled(ctx.Db(), patient))
+        Refuse("The patient " + std::to_string(patient) + " is not enrolled in the anticoagulation clinic.");
+    RequireRecordAccess(ctx, patient);
+}
+
+void RequireCaller(TRpcContext& ctx, std::string_view text, std::string_view what) {
+    const auto id = ReadWholeNumber(text);
+    if (!id || *id != ctx.UserId())
+        Refuse(std::string(what) + " must be the signed-on user (found \"" + std::string(text) + "\").");
+}
+
+bool UserExists(TDatabase& db, std::int64_t user) {
+    TStatement st = db.Prepare("SELECT 1 FROM users WHERE id = ?");
+    st.Bind(1, user);
+    return st.Step();
+}
+
+bool UserHoldsKey(TDatabase& db, std::int64_t user, std::string_view key) {
+    TStatement st = db.Prepare("SELECT 1 FROM user_keys WHERE user_id = ? AND key = ?");
+    st.Bind(1, user).Bind(2, key);
+    return st.Step();
+}
+
+std::string UserName(TDatabase& db, std::int64_t user) {
+    TStatement st = db.Prepare("SELECT name FROM users WHERE id = ?");
+    st.Bind(1, user);
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+std::string ClinicIdFromNumber(TDatabase& db, std::string_view number) {
+    const auto value = ReadWholeNumber(number);
+    if (!value)
+        return {};
+    TStatement st = db.Prepare("SELECT id FROM clinics WHERE number = ? ORDER BY id LIMIT 1");
+    st.Bind(1, *value);
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+std::string NowText(const TRpcContext& ctx) {
+    return IsoText(LocalDateTime(ctx.Now()));
+}
+
+std::chrono::year_month_day Today(const TRpcContext& ctx) {
+    return LocalDate(ctx.Now());
+}
+
+void ReplaceRecordText(TDatabase& db, std::int64_t patient, std::string_view kind,
+                       const std::vector<std::string>& lines) {
+    RemoveRecordText(db, patient, kind);
+    TStatement st = db.Prepare("INSERT INTO record_text_lines(patient_id, kind, line_no, text) VALUES(?, ?, ?, ?)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        st.Reset();
+        st.Bind(1, patient).Bind(2, kind).Bind(3, static_cast<std::int64_t>(i + 1)).Bind(4, lines[i]);
+        st.Run();
+    }
+}
+
+void RemoveRecordText(TDatabase& db, std::int64_t patient, std::string_view kind) {
+    TStatement st = db.Prepare("DELETE FROM record_text_lines WHERE patient_id = ? AND kind = ?");
+    st.Bind(1, patient).Bind(2, kind);
+    st.Run();
+}
