@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace writes;
+
 std::string Trim(std::string text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -29,7 +31,7 @@ void CheckConditions(const std::string& text) {
 }
 
 std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const auto visit = RequirePieces(args.Literal(1), 5, "The visit string (parameter 2)", '|');
     // The provider is the user, or the co-signer (or ordering provider) "~" the user.
     const auto provider = SplitPieces(visit[0], '~');

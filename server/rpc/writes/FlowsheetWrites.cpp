@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace writes;
+
 // Pieces of the flowsheet entry line, counted from 1.
 enum TEntryPiece : std::size_t {
     kEntryDate = 1,
@@ -139,7 +141,7 @@ void ScheduleFromVisit(TRpcContext& ctx, std::int64_t patient, std::int64_t entr
 
 std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
     const TNumberedList list(args, 0, "The flowsheet save list");
-    const std::int64_t patient = RequirePatient(ctx, list.At(0));
+    const std::int64_t patient = RequirePatientId(ctx, list.At(0));
     const auto entry = RequirePieces(list.At(1), kEntryPieces, "The flowsheet entry line (item 1)");
     auto piece = [&entry](std::size_t n) -> const std::string& { return entry[n - 1]; };
     const std::string& mode = list.At(2);
@@ -272,7 +274,7 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
 
 std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
     const TNumberedList list(args, 0, "The flowsheet correction list");
-    const std::int64_t patient = RequirePatient(ctx, list.At(0));
+    const std::int64_t patient = RequirePatientId(ctx, list.At(0));
     const auto entryId = ReadWholeNumber(list.At(1));
     if (!entryId)
         Refuse("The entry identifier (item 1) must be a whole number (found \"" + list.At(1) + "\").");
@@ -329,7 +331,7 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
 }
 
 std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     RequireCaller(ctx, args.Literal(1), "The user (parameter 2)");
     const auto code = RequireWholeNumber(args.Literal(2), "The complication code (parameter 3)", 1, 999);
     const std::string text = args.Literal(3);

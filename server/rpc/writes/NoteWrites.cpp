@@ -5,24 +5,22 @@
 
 #include "broker/wire/Scramble.h"
 #include "server/rpc/writes/WriteSupport.h"
+#include "server/signon/Credentials.h"
 #include "server/store/Database.h"
-
-#include <sodium.h>
 
 namespace {
 
+using namespace writes;
+
 bool SignatureMatches(TDatabase& db, std::int64_t user, const std::string& code) {
     if (code.empty())
-        return false;
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
         return false;
     TStatement st = db.Prepare("SELECT esig_hash FROM users WHERE id = ?");
     st.Bind(1, user);
     if (!st.Step() || st.IsNull(0))
         return false;
-    const std::string hash = st.Text(0);
-    return crypto_pwhash_str_verify(hash.c_str(), code.data(), code.size()) == 0;
+    // Checked as every code is: against its Argon2id hash, without regard to letter case.
+    return CodeMatches(st.Text(0), code);
 }
 
 std::string CheckSignature(TRpcContext& ctx, const TRpcArgs& args) {
@@ -78,7 +76,7 @@ std::vector<std::string> NoteLines(const TRpcArgs& args, std::size_t index) {
 }
 
 std::string CreateNote(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const std::string title = args.Literal(1);
     if (title.empty())
         Refuse("The note title (parameter 2) is empty.");

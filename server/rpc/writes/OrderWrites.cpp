@@ -7,13 +7,15 @@
 
 namespace {
 
+using namespace writes;
+
 // A provider may order alone with either key (the client's provider choice relies on the same).
 bool MayOrder(TDatabase& db, std::int64_t provider) {
     return UserHoldsKey(db, provider, "PROVIDER") || UserHoldsKey(db, provider, "KDES");
 }
 
 std::string PlaceOrder(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     TDatabase& db = ctx.Db();
     auto refuse = [&](const std::string& why) {
         ctx.Audit("KDTV ORDER", patient, "order refused: " + why);

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace writes;
+
 // Pieces of the record-top line, counted from 1.
 enum TTopPiece : std::size_t {
     kTopPatient = 1,
@@ -58,14 +60,14 @@ void StoreReminder(TDatabase& db, std::int64_t patient, const std::optional<TDat
     }
     st.Bind(1, IsoDate(date->Date)).Bind(2, patient);
     st.Run();
-    ReplaceRecordText(db, patient, "reminder", TextLines(text));
+    ReplaceRecordTextLines(db, patient, "reminder", TextLines(text));
 }
 
 std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     const TNumberedList list(args, 0, "The record-top list");
     if (list.Size() != 9)
         Refuse("The record-top list has " + std::to_string(list.Size()) + " items; 9 (0 to 8) are expected.");
-    const std::int64_t patient = RequirePatient(ctx, list.At(0));
+    const std::int64_t patient = RequirePatientId(ctx, list.At(0));
     const auto top = RequirePieces(list.At(1), kTopPieces, "The record-top line (item 1)");
     auto piece = [&top](std::size_t n) -> const std::string& { return top[n - 1]; };
 
@@ -145,7 +147,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     static const std::pair<std::size_t, std::string_view> kTexts[] = {{2, "special"}, {3, "risks"}, {4, "people"}};
     for (const auto& [item, kind] : kTexts) {
         if (!list.At(item).empty())
-            ReplaceRecordText(db, patient, kind, TextLines(list.At(item)));
+            ReplaceRecordTextLines(db, patient, kind, TextLines(list.At(item)));
     }
     // The reminder is sent whenever one is set, so an empty one was cleared.
     StoreReminder(db, patient, reminderDate, reminderText);
@@ -153,7 +155,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     // dialog has been shown: an empty item keeps them, except when bridging was unticked (which
     // empties the dialog).
     if (!list.At(7).empty())
-        ReplaceRecordText(db, patient, "bridging", TextLines(list.At(7)));
+        ReplaceRecordTextLines(db, patient, "bridging", TextLines(list.At(7)));
     else if (bridging == "0")
         RemoveRecordText(db, patient, "bridging");
 
@@ -162,7 +164,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
 }
 
 std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const std::string text = args.Literal(2);
     const auto date = OptionalDate(args.Literal(1), "The reminder date");
     if (!text.empty() && !date)
@@ -174,7 +176,7 @@ std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
 }
 
 std::string EnrolPatient(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     TDatabase& db = ctx.Db();
     if (IsEnrolled(db, patient)) {
         ctx.Audit("KDTV1 PTENTER", patient, "already enrolled");
@@ -204,7 +206,7 @@ std::string Upper(std::string text) {
 }
 
 std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
-    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const std::string clinicName = args.Literal(1);
     TDatabase& db = ctx.Db();
     RequireEnrolledRecord(ctx, patient);

@@ -5,37 +5,10 @@
 
 #include <charconv>
 
+namespace writes {
+
 void Refuse(std::string text) {
     throw ERpcRefused(std::move(text));
-}
-
-std::vector<std::string> SplitPieces(std::string_view text, char delimiter) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = text.find(delimiter, start);
-        if (at == std::string_view::npos) {
-            pieces.emplace_back(text.substr(start));
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
-std::string Piece(std::string_view text, std::size_t n, char delimiter) {
-    const auto pieces = SplitPieces(text, delimiter);
-    return n >= 1 && n <= pieces.size() ? pieces[n - 1] : std::string();
-}
-
-std::string JoinPieces(const std::vector<std::string>& pieces, char delimiter, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < pieces.size(); ++i) {
-        if (i > from)
-            out += delimiter;
-        out += pieces[i];
-    }
-    return out;
 }
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
@@ -107,7 +80,7 @@ std::string StoredDateText(std::string_view text) {
     return std::string(text);
 }
 
-std::int64_t RequirePatient(TRpcContext& ctx, std::string_view text, std::string_view what) {
+std::int64_t RequirePatientId(TRpcContext& ctx, std::string_view text, std::string_view what) {
     const auto id = ReadWholeNumber(text);
     if (!id || *id <= 0)
         Refuse("The " + std::string(what) + " identifier must be a whole number (found \"" + std::string(text) +
@@ -117,12 +90,6 @@ std::int64_t RequirePatient(TRpcContext& ctx, std::string_view text, std::string
     if (!st.Step())
         Refuse("There is no patient with the identifier " + std::to_string(*id) + ".");
     return *id;
-}
-
-bool IsEnrolled(TDatabase& db, std::int64_t patient) {
-    TStatement st = db.Prepare("SELECT 1 FROM record_tops WHERE patient_id = ?");
-    st.Bind(1, patient);
-    return st.Step();
 }
 
 void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient) {
@@ -181,19 +148,10 @@ std::chrono::year_month_day Today(const TRpcContext& ctx) {
     return LocalDate(ctx.Now());
 }
 
-void ReplaceRecordText(TDatabase& db, std::int64_t patient, std::string_view kind,
-                       const std::vector<std::string>& lines) {
-    RemoveRecordText(db, patient, kind);
-    TStatement st = db.Prepare("INSERT INTO record_text_lines(patient_id, kind, line_no, text) VALUES(?, ?, ?, ?)");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        st.Reset();
-        st.Bind(1, patient).Bind(2, kind).Bind(3, static_cast<std::int64_t>(i + 1)).Bind(4, lines[i]);
-        st.Run();
-    }
-}
-
 void RemoveRecordText(TDatabase& db, std::int64_t patient, std::string_view kind) {
     TStatement st = db.Prepare("DELETE FROM record_text_lines WHERE patient_id = ? AND kind = ?");
     st.Bind(1, patient).Bind(2, kind);
     st.Run();
 }
+
+}  // namespace writes

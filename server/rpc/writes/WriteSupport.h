@@ -3,6 +3,8 @@
 // sends, checks that refuse a malformed call before anything is changed, and the patient-record
 // access rule (an enrolled patient's record is written only by the session holding its lock).
 #include "server/rpc/Dates.h"
+#include "server/rpc/Patients.h"
+#include "server/rpc/Pieces.h"
 #include "server/rpc/Procedure.h"
 
 #include <cstdint>
@@ -13,15 +15,11 @@
 
 class TDatabase;
 
+namespace writes {
+
 // Refuses the call: the client receives an error reply with this text and nothing is stored
 // (the framework rolls the transaction back).
 [[noreturn]] void Refuse(std::string text);
-
-// Splits a text at every delimiter; an empty text gives one empty piece.
-std::vector<std::string> SplitPieces(std::string_view text, char delimiter = '^');
-// Piece n (from 1) of a text; empty beyond the last piece.
-std::string Piece(std::string_view text, std::size_t n, char delimiter = '^');
-std::string JoinPieces(const std::vector<std::string>& pieces, char delimiter = '^', std::size_t from = 0);
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text);
 
@@ -56,8 +54,7 @@ std::optional<TDateTime> OptionalDate(std::string_view text, std::string_view wh
 std::string StoredDateText(std::string_view text);
 
 // The patient identifier of a call: a whole number naming a known patient.
-std::int64_t RequirePatient(TRpcContext& ctx, std::string_view text, std::string_view what = "patient");
-bool IsEnrolled(TDatabase& db, std::int64_t patient);
+std::int64_t RequirePatientId(TRpcContext& ctx, std::string_view text, std::string_view what = "patient");
 // An enrolled patient's record is changed only by the session that holds its lock; a patient
 // not yet enrolled has no lock to hold.
 void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient);
@@ -77,7 +74,7 @@ std::string ClinicIdFromNumber(TDatabase& db, std::string_view number);
 std::string NowText(const TRpcContext& ctx);
 std::chrono::year_month_day Today(const TRpcContext& ctx);
 
-// Replaces the lines of one free text of the record top.
-void ReplaceRecordText(TDatabase& db, std::int64_t patient, std::string_view kind,
-                       const std::vector<std::string>& lines);
+// Removes one free text of the record top (ReplaceRecordTextLines stores one).
 void RemoveRecordText(TDatabase& db, std::int64_t patient, std::string_view kind);
+
+}  // namespace writes
