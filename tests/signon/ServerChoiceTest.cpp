@@ -1,0 +1,156 @@
+// The server choice: the known-server lists of the machine and the user, the rules for zero,
+// one and several entries, "Connect To" with its address panel, and "Add Server".
+#include "GuiHarness.h"
+#include "SignOnTestSupport.h"
+#include "broker/signon/Rpcconf1.h"
+#include "broker/signon/ServerList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace signon;
+
+namespace {
+
+void AddEntry(QSettings::Scope scope, const QString& name, const QString& sshUser)
+{
+    const auto settings = OpenZelvoSettings(scope);
+    settings->setValue(u"Broker/Servers/"_s + name, sshUser);
+}
+
+QStringList UserEntryNames()
+{
+    const auto settings = OpenZelvoSettings(QSettings::UserScope);
+    settings->beginGroup(u"Broker/Servers"_s);
+    return settings->childKeys();
+}
+
+class ServerChoice : public ::testing::Test {
+protected:
+    TTempSettingsScope FSettings;
+    QString FServer = u"unchanged"_s;
+    QString FPort = u"unchanged"_s;
+    QString FSshUser = u"unchanged"_s;
+};
+
+}  // namespace
+
+TEST_F(ServerChoice, NoEntriesCreatesTheDefaultWithoutAWindow)
+{
+    TNoModalGuard noWindow;
+    ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
+    EXPECT_EQ(FServer, u"BROKERSERVER"_s);
+    EXPECT_EQ(FPort, u"9200"_s);
+    EXPECT_EQ(FSshUser, QString());
+    EXPECT_EQ(UserEntryNames(), QStringList{u"BROKERSERVER,9200"_s});
+}
+
+TEST_F(ServerChoice, SameEntryForMachineAndUserIsOneLine)
+{
+    AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
+    AddEntry(QSettings::UserScope, u"SRV1,9300"_s, u"TUNNELUSER"_s);
+    EXPECT_EQ(KnownServerLines(), QStringList{u"srv1,9300=tunneluser"_s});
+    TNoModalGuard noWindow;
+    ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
+    EXPECT_EQ(FServer, u"srv1"_s);
+    EXPECT_EQ(FPort, u"9300"_s);
+    EXPECT_EQ(FSshUser, u"tunneluser"_s);
+}
+
+TEST_F(ServerChoice, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
+{
+    AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
+    AddEntry(QSettings::UserScope, u"srv1,9300"_s, u"tunneluser"_s);
+    QString shownFirst;
+    QString address;
+    auto driver = DriveNextModal<TfrmRpcConf>(u"frmRpcConf"_s, [&](TfrmRpcConf* window) {
+        SaveScreenshot(window, u"connect_to"_s);
+        auto* combo = window->findChild<QComboBox*>(u"cboServer"_s);
+        shownFirst = combo->currentText();
+        address = window->findChild<QLabel*>(u"pnlAddress"_s)->text();
+        window->findChild<QPushButton*>(u"btnCancel"_s)->click();
+    });
+    EXPECT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeCancel);
+    EXPECT_TRUE(driver->Done());
+    EXPECT_EQ(shownFirst, u"10.2.3.4,9200="_s);
+    // An address as typed is shown without a look-up.
+    EXPECT_EQ(address, u"10.2.3.4"_s);
+    EXPECT_EQ(FServer, u"unchanged"_s);
+    EXPECT_EQ(FPort, u"unchanged"_s);
+    EXPECT_EQ(FSshUser, u"unchanged"_s);
+}
+
+TEST_F(ServerChoice, ChosenLineGivesServerPortAndSshUser)
+{
+    AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
+    AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
+    auto driver = DriveNextModal<TfrmRpcConf>(u"frmRpcConf"_s, [](TfrmRpcConf* window) {
+        auto* combo = window->findChild<QComboBox*>(u"cboServer"_s);
+        combo->setCurrentIndex(combo->findText(u"srv1,9300=tunneluser"_s));
+        window->findChild<QPushButton*>(u"btnOk"_s)->click();
+    });
+    ASSERT_TRUE(ChooseServer(FServer, FPort, FSshUser));
+    EXPECT_EQ(FServer, u"srv1"_s);
+    EXPECT_EQ(FPort, u"9300"_s);
+    EXPECT_EQ(FSshUser, u"tunneluser"_s);
+}
+
+TEST_F(ServerChoice, NewServerIsStoredAtOnceAndChosen)
+{
+    AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
+    AddEntry(QSettings::SystemScope, u"10.2.3.5,9200"_s, QString());
+    TRecordedSignOnMessages messages;
+    std::unique_ptr<TModalDriver> addDriver;
+    auto driver = DriveNextModal<TfrmRpcConf>(u"frmRpcConf"_s, [&](TfrmRpcConf* window) {
+        addDriver = DriveNextModal<TfrmAddServer>(u"frmAddServer"_s, [](TfrmAddServer* add) {
+            SaveScreenshot(add, u"add_server"_s);
+            // A comma would make two entries out of one: refused with a message.
+            add->findChild<QLineEdit*>(u"edtAddress"_s)->setText(u"bad,name"_s);
+            add->findChild<QPushButton*>(u"btnOk"_s)->click();
+            EXPECT_TRUE(add->isVisible());
+            add->findChild<QLineEdit*>(u"edtAddress"_s)->setText(u"10.9.9.9"_s);
+            add->findChild<QLineEdit*>(u"edtPort"_s)->setText(u"9555"_s);
+            add->findChild<QLineEdit*>(u"edtSSHUsername"_s)->setText(u"ops"_s);
+            add->findChild<QPushButton*>(u"btnOk"_s)->click();
+        });
+        window->findChild<QPushButton*>(u"btnNew"_s)->click();
+        EXPECT_EQ(window->findChild<QComboBox*>(u"cboServer"_s)->currentText(), u"10.9.9.9,9555=ops"_s);
+        EXPECT_EQ(window->findChild<QLabel*>(u"pnlAddress"_s)->text(), u"10.9.9.9"_s);
+        window->findChild<QPushButton*>(u"btnOk"_s)->click();
+    });
+    ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
+    EXPECT_EQ(FServer, u"10.9.9.9"_s);
+    EXPECT_EQ(FPort, u"9555"_s);
+    EXPECT_EQ(FSshUser, u"ops"_s);
+    EXPECT_EQ(UserEntryNames(), QStringList{u"10.9.9.9,9555"_s});
+    EXPECT_EQ(messages.Messages.size(), 1) << messages.All().toStdString();
+}
+
+TEST_F(ServerChoice, AddressPanelLooksNamesUpWithoutBlocking)
+{
+    TfrmRpcConf window({u"10.2.3.4,9200"_s, u"localhost,9200"_s, u"no-such-host.invalid,9200"_s, u",9200"_s});
+    window.show();
+    auto* combo = window.findChild<QComboBox*>(u"cboServer"_s);
+    auto* address = window.findChild<QLabel*>(u"pnlAddress"_s);
+    EXPECT_EQ(address->text(), u"10.2.3.4"_s);
+
+    combo->setCurrentIndex(1);
+    // The look-up answers through the event loop: until then the window says so.
+    EXPECT_EQ(address->text(), u"Call in Progress"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(address->text(), u"127.0.0.1"_s, 15000);
+
+    combo->setCurrentIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(address->text() != u"Call in Progress"_s, 15000);
+    EXPECT_TRUE(address->text() == u"Unknown!"_s || address->text() == u"Error in GetHostByName"_s)
+        << address->text().toStdString();
+
+    combo->setCurrentIndex(3);
+    EXPECT_EQ(address->text(), u"No Name to Resolve!"_s);
+}

@@ -1,0 +1,80 @@
+#include "SignOnTestSupport.h"
+
+#include "broker/signon/IntroWindow.h"
+#include "broker/signon/SignonValues.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <QPixmap>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+TRecordedSignOnMessages::TRecordedSignOnMessages()
+{
+    signon::SetSignOnMessageHandler([this](signon::TSignOnMessageKind kind, const QString& caption,
+                                           const QString& text, QMessageBox::StandardButtons buttons) {
+        Messages.append({kind, caption, text});
+        if (buttons.testFlag(QMessageBox::Yes) && buttons.testFlag(QMessageBox::No))
+            return QuestionAnswer;
+        return QMessageBox::Ok;
+    });
+}
+
+TRecordedSignOnMessages::~TRecordedSignOnMessages()
+{
+    signon::SetSignOnMessageHandler({});
+}
+
+bool TRecordedSignOnMessages::AnyContains(const QString& text) const
+{
+    for (const TRecordedMessage& m : Messages)
+        if (m.Text.contains(text))
+            return true;
+    return false;
+}
+
+QString TRecordedSignOnMessages::All() const
+{
+    QStringList texts;
+    for (const TRecordedMessage& m : Messages)
+        texts.append(u"["_s + m.Caption + u"] "_s + m.Text);
+    return texts.join(u" | "_s);
+}
+
+void ResetSignOnState()
+{
+    signon::ResetSignonValues();
+    signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
+}
+
+void SaveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QString::fromUtf8(TAVREL_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    widget->grab().save(folder + u"/"_s + name + u".png"_s);
+}
+
+TNoModalGuard::TNoModalGuard() : FTimer(new QTimer)
+{
+    FTimer->setInterval(50);
+    QObject::connect(FTimer, &QTimer::timeout, FTimer, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "unexpected window: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    FTimer->start();
+}
+
+TNoModalGuard::~TNoModalGuard()
+{
+    delete FTimer;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the sign-on tests: the sign-on message boxes recorded instead of shown, a clean
+// sign-on window state per test, and screenshots of the windows.
+#include "broker/signon/SignOnMessage.h"
+
+#include <QList>
+#include <QString>
+
+class QTimer;
+class QWidget;
+
+struct TRecordedMessage {
+    signon::TSignOnMessageKind Kind;
+    QString Caption;
+    QString Text;
+};
+
+// While it lives every sign-on message box is recorded and answered: OK, or `QuestionAnswer`
+// for a box that offers Yes and No.
+class TRecordedSignOnMessages {
+public:
+    TRecordedSignOnMessages();
+    ~TRecordedSignOnMessages();
+    TRecordedSignOnMessages(const TRecordedSignOnMessages&) = delete;
+    TRecordedSignOnMessages& operator=(const TRecordedSignOnMessages&) = delete;
+
+    QList<TRecordedMessage> Messages;
+    QMessageBox::StandardButton QuestionAnswer = QMessageBox::Yes;
+
+    bool AnyContains(const QString& text) const;
+    QString All() const;  // for failure output
+};
+
+// While it lives, any modal window that opens fails the test and is closed, so a test that
+// expects none cannot hang on one.
+class TNoModalGuard {
+public:
+    TNoModalGuard();
+    ~TNoModalGuard();
+    TNoModalGuard(const TNoModalGuard&) = delete;
+    TNoModalGuard& operator=(const TNoModalGuard&) = delete;
+
+private:
+    QTimer* FTimer;
+};
+
+// Forgets the sign-on window value sets and pins a plain 1280-pixel screen.
+void ResetSignOnState();
+
+// Saves a PNG of the widget as <build>/screenshots/<name>.png.
+void SaveScreenshot(QWidget* widget, const QString& name);
