@@ -1,0 +1,124 @@
+#include "server/Server.h"
+
+#include "server/Log.h"
+#include "server/net/Session.h"
+#include "server/rpc/core/CoreProcedures.h"
+#include "server/rpc/reads/Reads.h"
+#include "server/rpc/writes/Writes.h"
+#include "server/store/Schema.h"
+
+#include <stdexcept>
+
+TServer::TServer(TServerSettings settings)
+    : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
+      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock), FAcceptor(FIo) {
+    SetLogEnabled(FSettings.Log);
+    RegisterSignOnProcedures(FTable, FSignOn);
+    RegisterBrokerProcedures(FTable);
+    RegisterStartupProcedures(FTable);
+    RegisterLockProcedures(FTable);
+    RegisterReadProcedures(FTable);
+    RegisterWriteProcedures(FTable);
+}
+
+TServer::~TServer() {
+    Stop();
+    Wait();
+}
+
+void TServer::Start() {
+    if (FStarted)
+        return;
+    {
+        auto db = FPool.Acquire();
+        MigrateSchema(*db);
+        FSignOn.Prepare(*db);
+    }
+
+    asio::ip::tcp::endpoint endpoint(asio::ip::make_address(FSettings.ListenAddress), FSettings.Port);
+    FAcceptor.open(endpoint.protocol());
+    FAcceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    if (endpoint.protocol() == asio::ip::tcp::v6())
+        FAcceptor.set_option(asio::ip::v6_only(false));  // dual-stack: IPv4 clients arrive mapped
+    FAcceptor.bind(endpoint);
+    FAcceptor.listen(asio::socket_base::max_listen_connections);
+    FPort = FAcceptor.local_endpoint().port();
+    FStarted = true;
+
+    Accept();
+    const int threads = std::max(1, FSettings.Threads);
+    for (int i = 0; i < threads; ++i)
+        FThreads.emplace_back([this] { FIo.run(); });
+    LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
+}
+
+std::string TServer::ListenText() const {
+    std::string host = FSettings.ListenAddress;
+    if (host.find(':') != std::string::npos)
+        host = "[" + host + "]";
+    return host + ":" + std::to_string(FPort);
+}
+
+void TServer::Accept() {
+    FAcceptor.async_accept(asio::make_strand(FIo), [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec) {
+            if (ec == asio::error::operation_aborted || !FAcceptor.is_open())
+                return;
+            LogLine("accept failed: " + ec.message());
+        } else {
+            std::shared_ptr<TSession> session;
+            {
+                std::lock_guard guard(FMutex);
+                if (FStopping)
+                    return;
+                const std::uint64_t id = FNextSession++;
+                session = std::make_shared<TSession>(std::move(socket), *this, id);
+                FSessions[id] = session;
+            }
+            session->Start();
+        }
+        Accept();
+    });
+}
+
+void TServer::Stop() {
+    std::vector<std::shared_ptr<TSession>> sessions;
+    {
+        std::lock_guard guard(FMutex);
+        if (!FStarted || FStopping)
+            return;
+        FStopping = true;
+        for (auto& [id, weak] : FSessions) {
+            if (auto session = weak.lock())
+                sessions.push_back(std::move(session));
+        }
+    }
+    asio::post(FIo, [this] {
+        asio::error_code ec;
+        FAcceptor.close(ec);
+    });
+    for (auto& session : sessions)
+        session->Shutdown();
+}
+
+void TServer::Wait() {
+    for (auto& thread : FThreads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    FThreads.clear();
+    if (FStarted) {
+        FStarted = false;
+        LogLine("server stopped");
+    }
+}
+
+std::size_t TServer::SessionCount() const {
+    std::lock_guard guard(FMutex);
+    return FSessions.size();
+}
+
+void TServer::Forget(std::uint64_t sessionId) {
+    std::lock_guard guard(FMutex);
+    FSessions.erase(sessionId);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The reference clinical server: a listener, its sessions, the procedure table and the store.
+//
+//     TServer server(settings);
+//     server.Start();            // migrates the database, binds, starts the worker threads
+//     ... server.Port() ...
+//     server.Stop();             // stops accepting, lets calls in flight finish, closes sessions
+//     server.Wait();
+#include "server/Settings.h"
+#include "server/rpc/Clock.h"
+#include "server/rpc/Dispatcher.h"
+#include "server/rpc/LockTable.h"
+#include "server/rpc/Procedure.h"
+#include "server/signon/SignOnService.h"
+#include "server/store/DatabasePool.h"
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TSession;
+
+class TServer {
+public:
+    explicit TServer(TServerSettings settings);
+    ~TServer();
+    TServer(const TServer&) = delete;
+    TServer& operator=(const TServer&) = delete;
+
+    // Throws std::exception (with a message fit for the operator) when the database cannot be
+    // opened or the address cannot be bound.
+    void Start();
+    void Stop();
+    void Wait();
+
+    unsigned short Port() const { return FPort; }
+    // "HOST:PORT" as printed on the first line of the executable's output.
+    std::string ListenText() const;
+
+    const TServerSettings& Settings() const { return FSettings; }
+    TProcedureTable& Procedures() { return FTable; }
+    TDispatcher& Dispatcher() { return FDispatcher; }
+    TClock& Clock() { return FClock; }
+    TLockTable& Locks() { return FLocks; }
+    TDatabasePool& Pool() { return FPool; }
+    std::size_t SessionCount() const;
+
+    // How long to wait for the rest of a request whose counts run past its byte 4.
+    std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
+    void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
+
+    // Called by a session as it closes.
+    void Forget(std::uint64_t sessionId);
+
+private:
+    void Accept();
+
+    TServerSettings FSettings;
+    TClock FClock;
+    TLockTable FLocks;
+    TDatabasePool FPool;
+    TProcedureTable FTable;
+    TDispatcher FDispatcher;
+    TSignOnService FSignOn;
+    asio::io_context FIo;
+    asio::ip::tcp::acceptor FAcceptor;
+    std::vector<std::thread> FThreads;
+    mutable std::mutex FMutex;
+    std::map<std::uint64_t, std::weak_ptr<TSession>> FSessions;
+    std::uint64_t FNextSession = 1;
+    unsigned short FPort = 0;
+    bool FStarted = false;
+    bool FStopping = false;
+    std::chrono::milliseconds FIncompleteGrace{2000};
+};

@@ -1,0 +1,74 @@
+#include "server/rpc/Dispatcher.h"
+
+#include "server/Log.h"
+#include "server/Settings.h"
+#include "server/store/Database.h"
+#include "server/store/DatabasePool.h"
+
+#include "broker/wire/Reply.h"
+
+namespace {
+
+std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& session) {
+    if (entry.Access == TAccess::SignOn && session.UserId == 0)
+        return "Sign-on is required: the remote procedure " + entry.Name + " is available after sign-on.";
+    if (entry.Access == TAccess::ApplicationContext) {
+        if (session.UserId == 0)
+            return "Application context has not been created: the remote procedure " + entry.Name +
+                   " is available after sign-on and the creation of the application context.";
+        if (!session.Contexts.contains(std::string(kApplicationContext)))
+            return "Application context has not been created: the remote procedure " + entry.Name +
+                   " requires the context " + std::string(kApplicationContext) + ".";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TDispatcher::Run(TSessionState& session, const std::string& procedure,
+                             std::vector<TWireArgument> args, bool& refused) {
+    refused = true;
+    const TProcedureEntry* entry = FTable.Find(procedure);
+    if (!entry) {
+        LogLine("session " + std::to_string(session.Id) + " refused unknown procedure " + procedure);
+        return "Remote procedure '" + procedure + "' doesn't exist on the server.";
+    }
+    if (std::string why = AccessRefusal(*entry, session); !why.empty()) {
+        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": not permitted yet");
+        return why;
+    }
+
+    const TRpcArgs rpcArgs(std::move(args));
+    try {
+        auto lease = FPool.Acquire();
+        TRpcContext ctx(*lease, session, FClock, FLocks, FSettings);
+        std::string reply;
+        if (entry->Write == TWrite::Yes) {
+            TTransaction tx(*lease);
+            reply = entry->Handler(ctx, rpcArgs);
+            if (!ctx.Audited())
+                ctx.Audit(procedure, 0, "");
+            tx.Commit();
+        } else {
+            reply = entry->Handler(ctx, rpcArgs);
+        }
+        refused = false;
+        return reply;
+    } catch (const ERpcRefused& e) {
+        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " + e.what());
+        return e.what();
+    } catch (const EDatabaseError& e) {
+        LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " + e.what());
+        return "The server could not complete " + procedure + " because of a database problem; nothing was saved.";
+    } catch (const std::exception& e) {
+        LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " + e.what());
+        return "The server could not complete " + procedure + "; nothing was saved.";
+    }
+}
+
+std::string TDispatcher::Call(TSessionState& session, const std::string& procedure,
+                              std::vector<TWireArgument> args) {
+    bool refused = false;
+    std::string text = Run(session, procedure, std::move(args), refused);
+    return refused ? BuildErrorReply(text) : BuildReply(text);
+}

@@ -1,0 +1,44 @@
+// The record lock: one per patient, owned by the session that took it.
+#include "server/Log.h"
+#include "server/rpc/LockTable.h"
+#include "server/rpc/Patients.h"
+#include "server/rpc/Pieces.h"
+#include "server/rpc/Procedure.h"
+#include "server/rpc/core/CoreProcedures.h"
+#include "server/store/Database.h"
+
+namespace {
+
+std::string Lock(TRpcContext& ctx, const TRpcArgs& args) {
+    // The argument is patient "^" user; the lock belongs to the signed-on user of this session.
+    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    TStatement st = ctx.Db().Prepare("SELECT name FROM users WHERE id = ?");
+    st.Bind(1, ctx.UserId());
+    const std::string name = st.Step() ? st.Text(0) : std::string();
+    if (!ctx.Locks().Take(patient, TLockHolder{ctx.SessionId(), ctx.UserId(), name})) {
+        const auto holder = ctx.Locks().Holder(patient);
+        return "0^in use by " + (holder ? holder->UserName : std::string("another user"));
+    }
+    ctx.Audit("KDTV1 LOCK", patient, "record locked");
+    return "1";
+}
+
+std::string Unlock(TRpcContext& ctx, const TRpcArgs& args) {
+    const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
+    const auto holder = ctx.Locks().Holder(patient);
+    if (ctx.Locks().Release(patient)) {
+        const bool own = holder && holder->SessionId == ctx.SessionId();
+        ctx.Audit("KDTV1 UNLOCK", patient, own ? "record unlocked" : "lock of " + holder->UserName + " released");
+        if (!own)
+            LogLine("session " + std::to_string(ctx.SessionId()) + " released the record lock of patient " +
+                    std::to_string(patient) + " held by another session");
+    }
+    return "1";
+}
+
+}  // namespace
+
+void RegisterLockProcedures(TProcedureTable& table) {
+    table.Add("KDTV1 LOCK", &Lock);
+    table.Add("KDTV1 UNLOCK", &Unlock);
+}

@@ -1,0 +1,231 @@
+#include "server/signon/SignOnService.h"
+
+#include "server/Log.h"
+#include "server/rpc/Dates.h"
+#include "server/rpc/Procedure.h"
+#include "server/store/Database.h"
+
+#include "broker/wire/Scramble.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr int kVerifyHistoryDepth = 5;
+
+std::string HostOf(const std::string& peer) {
+    // "127.0.0.1:5000" or "::1:5000": the port is after the last colon.
+    const auto colon = peer.rfind(':');
+    return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+std::vector<std::string> AvReply(std::string_view duz, bool mayNotSignOn, bool expired, std::string message,
+                                 std::vector<std::string> greeting = {}) {
+    std::vector<std::string> lines{std::string(duz), mayNotSignOn ? "1" : "0", expired ? "1" : "0",
+                                   std::move(message), "0", std::to_string(greeting.size())};
+    for (auto& line : greeting)
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+struct TUserRow {
+    std::int64_t Id = 0;
+    std::string Name;
+    std::string AccessHash;
+    std::string VerifyHash;
+    bool Expired = false;
+    bool Disabled = false;
+    std::string DisabledReason;
+};
+
+std::optional<TUserRow> FindByLookup(TDatabase& db, const std::string& lookup) {
+    TStatement st = db.Prepare(
+        "SELECT id, name, access_hash, verify_hash, verify_expired, signon_disabled, disabled_reason "
+        "FROM users WHERE access_lookup = ?");
+    st.Bind(1, lookup);
+    if (!st.Step())
+        return std::nullopt;
+    return TUserRow{st.Int(0),      st.Text(1),     st.Text(2), st.Text(3),
+                    st.Int(4) != 0, st.Int(5) != 0, st.Text(6)};
+}
+
+std::string DefaultDivision(TDatabase& db, std::int64_t user) {
+    TStatement st = db.Prepare(
+        "SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
+        "WHERE u.user_id = ? ORDER BY u.is_default DESC, d.id LIMIT 1");
+    st.Bind(1, user);
+    return st.Step() ? st.Text(0) : std::string();
+}
+
+std::string Minutes(std::chrono::seconds s) {
+    const auto minutes = (s.count() + 59) / 60;
+    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+}  // namespace
+
+std::string VerifyCodeRuleProblem(std::string_view code) {
+    if (code.size() < 8 || code.size() > 20)
+        return "The new code must be 8 to 20 characters long.";
+    bool letter = false, digit = false, punctuation = false;
+    for (char c : code) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '^' || c == ';' || c == ' ' || u < 32 || u > 126)
+            return "The new code may not contain blanks, \"^\", \";\" or control characters.";
+        letter = letter || std::isalpha(u);
+        digit = digit || std::isdigit(u);
+        punctuation = punctuation || std::ispunct(u);
+    }
+    if (!letter || !digit || !punctuation)
+        return "The new code must contain letters, numbers and punctuation.";
+    return {};
+}
+
+std::string VerifyCodeRulesText() {
+    return "A verify code is 8 to 20 characters long and holds letters, numbers and punctuation "
+           "(no blanks, \"^\" or \";\"); it must differ from your access code and from your last " +
+           std::to_string(kVerifyHistoryDepth) + " verify codes.";
+}
+
+TSignOnService::TSignOnService(const TServerSettings& settings, const TClock& clock)
+    : FSettings(settings), FClock(clock), FGuard(settings.LockoutThreshold, settings.LockoutPeriod) {}
+
+THashCost TSignOnService::Cost() const {
+    return THashCost{FSettings.HashOpsLimit, FSettings.HashMemLimit};
+}
+
+void TSignOnService::Prepare(TDatabase& db) {
+    FLookupKey = AccessLookupKey(db);
+    // Checked against when the access code is unknown, so a wrong access code costs the same
+    // time as a wrong verify code.
+    FDummyHash = HashCode("NOT-A-CODE", Cost());
+}
+
+std::string TSignOnService::LookupOf(std::string_view accessCode) const {
+    return AccessLookup(FLookupKey, accessCode);
+}
+
+std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::string_view scrambled) {
+    TSessionState& session = ctx.Session();
+    const std::string host = HostOf(session.Peer);
+    const std::string plain = scrambled.size() >= 2 ? UnscrambleText(scrambled) : std::string();
+    const auto semicolon = plain.find(';');
+    const std::string access = NormalizeCode(plain.substr(0, semicolon));
+    const std::string verify = semicolon == std::string::npos ? std::string() : NormalizeCode(plain.substr(semicolon + 1));
+    const std::string lookup = access.empty() ? std::string() : LookupOf(access);
+
+    if (const auto wait = FGuard.Blocked(host, lookup, ctx.Now()); wait.count() > 0) {
+        LogLine("sign-on refused from " + host + ": too many failed attempts");
+        return AvReply("0", true, false,
+                       "Too many failed sign-on attempts. Sign-on is refused for " + Minutes(wait) +
+                           "; try again later or ask your system manager.");
+    }
+
+    const auto user = access.empty() ? std::nullopt : FindByLookup(ctx.Db(), lookup);
+    const bool accessOk = user && CodeMatches(user->AccessHash, access);
+    const bool verifyOk = accessOk ? CodeMatches(user->VerifyHash, verify) : CodeMatches(FDummyHash, verify);
+    if (!accessOk || !verifyOk) {
+        FGuard.Failed(host, lookup, ctx.Now());
+        LogLine("sign-on failed from " + host + (user ? " for " + user->Name : std::string(" (unknown access code)")));
+        return AvReply("0", false, false, "Not a valid ACCESS CODE/VERIFY CODE pair.");
+    }
+    FGuard.Succeeded(host, lookup);
+
+    if (user->Disabled) {
+        LogLine("sign-on refused for " + user->Name + ": sign-on disabled");
+        return AvReply("0", true, false,
+                       user->DisabledReason.empty() ? "Your sign-on has been disabled. Contact your system manager."
+                                                    : user->DisabledReason);
+    }
+    if (user->Expired) {
+        session.UserId = 0;
+        session.PendingUserId = user->Id;
+        LogLine("sign-on for " + user->Name + " needs a new verify code");
+        return AvReply("0", false, true, "Your verify code has expired and must be changed now.");
+    }
+
+    session.UserId = user->Id;
+    session.PendingUserId = 0;
+    session.Division = DefaultDivision(ctx.Db(), user->Id);
+    session.Contexts.clear();
+    LogLine("sign-on of " + user->Name + " from " + host + " (session " + std::to_string(session.Id) + ")");
+    return AvReply(std::to_string(user->Id), false, false, "", {"Good day " + user->Name + "."});
+}
+
+std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::string_view argument) {
+    TSessionState& session = ctx.Session();
+    const std::int64_t userId = session.UserId != 0 ? session.UserId : session.PendingUserId;
+    if (userId == 0)
+        throw ERpcRefused("Sign on with your access and verify codes before changing the verify code.");
+
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() < 3) {
+        const auto caret = argument.find('^', start);
+        parts.emplace_back(argument.substr(start, caret == std::string_view::npos ? argument.npos : caret - start));
+        if (caret == std::string_view::npos)
+            break;
+        start = caret + 1;
+    }
+    parts.resize(3);
+    for (auto& part : parts)
+        part = NormalizeCode(part.size() >= 2 ? UnscrambleText(part) : std::string());
+    const std::string& oldCode = parts[0];
+    const std::string& newCode = parts[1];
+    const std::string& confirm = parts[2];
+
+    TDatabase& db = ctx.Db();
+    TStatement st = db.Prepare("SELECT name, access_hash, verify_hash FROM users WHERE id = ?");
+    st.Bind(1, userId);
+    if (!st.Step())
+        throw ERpcRefused("The signed-on user no longer exists.");
+    const std::string name = st.Text(0), accessHash = st.Text(1), verifyHash = st.Text(2);
+
+    auto refuse = [&](std::string reason) {
+        LogLine("verify code change refused for " + name);
+        return std::vector<std::string>{"1", std::move(reason)};
+    };
+    if (!CodeMatches(verifyHash, oldCode))
+        return refuse("The current verify code is not correct.");
+    if (newCode != confirm)
+        return refuse("The confirmation code does not match.");
+    if (newCode == oldCode)
+        return refuse("The new code is the same as the current one.");
+    if (std::string problem = VerifyCodeRuleProblem(newCode); !problem.empty())
+        return refuse(problem);
+    if (CodeMatches(accessHash, newCode))
+        return refuse("The verify code may not be the same as the access code.");
+    {
+        TStatement history = db.Prepare(
+            "SELECT verify_hash FROM verify_history WHERE user_id = ? ORDER BY rowid DESC LIMIT ?");
+        history.Bind(1, userId).Bind(2, kVerifyHistoryDepth);
+        while (history.Step()) {
+            if (CodeMatches(history.Text(0), newCode))
+                return refuse("This code has been used before; choose one you have not used recently.");
+        }
+    }
+
+    const std::string today = IsoDate(LocalDate(ctx.Now()));
+    TTransaction tx(db);
+    TStatement keep = db.Prepare("INSERT INTO verify_history(user_id, verify_hash, changed) VALUES(?, ?, ?)");
+    keep.Bind(1, userId).Bind(2, verifyHash).Bind(3, today);
+    keep.Run();
+    TStatement update = db.Prepare(
+        "UPDATE users SET verify_hash = ?, verify_changed = ?, verify_expired = 0 WHERE id = ?");
+    update.Bind(1, HashCode(newCode, Cost())).Bind(2, today).Bind(3, userId);
+    update.Run();
+    ctx.Audit("JVS CVC", 0, "verify code changed");
+    tx.Commit();
+
+    if (session.UserId == 0) {
+        // The expired code is replaced: the sign-on is now complete.
+        session.UserId = userId;
+        session.PendingUserId = 0;
+        session.Division = DefaultDivision(db, userId);
+        session.Contexts.clear();
+        LogLine("sign-on of " + name + " completed after a verify code change (session " +
+                std::to_string(session.Id) + ")");
+    }
+    LogLine("verify code changed for " + name);
+    return {"0", ""};
+}
