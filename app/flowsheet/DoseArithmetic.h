@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 inline constexpr int DaysInWeek = 7;
 using TDayTexts = std::array<QString, DaysInWeek>;
@@ -41,8 +42,13 @@ QString FormatTotal(float total, const QLocale& locale = QLocale());
 // arithmetic: up to 15 significant digits of the value ("7.5", "0.200000002980232").
 QString FormatGeneral(float value);
 
-// Shortest decimal form ("35", "37.5"), used for sums written as plain numbers.
-QString FormatShortest(double value);
+// Shortest decimal form of a single-precision value ("35", "37.5", "0.3"), used for sums
+// written as plain numbers.
+QString FormatShortest(float value);
+
+// A plain decimal text ("-12.345") rounded half away from zero to the given decimals
+// ("-12.35" for 2); nothing when the text is not a plain decimal.
+std::optional<QString> RoundDecimalText(const QString& text, int decimals);
 
 // What a day field shows once it has normalised its text: empty text becomes "0"; with
 // two or more fraction digits the value is written with two decimals ("1.333" -> "1.33",

@@ -18,8 +18,9 @@
 // SetPercentInGoalCaller. The goal's text goes to SetGoal (record top, goal changes).
 //
 // Page controls (objectName): heading label "lblFlowHeading" ("Anticoagulation Activity
-// (in order of INR entry)"), grid "sgFlow" (row 0 the headings "INR date", "INR",
-// "Pt Notice", "TWD", "Comp"; row r holds entry r - 1), comments box "gbxComments"
+// (in order of INR entry)"), grid "sgFlow" (a QTableWidget whose header shows the headings
+// "INR date", "INR", "Pt Notice", "TWD", "Comp"; grid row r, counting the headings as row 0,
+// is table row r - 1 and holds entry r - 1), comments box "gbxComments"
 // ("Comments:" / "Complications Noted:") with the memo "memComments", button "btnEdit"
 // ("&Edit").
 
@@ -84,17 +85,18 @@ public:
     // daily-dosing change is open, and the window selects the Flowsheet page again.
     bool ConfirmLeave(bool dailyDosingChangeOpen);
 
+    // row counts the headings as row 0 (entry = row - 1).
     // Shows the comments (or, from a " *" cell of the "Comp" column, the complications) of
     // the entry of a grid row; a row without an entry gives the "No Results" warning.
     void ShowRowDetails(int row, int column);
 
     QTableWidget* Grid() const { return FGrid; }
     QPushButton* EditButton() const { return FEdit; }
-    // The grid's top row after loading (the newest entries are in view).
+    // The grid row (headings = row 0) at the top of the view.
     int TopRow() const;
 
 signals:
-    // A grid row was selected by the user (after its details were shown).
+    // A grid row (headings = row 0) was selected by the user, after its details were shown.
     void RowSelected(int row, int column);
 
 private:

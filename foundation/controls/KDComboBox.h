@@ -98,6 +98,11 @@ public:
 
     QLineEdit* EditBox() const { return FEdit; }
     TKDListBox* ListBox() const { return FList; }
+    // The window holding the list when dropped down (drop-down style), else null.
+    QWidget* DropDownWindow() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void Changed();
@@ -119,6 +124,10 @@ private:
     void PickFromList(int row);
     void LayoutParts();
     void PlacePopup();
+    void ListChanged();
+    void SelectSilently(int index);
+    void MoveSelection(int delta);
+    bool ContainsFocusWidget(QWidget* widget) const;
 
     QLineEdit* FEdit = nullptr;
     QToolButton* FButton = nullptr;

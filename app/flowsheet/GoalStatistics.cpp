@@ -1,0 +1,100 @@
+#include "app/flowsheet/GoalStatistics.h"
+
+#include "foundation/Pieces.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr QChar kCaret = QLatin1Char('^');
+
+} // namespace
+
+TPercentInGoalBox::TPercentInGoalBox(QWidget* parent)
+    : QGroupBox(QString::fromUtf16(kPercentStableTitle), parent)
+{
+    setObjectName(QStringLiteral("gbxPercentGoal"));
+    FCount = new QLabel(this);
+    FCount->setObjectName(QStringLiteral("lblPercentCount"));
+    FPercent = new QLabel(this);
+    FPercent->setObjectName(QStringLiteral("lblPercent"));
+    QFont strong = FPercent->font();
+    strong.setBold(true);
+    FPercent->setFont(strong);
+    FSwitch = new QPushButton(QStringLiteral("&Switch"), this);
+    FSwitch->setObjectName(QStringLiteral("btnSwitch"));
+    FSwitch->setToolTip(QStringLiteral("Switch between stable visits and all visits"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(FCount, 0, 0);
+    layout->addWidget(FPercent, 0, 1);
+    layout->addWidget(FSwitch, 1, 0, 1, 2, Qt::AlignRight);
+    connect(FSwitch, &QPushButton::clicked, this, &TPercentInGoalBox::Switch);
+}
+
+QString TPercentInGoalBox::StartUpFlag()
+{
+    setTitle(QString::fromUtf16(kPercentStableTitle));
+    return QStringLiteral("1");
+}
+
+void TPercentInGoalBox::ShowReply(const QString& reply)
+{
+    FReply = reply;
+    FPercent->setEnabled(true);
+    FPercent->setText(PieceOf(reply, kCaret, 1) + QLatin1Char('%'));
+    FCount->setText(QStringLiteral("of ") + PieceOf(reply, kCaret, 2) + QStringLiteral(" INR values:"));
+}
+
+void TPercentInGoalBox::Switch()
+{
+    QString flag;
+    if (title() != QString::fromUtf16(kPercentStableTitle)) {
+        setTitle(QString::fromUtf16(kPercentStableTitle));
+        flag = QStringLiteral("1");
+    } else {
+        setTitle(QString::fromUtf16(kPercentAllTitle));
+    }
+    if (FCall)
+        ShowReply(FCall(flag));
+    if (FSpeech.Active()) {
+        FSpeech.Say(title());
+        FSpeech.Say(FCount->text());
+        FSpeech.Say(FPercent->text());
+    }
+}
+
+void TPercentInGoalBox::GreyOut()
+{
+    FPercent->setEnabled(false);
+}
+
+TShowRateBox::TShowRateBox(QWidget* parent)
+    : QGroupBox(QStringLiteral("Show Rate"), parent)
+{
+    setObjectName(QStringLiteral("gbxShowRate"));
+    FCount = new QLabel(this);
+    FCount->setObjectName(QStringLiteral("lblShowRateCount"));
+    FRate = new QLabel(this);
+    FRate->setObjectName(QStringLiteral("lblShowRate"));
+    QFont strong = FRate->font();
+    strong.setBold(true);
+    FRate->setFont(strong);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(FCount, 0, 0);
+    layout->addWidget(FRate, 0, 1);
+}
+
+void TShowRateBox::ShowReply(const QString& reply)
+{
+    FReply = reply;
+    const QString rate = PieceOf(reply, kCaret, 1);
+    if (rate.isEmpty()) {
+        FRate->setText(QStringLiteral("None"));
+        FCount->clear();
+        return;
+    }
+    FRate->setText(rate + QLatin1Char('%'));
+    FCount->setText(QStringLiteral("of ") + PieceOf(reply, kCaret, 2) + QStringLiteral(" visits:"));
+}

@@ -1,0 +1,122 @@
+#include "foundation/controls/ItemTip.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScreen>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QTextOption TabbedOption(const QList<int>& tabStops)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QList<qreal> stops;
+    for (const int stop : tabStops)
+        stops.append(stop);
+    option.setTabArray(stops);
+    return option;
+}
+
+} // namespace
+
+void DrawTabbedText(QPainter& painter, const QRect& rect, const QString& text, const QList<int>& tabStops)
+{
+    painter.drawText(QRectF(rect.adjusted(2, 0, 0, 0)), text, TabbedOption(tabStops));
+}
+
+int TabbedTextWidth(const QFont& font, const QString& text, const QList<int>& tabStops)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(TabbedOption(tabStops));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    int width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = static_cast<int>(std::ceil(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return width;
+}
+
+namespace {
+QPointer<TItemTip>& SharedTip()
+{
+    static QPointer<TItemTip> tip;
+    return tip;
+}
+} // namespace
+
+TItemTip* TItemTip::Instance()
+{
+    if (!SharedTip())
+        SharedTip() = new TItemTip();
+    return SharedTip();
+}
+
+TItemTip* TItemTip::Existing()
+{
+    return SharedTip();
+}
+
+TItemTip::TItemTip()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("ItemTip"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The tip lives for the whole program; it goes when the application does.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+}
+
+void TItemTip::ShowFor(QWidget* owner, int row, const QRect& rowRect, int minWidth, const QString& text,
+                       const QList<int>& tabStops, const QFont& font, const QColor& background,
+                       const QColor& foreground)
+{
+    FOwner = owner;
+    FRow = row;
+    FText = text;
+    FTabStops = tabStops;
+    FBackground = background;
+    FForeground = foreground;
+    setFont(font);
+    const int width = std::max(minWidth, TabbedTextWidth(font, text, tabStops) + 4);
+    QRect area(rowRect.topLeft(), QSize(width, rowRect.height()));
+    if (QScreen* screen = QGuiApplication::screenAt(rowRect.center())) {
+        const QRect work = screen->availableGeometry();
+        if (area.right() > work.right())
+            area.moveRight(work.right());
+        if (area.left() < work.left())
+            area.moveLeft(work.left());
+    }
+    setGeometry(area);
+    show();
+    raise();
+    update();
+}
+
+void TItemTip::HideFor(const QWidget* owner)
+{
+    if (FOwner != owner)
+        return;
+    hide();
+    FOwner = nullptr;
+    FRow = -1;
+}
+
+void TItemTip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), FBackground);
+    painter.setPen(QColor(Qt::black));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(FForeground);
+    DrawTabbedText(painter, rect(), FText, FTabStops);
+}
