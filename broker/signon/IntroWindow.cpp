@@ -67,8 +67,8 @@ void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layou
 {
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     const TScreenTraits screen = CurrentScreenTraits();
-    if (UseLargeAppearance(screen.LargeScheme, screen.Width)) {
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    const bool large = UseLargeAppearance(screen.LargeScheme, screen.Width);
+    if (large) {
         QFont font = intro->font();
         font.setPointSize(IntroTextSizeForWidth(screen.Width));
         intro->setFont(font);
@@ -76,6 +76,9 @@ void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layou
     CaptureSignonDefaults(window, intro);
     ReadRegistrySettings();
     ApplySignonValues(window, intro);
+    // Maximised last: placing the window would take the maximised state away again.
+    if (large)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
 
     auto* properties = new QAction(u"&Properties..."_s, window);
     properties->setObjectName(u"mnuProperties"_s);

@@ -10,7 +10,10 @@ const QString kServersGroup = u"Broker/Servers"_s;
 
 std::unique_ptr<QSettings> OpenZelvoSettings(QSettings::Scope scope)
 {
-    return std::make_unique<QSettings>(scope, u"Zelvo"_s);
+    auto settings = std::make_unique<QSettings>(scope, u"Zelvo"_s);
+    // The user part alone: machine values must not show through as the user's own.
+    settings->setFallbacksEnabled(false);
+    return settings;
 }
 
 ServerChoice ParseServerLine(const QString& line)

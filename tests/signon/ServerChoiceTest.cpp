@@ -1,6 +1,6 @@
 // The server choice: the known-server lists of the machine and the user, the rules for zero,
 // one and several entries, "Connect To" with its address panel, and "Add Server".
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 #include "SignOnTestSupport.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
@@ -32,7 +32,7 @@ QStringList UserEntryNames()
     return settings->childKeys();
 }
 
-class ServerChoice : public ::testing::Test {
+class ServerSelection : public ::testing::Test {
 protected:
     TTempSettingsScope FSettings;
     QString FServer = u"unchanged"_s;
@@ -42,7 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerChoice, NoEntriesCreatesTheDefaultWithoutAWindow)
+TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow)
 {
     TNoModalGuard noWindow;
     ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
@@ -52,7 +52,7 @@ TEST_F(ServerChoice, NoEntriesCreatesTheDefaultWithoutAWindow)
     EXPECT_EQ(UserEntryNames(), QStringList{u"BROKERSERVER,9200"_s});
 }
 
-TEST_F(ServerChoice, SameEntryForMachineAndUserIsOneLine)
+TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine)
 {
     AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
     AddEntry(QSettings::UserScope, u"SRV1,9300"_s, u"TUNNELUSER"_s);
@@ -64,7 +64,7 @@ TEST_F(ServerChoice, SameEntryForMachineAndUserIsOneLine)
     EXPECT_EQ(FSshUser, u"tunneluser"_s);
 }
 
-TEST_F(ServerChoice, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
+TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
 {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::UserScope, u"srv1,9300"_s, u"tunneluser"_s);
@@ -87,7 +87,7 @@ TEST_F(ServerChoice, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
     EXPECT_EQ(FSshUser, u"unchanged"_s);
 }
 
-TEST_F(ServerChoice, ChosenLineGivesServerPortAndSshUser)
+TEST_F(ServerSelection, ChosenLineGivesServerPortAndSshUser)
 {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
@@ -102,7 +102,7 @@ TEST_F(ServerChoice, ChosenLineGivesServerPortAndSshUser)
     EXPECT_EQ(FSshUser, u"tunneluser"_s);
 }
 
-TEST_F(ServerChoice, NewServerIsStoredAtOnceAndChosen)
+TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen)
 {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::SystemScope, u"10.2.3.5,9200"_s, QString());
@@ -133,7 +133,7 @@ TEST_F(ServerChoice, NewServerIsStoredAtOnceAndChosen)
     EXPECT_EQ(messages.Messages.size(), 1) << messages.All().toStdString();
 }
 
-TEST_F(ServerChoice, AddressPanelLooksNamesUpWithoutBlocking)
+TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking)
 {
     TfrmRpcConf window({u"10.2.3.4,9200"_s, u"localhost,9200"_s, u"no-such-host.invalid,9200"_s, u",9200"_s});
     window.show();

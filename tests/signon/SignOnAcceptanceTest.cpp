@@ -1,0 +1,2 @@
+// The acceptance run on a real X server.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// The sign-on windows against the reference server.
+#include <gtest/gtest.h>
