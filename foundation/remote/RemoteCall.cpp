@@ -1,0 +1,287 @@
+#include "RemoteCall.h"
+
+#include "CallLog.h"
+#include "MessageBox.h"
+#include "Clock.h"
+#include "Pieces.h"
+
+#include "broker/BusyCursor.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
+#include "broker/wire/BrokerError.h"
+#include "broker/wire/ErrorTable.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSettings>
+
+#include <chrono>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TLayerState {
+    QString MainContext;
+    QString CurrentContext;
+    bool ShowCalls = false;
+    std::function<void(const QString&)> Notifier;
+    TServerChooser Chooser;
+    TTerminationHandler Terminate;
+};
+
+TLayerState& State()
+{
+    static TLayerState state;
+    return state;
+}
+
+TTelvar& Broker()
+{
+    return EnsureSharedBroker(QCoreApplication::instance());
+}
+
+void Notify(const QString& text)
+{
+    if (State().ShowCalls && State().Notifier)
+        State().Notifier(text);
+}
+
+// Runs the call now loaded in the shared broker and logs it.
+void RunLoggedCall()
+{
+    TTelvar& broker = Broker();
+    const QString procedure = broker.RemoteProcedure();
+    Notify(procedure);
+    if (!broker.Connected()) {
+        broker.SetClearResults(true);
+        return;
+    }
+    TCallLog& log = CallLog();
+    log.MakeRoom();
+    std::optional<QString> context;
+    if (State().CurrentContext != State().MainContext)
+        context = State().CurrentContext;
+    QStringList entry = BuildCallLogHeader(procedure, broker.Param(), context);
+
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        broker.Call();
+    } catch (const EBrokerError&) {
+        if (broker.Connected())
+            throw;
+        ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption), kMbError);
+        RequestTermination();
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+
+    entry[kCallLogTimingLine] = CallLogTimingLine(Now().time(), elapsed.count());
+    AppendCallLogResults(entry, broker.Results());
+    log.Append(std::move(entry));
+    Notify(QString());
+}
+
+void RunCall(const QString& procedure, const TCallArgs& args)
+{
+    const TBusyCursor busy;
+    SetCallParams(procedure, args);
+    EnsureMainContext();
+    RunLoggedCall();
+}
+
+void DefaultTermination()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void SetCallParams(const QString& procedure, const TCallArgs& args)
+{
+    if (procedure.isEmpty())
+        throw ERemoteCallError("No RPC Name");
+    TTelvar& broker = Broker();
+    broker.SetClearParameters(true);
+    broker.SetRemoteProcedure(procedure);
+    LoadCallArguments(broker.Param(), procedure, args);
+}
+
+void CallRemote(const QString& procedure, const TCallArgs& args)
+{
+    RunCall(procedure, args);
+}
+
+QString CallRemoteLine(const QString& procedure, const TCallArgs& args)
+{
+    RunCall(procedure, args);
+    const QStringList& results = Broker().Results();
+    return results.isEmpty() ? QString() : results.front();
+}
+
+void EnsureMainContext()
+{
+    TLayerState& state = State();
+    if (state.CurrentContext == state.MainContext)
+        return;
+    bool granted = false;
+    try {
+        granted = Broker().CreateContext(state.MainContext);
+    } catch (const EBrokerError&) {
+        // The call goes ahead and meets the server's own refusal.
+        granted = false;
+    }
+    state.CurrentContext = granted ? state.MainContext : QString();
+}
+
+QString MainContext()
+{
+    return State().MainContext;
+}
+
+QString CurrentContext()
+{
+    return State().CurrentContext;
+}
+
+void OpenBrokerConnection(const QString& server, int port, bool debugMode)
+{
+    TTelvar& broker = Broker();
+    broker.SetServer(server);
+    if (port > 0)
+        broker.SetListenerPort(port);
+    broker.SetDebugMode(debugMode);
+    broker.SetConnected(true);
+}
+
+bool SetAppContext(const QString& contextName)
+{
+    const bool granted = Broker().CreateContext(contextName);
+    if (granted) {
+        if (State().MainContext.isEmpty())
+            State().MainContext = contextName;
+        State().CurrentContext = contextName;
+    }
+    return granted;
+}
+
+ConnectArguments ParseConnectArguments(const QStringList& arguments)
+{
+    ConnectArguments result;
+    for (const QString& argument : arguments) {
+        const QString upper = argument.toUpper();
+        if (upper == u"DEBUG"_s)
+            result.Debug = true;
+        if (upper == u"SHOWRPCS"_s)
+            result.ShowCalls = true;
+        const QString name = PieceOf(argument, u'=', 1).toUpper();
+        if (name == u"S"_s || name == u"SERVER"_s)
+            result.Server = PieceOf(argument, u'=', 2);
+        else if (name == u"P"_s || name == u"PORT"_s)
+            result.PortText = PieceOf(argument, u'=', 2);
+    }
+    return result;
+}
+
+int PortFromText(const QString& portText)
+{
+    bool ok = false;
+    const int port = portText.trimmed().toInt(&ok);
+    return ok ? port : kDefaultListenerPort;
+}
+
+bool ConnectFromCommandLine(const QString& contextName)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return ConnectFromCommandLine(contextName, arguments.mid(1));
+}
+
+bool ConnectFromCommandLine(const QString& contextName, const QStringList& arguments)
+{
+    const ConnectArguments parsed = ParseConnectArguments(arguments);
+    if (parsed.ShowCalls)
+        State().ShowCalls = true;
+    QString server = parsed.Server;
+    QString portText = parsed.PortText;
+    if (server.isEmpty() || portText.isEmpty()) {
+        const TServerChooser& chooser = State().Chooser;
+        const int outcome = chooser ? chooser(server, portText) : ChooseStoredServer(server, portText);
+        if (outcome == 2)
+            return false;
+    }
+    try {
+        OpenBrokerConnection(server, PortFromText(portText), parsed.Debug);
+        const bool connected = SetAppContext(contextName) && Broker().Connected();
+        Broker().SetRPCTimeLimit(kCallTimeLimitSeconds);
+        return connected;
+    } catch (const EBrokerError& error) {
+        if (error.Code != kCodeSignOnNotCompleted)
+            ShowMessageBox(QString::fromLatin1(error.what()), u"Error"_s, kMbError);
+        return false;
+    }
+}
+
+TServerChooser SetServerChooser(TServerChooser chooser)
+{
+    TServerChooser previous = std::move(State().Chooser);
+    State().Chooser = std::move(chooser);
+    return previous;
+}
+
+int ChooseStoredServer(QString& server, QString& port)
+{
+    for (const auto scope : {QSettings::SystemScope, QSettings::UserScope}) {
+        QSettings settings(scope, u"Zelvo"_s);
+        settings.beginGroup(u"Broker/Servers"_s);
+        const QStringList keys = settings.childKeys();
+        if (!keys.isEmpty()) {
+            server = PieceOf(keys.front(), u',', 1);
+            port = PieceOf(keys.front(), u',', 2);
+            return 1;
+        }
+    }
+    server = u"BROKERSERVER"_s;
+    port = QString::number(kDefaultListenerPort);
+    return 1;
+}
+
+bool ShowCalls()
+{
+    return State().ShowCalls;
+}
+
+void SetShowCalls(bool on)
+{
+    State().ShowCalls = on;
+}
+
+void SetCallNotifier(std::function<void(const QString&)> notifier)
+{
+    State().Notifier = std::move(notifier);
+}
+
+TTerminationHandler SetTerminationHandler(TTerminationHandler handler)
+{
+    TTerminationHandler previous = std::move(State().Terminate);
+    State().Terminate = std::move(handler);
+    return previous;
+}
+
+void RequestTermination()
+{
+    if (State().Terminate)
+        State().Terminate();
+    else
+        DefaultTermination();
+}
+
+void ResetRemoteCallLayer()
+{
+    State().MainContext.clear();
+    State().CurrentContext.clear();
+    State().ShowCalls = false;
+    CallLog().Clear();
+    CallLog().SetLimit(kDefaultCallLogLimit);
+    FreeSharedBroker();
+}
