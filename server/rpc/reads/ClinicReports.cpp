@@ -83,7 +83,7 @@ std::string AllGoal(TRpcContext& ctx, const TRpcArgs& args) {
         const auto inr = ParseInr(inrText);
         const std::string goalText = GoalInForce(db, p, date, last.Int(0));
         const auto goal = ParseGoal(goalText);
-        const std::string prefix = PatientColumns(p) + "  " + ShortFromIso(date) + "  ";
+        const std::string prefix = PatientColumns(p) + "  " + DisplayDate(date) + "  ";
         if (!inr) {
             notInGoal.push_back(prefix + "no INR");
             continue;
@@ -162,10 +162,10 @@ std::string LostToFollowUp(TRpcContext& ctx, const TRpcArgs& args) {
         const std::string lastActivity = activity.Step() ? activity.Text(0) : std::string();
         if (!lastActivity.empty() && lastActivity >= since)
             continue;
-        const std::string next = p.NextDraw.empty() ? std::string("none") : ShortFromIso(p.NextDraw);
+        const std::string next = p.NextDraw.empty() ? std::string("none") : DisplayDate(p.NextDraw);
         char buf[160];
         std::snprintf(buf, sizeof buf, "%s  Last activity: %-10s  Next draw: %s", PatientColumns(p).c_str(),
-                      lastActivity.empty() ? "none" : ShortFromIso(lastActivity).c_str(), next.c_str());
+                      lastActivity.empty() ? "none" : DisplayDate(lastActivity).c_str(), next.c_str());
         lines.emplace_back(buf);
     }
     return JoinLines(lines);

@@ -35,7 +35,7 @@ std::string LocationPiece(const std::string& name, const std::string& phone, con
 std::vector<std::string> ComplicationLines(const std::string& eventDate, const std::string& description) {
     std::vector<std::string> lines;
     if (!eventDate.empty())
-        lines.push_back("Complication date: " + ShortFromIso(eventDate));
+        lines.push_back("Complication date: " + DisplayDate(eventDate));
     std::vector<std::string> entries = SplitPieces(description, '^');
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string entry = Trimmed(OneLine(entries[i]));
@@ -86,7 +86,7 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
                 complicationLines.push_back(std::move(line));
 
         std::string header = std::to_string(commentLines.size()) + "," + std::to_string(complicationLines.size()) +
-                             "|" + ShortFromIso(entries.Text(1));
+                             "|" + DisplayDate(entries.Text(1));
         const std::vector<std::string> pieces = {
             header,
             std::to_string(id),
@@ -145,7 +145,7 @@ std::string OutsideInrs(TRpcContext&, const TRpcArgs& args) {
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        lines.push_back(r.Value + "^" + ChartNumberText(ChartDayNumber(r.When)) + "^" + ShortDate(r.When.Date));
+        lines.push_back(r.Value + "^" + NumberText(ChartDayNumber(r.When)) + "^" + ShortDate(r.When.Date));
     }
     return JoinLines(lines);
 }

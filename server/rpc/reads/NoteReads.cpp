@@ -6,8 +6,6 @@
 #include "server/rpc/reads/ReadSupport.h"
 #include "server/store/Database.h"
 
-#include <charconv>
-
 namespace {
 
 // How many co-signers one "KDWTPP GETCOS" answer lists.
@@ -17,14 +15,6 @@ constexpr int kCosignerPage = 44;
 constexpr std::string_view kMayCosign =
     "u.signon_disabled = 0 AND (u.is_provider = 1 OR EXISTS (SELECT 1 FROM user_keys k "
     "WHERE k.user_id = u.id AND k.key = 'PROVIDER'))";
-
-std::optional<std::int64_t> WholeNumber(const std::string& text) {
-    std::int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // "NTQ REQUIRES COSIGNATURE" (title, 0, user): "1" when the user's notes need a co-signer. The
 // user defaults to the signed-on user.
@@ -82,7 +72,7 @@ std::string PendingConsults(TRpcContext& ctx, const TRpcArgs& args) {
     std::vector<std::string> lines;
     while (st.Step()) {
         const std::string id = std::to_string(st.Int(0));
-        lines.push_back(id + "^" + id + "^" + ShortFromIso(st.Text(1)) + "^" + OnePiece(st.Text(2)) + "^" +
+        lines.push_back(id + "^" + id + "^" + DisplayDate(st.Text(1)) + "^" + OnePiece(st.Text(2)) + "^" +
                         OnePiece(st.Text(3)));
     }
     if (lines.empty())

@@ -40,15 +40,7 @@ std::optional<std::int64_t> ReadWhole(std::string_view text) {
 }  // namespace
 
 std::int64_t PatientArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t i) {
-    const std::string text = Trimmed(args.Literal(i));
-    const auto id = ReadWhole(text);
-    if (!id || *id <= 0)
-        throw ERpcRefused("The patient identifier is missing or is not a number.");
-    TStatement st = ctx.Db().Prepare("SELECT 1 FROM patients WHERE id = ?");
-    st.Bind(1, *id);
-    if (!st.Step())
-        throw ERpcRefused("Patient " + text + " is not known to this server.");
-    return *id;
+    return RequirePatient(ctx, Trimmed(args.Literal(i)));
 }
 
 int DayCountArgument(const TRpcArgs& args, std::size_t i) {
@@ -128,22 +120,6 @@ std::optional<std::chrono::year_month_day> IsoDay(std::string_view iso) {
     return dt->Date;
 }
 
-std::string ShortFromIso(std::string_view iso) {
-    const auto day = IsoDay(iso);
-    return day ? ShortDate(*day) : std::string(iso);
-}
-
-std::string ChartNumberText(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", value);
-    std::string text = buf;
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
 std::string LastFour(std::string_view ssn) {
     std::string digits;
     for (char c : ssn)
@@ -165,17 +141,4 @@ std::string Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return std::string(text);
-}
-
-std::vector<std::string> SplitPieces(std::string_view text, char delimiter) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = text.find(delimiter, start);
-        pieces.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
-            break;
-        start = at + 1;
-    }
-    return pieces;
 }

@@ -2,6 +2,8 @@
 // Small pieces shared by the read procedures: argument checks, INR values and goal ranges,
 // text that must travel as one line or one piece.
 #include "server/rpc/Dates.h"
+#include "server/rpc/Patients.h"
+#include "server/rpc/Pieces.h"
 
 #include <chrono>
 #include <cstdint>
@@ -47,13 +49,8 @@ std::string OneLine(std::string_view text);
 // Text made safe to travel as one "^"-piece: as OneLine, and "^" becomes a blank.
 std::string OnePiece(std::string_view text);
 
-// A stored ISO date ("YYYY-MM-DD" or with a time) as the short date, or the text itself when it
-// is not an ISO date (stored texts such as "Indefinite").
-std::string ShortFromIso(std::string_view iso);
+// The calendar day of a stored ISO date or date-time; nullopt for other texts.
 std::optional<std::chrono::year_month_day> IsoDay(std::string_view iso);
-
-// A chart day number written without needless digits: "46012", "46012.5625".
-std::string ChartNumberText(double value);
 
 // The last four digits of a social security number (empty when there are fewer).
 std::string LastFour(std::string_view ssn);
@@ -61,4 +58,3 @@ std::string LastFour(std::string_view ssn);
 // Upper case of single-byte text.
 std::string UpperCase(std::string_view text);
 std::string Trimmed(std::string_view text);
-std::vector<std::string> SplitPieces(std::string_view text, char delimiter);
