@@ -329,6 +329,7 @@ void TQKBWinsock::ReceiveExactly(int socket, char* buffer, std::size_t length) {
         }
         const ssize_t n = recv(socket, buffer + got, length - got, 0);
         if (n == 0) {
+            gLastSocketError = 0;
             NetError("connection lost", 0);
         }
         if (n < 0) {
@@ -360,6 +361,7 @@ std::string TQKBWinsock::GetServerPacket(int socket) {
         if (n == 1) {
             haveLength = true;
         } else if (n == 0) {
+            gLastSocketError = 0;
             NetError("connection lost", 0);
         } else {
             NoteErrno();
@@ -384,6 +386,7 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
         }
         const ssize_t n = recv(socket, chunk.data(), chunk.size(), 0);
         if (n == 0) {
+            gLastSocketError = 0;
             NetError("connection lost", 0);
         }
         if (n < 0) {
