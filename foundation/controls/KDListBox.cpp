@@ -67,8 +67,10 @@ TKDListBox::~TKDListBox()
 void TKDListBox::SetItems(const QStringList& records)
 {
     HideItemTip();
+    // records may be this list's own lines: take them before clearing.
+    const QStringList lines = records;
     FStrings.Clear();
-    for (const QString& record : records)
+    for (const QString& record : lines)
         FStrings.Add(record, KDDisplayText(record, FDelimiter, FPieces, !FTabs.isEmpty()), FSorted);
     FLastReported = -1;
     Rebuild();

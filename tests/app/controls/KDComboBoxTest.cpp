@@ -1,0 +1,232 @@
+// The coded combo box driven offscreen with real keys and mouse clicks: the typing match
+// with and without ListItemsOnly, Backspace, the list keys, picking with the mouse.
+#include "foundation/controls/KDComboBox.h"
+
+#include "GuiHarness.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kIndications{u"A Fib"_s,      u"A Flutter"_s,       u"CVA"_s,
+                               u"DVT"_s,        u"Hypercoag state"_s, u"PE"_s,
+                               u"TIA"_s,        u"Valve-tissue"_s,    u"Valve-Mech"_s,
+                               u"other"_s};
+
+class KDComboBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        Form = std::make_unique<QWidget>();
+        Combo = new TKDComboBox(Form.get());
+        Combo->setObjectName(u"cbxIndic"_s);
+        Combo->SetStyle(TKDComboStyle::orcsDropDown);
+        Combo->SetPieces(u"1"_s);
+        Combo->SetDropDownCount(10);
+        Combo->SetItems(kIndications);
+        Combo->setGeometry(10, 10, 200, 24);
+        Other = new QLineEdit(Form.get());
+        Other->setGeometry(10, 60, 100, 24);
+        Form->resize(300, 200);
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Combo->setFocus();
+        QObject::connect(Combo, &TKDComboBox::Clicked, Combo, [this] { Events.append(u"click"_s); });
+        QObject::connect(Combo, &TKDComboBox::Changed, Combo,
+                         [this] { Events.append(u"change "_s + Combo->Text()); });
+    }
+
+    void TearDown() override { Form.reset(); }
+
+    QLineEdit* Edit() const { return Combo->EditBox(); }
+    QString Completed() const { return Edit()->selectedText(); }
+
+    std::unique_ptr<QWidget> Form;
+    TKDComboBox* Combo = nullptr;
+    QLineEdit* Other = nullptr;
+    QStringList Events;
+};
+
+TEST_F(KDComboBoxTest, TypingSelectsTheFirstMatchFromTheTopIgnoringCase)
+{
+    QTest::keyClicks(Edit(), u"v"_s);
+    EXPECT_EQ(Combo->Text(), u"Valve-tissue"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 7);
+    // The completed part is selected, so the next key replaces it.
+    EXPECT_EQ(Completed(), u"alve-tissue"_s);
+    EXPECT_EQ(Edit()->cursorPosition(), 1);
+    QTest::keyClicks(Edit(), u"alve-"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 7);
+    QTest::keyClicks(Edit(), u"m"_s);
+    EXPECT_EQ(Combo->Text(), u"Valve-Mech"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 8);
+    EXPECT_EQ(Completed(), u"ech"_s);
+    // Every matching keystroke reports a change.
+    EXPECT_EQ(Events.size(), 7);
+    EXPECT_EQ(Events.last(), u"change Valve-Mech"_s);
+}
+
+TEST_F(KDComboBoxTest, WithoutTheRestrictionUnmatchedTextIsKeptAndNothingSelected)
+{
+    QTest::keyClicks(Edit(), u"Ax"_s);
+    EXPECT_EQ(Combo->Text(), u"Ax"_s);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->ItemID(), QString());
+    EXPECT_EQ(Edit()->cursorPosition(), 2);
+    EXPECT_EQ(Events.last(), u"change Ax"_s);
+}
+
+TEST_F(KDComboBoxTest, WithListItemsOnlyAnUnmatchedLetterIsRefused)
+{
+    Combo->SetListItemsOnly(true);
+    QTest::keyClicks(Edit(), u"a f"_s);
+    ASSERT_EQ(Combo->Text(), u"A Fib"_s);
+    const int changes = static_cast<int>(Events.size());
+    QTest::keyClicks(Edit(), u"z"_s);
+    // The text is as it was before the letter, completed to the same item, and no event.
+    EXPECT_EQ(Combo->Text(), u"A Fib"_s);
+    EXPECT_EQ(Completed(), u"ib"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    EXPECT_EQ(Events.size(), changes);
+    // A first letter that starts nothing leaves an empty box empty.
+    Combo->SetItemIndex(-1);
+    QTest::keyClicks(Edit(), u"q"_s);
+    EXPECT_EQ(Combo->Text(), QString());
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+TEST_F(KDComboBoxTest, BackspaceDropsTheCompletionThenDeletesACharacter)
+{
+    QTest::keyClicks(Edit(), u"a f"_s);
+    ASSERT_EQ(Combo->Text(), u"A Fib"_s);
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    // The completion "ib" goes, the key deletes "F", and the shorter text "A " matches
+    // "A Fib" again from the top.
+    EXPECT_EQ(Combo->Text(), u"A Fib"_s);
+    EXPECT_EQ(Edit()->cursorPosition(), 2);
+    EXPECT_EQ(Completed(), u"Fib"_s);
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    EXPECT_EQ(Edit()->cursorPosition(), 0);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+TEST_F(KDComboBoxTest, BackspaceInAnUnrestrictedComboKeepsTheShorterTypedText)
+{
+    QTest::keyClicks(Edit(), u"Hyx"_s);
+    ASSERT_EQ(Combo->Text(), u"Hyx"_s);
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    EXPECT_EQ(Combo->Text(), u"Hypercoag state"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 4);
+}
+
+TEST_F(KDComboBoxTest, SettingFromCodeFiresNoEvent)
+{
+    Combo->SetItemIndex(3);
+    EXPECT_EQ(Combo->Text(), u"DVT"_s);
+    EXPECT_EQ(Combo->ItemID(), u"DVT"_s);
+    EXPECT_EQ(Combo->SelectByID(u"PE"_s), 5);
+    EXPECT_EQ(Combo->Text(), u"PE"_s);
+    EXPECT_EQ(Combo->SelectByID(u"pe"_s), -1);
+    EXPECT_EQ(Combo->ItemIndex(), 5);
+    Combo->SetText(u"free text"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 5);
+    Combo->SetItemIndex(-1);
+    EXPECT_EQ(Combo->Text(), QString());
+    EXPECT_TRUE(Events.isEmpty());
+    // SetTextAutoComplete runs the match as typing does.
+    Combo->SetTextAutoComplete(u"Valve-M"_s);
+    EXPECT_EQ(Combo->Text(), u"Valve-Mech"_s);
+    EXPECT_EQ(Combo->ItemIndex(), 8);
+    EXPECT_EQ(Events, (QStringList{u"change Valve-Mech"_s}));
+}
+
+TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
+{
+    EXPECT_FALSE(Combo->DroppedDown());
+    QTest::keyClick(Edit(), Qt::Key_Down);
+    EXPECT_TRUE(Combo->DroppedDown());
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    EXPECT_EQ(Combo->Text(), u"A Fib"_s);
+    QTest::keyClick(Edit(), Qt::Key_Down);
+    QTest::keyClick(Edit(), Qt::Key_Down);
+    EXPECT_EQ(Combo->Text(), u"CVA"_s);
+    QTest::keyClick(Edit(), Qt::Key_Up);
+    EXPECT_EQ(Combo->Text(), u"A Flutter"_s);
+    QTest::keyClick(Edit(), Qt::Key_PageDown);
+    EXPECT_EQ(Combo->ItemIndex(), 9);
+    QTest::keyClick(Edit(), Qt::Key_F4);
+    EXPECT_FALSE(Combo->DroppedDown());
+    QTest::keyClick(Edit(), Qt::Key_F4);
+    EXPECT_TRUE(Combo->DroppedDown());
+    // The list takes the combo's width and min(DropDownCount, items) rows.
+    QWidget* list = Combo->DropDownWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->width(), Combo->width());
+    EXPECT_EQ(list->height(), Combo->ListBox()->sizeHintForRow(0) * 10 + 5);
+    EXPECT_EQ(list->geometry().topLeft(), Combo->mapToGlobal(QPoint(0, Combo->height())));
+    // Leaving the combo closes the list.
+    Other->setFocus();
+    EXPECT_FALSE(Combo->DroppedDown());
+}
+
+TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)
+{
+    Combo->SetDroppedDown(true);
+    ASSERT_TRUE(Combo->DroppedDown());
+    TKDListBox* list = Combo->ListBox();
+    const QPoint row = list->visualItemRect(list->item(2)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change CVA"_s}));
+    EXPECT_EQ(Combo->Text(), u"CVA"_s);
+    EXPECT_EQ(Edit()->selectedText(), u"CVA"_s);
+    EXPECT_TRUE(Combo->DroppedDown());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Combo->ItemID(), u"CVA"_s);
+}
+
+TEST_F(KDComboBoxTest, SimpleStyleShowsTheListUnderTheEditBox)
+{
+    TKDComboBox simple(Form.get());
+    simple.setObjectName(u"orbxPTlU"_s);
+    simple.SetPieces(u"2,3"_s);
+    simple.SetTabPositions(u"5,45"_s);
+    simple.SetSorted(true);
+    simple.SetItems({u"101^ZED,AL^1234"_s, u"100^DOE,JOHN Q^6789"_s});
+    simple.setGeometry(10, 100, 260, 120);
+    simple.show();
+    EXPECT_EQ(simple.DropDownWindow(), nullptr);
+    EXPECT_TRUE(simple.ListBox()->isVisible());
+    EXPECT_GT(simple.ListBox()->geometry().top(), simple.EditBox()->geometry().top());
+    EXPECT_EQ(simple.DisplayText(0), u"DOE,JOHN Q\t6789"_s);
+    simple.SetDroppedDown(true);
+    EXPECT_FALSE(simple.DroppedDown());
+    QTest::keyClicks(simple.EditBox(), u"z"_s);
+    EXPECT_EQ(simple.ItemID(), u"101"_s);
+}
+
+TEST_F(KDComboBoxTest, PillStrengthComboTakesAtMostFourCharacters)
+{
+    TKDComboBox strength(Form.get());
+    strength.setObjectName(u"cboPS"_s);
+    strength.SetStyle(TKDComboStyle::orcsDropDown);
+    strength.SetListItemsOnly(true);
+    strength.SetMaxLength(4);
+    strength.SetItems({u"1"_s, u"2"_s, u"2.5"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7.5"_s, u"10"_s});
+    strength.show();
+    EXPECT_EQ(strength.EditBox()->maxLength(), 4);
+    QTest::keyClicks(strength.EditBox(), u"7"_s);
+    EXPECT_EQ(strength.Text(), u"7.5"_s);
+    EXPECT_EQ(strength.ItemIndex(), 7);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The coded list box driven offscreen: selection by code, silent selection from code,
+// keys and mouse picking with the order of their events, tab stops.
+#include "foundation/controls/KDListBox.h"
+
+#include "GuiHarness.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class KDListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        List = std::make_unique<TKDListBox>();
+        List->setObjectName(u"lbCoSign"_s);
+        List->SetPieces(u"2,3"_s);
+        List->SetItems({u"10^SMITH,ANN^Pharmacist"_s, u"20^JONES,BOB^Physician"_s, u"30^ADAMS,CY^Nurse"_s,
+                        u"2^smith,ann^Student"_s});
+        List->resize(240, 200);
+        List->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(List.get()));
+        // Every event the list reports, in order.
+        QObject::connect(List.get(), &TKDListBox::Clicked, List.get(), [this] { Events.append(u"click"_s); });
+        QObject::connect(List.get(), &TKDListBox::Changed, List.get(),
+                         [this] { Events.append(u"change "_s + QString::number(List->ItemIndex())); });
+    }
+
+    QPoint RowCentre(int row) const { return List->visualItemRect(List->item(row)).center(); }
+
+    std::unique_ptr<TKDListBox> List;
+    QStringList Events;
+};
+
+TEST_F(KDListBoxTest, SelectByIdMatchesPieceOneExactly)
+{
+    EXPECT_EQ(List->ItemID(), QString());
+    EXPECT_EQ(List->SelectByID(u"20"_s), 1);
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(List->ItemID(), u"20"_s);
+    // "2" is the code of the last line only, not a prefix of "20".
+    EXPECT_EQ(List->SelectByID(u"2"_s), 3);
+    // No such code: -1 and the selection stays.
+    EXPECT_EQ(List->SelectByID(u"99"_s), -1);
+    EXPECT_EQ(List->ItemIndex(), 3);
+    // Selection from code reports nothing.
+    EXPECT_TRUE(Events.isEmpty());
+}
+
+TEST_F(KDListBoxTest, ItemIndexFromCodeFiresNoChange)
+{
+    List->SetItemIndex(2);
+    EXPECT_EQ(List->ItemIndex(), 2);
+    EXPECT_EQ(List->ItemID(), u"30"_s);
+    List->SetItemIndex(-1);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    EXPECT_EQ(List->ItemID(), QString());
+    EXPECT_TRUE(Events.isEmpty());
+}
+
+TEST_F(KDListBoxTest, MouseClickReportsClickThenChangeOnlyForANewIndex)
+{
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s}));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s, u"click"_s}));
+    // After a silent selection the same index is no change either.
+    List->SetItemIndex(2);
+    Events.clear();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(2));
+    EXPECT_EQ(Events, (QStringList{u"click"_s}));
+}
+
+TEST_F(KDListBoxTest, KeysMoveTheFocusMarkAndEnterOrSpaceSelect)
+{
+    List->setFocus();
+    List->SetItemIndex(0);
+    QTest::keyClick(List.get(), Qt::Key_Down);
+    QTest::keyClick(List.get(), Qt::Key_Right);
+    // Moving the focus mark selects nothing yet.
+    EXPECT_EQ(List->ItemIndex(), 0);
+    EXPECT_EQ(List->currentRow(), 2);
+    EXPECT_TRUE(Events.isEmpty());
+    QTest::keyClick(List.get(), Qt::Key_Return);
+    EXPECT_EQ(List->ItemIndex(), 2);
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 2"_s}));
+    QTest::keyClick(List.get(), Qt::Key_Home);
+    QTest::keyClick(List.get(), Qt::Key_Space);
+    EXPECT_EQ(List->ItemIndex(), 0);
+    QTest::keyClick(List.get(), Qt::Key_End);
+    QTest::keyClick(List.get(), Qt::Key_Up);
+    QTest::keyClick(List.get(), Qt::Key_Left);
+    QTest::keyClick(List.get(), Qt::Key_Enter);
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Events.last(), u"change 1"_s);
+}
+
+TEST_F(KDListBoxTest, TabStopsAreCharacterUnitsAndABadListKeepsThePrevious)
+{
+    List->SetTabPositions(u"5,45"_s);
+    const int unit = List->CharacterUnit();
+    EXPECT_GT(unit, 1);
+    EXPECT_EQ(List->TabStopPixels(), (QList<int>{5 * unit, 45 * unit}));
+    EXPECT_EQ(List->DisplayText(0), u"SMITH,ANN\tPharmacist"_s);
+    EXPECT_THROW(List->SetTabPositions(u"45,5"_s), EKDControlError);
+    EXPECT_EQ(List->TabPositions(), u"5,45"_s);
+    EXPECT_EQ(List->TabStopPixels(), (QList<int>{5 * unit, 45 * unit}));
+    List->SetTabPosInPixels(true);
+    EXPECT_EQ(List->TabStopPixels(), (QList<int>{5, 45}));
+}
+
+TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts)
+{
+    List->SetSorted(true);
+    EXPECT_EQ(List->DisplayText(0), u"ADAMS,CY Nurse"_s);
+    EXPECT_EQ(List->Record(0), u"30^ADAMS,CY^Nurse"_s);
+    EXPECT_EQ(List->SelectByID(u"20"_s), 1);
+    // A whole record is not a display text.
+    EXPECT_EQ(List->IndexOf(u"30^ADAMS,CY^Nurse"_s), -1);
+    EXPECT_EQ(List->IndexOf(u"adams,cy nurse"_s), 0);
+    // A record added later goes to its sorted place; the selected record stays selected.
+    EXPECT_EQ(List->AddItem(u"40^BAKER,DI^Nurse"_s), 1);
+    EXPECT_EQ(List->ItemID(), u"20"_s);
+    EXPECT_TRUE(Events.isEmpty());
+}
+
+TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader)
+{
+    QWidget form;
+    List->setParent(&form);
+    List->SetCaption(u"Select the co-signer"_s);
+    EXPECT_EQ(List->accessibleName(), u"Select the co-signer"_s);
+    auto* label = form.findChild<QLabel*>(u"lbCoSignCaption"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"Select the co-signer"_s);
+    EXPECT_EQ(label->buddy(), List.get());
+    EXPECT_EQ(label->size(), QSize(0, 0));
+    List->setParent(nullptr);
+}
+
+} // namespace
