@@ -1,0 +1,132 @@
+// tavrel-call run as a program against the broker peer.
+#include "TestPeer.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ToolRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+class CallToolTest : public ::testing::Test {
+protected:
+    ToolRun Run(const QStringList& arguments, const QString& codes = u"PEER1234;PEER1234!!"_s)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"TAVREL_CODES"_s);
+        if (!codes.isEmpty())
+            environment.insert(u"TAVREL_CODES"_s, codes);
+        // The broker writes its default settings back; keep them out of the real ones.
+        environment.insert(u"XDG_CONFIG_HOME"_s, FHome.path() + u"/user"_s);
+        environment.insert(u"XDG_CONFIG_DIRS"_s, FHome.path() + u"/machine"_s);
+        environment.insert(u"HOME"_s, FHome.path());
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QString::fromLocal8Bit(TAVREL_CALL_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << "tavrel-call did not finish";
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    QStringList Target(const QString& procedure) const
+    {
+        return {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port()), procedure};
+    }
+
+    QTemporaryDir FHome;
+    TTestPeer FPeer;
+};
+
+} // namespace
+
+TEST_F(CallToolTest, PrintsTheReplyLines)
+{
+    std::vector<TParsedRequest> seen;
+    FPeer.On("KDTV TEST ECHO", [&seen](const TParsedRequest& r) {
+        seen.push_back(r);
+        return TTestPeer::TAnswer{{"1^first", "second"}, {}, false};
+    });
+    QStringList arguments = Target(u"KDTV TEST ECHO"_s);
+    arguments << u"--lit"_s << u"7^2"_s << u"--ref"_s << u"DUZ"_s << u"--list"_s << u"(1205)=LOC,B=x\\,y=z"_s;
+    arguments.insert(2, u"CONTEXT=KDTV ANTICOAGULATION CONTEXT"_s);
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, u"1^first\nsecond\n"_s);
+    ASSERT_EQ(seen.size(), 1u);
+    const TParsedRequest& r = seen.front();
+    ASSERT_EQ(r.Arguments.size(), 3u);
+    EXPECT_EQ(r.Arguments[0].PType, TParamType::literal);
+    EXPECT_EQ(r.Arguments[0].Value, "7^2");
+    EXPECT_EQ(r.Arguments[1].PType, TParamType::reference);
+    EXPECT_EQ(r.Arguments[1].Value, "DUZ");
+    ASSERT_EQ(r.Arguments[2].PType, TParamType::list);
+    ASSERT_EQ(r.Arguments[2].Entries.size(), 2u);
+    EXPECT_EQ(r.Arguments[2].Entries[0].Subscript, "(1205)");
+    EXPECT_EQ(r.Arguments[2].Entries[1].Subscript, "B");
+    EXPECT_EQ(r.Arguments[2].Entries[1].Value, "x,y=z");
+    // The codes never travel on the command line or in the output.
+    EXPECT_FALSE(run.Out.contains(u"PEER1234"_s));
+    EXPECT_FALSE(run.Err.contains(u"PEER1234"_s));
+}
+
+TEST_F(CallToolTest, FailuresExitWithOne)
+{
+    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, "No such patient", false}; });
+    const struct {
+        QStringList Arguments;
+        QString Codes;
+        QString ErrContains;
+    } cases[] = {
+        {Target(u"KDTV TEST FAIL"_s), u"PEER1234;PEER1234!!"_s, u"No such patient"_s},
+        {Target(u"KDTV NOT THERE"_s), u"PEER1234;PEER1234!!"_s, u"Error encountered."_s},
+        {Target(u"KDTV TEST FAIL"_s), u"WRONG;CODES"_s, u"Sign-on was not completed"_s},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Run(c.Arguments, c.Codes);
+        EXPECT_EQ(run.ExitCode, 1) << c.Arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.Err.contains(c.ErrContains)) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
+    }
+    // A context the server does not grant.
+    QStringList arguments = Target(u"KDTV TEST FAIL"_s);
+    arguments.insert(2, u"CONTEXT=NOT GRANTED"_s);
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(u"NOT GRANTED"_s)) << run.Err.toStdString();
+}
+
+TEST_F(CallToolTest, BadUsageExitsWithTwo)
+{
+    const QString port = u"P="_s + QString::number(FPeer.Port());
+    const struct {
+        QStringList Arguments;
+        QString Codes;
+    } cases[] = {
+        {{}, u"a;b"_s},
+        {{u"S=127.0.0.1"_s, port}, u"a;b"_s},                                      // no procedure
+        {{u"S=127.0.0.1"_s, u"KDTV X"_s}, u"a;b"_s},                               // no port
+        {{u"S=127.0.0.1"_s, u"P=http"_s, u"KDTV X"_s}, u"a;b"_s},                  // port not a number
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--lit"_s}, u"a;b"_s},             // option without value
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--num"_s, u"1"_s}, u"a;b"_s},     // unknown kind
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--list"_s, u"novalue"_s}, u"a;b"_s},
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s}, QString()},                        // no codes, no terminal
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Run(c.Arguments, c.Codes);
+        EXPECT_EQ(run.ExitCode, 2) << c.Arguments.join(u' ').toStdString();
+        EXPECT_FALSE(run.Err.isEmpty());
+    }
+    EXPECT_TRUE(Run({u"S=x"_s}).Err.contains(u"usage: tavrel-call"_s));
+    // Nothing reached the server.
+    EXPECT_TRUE(FPeer.Requests().empty());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The command line of tavrel-call:
+//   tavrel-call S=host P=port [CONTEXT=name] RPC [--lit TEXT | --ref TEXT | --list SUB=VALUE,...]...
+#include "broker/wire/Arguments.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+struct CallArgument {
+    TParamType Type = TParamType::literal;
+    QString Value;                             // literal and reference
+    QList<std::pair<QString, QString>> Entries; // list, in the order given
+};
+
+struct CallCommand {
+    QString Server;
+    int Port = 0;
+    QString Context;
+    QString Procedure;
+    QList<CallArgument> Arguments;
+    bool Help = false;
+};
+
+// The command, or nothing with the reason in `error`.
+std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QString& error);
+
+// "SUB=VALUE,SUB=VALUE": a backslash keeps the next character as it is, so "\," and "\="
+// stand for a comma and an equals sign inside a subscript or value.
+std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error);
+
+QString CallUsage();

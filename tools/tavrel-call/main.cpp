@@ -1,0 +1,135 @@
+// tavrel-call: signs on silently, runs one remote procedure and prints its reply lines.
+#include "CallCommand.h"
+
+#include "MessageBox.h"
+#include "RemoteCall.h"
+
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
+#include "broker/wire/BrokerError.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintError(const QString& text)
+{
+    std::cerr << "tavrel-call: " << text.toLocal8Bit().constData() << std::endl;
+}
+
+// Reads one line from the terminal without echoing it.
+std::string AskHidden(const char* prompt)
+{
+    std::cerr << prompt << std::flush;
+    termios saved{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << std::endl;
+    return line;
+}
+
+// "access;verify" from TAVREL_CODES, else asked for on the terminal; empty when neither.
+QString SignOnCodes()
+{
+    const QByteArray fromEnvironment = qgetenv("TAVREL_CODES");
+    if (!fromEnvironment.isEmpty())
+        return QString::fromLocal8Bit(fromEnvironment);
+    if (!isatty(STDIN_FILENO))
+        return {};
+    const std::string access = AskHidden("Access code: ");
+    const std::string verify = AskHidden("Verify code: ");
+    if (access.empty() || verify.empty())
+        return {};
+    return QString::fromLocal8Bit(access) + u';' + QString::fromLocal8Bit(verify);
+}
+
+void LoadArguments(TTelvar& broker, const CallCommand& command)
+{
+    broker.SetClearParameters(true);
+    broker.SetRemoteProcedure(command.Procedure);
+    for (int i = 0; i < command.Arguments.size(); ++i) {
+        const CallArgument& argument = command.Arguments[i];
+        TParamRecord& param = broker.Param()[i];
+        param.PType = argument.Type;
+        param.Value = argument.Value;
+        for (const auto& [subscript, value] : argument.Entries)
+            param.Mult.Set(subscript, value);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    const auto command = ParseCallCommand(app.arguments().mid(1), error);
+    if (!command) {
+        PrintError(error);
+        std::cerr << CallUsage().toLocal8Bit().constData();
+        return kExitUsage;
+    }
+    if (command->Help) {
+        std::cout << CallUsage().toLocal8Bit().constData();
+        return 0;
+    }
+    const QString codes = SignOnCodes();
+    if (codes.isEmpty()) {
+        PrintError(u"no access and verify codes: set TAVREL_CODES or run on a terminal"_s);
+        return kExitUsage;
+    }
+
+    // Nothing here can show a window; anything the layer would show goes to stderr.
+    SetMessageBoxHandler([](const TMessageBoxRequest& request) {
+        PrintError(request.Caption + u": "_s + request.Text);
+        return request.DefaultButton == mbNone ? int(mbOK) : int(request.DefaultButton);
+    });
+
+    TTelvar& broker = EnsureSharedBroker(&app);
+    broker.SetAccessVerifyCodes(codes);
+    int status = 0;
+    try {
+        OpenBrokerConnection(command->Server, command->Port, false);
+        if (!command->Context.isEmpty() && !SetAppContext(command->Context)) {
+            PrintError(u"the server did not grant the context "_s + command->Context);
+            status = kExitFailed;
+        } else {
+            broker.SetRPCTimeLimit(kCallTimeLimitSeconds);
+            LoadArguments(broker, *command);
+            broker.Call();
+            for (const QString& line : broker.Results())
+                std::cout << line.toLocal8Bit().constData() << '\n';
+            std::cout.flush();
+        }
+    } catch (const EBrokerError& e) {
+        std::cerr << e.what() << std::endl;
+        status = kExitFailed;
+    }
+    try {
+        broker.SetConnected(false);
+    } catch (const EBrokerError&) {
+        // The goodbye of a connection that is gone already.
+    }
+    FreeSharedBroker();
+    return status;
+}
