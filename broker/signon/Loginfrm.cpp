@@ -168,9 +168,10 @@ void TfrmSignon::TrySignOn()
                                       u"You must change your VERIFY CODE at this time."_s, this);
             TVCEdit change(FBroker, this);
             FSignedOn = change.ChangeVCKnowOldVC(codes.Verify);
-            if (FSignedOn)
+            // The server names the user only once the code is changed.
+            if (FSignedOn && Line(reply, 0) != u"0"_s)
                 FBroker.LogIn().DUZ = Line(reply, 0);
-            else
+            else if (!FSignedOn)
                 FBroker.LogIn().ErrorText = u"Expired Verify Code"_s;
             done(FSignedOn ? QDialog::Accepted : QDialog::Rejected);
             return;

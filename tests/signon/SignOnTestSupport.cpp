@@ -59,11 +59,12 @@ void SaveScreenshot(QWidget* widget, const QString& name)
     widget->grab().save(folder + u"/"_s + name + u".png"_s);
 }
 
-TNoModalGuard::TNoModalGuard() : FTimer(new QTimer)
+TNoModalGuard::TNoModalGuard(const char* className) : FTimer(new QTimer)
 {
     FTimer->setInterval(50);
-    QObject::connect(FTimer, &QTimer::timeout, FTimer, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(FTimer, &QTimer::timeout, FTimer, [className] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!className || modal->inherits(className))) {
             ADD_FAILURE() << "unexpected window: " << modal->windowTitle().toStdString();
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();

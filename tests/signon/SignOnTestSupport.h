@@ -35,7 +35,8 @@ public:
 // expects none cannot hang on one.
 class TNoModalGuard {
 public:
-    TNoModalGuard();
+    // Any modal window, or only those of class `className`.
+    explicit TNoModalGuard(const char* className = nullptr);
     ~TNoModalGuard();
     TNoModalGuard(const TNoModalGuard&) = delete;
     TNoModalGuard& operator=(const TNoModalGuard&) = delete;
