@@ -1,0 +1,63 @@
+#pragma once
+// The values the main window keeps once per program run: the patient, the user, the
+// clinic, the loaded record and the visit being entered. Each one is set by the step of
+// the start-up or the command that owns it.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+enum class TReminderState { None, Set, Due, Cleared };
+
+struct TRunState {
+    // patient and user
+    QString PatientId;
+    bool NewPatient = false;
+    QString UserId;
+    QString UserLetterName;
+    QString UserCommentName;
+    // clinic and visit
+    QString ClinicId;
+    QString InitialClinicId;
+    bool ClinicChanged = false;
+    QString DischargeClinicName;    // the clinic name the discharge calls pass
+    QString VisitDateTime;          // server date number of the encounter
+    QString EntryDate;              // the visit date (short date)
+    int TimeoutSeconds = 300;
+    QString SaveMode;
+    QString VisitCategory;
+    QString NoteId;
+    QString VisitIndicationText;
+    QString DrawTimeText;
+
+    // record (header and record top)
+    QString PatientName;
+    QString PatientSex;
+    QString LetterAddressee;
+    int ComplexityLevel = 0;
+    QString MessagePermission = QStringLiteral("0");
+    QString MorningMeds = QStringLiteral("0");
+    QString SignedAgreement;
+    int FeeBasisKind = 0;
+    QString RecordStatus;
+    QDateTime ScheduledDrawDate;    // invalid: none
+    QString NextDrawText;
+    QString NoDrawDays;
+    TReminderState ReminderState = TReminderState::None;
+    QString ReminderMessage;
+    bool SpecialInstructionsChanged = false;
+    bool RisksChanged = false;
+    bool PeopleChanged = false;
+    QString PeopleSentence;
+    QStringList BridgingComments;
+    bool LastHctIsHgb = false;
+
+    // visit entry values the start-up fills
+    float PillStrength = 0;
+    float RememberedPillStrength = 0;
+    QString LastDailySchedule;
+    QString EntryTimingCode;
+    int VisitTimingCode = 0;
+    QDate OutsideInrDate;
+    int OutsideInrNewer = 1;
+};

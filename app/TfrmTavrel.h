@@ -1,0 +1,210 @@
+#pragma once
+// The main window: one patient's anticoagulation record for the length of one program run.
+// Its behaviour is split by concern over several units:
+//   TfrmTavrel.cpp            window, pages, menus wiring
+//   TfrmTavrel_startup.cpp    the ordered start-up sequence (FormCreate)
+//   TfrmTavrel_lifecycle.cpp  activation, closing, time-out hooks, version check
+//   TfrmTavrel_site.cpp       user, clinics, site parameters, indications, clinic change
+//   TfrmTavrel_header.cpp     patient header and record-top load, preferences apply
+//   TfrmTavrel_addtop.cpp     the record-top save
+//   TfrmTavrel_newpatient.cpp new-patient mode
+//   TfrmTavrel_menus.cpp      Edit / View / Help menus and page navigation
+//   TfrmTavrel_utilities.cpp  the record-unlock tool
+#include "app/RunState.h"
+#include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/logic/SiteParameters.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class TDemographicsPage;
+class TEnterInfoPage;
+class TExitPage;
+class TFlowsheetPage;
+class THeaderPanel;
+class TPreferencesPage;
+class TUtilitiesPage;
+
+// Start-up progress values of FCreateProgress.
+inline constexpr int kProgressStarted = 10;
+inline constexpr int kProgressConnecting = 30;
+inline constexpr int kProgressPatient = 40;
+inline constexpr int kProgressClinics = 50;
+inline constexpr int kProgressParameters = 60;
+inline constexpr int kProgressHeader = 70;
+inline constexpr int kProgressLoaded = 99;
+
+inline constexpr char16_t kApplicationContext[] = u"KDTV ANTICOAGULATION CONTEXT";
+
+class TfrmTavrel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTavrel(QWidget* parent = nullptr);
+    ~TfrmTavrel() override;
+
+    // The start-up sequence. False: the program must end (the reason has been shown) and
+    // the window is never shown.
+    bool FormCreate();
+    // Run each time the window becomes the active window.
+    void FormActivate();
+
+    // Time-out hooks handed to the inactivity timer.
+    bool TimeoutCondition() const { return FCreateProgress < kProgressHeader; }
+    void TimeOutAction();
+    bool GetTimedOut() const;
+
+    bool CheckVersion();
+    void SetBrokerCallMenu();
+    // Enables or disables every direct child of the container, last child first, then the container.
+    static void EnableChildControls(QWidget* container, bool enabled);
+    void ToggleDemVisible();
+    void SetStaticTextTabStopTrue();
+    void SetDosingTabOrders();
+
+    // Site parameters and indications. LoadSiteParameters answers false when the clinic is
+    // not set up (the program must end).
+    bool LoadSiteParameters(const QString& clinicId);
+    void LoadIndications();
+    void cbxSiteChange();
+    // The clinic list's exit check: false (after the warning) when it has no text.
+    bool CheckClinicSelected();
+
+    // "&Apply" of the preferences page as far as the loaded record needs it.
+    void ApplyPreferences();
+    // Builds and sends "KDTV1 ADDTOP".
+    void AddTop();
+    // The record-top text of "KDTV1 ADDTOP" as it would be sent now.
+    QList<QPair<QString, QString>> AddTopItemsNow();
+
+    // The new-entry "Update" command: copies the last INR, dates and total into the summary.
+    void UpdateNewEntry();
+
+    int CreateProgress() const { return FCreateProgress; }
+    const TRunState& Run() const { return FRun; }
+    TRunState& Run() { return FRun; }
+    const SiteParameters& Site() const { return FSite; }
+    bool ICD10Active() const { return FICD10Active; }
+    QStringList Letters() const { return FLetterText; }
+
+    // Pages and controls (named as the clinic's staff and the tests know them).
+    THeaderPanel* Header() const { return FHeader; }
+    QTabWidget* pcMain() const { return FPages; }
+    TDemographicsPage* Demographics() const { return FDem; }
+    TPreferencesPage* Preferences() const { return FUp; }
+    TFlowsheetPage* Flowsheet() const { return FFlow; }
+    TEnterInfoPage* EnterInfo() const { return FInfo; }
+    TExitPage* ExitPage() const { return FExit; }
+    TUtilitiesPage* Utilities() const { return FStat; }
+    TBridgeCommentDlg* BridgeCommentDialog() const { return FBridgeDlg; }
+    // Takes the bridging comment dialog, filled with the comments loaded for the patient.
+    void SetBridgeCommentDialog(TBridgeCommentDlg* dialog);
+
+    // Files the pending note when the user answers Yes at closing (the note signing sets it).
+    std::function<void()> OnFileNote;
+
+    // Record-unlock tool.
+    void ShowUnlockList();
+    void UnlockSelected();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TStartupSteps;
+    void BuildWindow();
+    void BuildMenus();
+    void WireControls();
+
+    // start-up steps
+    bool StepConnect();
+    bool StepPatient();
+    bool StepPatientCheck();
+    bool StepClinics();
+    void StepLocalInrs();
+    void StepAddressAndPhones();
+    bool StepRecordTop();
+    void StepFlowsheet();
+    void StepOutsideInrs();
+    void ClearBrokerResults();
+
+    // header and record
+    void LoadPatientHeader(const QString& reply);
+    void LoadHct(const QString& reply);
+    void LoadLastInr(const QStringList& reply);
+    void LoadAddress(const QString& reply);
+    void LoadPhones(const QString& reply);
+    // False when another user holds the chart (start-up ends).
+    bool LoadRecordTop(const QStringList& reply);
+    void ApplyComplexity(int level);
+    void ApplyStopDate(const QString& stop);
+    void ApplyNoDrawDays(const QString& digits);
+    void ApplyPrefill();
+    void ApplyEntryInProgress();
+    void SetDischarged(bool discharged);
+
+    // site parameters
+    void ApplySiteParameters();
+    void ShowPillStrength(float strength);
+
+    // new patient
+    void EnterNewPatientMode();
+    void MarkRequired(QWidget* field, QWidget* caption);
+
+    // life cycle
+    void FormClose();
+    void KeepAbove(bool above);
+
+    // menus and navigation
+    void EditMenuOpening();
+    void SelectPage(QWidget* page, bool focus = true);
+    void SelectInfoPage(QWidget* subPage);
+    void MainPageChanged(int index);
+    void InfoPageChanged(int index);
+    void ShowAbout();
+    void ShowHelpContents();
+    void ShowCallLog();
+
+    THeaderPanel* FHeader = nullptr;
+    QTabWidget* FPages = nullptr;
+    TDemographicsPage* FDem = nullptr;
+    TPreferencesPage* FUp = nullptr;
+    TFlowsheetPage* FFlow = nullptr;
+    TEnterInfoPage* FInfo = nullptr;
+    TExitPage* FExit = nullptr;
+    TUtilitiesPage* FStat = nullptr;
+    QPointer<TBridgeCommentDlg> FBridgeDlg;
+
+    QMenu* FEditMenu = nullptr;
+    QAction* FUndo = nullptr;
+    QAction* FCut = nullptr;
+    QAction* FCopy = nullptr;
+    QAction* FPaste = nullptr;
+    QAction* FLastBrokerCall = nullptr;
+    QPointer<QWidget> FEditCtrl;
+
+    TRunState FRun;
+    SiteParameters FSite;
+    QStringList FLetterText;
+    QStringList FLocalInrLines;   // the hidden list of "KDTV INR" lines
+    QString FPercentInGoalReply;
+    QString FShowRateReply;
+
+    QWidget* ReturnFocus = nullptr;
+    int FCreateProgress = 0;
+    bool FTabCutWarn = false;
+    bool FDosageWarn = false;
+    bool FICD10Active = false;
+    bool IndicChanging = false;
+    bool FBuilding = true;        // the window is being built: change events are ignored
+    bool FKeptAbove = false;
+    bool FClosed = false;
+    bool FLocked = false;         // this run holds the record lock
+    QString GeneratedNoteText;
+};

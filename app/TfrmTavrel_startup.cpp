@@ -1,0 +1,306 @@
+// The start-up sequence of the main window: every remote procedure in the order it is
+// called, and what each reply decides. Any step that ends the program returns false at
+// once; no later step runs and the window is never shown.
+#include "app/TfrmTavrel.h"
+
+#include "app/RemoteCalls.h"
+#include "app/StartupHooks.h"
+#include "app/flowsheet/FlowsheetPage.h"
+#include "app/logic/CommandLine.h"
+#include "app/logic/HeaderText.h"
+#include "app/logic/PieceText.h"
+#include "app/pages/DemographicsPage.h"
+#include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
+#include "app/pages/PreferencesPage.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
+#include "broker/Transport.h"
+#include "foundation/Clock.h"
+#include "foundation/controls/KDComboBox.h"
+#include "foundation/MessageBox.h"
+#include "foundation/remote/CallLog.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace app;
+
+namespace {
+
+// After a lost connection the call layer has told the user and asked the program to end;
+// start-up must not go on with the empty replies.
+bool ConnectionLost()
+{
+    const TTelvar* broker = SharedBroker();
+    return !broker || !broker->Connected();
+}
+
+} // namespace
+
+bool TfrmTavrel::FormCreate()
+{
+    FBuilding = true;
+    try {
+        // 1
+        FRun.PatientId.clear();
+        FRun.DrawTimeText.clear();
+        FLetterText.clear();
+        FTabCutWarn = false;
+        FDosageWarn = false;
+        IndicChanging = false;
+        FCreateProgress = kProgressStarted;
+
+        // 2
+        StartupHooks().StartInactivityTimer([this] { TimeOutAction(); }, [this] { return TimeoutCondition(); });
+        SetCallLogLimit(50);
+        FCreateProgress = kProgressConnecting;
+
+        // 3, 4
+        if (!StepConnect())
+            return false;
+
+        // 5
+        if (!CheckVersion())
+            return false;
+
+        // 6
+        FRun.PatientId = PatientIdFromArguments(StartupHooks().Arguments());
+
+        // 7
+        KeepAbove(true);
+        FRun.MorningMeds = QStringLiteral("0");
+        FRun.MessagePermission = QStringLiteral("0");
+        FRun.SaveMode = QStringLiteral("SAVE");
+        FRun.VisitCategory = QStringLiteral("A");
+        FRun.VisitIndicationText.clear();
+        FPages->setCurrentWidget(FDem);
+
+        // 8
+        if (!StepPatient() || ConnectionLost())
+            return false;
+        // 9
+        if (!StepPatientCheck() || ConnectionLost())
+            return false;
+
+        // 10
+        SetBrokerCallMenu();
+        const QString user = CallLine(QStringLiteral("KDTV PROVIDER"));
+        FRun.UserId = Pc(user, 1);
+        FRun.UserLetterName = Pc(user, 2);
+        FRun.UserCommentName = Pc(user, 3);
+
+        // 11
+        if (!StepClinics() || ConnectionLost())
+            return false;
+        FCreateProgress = kProgressClinics;
+
+        // 12
+        if (!LoadSiteParameters(FRun.ClinicId) || ConnectionLost())
+            return false;
+        FCreateProgress = kProgressParameters;
+
+        // 13
+        LoadHct(CallLine(QStringLiteral("KDTV HCT"), {FRun.PatientId}));
+        // 14
+        StepLocalInrs();
+        // 15
+        StepAddressAndPhones();
+        if (ConnectionLost())
+            return false;
+        FCreateProgress = kProgressHeader;
+
+        // 16
+        if (!FRun.NewPatient) {
+            if (!StepRecordTop())
+                return false;
+            StepFlowsheet();
+        }
+        // 17
+        if (FRun.NewPatient)
+            EnterNewPatientMode();
+        // 18
+        FRun.LetterAddressee = LetterAddresseeOf(FRun.PatientName, FRun.PatientSex);
+        // 19
+        StepOutsideInrs();
+        // 20
+        const QString flag = FFlow->PercentInGoalBox()->StartUpFlag();
+        FPercentInGoalReply = CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
+        FFlow->LoadPercentInGoal(FPercentInGoalReply);
+        // 21
+        UpdateNewEntry();
+        // 22
+        FShowRateReply = CallLine(QStringLiteral("KDTV2 SHOWRATE"), {FRun.PatientId});
+        FFlow->LoadShowRate(FShowRateReply);
+        if (ConnectionLost())
+            return false;
+
+        // 23
+        if (!FHeader->cbxINRGoal->currentText().isEmpty())
+            StartupHooks().ColourLastInrPanel(*this);
+        if (!FRun.ScheduledDrawDate.isValid())
+            FExit->btnMA->setEnabled(false);
+
+        // 24
+        if (StartupHooks().ScreenReaderActive())
+            SetStaticTextTabStopTrue();
+    } catch (const EBrokerError& error) {
+        // A failure the call layer hands on (the server refused a call): start-up cannot go on.
+        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        return false;
+    }
+
+    // 25
+    raise();
+    activateWindow();
+    FCreateProgress = kProgressLoaded;
+    FBuilding = false;
+    return true;
+}
+
+bool TfrmTavrel::StepConnect()
+{
+    if (!StartupHooks().Connect(QString::fromUtf16(kApplicationContext))) {
+        if (const TTelvar* broker = SharedBroker(); broker && !broker->TelvarError().isEmpty())
+            ShowMessageBox(broker->TelvarError(), QStringLiteral("Error"), kMbError);
+        return false;
+    }
+    if (TTelvar* broker = SharedBroker())
+        broker->Transport().CountWidth = std::max(broker->Transport().CountWidth, 4);
+    return true;
+}
+
+bool TfrmTavrel::StepPatient()
+{
+    const QString reply = CallLine(QStringLiteral("KDTV PATIENT"), {FRun.PatientId});
+    FRun.PatientId = Pc(reply, 1);
+    if (FRun.PatientId.isEmpty() || FRun.PatientId == u"0") {
+        ShowMessageBox(QStringLiteral("No patient selected in your name.\r\n"
+                                      "Please sign into Nuvrel and then activate this tool."),
+                       QStringLiteral("No Patient Selected"), kMbError);
+        return false;
+    }
+    LoadPatientHeader(reply);
+    if (const QDate visit = ShortDateValue(FRun.EntryDate); visit.isValid())
+        FInfo->dtpINR->setDate(visit);
+    FInfo->dtpComp->setDate(Today());
+    StartupHooks().SetInactivityInterval(FRun.TimeoutSeconds * 1000);
+    FCreateProgress = kProgressPatient;
+    return true;
+}
+
+bool TfrmTavrel::StepPatientCheck()
+{
+    const int check = WholeNumber(CallLine(QStringLiteral("KDTV1 PTCHECK"), {FRun.PatientId}), 999);
+    if (check == 1) {
+        FRun.NewPatient = true;
+        const int answer = ShowMessageBox(QStringLiteral("Patient is NOT in Anticoagulation database.\r\n"
+                                                         "Add patient to file and continue?"),
+                                          QStringLiteral("New Anticoagulation Patient"), kMbQuestionYesNo);
+        // A time-out while the question was open has closed the window already.
+        return answer == mbYes && !FClosed;
+    }
+    if (check == 99) {
+        ShowMessageBox(QStringLiteral("Tavrel parameters must be set\r\nbefore patient data can be added"),
+                       QStringLiteral("Configuration Required"), kMbError);
+        return false;
+    }
+    return !FClosed;
+}
+
+bool TfrmTavrel::StepClinics()
+{
+    const QStringList clinics = CallLines(QStringLiteral("KDTVSET GETCLINS"));
+    if (LineAt(clinics, 0) == u"0") {
+        ShowMessageBox(QStringLiteral("Tavrel Parameters must be set\r\nprior to using this program."),
+                       QStringLiteral("Configuration Required"), kMbError);
+        return false;
+    }
+    // Line 1 is a header.
+    FHeader->cbxSite->SetItems(clinics.mid(1));
+    if (FHeader->cbxSite->Count() == 1) {
+        FHeader->cbxSite->SetItemIndex(0);
+        FRun.ClinicId = Pc(FHeader->cbxSite->Record(0), 2);
+    }
+    return true;
+}
+
+void TfrmTavrel::StepLocalInrs()
+{
+    try {
+        FLocalInrLines = CallLines(QStringLiteral("KDTV INR"), {FRun.PatientId});
+        LoadLastInr(FLocalInrLines);
+        FFlow->LoadLocalInrs(FLocalInrLines);
+    } catch (const EBrokerError&) {
+        ShowMessageBox(QStringLiteral("A problem was encountered communicating with the server."),
+                       QStringLiteral("Connection Error"), kMbError);
+    }
+}
+
+void TfrmTavrel::StepAddressAndPhones()
+{
+    LoadAddress(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId}));
+    LoadPhones(CallLine(QStringLiteral("KDTV3 PTFONE"), {FRun.PatientId}));
+    ClearBrokerResults();
+}
+
+void TfrmTavrel::ClearBrokerResults()
+{
+    if (TTelvar* broker = SharedBroker()) {
+        broker->Results().clear();
+        broker->SetClearParameters(true);
+        broker->SetClearResults(true);
+    }
+}
+
+bool TfrmTavrel::StepRecordTop()
+{
+    // a
+    const QStringList top = CallLines(QStringLiteral("KDTV1 ACDATA"), {FRun.PatientId, FRun.VisitDateTime});
+    if (ConnectionLost())
+        return false;
+    if (!LoadRecordTop(top))
+        return false;
+    // b
+    CallLines(QStringLiteral("KDTV1 LOCK"), {FRun.PatientId + u'^' + FRun.UserId});
+    FLocked = true;
+    // c
+    if (!Pc(FUp->memPeople->toPlainText(), 1, u'\n').isEmpty()) {
+        FUp->ckbPeople->setChecked(true);
+        ApplyPreferences();
+    }
+    return !ConnectionLost();
+}
+
+void TfrmTavrel::StepFlowsheet()
+{
+    // d
+    ClearBrokerResults();
+    FFlow->LoadFlowsheet(CallLines(QStringLiteral("KDTV1 FLOWTT"), {FRun.PatientId}), Now());
+    ApplyPrefill();
+    ApplyEntryInProgress();
+}
+
+void TfrmTavrel::StepOutsideInrs()
+{
+    try {
+        const QStringList outside = CallLines(QStringLiteral("KDTV1 OUTINR"), {FFlow->RecentInrList()});
+        const TOutsideInrMerge merge = FFlow->MergeOutsideInrs(outside, FHeader->lblLastINRDate->text(),
+                                                               FHeader->lblLastINR->text());
+        if (merge.OutsideInrDate)
+            FRun.OutsideInrDate = *merge.OutsideInrDate;
+        if (merge.OutsideInrNewer)
+            FRun.OutsideInrNewer = *merge.OutsideInrNewer;
+        if (merge.HeaderInrDate)
+            FHeader->lblLastINRDate->setText(*merge.HeaderInrDate);
+        if (merge.HeaderInrValue)
+            FHeader->lblLastINR->setText(*merge.HeaderInrValue);
+    } catch (const EBrokerError&) {
+        TFlowsheetPage::ShowOutsideInrError();
+    }
+}

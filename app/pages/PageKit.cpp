@@ -1,0 +1,104 @@
+#include "app/pages/PageKit.h"
+
+#include <QLocale>
+
+namespace app {
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = Named(new QLabel(text, parent), name);
+    label->setAccessibleName(text);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = Named(new QPushButton(caption, parent), name);
+    QString spoken = caption;
+    button->setAccessibleName(spoken.remove(u'&'));
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    return button;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = Named(new QCheckBox(caption, parent), name);
+    QString spoken = caption;
+    box->setAccessibleName(spoken.remove(u'&'));
+    return box;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = Named(new QRadioButton(caption, parent), name);
+    QString spoken = caption;
+    button->setAccessibleName(spoken.remove(u'&'));
+    return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength)
+{
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setAccessibleName(accessibleName);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, const QString& accessibleName)
+{
+    auto* memo = Named(new QPlainTextEdit(parent), name);
+    memo->setAccessibleName(accessibleName);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title)
+{
+    auto* group = Named(new QGroupBox(title, parent), name);
+    group->setAccessibleName(title);
+    return group;
+}
+
+QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName)
+{
+    auto* picker = Named(new QDateEdit(parent), name);
+    picker->setAccessibleName(accessibleName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    picker->setMinimumDate(QDate(1900, 1, 1));
+    return picker;
+}
+
+QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& accessibleName)
+{
+    auto* picker = Named(new QTimeEdit(parent), name);
+    picker->setAccessibleName(accessibleName);
+    picker->setDisplayFormat(QStringLiteral("h:mm AP"));
+    return picker;
+}
+
+QString ShortDateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QDate ShortDateValue(const QString& text)
+{
+    const QString date = text.trimmed().section(u' ', 0, 0).section(u'@', 0, 0);
+    for (const QString& format : {QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
+        QDate value = QDate::fromString(date, format);
+        if (!value.isValid())
+            continue;
+        // Two-digit years are of this century unless that puts them far in the future.
+        if (format.endsWith(u"/yy") && value.year() < 2000)
+            value = value.addYears(100);
+        if (value.year() > QDate::currentDate().year() + 50)
+            value = value.addYears(-100);
+        return value;
+    }
+    return {};
+}
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+// Small builders the pages share: every control gets its object name (the name tests and
+// the accessibility layer find it by) and, for captions, its accessible name.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+namespace app {
+
+template <typename T>
+T* Named(T* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text = {});
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {});
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption);
+QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption);
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength = 0);
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, const QString& accessibleName);
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title);
+// A date picker showing the workstation's short date, with a drop-down calendar.
+QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName);
+QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& accessibleName);
+
+// The short date the client writes and reads ("12/20/2019", as the server writes them).
+QString ShortDateText(const QDate& date);
+// A short date (or a date written with four year digits) back to a date; invalid when not one.
+QDate ShortDateValue(const QString& text);
+
+} // namespace app
