@@ -149,8 +149,7 @@ QString IntroTextToHtml(const QStringList& lines)
             last = match.capturedStart() + target.size();
         }
         out += line.mid(last).toHtmlEscaped();
-        out.replace(u"  "_s, u"&nbsp; "_s);
-        html += u"<div>"_s + (out.isEmpty() ? u"&nbsp;"_s : out) + u"</div>"_s;
+        html += u"<div style=\"white-space: pre-wrap\">"_s + (out.isEmpty() ? u"&nbsp;"_s : out) + u"</div>"_s;
     }
     return html + u"</body></html>"_s;
 }
