@@ -3,6 +3,7 @@
 #include "foundation/Pieces.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -26,17 +27,22 @@ bool IsClinicLabLocation(const QString& locationName)
 
 QDate ParseDisplayDate(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    // The date part only: a time may follow after "@" or a blank.
+    QString trimmed = text.trimmed();
+    const qsizetype timeAt = trimmed.indexOf(QRegularExpression(QStringLiteral("[@ ]")));
+    if (timeAt > 0)
+        trimmed.truncate(timeAt);
     if (trimmed.isEmpty())
         return {};
-    QDate date = QLocale().toDate(trimmed, QLocale::ShortFormat);
-    if (date.isValid() && date.year() >= 1000)
-        return date;
-    for (const char* format : {"M/d/yyyy", "yyyy-MM-dd", "M/d/yy", "d.M.yyyy"}) {
+    // The server writes month/day/year; the workstation's own short form is tried last.
+    QDate date;
+    for (const char* format : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
         date = QDate::fromString(trimmed, QString::fromLatin1(format));
         if (date.isValid())
             break;
     }
+    if (!date.isValid())
+        date = QLocale().toDate(trimmed, QLocale::ShortFormat);
     // Two-digit years belong to this century.
     if (date.isValid() && date.year() < 1950)
         date = date.addYears(100);

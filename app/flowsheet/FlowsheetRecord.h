@@ -20,8 +20,8 @@
 // Locations that mean the clinic's own laboratory.
 bool IsClinicLabLocation(const QString& locationName);
 
-// A date as the server writes it for display (the workstation's short date, or the
-// M/d/yyyy form); an invalid QDate for empty or unreadable text.
+// A date as the server writes it for display (month/day/year, a time after "@" ignored;
+// else the workstation's short form); an invalid QDate for empty or unreadable text.
 QDate ParseDisplayDate(const QString& text);
 
 // One row of the Flowsheet grid: "INR date", "INR", "Pt Notice", "TWD", "Comp".
