@@ -78,6 +78,7 @@ void TWireClient::Close() {
         ::close(FSocket);
         FSocket = -1;
     }
+    FPending.clear();
 }
 
 void TWireClient::SendRaw(std::string_view bytes) {
@@ -93,12 +94,15 @@ void TWireClient::SendRaw(std::string_view bytes) {
 TWireReply TWireClient::ReadReply() {
     TReplyReader reader;
     char buffer[32768];
+    // Bytes after a reply belong to the next one (pipelined requests).
+    FPending.erase(0, reader.Feed(FPending));
     while (!reader.Complete()) {
         const ssize_t n = ::recv(FSocket, buffer, sizeof buffer, 0);
         if (n <= 0)
             return TWireReply{};
-        const std::size_t taken = reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        (void)taken;  // one request in flight: nothing follows the reply
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        const std::size_t taken = reader.Feed(bytes);
+        FPending.append(bytes.substr(taken));
     }
     TWireReply reply;
     reply.Received = true;

@@ -53,6 +53,7 @@ public:
 
 private:
     int FSocket = -1;
+    std::string FPending;
 };
 
 // Builders for arguments.

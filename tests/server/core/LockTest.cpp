@@ -1,0 +1,86 @@
+// The record lock: one per patient, owned by the session that took it, reported to others by the
+// record top, released by unlock (from any session) and when the owning session ends.
+#include "server/TestServer.h"
+#include "server/WireClient.h"
+
+#include "server/rpc/Pieces.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LockTest : public ::testing::Test {
+protected:
+    TTestServer Server;
+
+    std::unique_ptr<TWireClient> SignedOn(const char* access = "PROV1234", const char* verify = "PROV1234!!") {
+        auto client = std::make_unique<TWireClient>();
+        client->Connect(Server.Port());
+        if (!client->SignOn(access, verify) || !client->CreateContext())
+            throw std::runtime_error("sign-on failed");
+        return client;
+    }
+    static std::string LockPiece(TWireClient& client, const char* patient = "100") {
+        return Piece(client.Call("KDTV1 ACDATA", {patient, "3251221"}).Lines().at(3), 19);
+    }
+};
+
+TEST_F(LockTest, LockIsReportedToOtherSessionsOnly) {
+    auto paula = SignedOn();
+    auto pete = SignedOn("PHARM1234", "PHARM1234!!");
+    EXPECT_EQ(paula->Call("KDTV1 LOCK", {"100^10"}).Text, "1");
+    EXPECT_EQ(LockPiece(*paula), "0");
+    EXPECT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
+    EXPECT_EQ(LockPiece(*pete, "102"), "0");
+    // The other session cannot take it.
+    EXPECT_EQ(Piece(pete->Call("KDTV1 LOCK", {"100^11"}).Text, 1), "0");
+    EXPECT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
+    // Taking it again in the owning session is harmless.
+    EXPECT_EQ(paula->Call("KDTV1 LOCK", {"100^10"}).Text, "1");
+}
+
+TEST_F(LockTest, SameUserInAnotherSessionSeesTheLock) {
+    auto first = SignedOn();
+    auto second = SignedOn();
+    first->Call("KDTV1 LOCK", {"100^10"});
+    EXPECT_EQ(LockPiece(*second), "1|PROVIDER,PAULA");
+}
+
+TEST_F(LockTest, LockEndsWithItsSession) {
+    auto pete = SignedOn("PHARM1234", "PHARM1234!!");
+    {
+        auto paula = SignedOn();
+        paula->Call("KDTV1 LOCK", {"100^10"});
+        ASSERT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
+        paula->Goodbye();
+        ASSERT_TRUE(paula->WaitForClose());
+    }
+    EXPECT_EQ(LockPiece(*pete), "0");
+
+    // A client that vanishes without the goodbye frees its lock as well.
+    auto crashed = SignedOn();
+    crashed->Call("KDTV1 LOCK", {"100^10"});
+    ASSERT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
+    crashed->Close();
+    for (int i = 0; i < 200 && LockPiece(*pete) != "0"; ++i)
+        pete->Call("QKB IM HERE");  // each round trip gives the server time to notice the close
+    EXPECT_EQ(LockPiece(*pete), "0");
+}
+
+TEST_F(LockTest, UnlockReleasesAnyLockAndIsAudited) {
+    auto paula = SignedOn();
+    auto pete = SignedOn("PHARM1234", "PHARM1234!!");
+    paula->Call("KDTV1 LOCK", {"100^10"});
+    EXPECT_EQ(pete->Call("KDTV1 UNLOCK", {"100"}).Text, "1");
+    EXPECT_EQ(LockPiece(*pete), "0");
+    EXPECT_EQ(Piece(pete->Call("KDTV1 LOCK", {"100^11"}).Text, 1), "1");
+    EXPECT_EQ(LockPiece(*paula), "1|PHARMACIST,PETE");
+    EXPECT_EQ(Server.Db().QueryInt("SELECT COUNT(*) FROM audit WHERE procedure = 'KDTV1 UNLOCK' AND patient_id = ?",
+                                   100),
+              1);
+    // Unlocking a record nobody holds answers the same.
+    EXPECT_EQ(paula->Call("KDTV1 UNLOCK", {"102"}).Text, "1");
+    EXPECT_TRUE(paula->Call("KDTV1 LOCK", {"nonsense"}).IsError);
+}
+
+}  // namespace
