@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+using namespace reads;
+
 namespace {
 
 using std::chrono::year_month_day;

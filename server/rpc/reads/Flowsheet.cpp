@@ -10,6 +10,8 @@
 #include <map>
 #include <tuple>
 
+using namespace reads;
+
 namespace {
 
 bool IsOwnLaboratory(std::string_view location) {

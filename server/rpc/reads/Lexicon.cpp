@@ -12,6 +12,8 @@
 #include <set>
 #include <stdexcept>
 
+using namespace reads;
+
 namespace {
 
 constexpr std::string_view kNoMatch = "-1^No matches found.";
@@ -261,6 +263,8 @@ std::string TermCode(TRpcContext& ctx, const TRpcArgs& args) {
 
 }  // namespace
 
+namespace reads {
+
 std::vector<std::string> SearchLexicon(TDatabase& db, std::string_view text, TLexiconScope scope) {
     std::vector<std::string> lines;
     for (const TTerm& t : MatchingTerms(db, text, scope))
@@ -277,6 +281,8 @@ int CountLexiconMatches(TDatabase& db, std::string_view text) {
             ids.insert(t.Id);
     return static_cast<int>(ids.size());
 }
+
+}  // namespace reads
 
 int LoadLexicon(TDatabase& db, const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,8 @@ class TProcedureTable;
 // naming the file and line when the file cannot be read or a row is malformed.
 int LoadLexicon(TDatabase& db, const std::string& path);
 
+namespace reads {
+
 // Which terms a search looks at.
 enum class TLexiconScope {
     ClinicalTerms,  // SNOMED CT concepts
@@ -33,5 +35,7 @@ std::vector<std::string> SearchLexicon(TDatabase& db, std::string_view text, TLe
 
 // How many terms a search text matches in either scope.
 int CountLexiconMatches(TDatabase& db, std::string_view text);
+
+}  // namespace reads
 
 void RegisterLexiconProcedures(TProcedureTable& table);

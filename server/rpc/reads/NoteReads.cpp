@@ -6,6 +6,8 @@
 #include "server/rpc/reads/ReadSupport.h"
 #include "server/store/Database.h"
 
+using namespace reads;
+
 namespace {
 
 // How many co-signers one "KDWTPP GETCOS" answer lists.

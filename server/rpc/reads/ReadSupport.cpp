@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace reads {
+
 namespace {
 
 std::optional<double> ReadNumber(std::string_view text) {
@@ -142,3 +144,5 @@ std::string Trimmed(std::string_view text) {
         text.remove_suffix(1);
     return std::string(text);
 }
+
+}  // namespace reads

@@ -15,6 +15,8 @@
 class TRpcArgs;
 class TRpcContext;
 
+namespace reads {
+
 // The patient named by argument i; refuses the call when it is missing, not a number, or unknown.
 std::int64_t PatientArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t i);
 
@@ -58,3 +60,5 @@ std::string LastFour(std::string_view ssn);
 // Upper case of single-byte text.
 std::string UpperCase(std::string_view text);
 std::string Trimmed(std::string_view text);
+
+}  // namespace reads

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace reads;
+
 namespace {
 
 using std::chrono::year_month_day;
@@ -73,6 +75,8 @@ std::string ShowRateHandler(TRpcContext& ctx, const TRpcArgs& args) {
 
 }  // namespace
 
+namespace reads {
+
 TStatistic PercentInGoal(const std::vector<TGoalVisit>& visits, const std::string& currentGoal, bool stableOnly,
                          year_month_day today) {
     int counted = 0;
@@ -120,6 +124,8 @@ TStatistic ShowRate(const std::vector<TScheduledVisit>& visits, const std::vecto
     }
     return {RoundedPercent(kept, counted), counted};
 }
+
+}  // namespace reads
 
 void RegisterStatisticsProcedures(TProcedureTable& table) {
     table.Add("KDTV1 PCGOAL", &PercentInGoalHandler, TAccess::ApplicationContext);

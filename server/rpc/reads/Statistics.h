@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace reads {
+
 // Results and visits older than this are not counted (the statistics describe the last year).
 inline constexpr int kStatisticsWindowDays = 365;
 
@@ -44,3 +46,5 @@ struct TDrawDay {
 // `kStatisticsWindowDays`, are not counted.
 TStatistic ShowRate(const std::vector<TScheduledVisit>& visits, const std::vector<TDrawDay>& draws,
                     std::chrono::year_month_day today);
+
+}  // namespace reads

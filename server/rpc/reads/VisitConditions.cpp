@@ -7,6 +7,8 @@
 
 #include <map>
 
+using namespace reads;
+
 namespace {
 
 // The questions in the order of the reply, with the names a stored condition may carry.

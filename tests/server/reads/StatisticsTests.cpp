@@ -4,6 +4,8 @@
 #include "server/rpc/reads/ReadSupport.h"
 #include "server/rpc/reads/Statistics.h"
 
+using namespace reads;
+
 namespace {
 
 class StatisticsTest : public TReadsTest {
