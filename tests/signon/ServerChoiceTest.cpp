@@ -4,6 +4,7 @@
 #include "SignOnTestSupport.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
+#include "broker/signon/TunnelPrompt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -153,4 +154,29 @@ TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking)
 
     combo->setCurrentIndex(3);
     EXPECT_EQ(address->text(), u"No Name to Resolve!"_s);
+}
+
+TEST(TunnelPrompts, AskForTheSshUserAndTheMaskedPassword)
+{
+    const struct {
+        QString ObjectName;
+        QString Title;
+        bool Masked;
+    } cases[] = {{u"frmSshUser"_s, u"Enter SSH username"_s, false}, {u"frmPlinkPassword"_s, u"Enter Plink Password"_s, true}};
+    for (const auto& c : cases) {
+        QString title;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        auto driver = DriveNextModal<TfrmTunnelPrompt>(c.ObjectName, [&](TfrmTunnelPrompt* prompt) {
+            title = prompt->windowTitle();
+            auto* edit = prompt->findChild<QLineEdit*>(u"edtValue"_s);
+            echo = edit->echoMode();
+            edit->setText(u"typed value"_s);
+            prompt->findChild<QPushButton*>(u"btnOk"_s)->click();
+        });
+        const QString answer = c.Masked ? AskTunnelPlinkPassword() : AskTunnelSshUser();
+        EXPECT_TRUE(driver->Done());
+        EXPECT_EQ(answer, u"typed value"_s);
+        EXPECT_EQ(title, c.Title);
+        EXPECT_EQ(echo == QLineEdit::Password, c.Masked) << c.ObjectName.toStdString();
+    }
 }

@@ -1,11 +1,16 @@
 #include "SignOnTestSupport.h"
 
+#include "gui/GuiHarness.h"
+
 #include "broker/signon/IntroWindow.h"
+#include "broker/signon/Loginfrm.h"
 #include "broker/signon/SignonValues.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -78,4 +83,16 @@ TNoModalGuard::TNoModalGuard(const char* className) : FTimer(new QTimer)
 TNoModalGuard::~TNoModalGuard()
 {
     delete FTimer;
+}
+
+std::unique_ptr<TModalDriver> DriveSignOnWindow(const QString& accessCode, const QString& verifyCode, int timeoutMs)
+{
+    return DriveNextModal<TfrmSignon>(
+        u"frmSignon"_s,
+        [accessCode, verifyCode](TfrmSignon* window) {
+            window->findChild<QLineEdit*>(u"edtAccessCode"_s)->setText(accessCode);
+            window->findChild<QLineEdit*>(u"edtVerifyCode"_s)->setText(verifyCode);
+            window->findChild<QAbstractButton*>(u"btnOk"_s)->click();
+        },
+        timeoutMs);
 }

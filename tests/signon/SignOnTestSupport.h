@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QTimer;
+class TModalDriver;
 class QWidget;
 
 struct TRecordedMessage {
@@ -50,3 +53,9 @@ void ResetSignOnState();
 
 // Saves a PNG of the widget as <build>/screenshots/<name>.png.
 void SaveScreenshot(QWidget* widget, const QString& name);
+
+// For any test that connects through the sign-on window: arm this before connecting; it types
+// the codes into the next "Zelvo Sign-on" window and presses OK. (Divisions, if the user has
+// several, need a driver of their own.)
+std::unique_ptr<TModalDriver> DriveSignOnWindow(const QString& accessCode, const QString& verifyCode,
+                                                int timeoutMs = 10000);

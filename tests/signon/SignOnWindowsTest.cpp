@@ -291,11 +291,9 @@ TEST_F(SignOnWindows, ExpiredCodeIsChangedAndTheNewCodeSignsOnNextTime)
 
     TNoModalGuard noChangeWindow("TfrmVCEdit");
     auto next = NewBroker();
-    const int again = SignOnWith(*next, [&](TfrmSignon* window) {
-        TypeCodes(window, u"EXPIRE123"_s, newCode);
-        Click(window, u"btnOk"_s);
-    });
-    EXPECT_EQ(again, 0) << FErrorMessage.toStdString();
+    auto driver = DriveSignOnWindow(u"EXPIRE123"_s, newCode);
+    EXPECT_EQ(Connect(*next), 0) << FErrorMessage.toStdString();
+    EXPECT_TRUE(driver->Done());
 }
 
 TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
