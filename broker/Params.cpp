@@ -38,14 +38,20 @@ TMult::TMult(QString name, TParamRecord* owner) : FName(std::move(name)), FOwner
 
 void TMult::Set(const QString& subscript, const QString& value) {
     const QString key = Folded(subscript);
-    const auto found = FIndex.constFind(key);
-    if (found != FIndex.constEnd()) {
-        FEntries[static_cast<std::size_t>(*found)].Value = value;
+    if (!FSorted) {
+        // One look-up: a new subscript gets the next position, a known one its value replaced.
+        const qsizetype before = FIndex.size();
+        int& position = FIndex[key];
+        if (FIndex.size() == before) {
+            FEntries[static_cast<std::size_t>(position)].Value = value;
+            return;
+        }
+        position = Count();
+        FEntries.push_back({subscript, value});
         return;
     }
-    if (!FSorted) {
-        FIndex.insert(key, Count());
-        FEntries.push_back({subscript, value});
+    if (const auto found = FIndex.constFind(key); found != FIndex.constEnd()) {
+        FEntries[static_cast<std::size_t>(*found)].Value = value;
         return;
     }
     const int at = SortedInsertPoint(key);

@@ -30,6 +30,7 @@ constexpr std::size_t kChunkSize = 32767;
 constexpr int kConnectLimitMs = 5000;
 constexpr int kHandshakeLimitSeconds = 30;
 constexpr int kConnectionLostHandshake = 10002;
+constexpr int kGoodbyeLimitSeconds = 5;
 
 // The call timing is one set for the whole process: a call-pending flag, the moment the
 // current request was sent and the time limit in seconds.
@@ -590,11 +591,16 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
 void TQKBWinsock::NetStop(int socket) {
     TBusyCursor cursor;
     if (socket != 0 && socket != -1) {
+        // The goodbye's answer is not needed: a server that does not answer it keeps the
+        // program waiting a few seconds at most, not the whole call time limit.
+        const int callLimit = TimeLimit();
+        SetTimeLimit(std::min(callLimit > 0 ? callLimit : kGoodbyeLimitSeconds, kGoodbyeLimitSeconds));
         try {
             NetCall(socket, BuildGoodbyeRequest(CountWidth));
         } catch (const EBrokerError&) {
             // The socket is closed all the same below.
         }
+        SetTimeLimit(callLimit);
         SetLingerOff(socket);
         ::close(socket);
     }

@@ -1,0 +1,183 @@
+// Prints: the round trip of a small call through TTelvar next to a raw socket ping-pong of
+// the same request and reply bytes (same run, same peer), and the throughput of building a
+// large list request and of reading a large reply, at two sizes to show the growth.
+#include "TestPeer.h"
+
+#include "broker/Telvar.h"
+#include "broker/Transport.h"
+#include "broker/wire/Reply.h"
+#include "broker/wire/Request.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+constexpr int kRoundTrips = 10000;
+
+double Seconds(TClock::time_point from) {
+    return std::chrono::duration<double>(TClock::now() - from).count();
+}
+
+// The raw ping-pong: one send of the request bytes, receive until the reply's end mark.
+double RawPingPong(int port, const std::string& request) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        std::perror("connect");
+        return 0;
+    }
+    int on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    char buffer[4096];
+    const auto start = TClock::now();
+    for (int i = 0; i < kRoundTrips; ++i) {
+        send(s, request.data(), request.size(), MSG_NOSIGNAL);
+        for (;;) {
+            const ssize_t n = recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0 || buffer[n - 1] == '\x04') {
+                break;
+            }
+        }
+    }
+    const double elapsed = Seconds(start);
+    close(s);
+    return elapsed;
+}
+
+double BrokerRoundTrips(TTelvar& broker) {
+    const auto start = TClock::now();
+    for (int i = 0; i < kRoundTrips; ++i) {
+        broker.SetRemoteProcedure(QStringLiteral("ECHO"));
+        broker.Param()[0].PType = TParamType::literal;
+        broker.Param()[0].Value = QStringLiteral("12345");
+        broker.Call();
+    }
+    return Seconds(start);
+}
+
+double BuildListRequest(int entries) {
+    const auto start = TClock::now();
+    TParams params;
+    TParamRecord& list = params[0];
+    list.PType = TParamType::list;
+    for (int i = 0; i < entries; ++i) {
+        list.Mult.Set(QString::number(i), QStringLiteral("value of entry ") + QString::number(i));
+    }
+    std::vector<TWireArgument> wire = params.ToWire();
+    const std::string request = BuildPar(5, "0", "KDTV1 COMPTEST", wire);
+    params.FromWire(wire);
+    const double elapsed = Seconds(start);
+    std::printf("  list request of %6d entries: %8.2f ms, %7.1f MB/s (%zu bytes)\n", entries, elapsed * 1000,
+                static_cast<double>(request.size()) / elapsed / 1e6, request.size());
+    return elapsed;
+}
+
+double ReadReply(TTelvar& broker, std::size_t megabytes) {
+    broker.SetRemoteProcedure(QStringLiteral("BIG") + QString::number(megabytes));
+    const auto start = TClock::now();
+    broker.Call();
+    const double elapsed = Seconds(start);
+    std::printf("  reply of %2zu MB: %8.2f ms, %7.1f MB/s, %lld lines\n", megabytes, elapsed * 1000,
+                static_cast<double>(megabytes) / elapsed, static_cast<long long>(broker.Results().size()));
+    return elapsed;
+}
+
+std::string BigText(std::size_t megabytes) {
+    std::string line(78, 'x');
+    line += "\r\n";
+    std::string text;
+    text.reserve(megabytes << 20);
+    while (text.size() + line.size() <= (megabytes << 20)) {
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    for (QSettings::Scope scope : {QSettings::SystemScope, QSettings::UserScope}) {
+        QSettings::setPath(QSettings::NativeFormat, scope, settingsDir.path());
+    }
+
+    const std::string echoReply = BuildReply("12345");
+    const std::string big1 = BuildReply(BigText(1));
+    const std::string big10 = BuildReply(BigText(10));
+    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+        if (r.Procedure == "ECHO") {
+            return PeerAction{echoReply};
+        }
+        if (r.Procedure == "BIG1") {
+            return PeerAction{big1};
+        }
+        if (r.Procedure == "BIG10") {
+            return PeerAction{big10};
+        }
+        if (r.Procedure == "JVS SIGNON SETUP") {
+            return PeerAction{BuildReply("BENCH\r\nVOL\r\nUCI\r\n\r\n\r\n1")};
+        }
+        if (r.Procedure == "QKB CREATE CONTEXT") {
+            return PeerAction{BuildReply("1")};
+        }
+        return std::nullopt;
+    });
+
+    TTelvar broker;
+    broker.SetServer(QStringLiteral("127.0.0.1"));
+    broker.SetListenerPort(peer.Port());
+    broker.SetKernelLogIn(false);  // the bench server says "already signed on"
+    broker.SetConnected(true);
+    broker.Transport().CountWidth = 5;
+
+    // The same bytes the broker sends for its call.
+    std::vector<TWireArgument> args(1);
+    args[0] = {TParamType::literal, "12345", {}};
+    const std::string request = BuildPar(5, "0", "ECHO", args);
+
+    BrokerRoundTrips(broker);  // warm up both paths once
+    RawPingPong(peer.Port(), request);
+    const double raw = RawPingPong(peer.Port(), request);
+    const double viaBroker = BrokerRoundTrips(broker);
+    std::printf("Round trip of a small call, %d calls each:\n", kRoundTrips);
+    std::printf("  raw socket ping-pong: %8.2f us per call\n", raw / kRoundTrips * 1e6);
+    std::printf("  through TTelvar:      %8.2f us per call\n", viaBroker / kRoundTrips * 1e6);
+    std::printf("  ratio: %.3f (limit 1.3)\n", viaBroker / raw);
+
+    // Each size is measured three times and the best run counts, so a cold allocator or
+    // cache does not pass for growth.
+    auto best = [](const auto& run) {
+        double least = run();
+        for (int i = 0; i < 2; ++i) {
+            least = std::min(least, run());
+        }
+        return least;
+    };
+    std::printf("Building a list request:\n");
+    const double small = best([] { return BuildListRequest(5000); });
+    const double large = best([] { return BuildListRequest(50000); });
+    std::printf("  10x the entries took %.1fx the time (limit ~12x)\n", large / small);
+
+    std::printf("Reading a large reply:\n");
+    const double one = best([&] { return ReadReply(broker, 1); });
+    const double ten = best([&] { return ReadReply(broker, 10); });
+    std::printf("  10x the data took %.1fx the time (limit ~12x)\n", ten / one);
+    return 0;
+}
