@@ -64,7 +64,9 @@ protected:
 TEST_F(TVisitSaveTest, SavedVisitIsTheNewestFlowsheetEntryAndItsInrCounts) {
     auto chart = OpenChart(kProvider, kEnrolled);
     EXPECT_EQ(Split(Lines(*chart, "KDTV1 PCGOAL", {kPatient, ""}).at(0)).at(1), "0");
-    Complete(*chart, TVisitSave::Typical(kEnrolled));
+    TVisitSave save = TVisitSave::Typical(kEnrolled);
+    save.Draw = "24^7^^";  // no draws on Tuesdays and Thursdays
+    Complete(*chart, save);
 
     auto nextStart = SignOn(kColleague);
     const auto groups = Flowsheet(*nextStart);
@@ -80,6 +82,7 @@ TEST_F(TVisitSaveTest, SavedVisitIsTheNewestFlowsheetEntryAndItsInrCounts) {
     ASSERT_FALSE(entry.Complications.empty());
     EXPECT_NE(Join(entry.Complications).find("Minor Bleed"), std::string::npos);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM patient_instruction_lines"), 2);
+    EXPECT_EQ(Split(Lines(*nextStart, "KDTV1 ACDATA", {kPatient, "3261220.12"}).at(3)).at(20), "24");
 
     // The clinic's own laboratory result is the header's last INR and counts for the percent in goal.
     const auto inr = Split(Lines(*nextStart, "KDTV INR", {kPatient}).at(0));
