@@ -6,7 +6,28 @@
 #include "app/dialogs/TfrmCosign.h"
 #include "app/dialogs/TfrmSplashTVL.h"
 
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
+#include "broker/signon/Rpcconf1.h"
+#include "broker/signon/SignOnWindows.h"
+#include "foundation/remote/RemoteCall.h"
+
 #include <QApplication>
+
+namespace {
+
+// The server choice the connect runs when the command line names no server or port.
+int ChooseServerWithWindow(QString& server, QString& port)
+{
+    QString sshUser;
+    if (!ChooseServer(server, port, sshUser))
+        return 2;
+    if (!sshUser.isEmpty())
+        EnsureSharedBroker(qApp).SetSSHUser(sshUser);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -15,6 +36,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     application.setProperty("helpFile", QStringLiteral("Tavrel_help_file.chm"));
+
+    // Sign-on goes through the sign-on windows, the server choice through its dialog.
+    InstallSignOnWindows();
+    SetServerChooser(ChooseServerWithWindow);
 
     TfrmTavrel window;
     if (!window.FormCreate()) {
