@@ -8,6 +8,14 @@
 namespace writes {
 
 void Refuse(std::string text) {
+    // The text may quote what the client sent; it goes back as one line and into the server's
+    // log, so control characters become blanks and a runaway quotation is cut.
+    constexpr std::size_t kLongest = 400;
+    if (text.size() > kLongest)
+        text = text.substr(0, kLongest - 3) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
     throw ERpcRefused(std::move(text));
 }
 

@@ -151,6 +151,17 @@ TEST_F(TRecordTopTest, MalformedListIsRefusedNamingTheFaultAndChangesNothing) {
     EXPECT_EQ(AuditRows("KDTV1 ADDTOP", kEnrolled), 0);
 }
 
+TEST_F(TRecordTopTest, RefusalQuotesTheClientsTextAsOneShortLine) {
+    auto chart = OpenChart(kProvider, kEnrolled);
+    TRecordTop top = TRecordTop::Typical(kEnrolled);
+    top.Top[3] = "01/05/2027\r\nDROP" + std::string(5000, 'x');
+    const TWireReply reply = chart->Call("KDTV1 ADDTOP", {top.Argument()});
+    ASSERT_TRUE(reply.IsError);
+    EXPECT_NE(reply.Text.find("next draw"), std::string::npos);
+    EXPECT_EQ(reply.Text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_LE(reply.Text.size(), 400u);
+}
+
 TEST_F(TRecordTopTest, RecordIsWrittenOnlyByTheSessionHoldingItsLock) {
     auto chart = OpenChart(kProvider, kEnrolled);
     auto other = SignOn(kColleague);
