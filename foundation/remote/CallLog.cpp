@@ -86,12 +86,22 @@ void LoadCallLogEntry(QStringList& target, int index)
 
 bool IsSecretParameter(const QString& procedure, int index)
 {
-    // The electronic signature code goes alone to the check and second to the signing; the
-    // sign-on calls carry access, verify and changed verify codes in their first argument.
-    if (procedure == u"KDTV SIGCHECK"_s || procedure == u"JVS AV CODE"_s || procedure == u"JVS CVC"_s)
-        return true;
-    if (procedure == u"NTQ SIGN RECORD"_s)
-        return index == 1;
+    // Which argument of which procedure carries a code: -1 stands for every argument.
+    static const struct {
+        const char16_t* Procedure;
+        int Index;
+    } kSecrets[] = {
+        {u"KDTV SIGCHECK", -1},       // the electronic signature code
+        {u"NTQ SIGN RECORD", 1},      // the signature code, after the note
+        {u"JVS AV CODE", -1},         // access and verify codes, or the sign-on handle
+        {u"JVS CVC", -1},             // old, new and confirmed verify codes
+        {u"JVS ESSO VALIDATE", -1},   // the sign-on token
+        {u"JVS SIGNON SETUP", 0},     // the application's security phrase
+        {u"JVS IAM BIND USER", 1},    // the binding text
+    };
+    for (const auto& secret : kSecrets)
+        if (procedure.compare(QStringView(secret.Procedure), Qt::CaseInsensitive) == 0)
+            return secret.Index < 0 || secret.Index == index;
     return false;
 }
 

@@ -184,7 +184,11 @@ TEST(CallLogLayoutTest, CodesAreMasked)
         {u"NTQ SIGN RECORD"_s, {u"4711"_s, QString()}, {u"literal\t4711"_s, u"literal\t"_s}},
         {u"JVS AV CODE"_s, {u"scrambled codes"_s}, {u"literal\t********"_s}},
         {u"JVS CVC"_s, {u"a^b^c"_s}, {u"literal\t********"_s}},
+        {u"JVS ESSO VALIDATE"_s, {u"token"_s}, {u"literal\t********"_s}},
+        {u"JVS SIGNON SETUP"_s, {u"-35^phrase"_s, u"1"_s}, {u"literal\t********"_s, u"literal\t1"_s}},
+        {u"JVS IAM BIND USER"_s, {u"SECID"_s, u"bind"_s}, {u"literal\tSECID"_s, u"literal\t********"_s}},
         {u"KDTV1 ACDATA"_s, {u"MYCODE"_s}, {u"literal\tMYCODE"_s}},
+        {u"kdtv sigcheck"_s, {u"x"_s}, {u"literal\t********"_s}}, // in any case
     };
     for (const auto& c : cases) {
         TParams params;

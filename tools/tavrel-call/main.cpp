@@ -122,7 +122,7 @@ int main(int argc, char** argv)
             std::cout.flush();
         }
     } catch (const EBrokerError& e) {
-        std::cerr << e.what() << std::endl;
+        std::cerr << QString::fromLatin1(e.what()).toLocal8Bit().constData() << std::endl;
         status = kExitFailed;
     }
     try {
