@@ -137,10 +137,28 @@ void TFlowsheetPage::FillGrid()
     }
     FGrid->setUpdatesEnabled(true);
     // Keep the newest entries in view: row M - 7 on top once the last entry is past row 8.
-    if (entries - 1 > 8)
-        FGrid->scrollToItem(FGrid->item(TableRow(entries - 7), 0), QAbstractItemView::PositionAtTop);
-    else
+    FPendingTopRow = entries - 1 > 8 ? entries - 7 : 1;
+    ScrollToPendingRow();
+}
+
+void TFlowsheetPage::ScrollToPendingRow()
+{
+    if (FPendingTopRow < 1)
+        return;
+    // The scroll range follows the rows only once the view has laid them out.
+    FGrid->doItemsLayout();
+    if (FPendingTopRow == 1 || !FGrid->item(TableRow(FPendingTopRow), 0))
         FGrid->scrollToTop();
+    else
+        FGrid->scrollToItem(FGrid->item(TableRow(FPendingTopRow), 0), QAbstractItemView::PositionAtTop);
+}
+
+void TFlowsheetPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page loaded while hidden had no real size to scroll in: scroll again once shown.
+    ScrollToPendingRow();
+    FPendingTopRow = 0;
 }
 
 int TFlowsheetPage::TopRow() const

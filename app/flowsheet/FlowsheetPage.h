@@ -99,8 +99,12 @@ signals:
     // A grid row (headings = row 0) was selected by the user, after its details were shown.
     void RowSelected(int row, int column);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FillGrid();
+    void ScrollToPendingRow();
     void GridCellClicked(int row, int column);
 
     TFlowsheetRecord FRecord;
@@ -109,6 +113,7 @@ private:
     QGroupBox* FCommentsBox = nullptr;
     QPlainTextEdit* FComments = nullptr;
     QPushButton* FEdit = nullptr;
+    int FPendingTopRow = 0;
     QPointer<TInrChart> FChart;
     QPointer<TPercentInGoalBox> FPercent;
     QPointer<TShowRateBox> FShowRate;

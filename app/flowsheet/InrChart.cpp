@@ -47,12 +47,10 @@ TInrChart::TInrChart(QWidget* parent)
 
     FAxisX = new QDateTimeAxis(inrChart);
     FAxisX->setFormat(QStringLiteral("M/d/yyyy"));
-    FAxisX->setLabelsAngle(-45);
+    FAxisX->setTruncateLabels(false);
     FAxisY = new QValueAxis(inrChart);
-    FAxisY->setTickType(QValueAxis::TicksDynamic);
-    FAxisY->setTickAnchor(0);
-    FAxisY->setTickInterval(1);
-    FAxisY->setLabelFormat(QStringLiteral("%d"));
+    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    FAxisY->setTruncateLabels(false);
     inrChart->addAxis(FAxisX, Qt::AlignBottom);
     inrChart->addAxis(FAxisY, Qt::AlignLeft);
     for (QXYSeries* series : {static_cast<QXYSeries*>(FLine), static_cast<QXYSeries*>(FMarkers)}) {
@@ -143,6 +141,8 @@ void TInrChart::Redraw()
     FLine->replace(points);
     FMarkers->replace(points);
     FAxisY->setRange(0, FAxisMaximum);
+    // Steps of 1 from 0; a raised maximum that is no whole number gets its own last tick.
+    FAxisY->setTickCount(static_cast<int>(std::ceil(FAxisMaximum)) + 1);
 
     // Whole days from the first result, in steps of whole weeks.
     double first = std::floor(FSeries.Count() > 0 ? FSeries.Points().front().X : 0);
