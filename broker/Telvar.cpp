@@ -243,7 +243,7 @@ void TTelvar::Connect() {
                 QString tunnelError;
                 if (!FTunnel->Start(*this, tunnelError)) {
                     FTunnel.reset();
-                    throw EBrokerError(tunnelError.toStdString(), "SSH tunnel", 0, ErrorMnemonic(0));
+                    throw MakeBrokerError(tunnelError.toStdString(), 0);
                 }
                 // The tunnel listens on this workstation and forwards to the server.
                 server = QStringLiteral("localhost");

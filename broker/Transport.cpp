@@ -38,6 +38,8 @@ struct TCallTiming {
     bool Pending = false;
     TClock::time_point SentAt{};
     int LimitSeconds = 30;
+    // The last time bytes of the reply arrived: a long reply that keeps coming is not a stall.
+    TClock::time_point LastProgress{};
 };
 TCallTiming gTiming;
 
@@ -299,10 +301,11 @@ void TQKBWinsock::NetworkDisconnect(int socket) {
 }
 
 bool TQKBWinsock::WaitReadable(int socket) {
-    // Sends and receives have no time-out of their own; the limit bounds the wait so a
-    // silent peer cannot hang the program, and decides how the failure is reported.
+    // Sends and receives have no time-out of their own; the limit bounds how long the peer
+    // may stay silent (from the send, or from the last bytes of a reply that keeps coming),
+    // so a stalled peer cannot hang the program. It also decides how the failure is reported.
     const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds;
-    const auto start = gTiming.Pending ? gTiming.SentAt : TClock::now();
+    const auto start = gTiming.Pending ? std::max(gTiming.SentAt, gTiming.LastProgress) : TClock::now();
     const auto deadline = start + std::chrono::seconds(limit) + std::chrono::milliseconds(1);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
@@ -341,6 +344,7 @@ void TQKBWinsock::ReceiveExactly(int socket, char* buffer, std::size_t length) {
             NetError("recv", 0);
         }
         got += static_cast<std::size_t>(n);
+        gTiming.LastProgress = TClock::now();
     }
 }
 
@@ -361,6 +365,7 @@ std::string TQKBWinsock::GetServerPacket(int socket) {
         const ssize_t n = recv(socket, &length, 1, 0);
         if (n == 1) {
             haveLength = true;
+            gTiming.LastProgress = TClock::now();
         } else if (n == 0) {
             gLastSocketError = 0;
             NetError("connection lost", 0);
@@ -398,6 +403,7 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
             NetError("recv", 0);
         }
         const auto received = static_cast<std::size_t>(n);
+        gTiming.LastProgress = TClock::now();
         const std::size_t end = std::string_view(chunk.data(), received).find(kEndOfMessage);
         if (end != std::string_view::npos) {
             // Only one request is ever in flight, so nothing belongs after the end mark.
@@ -421,6 +427,7 @@ void TQKBWinsock::DrainPendingReply(int socket) {
     std::string chunk(kChunkSize, '\0');
     gTiming.Pending = true;
     gTiming.SentAt = TClock::now();
+    gTiming.LastProgress = gTiming.SentAt;
     for (;;) {
         if (!WaitReadable(socket)) {
             NetError("recv", 0);
@@ -432,6 +439,7 @@ void TQKBWinsock::DrainPendingReply(int socket) {
         if (n <= 0 || chunk[static_cast<std::size_t>(n) - 1] == kEndOfMessage) {
             break;
         }
+        gTiming.LastProgress = TClock::now();
     }
     gTiming.Pending = false;
     xFlush = false;
@@ -450,6 +458,7 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
     for (int attempt = 0; attempt < 4 && incomplete; ++attempt) {
         gTiming.Pending = true;
         gTiming.SentAt = TClock::now();
+        gTiming.LastProgress = gTiming.SentAt;
         // The whole request goes out in one send; a short write only continues it.
         std::size_t sent = 0;
         while (sent < request.size()) {

@@ -261,6 +261,22 @@ TEST(Transport, PeerThatStaysSilentFailsTheDrainToo) {
     EXPECT_TRUE(conn.Transport.xFlush);
 }
 
+TEST(Transport, AReplyThatKeepsComingIsNotAStall) {
+    // Twelve bytes a quarter of a second apart: longer in all than the time limit, but the
+    // peer is never silent for that long.
+    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+        if (r.Procedure == "STREAM") {
+            PeerAction a = ReplyData("streaming");
+            a.Trickle = true;
+            a.TrickleDelayMs = 250;
+            return a;
+        }
+        return std::nullopt;
+    });
+    TConnected conn(peer);
+    EXPECT_EQ(conn.Call("STREAM", {}, kShortLimit), "streaming");
+}
+
 // Replies the transport must read whole, however they arrive.
 struct ReadCase {
     const char* Name;

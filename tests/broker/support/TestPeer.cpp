@@ -14,9 +14,12 @@
 
 namespace {
 
-void SendAll(int socket, const std::string& bytes, bool trickle) {
+void SendAll(int socket, const std::string& bytes, bool trickle, int delayMs = 0) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
+        if (delayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        }
         const std::size_t piece = trickle ? 1 : bytes.size() - sent;
         const ssize_t n = send(socket, bytes.data() + sent, piece, MSG_NOSIGNAL);
         if (n <= 0) {
@@ -197,7 +200,7 @@ void TTestPeer::Serve(int socket, int connection) {
                 FHeld.emplace(socket, action->Bytes);
                 FChanged.notify_all();
             } else {
-                SendAll(socket, action->Bytes, action->Trickle);
+                SendAll(socket, action->Bytes, action->Trickle, action->TrickleDelayMs);
             }
             if (action->CloseAfter) {
                 open = false;

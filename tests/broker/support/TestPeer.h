@@ -20,6 +20,7 @@ struct PeerAction {
     bool CloseAfter = false;        // close the connection once Bytes are sent
     bool Hold = false;              // keep Bytes back until ReleaseHeld()
     bool Trickle = false;           // send Bytes one at a time
+    int TrickleDelayMs = 0;         // with Trickle: the pause before each byte
 };
 
 // A normal reply of these lines joined by CR LF.
