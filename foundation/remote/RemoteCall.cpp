@@ -8,9 +8,11 @@
 #include "broker/BusyCursor.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
+#include "broker/signon/Rpcconf1.h"
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSettings>
@@ -191,6 +193,14 @@ int PortFromText(const QString& portText)
     return ok ? port : kDefaultListenerPort;
 }
 
+int ChooseServerAndPortDefault(QString& server, QString& port)
+{
+    // The "Connect To" window needs a widget application; a console program takes the list.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return signon::ChooseServerAndPort(server, port);
+    return ChooseStoredServer(server, port);
+}
+
 bool ConnectFromCommandLine(const QString& contextName)
 {
     const QStringList arguments = QCoreApplication::arguments();
@@ -206,7 +216,7 @@ bool ConnectFromCommandLine(const QString& contextName, const QStringList& argum
     QString portText = parsed.PortText;
     if (server.isEmpty() || portText.isEmpty()) {
         const TServerChooser& chooser = State().Chooser;
-        const int outcome = chooser ? chooser(server, portText) : ChooseStoredServer(server, portText);
+        const int outcome = chooser ? chooser(server, portText) : ChooseServerAndPortDefault(server, portText);
         if (outcome == 2)
             return false;
     }

@@ -58,10 +58,12 @@ bool ConnectFromCommandLine(const QString& contextName);
 bool ConnectFromCommandLine(const QString& contextName, const QStringList& arguments);
 
 // The server choice run when the command line lacks the server or the port: fills both and
-// returns 1 (OK) or 2 (cancelled). The sign-on windows install the "Connect To" dialog here;
-// until then the stored server list is used without a window (ChooseStoredServer).
+// returns 1 (OK) or 2 (cancelled). Without an installed chooser, ChooseServerAndPortDefault.
 using TServerChooser = std::function<int(QString& server, QString& port)>;
 TServerChooser SetServerChooser(TServerChooser chooser);
+// The "Connect To" window of the known servers (taken without a window when there is only
+// one) in a widget application; ChooseStoredServer in a console program.
+int ChooseServerAndPortDefault(QString& server, QString& port);
 // The windowless choice: the first known server of the machine, then of the user, part of the
 // settings store ("Broker/Servers", names "server,port"); "BROKERSERVER", "9200" when none.
 int ChooseStoredServer(QString& server, QString& port);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,21 @@ TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing)
     const std::size_t requests = FPeer.Requests().size();
     EXPECT_FALSE(ConnectFromCommandLine(kContext, {u"P=9200"_s}));
     EXPECT_EQ(FPeer.Requests().size(), requests);
+}
+
+TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown)
+{
+    {
+        QSettings machine(QSettings::SystemScope, u"Zelvo"_s);
+        machine.setValue(u"Broker/Servers/srv1,9300"_s, QString());
+        machine.setValue(u"Broker/Servers/srv2,9400"_s, QString());
+    }
+    auto driver = DriveNextModal<QDialog>(u"frmRpcConf"_s, [](QDialog* dialog) { dialog->reject(); });
+    const std::size_t requests = FPeer.Requests().size();
+    EXPECT_FALSE(ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s}));
+    EXPECT_TRUE(driver->Done());
+    EXPECT_EQ(FPeer.Requests().size(), requests);
+    EXPECT_EQ(SharedBroker(), nullptr); // cancelled before any broker was needed
 }
 
 TEST_F(RemoteCallTest, StoredServerListWithoutAWindow)
