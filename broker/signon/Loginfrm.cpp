@@ -134,6 +134,7 @@ void TfrmSignon::showEvent(QShowEvent* event)
         FIntroLoaded = true;
         signon::LoadIntroText(FBroker, FIntro);
     }
+    FHelp.Begin();
     raise();
     activateWindow();
     FAccess->setFocus();
@@ -211,6 +212,7 @@ void TfrmSignon::done(int result)
 {
     signon::StoreClosingGeometry(this);
     ClearCodes();
+    FHelp.End();
     QDialog::done(result);
 }
 

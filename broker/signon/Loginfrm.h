@@ -1,5 +1,7 @@
 #pragma once
 // "Zelvo Sign-on": the server's introduction text and the access and verify code boxes.
+#include "BrokerHelp.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -34,6 +36,7 @@ private:
     TTelvar& FBroker;
     bool FSignedOn = false;
     bool FIntroLoaded = false;
+    signon::TBrokerHelpScope FHelp;
     QTextBrowser* FIntro = nullptr;
     QLabel* FServer = nullptr;
     QLabel* FVolume = nullptr;

@@ -166,6 +166,7 @@ TfrmRpcConf::TfrmRpcConf(const QStringList& lines, QWidget* parent) : QDialog(pa
         ChooseLine(0);
     }
     setFixedSize(sizeHint());
+    FHelp.Begin();
 }
 
 TfrmRpcConf::~TfrmRpcConf()

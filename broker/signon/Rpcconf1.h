@@ -1,5 +1,7 @@
 #pragma once
 // "Connect To": the user picks one of the known servers, or adds one with "Add Server".
+#include "BrokerHelp.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -45,6 +47,7 @@ private:
     QLabel* FSshUser = nullptr;
     QPushButton* FOk = nullptr;
     int FLookupId = -1;
+    signon::TBrokerHelpScope FHelp;
 };
 
 namespace signon {

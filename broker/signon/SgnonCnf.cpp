@@ -1,5 +1,6 @@
 #include "SgnonCnf.h"
 
+#include "BrokerHelp.h"
 #include "SignOnMessage.h"
 #include "SignOnRules.h"
 #include "SignonValues.h"
@@ -144,6 +145,8 @@ int TSignonConfiguration::ShowModal()
     FStyleLetters = StyleLetters(current.Font);
     FTextColor = current.TextColor;
 
+    TBrokerHelpScope help;
+    help.Begin();
     TfrmSignonConfig dialog(FWindow);
     dialog.BackCurrent()->setChecked(true);
     const int position = Piece(current.Position(), 1).toInt();

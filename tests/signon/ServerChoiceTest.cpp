@@ -6,6 +6,7 @@
 #include "broker/signon/ServerList.h"
 #include "broker/signon/TunnelPrompt.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,10 +70,14 @@ TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
 {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::UserScope, u"srv1,9300"_s, u"tunneluser"_s);
+    OpenZelvoSettings(QSettings::SystemScope)->setValue(u"Broker/BrokerDr"_s, u"/opt/zelvo"_s);
+    qApp->setProperty("helpFile", u"Tavrel_help_file.chm"_s);
     QString shownFirst;
     QString address;
+    QString helpWhileOpen;
     auto driver = DriveNextModal<TfrmRpcConf>(u"frmRpcConf"_s, [&](TfrmRpcConf* window) {
         SaveScreenshot(window, u"connect_to"_s);
+        helpWhileOpen = qApp->property("helpFile").toString();
         auto* combo = window->findChild<QComboBox*>(u"cboServer"_s);
         shownFirst = combo->currentText();
         address = window->findChild<QLabel*>(u"pnlAddress"_s)->text();
@@ -86,6 +91,9 @@ TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
     EXPECT_EQ(FServer, u"unchanged"_s);
     EXPECT_EQ(FPort, u"unchanged"_s);
     EXPECT_EQ(FSshUser, u"unchanged"_s);
+    // The broker's help file while the window was open, the program's own again afterwards.
+    EXPECT_EQ(helpWhileOpen, u"/opt/zelvo/clagent.hlp"_s);
+    EXPECT_EQ(qApp->property("helpFile").toString(), u"Tavrel_help_file.chm"_s);
 }
 
 TEST_F(ServerSelection, ChosenLineGivesServerPortAndSshUser)

@@ -17,6 +17,7 @@
 #include "broker/wire/Scramble.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
@@ -369,10 +370,13 @@ TEST_F(SignOnWindows, ChangeVerifyCodeTickedRunsTheChangeWhoseOutcomeDoesNotMatt
 
 TEST_F(SignOnWindows, WindowMenuOpensTheAboutBox)
 {
+    qApp->setProperty("helpFile", u"Tavrel_help_file.chm"_s);
     QString aboutText;
     QString aboutTitle;
+    QString helpWhileOpen;
     std::unique_ptr<TModalDriver> about;
     const int code = SignOnWith(*FBroker, [&](TfrmSignon* window) {
+        helpWhileOpen = qApp->property("helpFile").toString();
         about = DriveNextModal<TfrmErrMsg>(u"frmAboutTelvar"_s, [&](TfrmErrMsg* box) {
             SaveScreenshot(box, u"about_telvar"_s);
             aboutTitle = box->windowTitle();
@@ -389,6 +393,8 @@ TEST_F(SignOnWindows, WindowMenuOpensTheAboutBox)
     EXPECT_EQ(code, kCodeSignOnNotCompleted);
     EXPECT_EQ(aboutTitle, u"About Telvar"_s);
     EXPECT_EQ(aboutText, u"Telvar Version is QKB*1.1*65"_s);
+    EXPECT_TRUE(helpWhileOpen.endsWith(u"clagent.hlp"_s)) << helpWhileOpen.toStdString();
+    EXPECT_EQ(qApp->property("helpFile").toString(), u"Tavrel_help_file.chm"_s);
 }
 
 TEST_F(SignOnWindows, NoticeWindowShowsTheIntroductionAndTheConnection)
