@@ -16,7 +16,7 @@
 namespace {
 
 // At most this many steps along the date axis; longer histories step by more weeks.
-constexpr int kMaxDateSteps = 10;
+constexpr int kMaxDateSteps = 6;
 
 QDateTime DayToDateTime(double day)
 {

@@ -204,7 +204,7 @@ TEST_F(FlowsheetPageTest, LongHistoryStepsByWholeWeeks)
     Page->LoadLocalInrs(reply);
     const int step = Page->Chart()->DateAxisStepDays();
     EXPECT_EQ(step % 7, 0);
-    EXPECT_LE(Page->Chart()->DateAxisMinimum().daysTo(Page->Chart()->DateAxisMaximum()) / step, 10);
+    EXPECT_LE(Page->Chart()->DateAxisMinimum().daysTo(Page->Chart()->DateAxisMaximum()) / step, 6);
 }
 
 TEST_F(FlowsheetPageTest, ChartSpeaksItsPointsToAScreenReader)
