@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QXYSeries>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
@@ -19,6 +24,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -90,9 +96,42 @@ void ScaleTextEditFont(QTextEdit* edit, double oldSize, double newSize)
     edit->setFontPointSize(newSize);
 }
 
+void ScaleFontOf(const QFont& font, double oldSize, double newSize, const std::function<void(const QFont&)>& set)
+{
+    if (font.pointSizeF() != oldSize)
+        return;
+    QFont scaled = font;
+    scaled.setPointSizeF(newSize);
+    set(scaled);
+}
+
+// A chart keeps its fonts in its title, legend, axes and series rather than in a widget font.
+void ScaleChartFonts(QChartView* view, double oldSize, double newSize)
+{
+    QChart* chart = view->chart();
+    if (!chart)
+        return;
+    for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignBottom}) {
+        for (QAbstractAxis* axis : chart->axes(Qt::Orientation(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal))) {
+            if (!(axis->alignment() & side))
+                continue;
+            ScaleFontOf(axis->titleFont(), oldSize, newSize, [axis](const QFont& f) { axis->setTitleFont(f); });
+            ScaleFontOf(axis->labelsFont(), oldSize, newSize, [axis](const QFont& f) { axis->setLabelsFont(f); });
+        }
+    }
+    QLegend* legend = chart->legend();
+    ScaleFontOf(legend->font(), oldSize, newSize, [legend](const QFont& f) { legend->setFont(f); });
+    ScaleFontOf(chart->titleFont(), oldSize, newSize, [chart](const QFont& f) { chart->setTitleFont(f); });
+    for (QAbstractSeries* series : chart->series())
+        if (auto* xy = qobject_cast<QXYSeries*>(series))
+            ScaleFontOf(xy->pointLabelsFont(), oldSize, newSize, [xy](const QFont& f) { xy->setPointLabelsFont(f); });
+}
+
 void ScaleFonts(QWidget* parent, double oldSize, double newSize)
 {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* view = qobject_cast<QChartView*>(child))
+            ScaleChartFonts(view, oldSize, newSize);
         if (auto* edit = qobject_cast<QTextEdit*>(child)) {
             ScaleTextEditFont(edit, oldSize, newSize);
         } else if (child->testAttribute(Qt::WA_SetFont) && child->font().pointSizeF() == oldSize) {

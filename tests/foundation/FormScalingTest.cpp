@@ -2,6 +2,10 @@
 #include "gui/GuiHarness.h"
 #include "MainFont.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
+#include <QLineSeries>
 #include <QDialog>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -79,4 +83,36 @@ TEST_F(FormScalingTest, FormOnlyScalingLeavesChildGeometryToLayouts)
     ScaleFormToMainFont(&form);
     EXPECT_EQ(form.width(), ScaleHorizontally(200, FOld, FNew));
     EXPECT_EQ(label->font().pointSize(), 16);
+}
+
+TEST_F(FormScalingTest, ChartFontsOfTheOldSizeTakeTheNewSize)
+{
+    QDialog form;
+    form.setFont(FOld);
+    auto* view = new QChartView(&form);
+    QChart* chart = view->chart();
+    QFont title = FOld;
+    title.setBold(true);
+    chart->setTitleFont(title);
+    auto* series = new QLineSeries;
+    series->setPointLabelsFont(FOld);
+    chart->addSeries(series);
+    auto* axis = new QValueAxis;
+    axis->setLabelsFont(FOld);
+    QFont other = FOld;
+    other.setPointSize(11); // not the form's size: left alone
+    axis->setTitleFont(other);
+    chart->addAxis(axis, Qt::AlignLeft);
+    auto* right = new QValueAxis; // only the left and bottom axes are scaled
+    right->setLabelsFont(FOld);
+    chart->addAxis(right, Qt::AlignRight);
+    chart->legend()->setFont(FOld);
+    ScaleFormToMainFont(&form);
+    EXPECT_EQ(right->labelsFont().pointSize(), 8);
+    EXPECT_EQ(chart->legend()->font().pointSize(), 16);
+    EXPECT_EQ(chart->titleFont().pointSize(), 16);
+    EXPECT_TRUE(chart->titleFont().bold());
+    EXPECT_EQ(series->pointLabelsFont().pointSize(), 16);
+    EXPECT_EQ(axis->labelsFont().pointSize(), 16);
+    EXPECT_EQ(axis->titleFont().pointSize(), 11);
 }
