@@ -40,7 +40,7 @@ inline constexpr int kProgressParameters = 60;
 inline constexpr int kProgressHeader = 70;
 inline constexpr int kProgressLoaded = 99;
 
-inline constexpr char16_t kApplicationContext[] = u"KDTV ANTICOAGULATION CONTEXT";
+inline constexpr char16_t kTavrelContext[] = u"KDTV ANTICOAGULATION CONTEXT";
 
 class TfrmTavrel : public QMainWindow {
     Q_OBJECT
@@ -166,6 +166,8 @@ private:
     void SelectPage(QWidget* page, bool focus = true);
     void SelectInfoPage(QWidget* subPage);
     void MainPageChanged(int index);
+    // Selects a page without running the page-change rules (a rule sends the user back).
+    void SetPageQuietly(QWidget* page);
     void InfoPageChanged(int index);
     void ShowAbout();
     void ShowHelpContents();
@@ -205,6 +207,8 @@ private:
     bool FBuilding = true;        // the window is being built: change events are ignored
     bool FKeptAbove = false;
     bool FClosed = false;
-    bool FLocked = false;         // this run holds the record lock
+    bool FLocked = false;
+    bool FChangingPage = false;
+    QPointer<QWidget> FShownPage;         // this run holds the record lock
     QString GeneratedNoteText;
 };

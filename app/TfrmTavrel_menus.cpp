@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -157,14 +158,33 @@ void TfrmTavrel::SelectInfoPage(QWidget* subPage)
 
 void TfrmTavrel::MainPageChanged(int)
 {
-    if (FBuilding)
+    QWidget* left = FShownPage;
+    FShownPage = FPages->currentWidget();
+    if (FBuilding || FChangingPage)
         return;
     KeepAbove(false);
     if (FHeader->cbxSite->Text().isEmpty() && FPages->currentWidget() != FDem) {
         CheckClinicSelected();
-        FPages->setCurrentWidget(FDem);
+        SetPageQuietly(FDem);
         FHeader->cbxSite->setFocus();
+        return;
     }
+    // An open daily-dosing change keeps the Flowsheet page in front.
+    if (left == FFlow && FPages->currentWidget() != FFlow &&
+        !FFlow->ConfirmLeave(FInfo->btnDD->text() == QStringLiteral("&OK"))) {
+        SetPageQuietly(FFlow);
+        return;
+    }
+    if (FPages->currentWidget() == FFlow && left != FFlow)
+        FFlow->PageShown();
+}
+
+void TfrmTavrel::SetPageQuietly(QWidget* page)
+{
+    FChangingPage = true;
+    FPages->setCurrentWidget(page);
+    FShownPage = page;
+    FChangingPage = false;
 }
 
 void TfrmTavrel::InfoPageChanged(int index)

@@ -165,7 +165,7 @@ bool TfrmTavrel::FormCreate()
 
 bool TfrmTavrel::StepConnect()
 {
-    if (!StartupHooks().Connect(QString::fromUtf16(kApplicationContext))) {
+    if (!StartupHooks().Connect(QString::fromUtf16(kTavrelContext))) {
         if (const TTelvar* broker = SharedBroker(); broker && !broker->TelvarError().isEmpty())
             ShowMessageBox(broker->TelvarError(), QStringLiteral("Error"), kMbError);
         return false;

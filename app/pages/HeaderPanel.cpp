@@ -1,5 +1,6 @@
 #include "app/pages/HeaderPanel.h"
 
+#include "app/logic/SiteParameters.h"
 #include "app/pages/PageKit.h"
 #include "foundation/controls/KDComboBox.h"
 
@@ -76,6 +77,8 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent)
     cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
     cbxIndic->SetPieces(QStringLiteral("1"));
     cbxIndic->SetCaption(QStringLiteral("Indication"));
+    // Until the clinic's list arrives the built-in indications (without codes) are offered.
+    cbxIndic->SetItems(BuiltInIndications());
     for (QLabel* label : {lblSite, lblGoal, lblIndic})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -1,0 +1,116 @@
+#include "StartupHarness.h"
+
+#include "app/StartupHooks.h"
+#include "app/dialogs/TBridgeCommentDlg.h"
+#include "broker/signon/IntroWindow.h"
+#include "broker/signon/Loginfrm.h"
+#include "broker/signon/SignOnWindows.h"
+#include "broker/signon/SignonValues.h"
+#include "foundation/remote/CallLog.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+void TStartupFixture::SetUpTestSuite()
+{
+    EnsureGuiApplication();
+}
+
+void TStartupFixture::SetUp()
+{
+    Settings = std::make_unique<TTempSettingsScope>();
+    ResetRemoteCallLayer();
+    ResetStartupHooks();
+    signon::ResetSignonValues();
+    signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
+    InstallSignOnWindows();
+    SetTerminationHandler([this] { ++Terminations; });
+    TTestServerOptions options;
+    Server = std::make_unique<TTestServer>(options);
+}
+
+void TStartupFixture::TearDown()
+{
+    if (Window && Window->isVisible())
+        Window->close();
+    BridgeDialog.reset();
+    Window.reset();
+    ResetRemoteCallLayer();
+    ResetStartupHooks();
+    SetTerminationHandler({});
+    Server.reset();
+    Settings.reset();
+}
+
+QStringList TStartupFixture::Arguments(const QStringList& extra) const
+{
+    QStringList arguments = {QStringLiteral("S=") + QString::fromStdString(Server->Host()),
+                             QStringLiteral("P=") + QString::number(Server->Port())};
+    return arguments + extra;
+}
+
+bool TStartupFixture::Start(const QStringList& extra)
+{
+    const QStringList arguments = Arguments(extra);
+    StartupHooks().Arguments = [arguments] { return arguments; };
+    StartupHooks().Connect = [arguments](const QString& context) { return ConnectFromCommandLine(context, arguments); };
+    Window = std::make_unique<TfrmTavrel>();
+
+    auto signOn = DriveNextModal<TfrmSignon>(QStringLiteral("frmSignon"), [](TfrmSignon* window) {
+        QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode")), QStringLiteral("prov1234"));
+        auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
+        QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
+        QTest::keyClick(verify, Qt::Key_Return);
+    }, 20000);
+    const bool started = Window->FormCreate();
+    EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    if (started) {
+        BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
+        Window->SetBridgeCommentDialog(BridgeDialog.get());
+    }
+    return started;
+}
+
+void TStartupFixture::ShowAndActivate()
+{
+    Window->show();
+    QApplication::setActiveWindow(Window.get());
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+}
+
+QStringList TStartupFixture::CallOrder()
+{
+    QStringList order;
+    for (int i = 0; i < CallLogCount(); ++i) {
+        QStringList entry;
+        LoadCallLogEntry(entry, i);
+        order << entry.value(0);
+    }
+    return order;
+}
+
+void TStartupFixture::SaveScreenshots(const QString& prefix)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    QTabWidget* pages = Window->pcMain();
+    const int current = pages->currentIndex();
+    Window->resize(1200, 800);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString name = pages->widget(i)->objectName();
+        EXPECT_TRUE(Window->grab().save(folder + u'/' + prefix + u'_' + name + QStringLiteral(".png"))) << name.toStdString();
+    }
+    pages->setCurrentIndex(current);
+}
+
+void TStartupFixture::Sql(const std::string& statement)
+{
+    Server->Db().Exec(statement);
+}

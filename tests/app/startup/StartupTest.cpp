@@ -1,0 +1,166 @@
+// The start-up of the real window against the reference server: the fixed call order, and
+// every way the start-up ends the program before the window is shown.
+#include "StartupHarness.h"
+
+#include "app/StartupHooks.h"
+#include "app/pages/HeaderPanel.h"
+#include "foundation/MessageBox.h"
+#include "foundation/controls/KDComboBox.h"
+#include "server/WireClient.h"
+
+#include <QLabel>
+
+namespace {
+
+const QStringList kEnrolledOrder = {
+    QStringLiteral("KDWU PARAM"),     QStringLiteral("KDTV PATIENT"),   QStringLiteral("KDTV1 PTCHECK"),
+    QStringLiteral("KDWU HASKEY"),    QStringLiteral("KDTV PROVIDER"),  QStringLiteral("KDTVSET GETCLINS"),
+    QStringLiteral("KDTVSET GET"),    QStringLiteral("KDTVSET INDICS"), QStringLiteral("KDTV HCT"),
+    QStringLiteral("KDTV INR"),       QStringLiteral("KDTV3 PTADR"),    QStringLiteral("KDTV3 PTFONE"),
+    QStringLiteral("KDTV1 ACDATA"),   QStringLiteral("KDTV1 LOCK"),     QStringLiteral("KDTV1 FLOWTT"),
+    QStringLiteral("KDTV1 OUTINR"),   QStringLiteral("KDTV1 PCGOAL"),   QStringLiteral("KDTV2 SHOWRATE"),
+};
+
+} // namespace
+
+TEST_F(TStartupFixture, EnrolledPatientCallsInTheFixedOrder)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    EXPECT_EQ(CallOrder(), kEnrolledOrder);
+    EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);
+    EXPECT_EQ(Window->Run().UserId.isEmpty(), false);
+    EXPECT_EQ(Window->Run().SaveMode, QStringLiteral("SAVE"));
+    EXPECT_EQ(Window->Run().VisitCategory, QStringLiteral("A"));
+
+    // Closing releases the lock while the connection is still there.
+    Window->close();
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(TStartupFixture, NewPatientIsNeitherLockedNorUnlocked)
+{
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes, QStringLiteral("NOT in Anticoagulation database"));
+    ASSERT_TRUE(StartPatient(QStringLiteral("101")));
+    QStringList expected = kEnrolledOrder;
+    expected.removeAll(QStringLiteral("KDTV1 ACDATA"));
+    expected.removeAll(QStringLiteral("KDTV1 LOCK"));
+    expected.removeAll(QStringLiteral("KDTV1 FLOWTT"));
+    EXPECT_EQ(CallOrder(), expected);
+    EXPECT_TRUE(Window->Run().NewPatient);
+    Window->close();
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+}
+
+// Every start-up that ends the program: what it shows and how far the calls went.
+struct TEndCase {
+    const char* Name;
+    std::string Sql;                 // change to the demo data first
+    QStringList Extra;               // command line after server and port
+    const char* Caption;             // the one box shown
+    const char* Text;                // part of its text
+    const char* LastCall;            // the last logged call
+};
+
+class TStartupEnds : public TStartupFixture, public ::testing::WithParamInterface<TEndCase> {};
+
+TEST_P(TStartupEnds, ShowsWhyAndEndsBeforeTheWindow)
+{
+    const TEndCase& c = GetParam();
+    if (!c.Sql.empty())
+        Sql(c.Sql);
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QString::fromLatin1(c.Caption), std::string(c.Caption) == "New Anticoagulation Patient" ? mbNo : mbOK,
+                 QString::fromLatin1(c.Text));
+    EXPECT_FALSE(Start(c.Extra));
+    EXPECT_EQ(boxes.Pending(), 0);
+    EXPECT_EQ(CallOrder().value(CallOrder().size() - 1), QString::fromLatin1(c.LastCall)) << CallOrder().join(u',').toStdString();
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 LOCK")));
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_LT(Window->CreateProgress(), kProgressLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, TStartupEnds,
+    ::testing::Values(
+        TEndCase{"NoPatient", "", {}, "No Patient Selected", "No patient selected in your name.", "KDTV PATIENT"},
+        TEndCase{"UnknownPatient", "", {QStringLiteral("D=999999")}, "No Patient Selected", "Please sign into Nuvrel",
+                 "KDTV PATIENT"},
+        TEndCase{"VersionMismatch",
+                 "INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '0.9.0.0')",
+                 {QStringLiteral("D=100")}, "Version Mismatch", "'0.9.0.0' is the required version.", "KDWU PARAM"},
+        TEndCase{"NewPatientDeclined", "", {QStringLiteral("D=101")}, "New Anticoagulation Patient",
+                 "Add patient to file and continue?", "KDTV1 PTCHECK"},
+        TEndCase{"EnrolmentWithoutParameters", "UPDATE clinics SET letter_heading = ''", {QStringLiteral("D=101")},
+                 "Configuration Required", "before patient data can be added", "KDTV1 PTCHECK"},
+        TEndCase{"NoClinics", "UPDATE clinics SET configured = 0", {QStringLiteral("D=100")}, "Configuration Required",
+                 "prior to using this program.", "KDTVSET GETCLINS"},
+        TEndCase{"ClinicNotSetUp", "UPDATE clinics SET letter_heading = ''", {QStringLiteral("D=100")},
+                 "Configuration Required", "Tavrel Parameters must be set prior to using this program.", "KDTVSET GET"}),
+    [](const ::testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TStartupFixture, ChartHeldByAnotherSessionIsUnavailable)
+{
+    TWireClient other;
+    other.Connect(Server->Port());
+    other.SignOnProvider();
+    ASSERT_TRUE(other.CreateContext());
+    const std::string user = other.Call("KDTV PROVIDER", {}).Text;
+    ASSERT_FALSE(other.Call("KDTV1 LOCK", {"100^" + user.substr(0, user.find('^'))}).IsError);
+
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Chart Unavailable"), mbOK, QStringLiteral("Chart for DOE,JOHN Q not accessible; in use by "));
+    EXPECT_FALSE(StartPatient(QStringLiteral("100")));
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 ACDATA"));
+    // The other session's lock is left alone.
+    Window.reset();
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+}
+
+TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems)
+{
+    Sql("DELETE FROM indications");
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Configuration Required"), mbOK, QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt."));
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    TKDComboBox* indications = Window->Header()->cbxIndic;
+    ASSERT_EQ(indications->Count(), 10);
+    EXPECT_EQ(indications->DisplayText(9), QStringLiteral("other"));
+    EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);
+}
+
+TEST_F(TStartupFixture, TimeOutDuringTheNewPatientQuestionClosesWithoutLocking)
+{
+    // The inactivity timer fires while the question is open; with the start-up below its
+    // ready stage the window closes at once.
+    TMessageBoxHandler previous = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+        EXPECT_EQ(request.Caption, QStringLiteral("New Anticoagulation Patient"));
+        EXPECT_TRUE(Window->TimeoutCondition());
+        Window->TimeOutAction();
+        return int(mbYes);
+    });
+    EXPECT_FALSE(StartPatient(QStringLiteral("101")));
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 PTCHECK"));
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+}
+
+TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    const int before = CallOrder().size();
+    Window->ShowUnlockList();
+    EXPECT_EQ(CallOrder().value(before), QStringLiteral("KDTV1 GETPT"));
+    // Nothing selected: nothing is sent.
+    Find<TKDListBox>("orbxPTlU")->SetItemIndex(-1);
+    Window->UnlockSelected();
+    EXPECT_EQ(CallOrder().size(), before + 1);
+    ASSERT_GT(Find<TKDListBox>("orbxPTlU")->Count(), 0);
+    Find<TKDListBox>("orbxPTlU")->SetItemIndex(0);
+    Window->UnlockSelected();
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
+    EXPECT_FALSE(Find<QWidget>("pnlUnlock")->isVisibleTo(Window.get()));
+}
