@@ -196,6 +196,18 @@ TEST_F(SignOnWindows, CancelFailsTheConnectWithCode20004)
     EXPECT_EQ(FBroker->Socket(), 0);
 }
 
+TEST_F(SignOnWindows, LostServerDuringTheCheckActsAsCancel)
+{
+    const int code = SignOnWith(*FBroker, [this](TfrmSignon* window) {
+        FServer.Server().Stop();
+        TypeCodes(window, kProvAccess, kProvVerify);
+        Click(window, u"btnOk"_s);
+    });
+    EXPECT_EQ(code, kCodeSignOnNotCompleted);
+    EXPECT_EQ(FBroker->LogIn().ErrorText, u"User Cancelled Login Process"_s);
+    EXPECT_FALSE(FBroker->Connected());
+}
+
 TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks)
 {
     const int code = SignOnWith(*FBroker, [this](TfrmSignon* window) {

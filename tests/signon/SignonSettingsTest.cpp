@@ -11,6 +11,7 @@
 #include "broker/signon/SignonValues.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -48,6 +49,15 @@ protected:
 
     TTempSettingsScope FSettings;
     TTelvar FBroker;
+};
+
+// Stands in for the desktop's handler of web links.
+class TUrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.append(url); }
 };
 
 void Click(QWidget* parent, const QString& name)
@@ -277,3 +287,20 @@ TEST_F(SignonSettings, LargeAppearanceOnA1024ScreenGivesTextSize15)
     EXPECT_TRUE(narrow->windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(Intro(narrow.get())->font().pointSize(), 10);
 }
+
+TEST_F(SignonSettings, ClickedLinkOpensWithTheSystemHandler)
+{
+    TUrlSink sink;
+    QDesktopServices::setUrlHandler(u"https"_s, &sink, "Open");
+    auto window = NewWindow();
+    QTextBrowser* intro = Intro(window.get());
+    intro->setHtml(IntroTextToHtml({u"Help at https://help.example.org/signon"_s}));
+    const QUrl link(u"https://help.example.org/signon"_s);
+    emit intro->anchorClicked(link);
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    EXPECT_EQ(sink.Opened, QList<QUrl>{link});
+    // The window itself stays on its introduction text.
+    EXPECT_TRUE(intro->toPlainText().contains(u"Help at"_s));
+}
+
+#include "SignonSettingsTest.moc"
