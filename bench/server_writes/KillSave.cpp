@@ -3,10 +3,11 @@
 // database is sound, that every save the server had answered is there, and that no save is there
 // in part. Prints the figures; exits 1 when anything was lost or half-written.
 //
-//     tavrel-bench-kill-save [--sessions N] [--rounds N] [--saves N] [--keep DIR]
+//     tavrel-bench-kill-save [--sessions N] [--rounds N] [--saves N] [--keep DIR] [--server PATH]
 //
-// The server runs in a child process (the same server library the executable is built from), so
-// the kill is a real process death with writes in flight.
+// The server runs in a child process, so the kill is a real process death with writes in flight:
+// the tavrel-server executable given with --server, or else a child running the same server
+// library this program is built from.
 #include "bench/server_writes/RawClient.h"
 #include "server/Server.h"
 #include "server/signon/Credentials.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -65,8 +67,43 @@ void BuildFixture(const std::string& path, int sessions) {
     }
 }
 
+// Runs the server executable on the database; its first output line is "listening on HOST:PORT".
+std::pair<pid_t, unsigned short> StartServerProgram(const std::string& program, const std::string& path) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        // The server's session log would drown the figures.
+        if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execl(program.c_str(), program.c_str(), "--db", path.c_str(), "--listen", "127.0.0.1", "--port", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string line;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(pipeFds[0]);
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
+        std::fprintf(stderr, "%s did not start (it said \"%s\")\n", program.c_str(), line.c_str());
+        std::exit(2);
+    }
+    return {child, static_cast<unsigned short>(std::atoi(line.c_str() + colon + 1))};
+}
+
 // Starts the server in a child process; returns its process id and port.
-std::pair<pid_t, unsigned short> StartServer(const std::string& path) {
+std::pair<pid_t, unsigned short> StartServer(const std::string& path, const std::string& program) {
+    if (!program.empty())
+        return StartServerProgram(program, path);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         std::perror("pipe");
@@ -204,10 +241,13 @@ int main(int argc, char** argv) {
     const int sessions = Option(argc, argv, "--sessions", 4);
     const int rounds = Option(argc, argv, "--rounds", 3);
     const int saves = Option(argc, argv, "--saves", 120);
-    std::string keep;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string keep, program;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0)
             keep = argv[i + 1];
+        if (std::strcmp(argv[i], "--server") == 0)
+            program = argv[i + 1];
+    }
 
     const std::filesystem::path dir =
         keep.empty() ? std::filesystem::temp_directory_path() / ("tavrel-kill-save-" + std::to_string(getpid()))
@@ -220,8 +260,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> answered;
     std::mt19937 random(static_cast<unsigned>(getpid()));
     bool ok = true;
+    std::printf("server: %s; %d sessions, %d rounds\n", program.empty() ? "in a forked child" : program.c_str(),
+                sessions, rounds);
     for (int round = 0; round < rounds; ++round) {
-        const auto [server, port] = StartServer(path);
+        const auto [server, port] = StartServer(path, program);
         TRoundResult result;
         std::mutex mutex;
         std::vector<std::thread> threads;
@@ -242,7 +284,7 @@ int main(int argc, char** argv) {
             ok = false;
 
         // The restarted server must open the database, bring it up to date and answer again.
-        const auto [restarted, newPort] = StartServer(path);
+        const auto [restarted, newPort] = StartServer(path, program);
         bool answers = false;
         try {
             TRawClient probe("127.0.0.1", newPort);
