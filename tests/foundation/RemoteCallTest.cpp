@@ -273,6 +273,17 @@ TEST_F(RemoteCallTest, StoredServerListWithoutAWindow)
     EXPECT_EQ(port, u"9300"_s);
 }
 
+TEST_F(RemoteCallTest, DebugAndShowCallsSwitchesReachTheBrokerAndTheLayer)
+{
+    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';'
+                                                  + QString::fromLatin1(TTestPeer::kVerify));
+    EXPECT_FALSE(ShowCalls());
+    ASSERT_TRUE(ConnectFromCommandLine(kContext, {u"showrpcs"_s, u"Debug"_s, u"S=127.0.0.1"_s,
+                                                  u"port="_s + QString::number(FPeer.Port())}));
+    EXPECT_TRUE(SharedBroker()->DebugMode());
+    EXPECT_TRUE(ShowCalls());
+}
+
 TEST_F(RemoteCallTest, ShowCallsNotifiesAroundEachLoggedCall)
 {
     ASSERT_TRUE(Connect());
