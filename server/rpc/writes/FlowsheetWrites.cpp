@@ -184,7 +184,7 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
                "\").");
     std::string clinicId;
     if (!draw[1].empty()) {
-        clinicId = ClinicIdFromNumber(ctx.Db(), draw[1]);
+        clinicId = ClinicIdFromNumber(ctx.Db(), draw[1], patient);
         if (clinicId.empty())
             Refuse("There is no clinic with the number \"" + draw[1] + "\" (piece 2 of the draw line).");
     }

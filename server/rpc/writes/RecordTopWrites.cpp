@@ -103,7 +103,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string bridging = Flag(list.At(6), "The bridging flag (item 6)");
     std::string clinicId;
     if (!list.At(8).empty()) {
-        clinicId = ClinicIdFromNumber(ctx.Db(), list.At(8));
+        clinicId = ClinicIdFromNumber(ctx.Db(), list.At(8), patient);
         if (clinicId.empty())
             Refuse("There is no clinic with the number \"" + list.At(8) + "\" (item 8).");
     }

@@ -139,12 +139,15 @@ std::string UserName(TDatabase& db, std::int64_t user) {
     return st.Step() ? st.Text(0) : std::string();
 }
 
-std::string ClinicIdFromNumber(TDatabase& db, std::string_view number) {
+std::string ClinicIdFromNumber(TDatabase& db, std::string_view number, std::int64_t patient) {
     const auto value = ReadWholeNumber(number);
     if (!value)
         return {};
-    TStatement st = db.Prepare("SELECT id FROM clinics WHERE number = ? ORDER BY id LIMIT 1");
-    st.Bind(1, *value);
+    TStatement st = db.Prepare(
+        "SELECT c.id FROM clinics c WHERE c.number = ? ORDER BY "
+        "c.id <> COALESCE((SELECT r.clinic_id FROM record_tops r WHERE r.patient_id = ?), "
+        "(SELECT p.clinic_id FROM patients p WHERE p.id = ?), ''), c.id LIMIT 1");
+    st.Bind(1, *value).Bind(2, patient).Bind(3, patient);
     return st.Step() ? st.Text(0) : std::string();
 }
 

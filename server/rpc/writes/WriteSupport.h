@@ -68,7 +68,8 @@ bool UserHoldsKey(TDatabase& db, std::int64_t user, std::string_view key);
 std::string UserName(TDatabase& db, std::int64_t user);
 
 // The clinic whose number (the part of its identifier before ";") is given; empty when none.
-std::string ClinicIdFromNumber(TDatabase& db, std::string_view number);
+// Several parameter sets may share a number: the patient's own clinic wins when it has it.
+std::string ClinicIdFromNumber(TDatabase& db, std::string_view number, std::int64_t patient = 0);
 
 // The current moment as stored ("YYYY-MM-DD HH:MM") and today's date.
 std::string NowText(const TRpcContext& ctx);

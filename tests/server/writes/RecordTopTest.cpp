@@ -151,6 +151,18 @@ TEST_F(TRecordTopTest, MalformedListIsRefusedNamingTheFaultAndChangesNothing) {
     EXPECT_EQ(AuditRows("KDTV1 ADDTOP", kEnrolled), 0);
 }
 
+TEST_F(TRecordTopTest, ClinicNumberKeepsThePatientsOwnParameterSet) {
+    // Two parameter sets of clinic 7: the record top names the clinic by its number only.
+    FServer.Db().Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('7;2', 7, 'WARFARIN EAST', 'East');"
+                      "UPDATE record_tops SET clinic_id = '7;2' WHERE patient_id = 100;"
+                      "UPDATE patients SET clinic_id = '7;2' WHERE id = 100;");
+    auto chart = OpenChart(kProvider, kEnrolled);
+    ASSERT_FALSE(chart->Call("KDTV1 ADDTOP", {TRecordTop::Typical(kEnrolled).Argument()}).IsError);
+    ASSERT_FALSE(chart->Call("KDTV1 COMPTEST", {TVisitSave::Typical(kEnrolled).Argument()}).IsError);
+    EXPECT_EQ(Query("SELECT clinic_id FROM record_tops WHERE patient_id = ?", kEnrolled), "7;2");
+    EXPECT_EQ(Query("SELECT clinic_id FROM flowsheet_entries WHERE patient_id = ?", kEnrolled), "7;2");
+}
+
 TEST_F(TRecordTopTest, RefusalQuotesTheClientsTextAsOneShortLine) {
     auto chart = OpenChart(kProvider, kEnrolled);
     TRecordTop top = TRecordTop::Typical(kEnrolled);
