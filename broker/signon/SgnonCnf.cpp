@@ -271,6 +271,7 @@ void TSignonConfiguration::UpdateWindow()
 {
     ApplyIntroAppearance(FIntro);
     const TSignonValues& defaults = SignonDefaults();
-    FWindow->setGeometry(FWindow->geometry().x(), FWindow->geometry().y(), defaults.Width, defaults.Height);
-    FWindow->move(defaults.Left, defaults.Top);
+    // Back to the designed size and place; the window is designed to open centred.
+    FWindow->resize(defaults.Width, defaults.Height);
+    CentreOnScreen(FWindow);
 }

@@ -29,6 +29,9 @@ TSignonSets& Sets()
 
 const QString kSignonGroup = u"Signon"_s;
 
+
+}  // namespace
+
 void CentreOnScreen(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -37,8 +40,6 @@ void CentreOnScreen(QWidget* window)
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
-
-}  // namespace
 
 quint32 ColorNumber(const QColor& color)
 {

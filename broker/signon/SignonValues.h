@@ -76,6 +76,9 @@ void ApplySignonValues(QWidget* window, QTextEdit* intro);
 // The introduction's background, font and text colour from the current set.
 void ApplyIntroAppearance(QTextEdit* intro);
 
+// Centres the window on its screen's available area.
+void CentreOnScreen(QWidget* window);
+
 // On closing: a "Remember" choice stores the window's size and place.
 void StoreClosingGeometry(const QWidget* window);
 
