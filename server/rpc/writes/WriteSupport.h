@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the write procedures: "^"-piece texts, the numbered list arguments the client
-// sends, checks that refuse a malformed call before anything is changed, and the patient-record
-// access rule (an enrolled patient's record is written only by the session holding its lock).
+// Shared pieces of the write procedures: the numbered list arguments the client sends, checks
+// that refuse a malformed call before anything is changed, and the patient-record access rule
+// (an enrolled patient's record is written only by the session holding its lock).
 #include "server/rpc/Dates.h"
 #include "server/rpc/Patients.h"
 #include "server/rpc/Pieces.h"
