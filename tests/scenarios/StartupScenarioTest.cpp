@@ -1,0 +1,198 @@
+// Whole start-ups of the demo patients in the real window, as a clinician meets them: what
+// each page shows afterwards, and a picture of every page for the reviewers.
+#include "StartupHarness.h"
+
+#include "app/flowsheet/FlowsheetPage.h"
+#include "app/pages/DemographicsPage.h"
+#include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/HeaderPanel.h"
+#include "app/pages/PreferencesPage.h"
+#include "foundation/MessageBox.h"
+#include "foundation/controls/KDComboBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+QString Text(const QLabel* label)
+{
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    QTest::qWait(0);
+
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tavrel"));
+    THeaderPanel* header = Window->Header();
+    EXPECT_EQ(Text(header->lblPtName), QStringLiteral("DOE,JOHN Q "));
+    EXPECT_EQ(Text(header->lblSSN), QStringLiteral("123-45-6789"));
+    EXPECT_FALSE(Text(header->lblLastINR).isEmpty());
+    EXPECT_FALSE(Text(header->lblLastINRDate).isEmpty());
+    EXPECT_EQ(header->cbxINRGoal->currentText(), QStringLiteral("2.0-3.0"));
+    EXPECT_FALSE(header->cbxSite->Text().isEmpty());
+    EXPECT_FALSE(header->cbxIndic->Text().isEmpty());
+    EXPECT_EQ(Window->Run().LetterAddressee, QStringLiteral("Mr. JOHN Q DOE"));
+
+    TDemographicsPage* dem = Window->Demographics();
+    EXPECT_FALSE(Text(dem->lblStreet1).trimmed().isEmpty());
+    EXPECT_TRUE(Text(dem->lblHomePhone).startsWith(QStringLiteral("Home Phone: ")));
+    EXPECT_FALSE(Text(dem->lblHCT).isEmpty());
+    EXPECT_GT(dem->chtINR->Series().Points().size(), 10);
+    EXPECT_EQ(dem->chtINR->Title(), QStringLiteral("INR  (Goal: 2.0-3.0)"));
+    EXPECT_FALSE(Window->Flowsheet()->PercentInGoalBox()->Reply().isEmpty());
+    EXPECT_FALSE(Window->Flowsheet()->ShowRateBox()->Reply().isEmpty());
+    EXPECT_GT(Window->Flowsheet()->Grid()->rowCount(), 40);
+    EXPECT_TRUE(Window->Run().ScheduledDrawDate.isValid());
+    EXPECT_TRUE(Window->ExitPage()->btnMA->isEnabled());
+
+    // The activation copied the last INR into the new entry.
+    TEnterInfoPage* info = Window->EnterInfo();
+    EXPECT_EQ(Text(info->lblNEInr), Text(header->lblLastINR));
+    EXPECT_EQ(Text(info->lblNENoteDate), Window->Run().EntryDate);
+    EXPECT_FALSE(info->edtTotM->text().isEmpty());
+
+    SaveScreenshots(QStringLiteral("patient100"));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    Window->close();
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
+}
+
+TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)
+{
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes);
+    // The Flowsheet page, shown for its picture, says there is nothing to edit yet.
+    boxes.Always(QStringLiteral("No Flowsheet Entries"), mbOK);
+    ASSERT_TRUE(StartPatient(QStringLiteral("101")));
+    ShowAndActivate();
+
+    THeaderPanel* header = Window->Header();
+    EXPECT_EQ(Text(header->lblPtName), QStringLiteral("ROE,JANE "));
+    EXPECT_EQ(Window->Run().LetterAddressee, QStringLiteral("Ms. JANE ROE"));
+    for (const QLabel* caption : {header->lblIndic, header->lblGoal, header->lblSite, Window->Preferences()->lblOrient,
+                                  Window->Preferences()->lblDuration, Window->EnterInfo()->lblPS,
+                                  Window->ExitPage()->lblSigDC})
+        EXPECT_TRUE(caption->text().startsWith(QStringLiteral("* "))) << caption->objectName().toStdString();
+    EXPECT_EQ(header->lblIndic->text().count(u'*'), 1);
+    EXPECT_TRUE(Window->ExitPage()->gbxNextDraw->title().startsWith(QStringLiteral("* ")));
+    EXPECT_TRUE(Window->Preferences()->rbStandard->text().startsWith(QStringLiteral("* ")));
+    EXPECT_TRUE(Window->Preferences()->rbStandard->isChecked());
+    EXPECT_FALSE(Window->Preferences()->btnSaveExit->isEnabled());
+    EXPECT_FALSE(Window->EnterInfo()->btnFileC->isEnabled());
+
+    TDemographicsPage* dem = Window->Demographics();
+    EXPECT_FALSE(dem->pnlNewPt->isHidden());
+    EXPECT_TRUE(dem->chtINR->isHidden());
+    EXPECT_TRUE(dem->memNewPt->toPlainText().contains(QStringLiteral("Items in Yellow & tagged with an asterisk")));
+    EXPECT_EQ(Window->EnterInfo()->gbxDailyDosing->title(), QStringLiteral("Suggested Daily Dosing"));
+    EXPECT_EQ(Window->EnterInfo()->edtCT[0]->text(), QStringLiteral("1"));
+    EXPECT_EQ(Window->EnterInfo()->edtTotT->text(), QStringLiteral("7"));
+    EXPECT_FALSE(Window->EnterInfo()->edtCM[0]->text().isEmpty());
+    EXPECT_EQ(Window->Preferences()->edtOrient->text(), Window->Run().EntryDate);
+    EXPECT_TRUE(Window->Preferences()->memSpecial->toPlainText().contains(QStringLiteral(";  ")));
+
+    SaveScreenshots(QStringLiteral("patient101"));
+
+    // Closing the instructions brings the chart and the statistics back.
+    QTest::mouseClick(dem->btnNewPtClose, Qt::LeftButton);
+    EXPECT_TRUE(dem->pnlNewPt->isHidden());
+    EXPECT_FALSE(dem->chtINR->isHidden());
+
+    Window->close();
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+}
+
+TEST_F(TStartupFixture, ComplexPatientWithRestrictionsAndADueReminder)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("102")));
+    EXPECT_EQ(Window->Run().ReminderState, TReminderState::Due);
+    // The due reminder is announced when the window is first activated, and only then.
+    boxes.Expect(QStringLiteral("Reminder"), mbOK, QStringLiteral("Anticoagulation Reminder message for "));
+    ShowAndActivate();
+    EXPECT_EQ(boxes.Pending(), 0);
+    EXPECT_EQ(Window->Run().ReminderState, TReminderState::Set);
+    EXPECT_EQ(Window->Demographics()->btnReminder->text(), QStringLiteral("View &Reminder"));
+
+    THeaderPanel* header = Window->Header();
+    EXPECT_FALSE(header->lblComplex->isHidden());
+    EXPECT_EQ(Text(header->lblComplex), QStringLiteral("Complex Patient"));
+    EXPECT_TRUE(Window->Preferences()->rbComplex->isChecked());
+    EXPECT_EQ(Window->Run().ComplexityLevel, 1);
+    EXPECT_EQ(Window->Run().NoDrawDays, QStringLiteral("24"));
+    EXPECT_TRUE(Window->Preferences()->ckbNoT->isChecked());
+    EXPECT_TRUE(Window->Preferences()->ckbNoTh->isChecked());
+    EXPECT_FALSE(Window->Preferences()->ckbNoM->isChecked());
+    EXPECT_EQ(Text(Window->ExitPage()->lblNoDraw), QStringLiteral(" Tues Thur"));
+    EXPECT_FALSE(Window->ExitPage()->pnlNoDraw->isHidden());
+    EXPECT_EQ(Window->Preferences()->btnRestrict->text(), QStringLiteral("&Revise"));
+    EXPECT_EQ(Window->Demographics()->gbxContact->title(), QStringLiteral("TEMPORARY address:"));
+    EXPECT_FALSE(Window->Preferences()->memPeople->toPlainText().isEmpty());
+    EXPECT_TRUE(Window->Preferences()->ckbPeople->isChecked());
+    EXPECT_TRUE(Text(header->lblPeople).startsWith(QStringLiteral("OK to leave anticoag message with ")));
+    EXPECT_FALSE(Window->Run().BridgingComments.isEmpty());
+    EXPECT_FALSE(Window->Preferences()->ckbBridgeView->isHidden());
+    // The save would send the loaded bridging comments even though the dialog never opened.
+    EXPECT_FALSE(Window->AddTopItemsNow().at(7).second.isEmpty());
+
+    SaveScreenshots(QStringLiteral("patient102"));
+
+    // Activating the window again does not announce the reminder a second time.
+    Window->FormActivate();
+    EXPECT_EQ(boxes.Shown().size(), 1);
+}
+
+TEST_F(TStartupFixture, EntryInProgressIsRestored)
+{
+    TScriptedMessageBoxes boxes;
+    // The demo patient's address carries the bad-address flag: a warning, and loading goes on.
+    boxes.Expect(QStringLiteral("Bad Address Indicator"), mbOK, QStringLiteral("Please confirm his/her contact information"));
+    ASSERT_TRUE(StartPatient(QStringLiteral("103")));
+    EXPECT_EQ(Window->Run().RecordStatus, QStringLiteral("TEMPSAVE"));
+    EXPECT_EQ(Window->pcMain()->currentWidget(), Window->EnterInfo());
+    EXPECT_FALSE(Window->Header()->lblIncomplete->isHidden());
+    TEnterInfoPage* info = Window->EnterInfo();
+    EXPECT_EQ(Text(info->lblNewHead), QStringLiteral("Flow Sheet Entry in Progress:"));
+    EXPECT_FALSE(info->btnNEntry->isHidden());
+    EXPECT_FALSE(info->memNCom->toPlainText().isEmpty());
+    // The entry came from an outside laboratory: its location is restored and its page chosen.
+    EXPECT_FALSE(info->edtLoc->text().isEmpty());
+    ShowAndActivate();
+    EXPECT_EQ(info->pcInfo->currentWidget(), info->tsOLD);
+    EXPECT_EQ(boxes.Shown().size(), 1);
+}
+
+TEST_F(TStartupFixture, InactivePatientIsShownDischarged)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("104")));
+    EXPECT_EQ(Text(Window->Header()->lblComplex), QStringLiteral("Inactive Patient"));
+    EXPECT_FALSE(Window->Header()->lblComplex->isHidden());
+    EXPECT_TRUE(Window->Preferences()->ckbDC->isChecked());
+    EXPECT_FALSE(Window->Preferences()->rbComplex->isChecked());
+    EXPECT_FALSE(Window->Preferences()->rbStandard->isChecked());
+    EXPECT_TRUE(Window->ExitPage()->gbxNextDraw->isHidden());
+    EXPECT_EQ(Window->Run().ComplexityLevel, 2);
+    // Saved as discharged: no next draw, complexity 2.
+    const QString line = Window->AddTopItemsNow().at(1).second;
+    EXPECT_EQ(line.section(u'^', 3, 3), QString());
+    EXPECT_EQ(line.section(u'^', 9, 9), QStringLiteral("2"));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
