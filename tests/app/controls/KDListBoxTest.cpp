@@ -3,6 +3,7 @@
 #include "foundation/controls/KDListBox.h"
 
 #include "GuiHarness.h"
+#include "foundation/controls/ItemTip.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -130,6 +131,31 @@ TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts)
     EXPECT_EQ(List->AddItem(u"40^BAKER,DI^Nurse"_s), 1);
     EXPECT_EQ(List->ItemID(), u"20"_s);
     EXPECT_TRUE(Events.isEmpty());
+}
+
+TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
+{
+    QApplication::setActiveWindow(List.get());
+    List->SetItemTipColor(QColor(Qt::yellow));
+    QTest::mouseMove(List->viewport(), RowCentre(1));
+    TItemTip* tip = TItemTip::Existing();
+    ASSERT_NE(tip, nullptr);
+    QTRY_VERIFY(tip->isVisible());
+    EXPECT_EQ(tip->Owner(), List.get());
+    EXPECT_EQ(tip->Text(), u"JONES,BOB Physician"_s);
+    EXPECT_GE(tip->width(), List->viewport()->width());
+    EXPECT_EQ(tip->height(), List->visualItemRect(List->item(1)).height());
+    QTest::mouseMove(List->viewport(), RowCentre(2));
+    QTRY_COMPARE(tip->Row(), 2);
+    // Switched off, or the list hidden: no tip.
+    List->SetItemTipEnable(false);
+    QTest::mouseMove(List->viewport(), RowCentre(0));
+    QTRY_VERIFY(!tip->isVisible());
+    List->SetItemTipEnable(true);
+    QTest::mouseMove(List->viewport(), RowCentre(0));
+    QTRY_VERIFY(tip->isVisible());
+    List->hide();
+    EXPECT_FALSE(tip->isVisible());
 }
 
 TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader)
