@@ -408,6 +408,11 @@ bool TTelvar::CreateContext(const QString& contextName) {
     } catch (const EBrokerError& error) {
         FCurrentContext.clear();
         FTransport->xFlush = temporary.FTransport->xFlush;
+        // The connection is shared: when it dropped under the temporary broker, it is gone
+        // for this one too.
+        if (DropsConnection(error) && FConnected) {
+            SetConnected(false);
+        }
         if (!temporary.FTelvarError.isEmpty()) {
             FTelvarError = temporary.FTelvarError;
         }

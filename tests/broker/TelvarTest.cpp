@@ -167,6 +167,25 @@ TEST_F(TelvarTest, CreateContextWithoutAccessAnswersFalseOtherErrorsRaise) {
     EXPECT_TRUE(broker->CurrentContext().isEmpty());
 }
 
+TEST_F(TelvarTest, AConnectionLostUnderTheTemporaryBrokerIsLostForItsHost) {
+    auto broker = MakeBroker();
+    broker->SetConnected(true);
+    FServer.Procedures["QKB CREATE CONTEXT"] = [](const TParsedRequest&) {
+        PeerAction cut{std::string("\0\0", 2)};
+        cut.CloseAfter = true;
+        return cut;
+    };
+    try {
+        broker->CreateContext(QStringLiteral("KDTV ANTICOAGULATION CONTEXT"));
+        FAIL() << "a cut reply created the context";
+    } catch (const EBrokerError& error) {
+        EXPECT_EQ(error.Action, "connection lost");
+    }
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_EQ(broker->Socket(), 0);
+    EXPECT_FALSE(ConnectionRegistry::Exists());
+}
+
 TEST_F(TelvarTest, GoodbyeOnlyFromTheLastBrokerOnASocket) {
     auto first = MakeBroker();
     auto second = MakeBroker();
