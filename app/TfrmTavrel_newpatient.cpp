@@ -62,10 +62,10 @@ QString Trimmed(QString text)
 
 void TfrmTavrel::MarkRequired(QWidget* field, QWidget* caption)
 {
-    if (field) {
-        field->setProperty("required", true);
+    if (auto* coded = qobject_cast<TKDComboBox*>(field))
+        coded->SetColor(Qt::yellow);
+    else if (field)
         field->setStyleSheet(QStringLiteral("background-color: yellow;"));
-    }
     // The captions are right-aligned to their fields, so the prefix grows them leftwards.
     auto prefix = [](QString text) { return text.startsWith(u'*') ? text : QStringLiteral("* ") + text; };
     if (auto* label = qobject_cast<QLabel*>(caption))

@@ -132,7 +132,9 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
     bottom->addStretch();
     bottom->addWidget(p.btnDD);
     bottom->addWidget(p.btnCanDose);
-    grid->addLayout(bottom, 3, 0, 1, 9);
+    grid->addLayout(bottom, 3, 0, 1, 10);
+    // The day fields stay together next to their row captions.
+    grid->setColumnStretch(9, 1);
     return p.gbxDailyDosing;
 }
 
