@@ -2,7 +2,7 @@
 #include "foundation/controls/CaptionEdit.h"
 #include "foundation/controls/KDAutoPanel.h"
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include <QGroupBox>
 #include <QLabel>

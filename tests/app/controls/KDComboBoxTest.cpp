@@ -2,7 +2,7 @@
 // with and without ListItemsOnly, Backspace, the list keys, picking with the mouse.
 #include "foundation/controls/KDComboBox.h"
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -176,6 +176,28 @@ TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
     // Leaving the combo closes the list.
     Other->setFocus();
     EXPECT_FALSE(Combo->DroppedDown());
+}
+
+TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
+{
+    int entered = 0;
+    int exited = 0;
+    QObject::connect(Combo, &TKDComboBox::Entered, Combo, [&entered] { ++entered; });
+    QObject::connect(Combo, &TKDComboBox::Exited, Combo, [&exited] { ++exited; });
+    Other->setFocus();
+    QTRY_COMPARE(exited, 1);
+    Combo->SetItemIndex(2);
+    Combo->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(entered, 1);
+    // AutoSelect: entering selects the whole text.
+    QTRY_COMPARE(Edit()->selectedText(), u"CVA"_s);
+    // Opening the list keeps the focus in the combo.
+    Combo->SetDroppedDown(true);
+    EXPECT_EQ(exited, 1);
+    Other->setFocus();
+    QTRY_COMPARE(exited, 2);
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(entered, 1);
 }
 
 TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)

@@ -2,11 +2,12 @@
 // keys and mouse picking with the order of their events, tab stops.
 #include "foundation/controls/KDListBox.h"
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 #include "foundation/controls/ItemTip.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +37,14 @@ protected:
     }
 
     QPoint RowCentre(int row) const { return List->visualItemRect(List->item(row)).center(); }
+    // The pointer comes to rest over a row of the list.
+    void PointAt(int row) const
+    {
+        const QPoint at = RowCentre(row);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(List->viewport()->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(List->viewport(), &move);
+    }
 
     std::unique_ptr<TKDListBox> List;
     QStringList Events;
@@ -137,7 +146,7 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
 {
     QApplication::setActiveWindow(List.get());
     List->SetItemTipColor(QColor(Qt::yellow));
-    QTest::mouseMove(List->viewport(), RowCentre(1));
+    PointAt(1);
     TItemTip* tip = TItemTip::Existing();
     ASSERT_NE(tip, nullptr);
     QTRY_VERIFY(tip->isVisible());
@@ -145,14 +154,14 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
     EXPECT_EQ(tip->Text(), u"JONES,BOB Physician"_s);
     EXPECT_GE(tip->width(), List->viewport()->width());
     EXPECT_EQ(tip->height(), List->visualItemRect(List->item(1)).height());
-    QTest::mouseMove(List->viewport(), RowCentre(2));
+    PointAt(2);
     QTRY_COMPARE(tip->Row(), 2);
     // Switched off, or the list hidden: no tip.
     List->SetItemTipEnable(false);
-    QTest::mouseMove(List->viewport(), RowCentre(0));
+    PointAt(0);
     QTRY_VERIFY(!tip->isVisible());
     List->SetItemTipEnable(true);
-    QTest::mouseMove(List->viewport(), RowCentre(0));
+    PointAt(0);
     QTRY_VERIFY(tip->isVisible());
     List->hide();
     EXPECT_FALSE(tip->isVisible());

@@ -3,7 +3,7 @@
 #include "app/flowsheet/FlowsheetPage.h"
 
 #include "FlowsheetReplies.h"
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QDir>

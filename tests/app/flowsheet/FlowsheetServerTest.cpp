@@ -2,7 +2,7 @@
 // fetched in the start-up order over a real loopback connection.
 #include "app/flowsheet/FlowsheetPage.h"
 
-#include "GuiHarness.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("TestServer.h")
-#include "TestServer.h"
-#include "WireClient.h"
+#if __has_include("server/TestServer.h")
+#include "server/TestServer.h"
+#include "server/WireClient.h"
 #define TAVREL_HAVE_TEST_SERVER 1
 #endif
 
