@@ -5,14 +5,15 @@
 namespace {
 
 QSettings MachineSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::SystemScope, QString::fromLatin1(kSettingsOrganisation));
+    return QSettings(QSettings::NativeFormat, QSettings::SystemScope,
+                     QString::fromLatin1(kSettingsOrganisation));
 }
 
 bool AsFlag(const QString& text) {
     return text.trimmed() == u"1";
 }
 
-}  // namespace
+} // namespace
 
 QString ReadMachineSetting(const QString& key, const QString& defaultValue) {
     QSettings settings = MachineSettings();
@@ -29,11 +30,13 @@ QString ReadMachineSetting(const QString& key, const QString& defaultValue) {
 
 BrokerSettings ReadBrokerSettings() {
     BrokerSettings s;
-    s.ClearParameters = AsFlag(ReadMachineSetting(QStringLiteral("Broker/ClearParameters"), QStringLiteral("1")));
+    s.ClearParameters =
+        AsFlag(ReadMachineSetting(QStringLiteral("Broker/ClearParameters"), QStringLiteral("1")));
     s.ClearResults = AsFlag(ReadMachineSetting(QStringLiteral("Broker/ClearResults"), QStringLiteral("1")));
     s.Server = ReadMachineSetting(QStringLiteral("Broker/Server"), QStringLiteral("BROKERSERVER"));
     bool ok = false;
-    const int port = ReadMachineSetting(QStringLiteral("Broker/ListenerPort"), QStringLiteral("9200")).toInt(&ok);
+    const int port =
+        ReadMachineSetting(QStringLiteral("Broker/ListenerPort"), QStringLiteral("9200")).toInt(&ok);
     s.ListenerPort = ok ? port : 9200;
     s.BrokerDr = ReadMachineSetting(QStringLiteral("Broker/BrokerDr"));
     return s;

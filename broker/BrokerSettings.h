@@ -9,7 +9,7 @@ struct BrokerSettings {
     bool ClearResults = true;
     QString Server = QStringLiteral("BROKERSERVER");
     int ListenerPort = 9200;
-    QString BrokerDr;  // folder of the broker help file; no default
+    QString BrokerDr; // folder of the broker help file; no default
 };
 
 inline constexpr char kSettingsOrganisation[] = "Zelvo";

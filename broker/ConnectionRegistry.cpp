@@ -28,7 +28,7 @@ void RemoveFrom(std::multimap<QString, TTelvar*>& list, TTelvar* broker) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace ConnectionRegistry {
 
@@ -66,4 +66,4 @@ bool Exists() {
     return gRegistry != nullptr;
 }
 
-}  // namespace ConnectionRegistry
+} // namespace ConnectionRegistry

@@ -18,4 +18,4 @@ int BrokersOnServer(const QString& server, int port);
 // Whether the lists exist (they are created at the first connect and freed when empty).
 bool Exists();
 
-}  // namespace ConnectionRegistry
+} // namespace ConnectionRegistry

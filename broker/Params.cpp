@@ -19,7 +19,7 @@ QString FromWireText(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- TMultRef
 
@@ -220,7 +220,8 @@ QString TParams::ErrorPrefix() const {
     if (FBroker == nullptr) {
         return {};
     }
-    const QString name = FBroker->objectName().isEmpty() ? QStringLiteral("TTelvar_instance") : FBroker->objectName();
+    const QString name =
+        FBroker->objectName().isEmpty() ? QStringLiteral("TTelvar_instance") : FBroker->objectName();
     return name + QStringLiteral(".Param[");
 }
 

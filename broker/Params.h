@@ -94,7 +94,7 @@ private:
     TParamRecord* FOwner = nullptr;
     bool FSorted = false;
     std::vector<MultEntry> FEntries;
-    QHash<QString, int> FIndex;  // case-folded subscript -> position
+    QHash<QString, int> FIndex; // case-folded subscript -> position
 };
 
 // One argument of a call.
@@ -106,7 +106,7 @@ public:
 
     QString Value;
     TParamType PType = TParamType::undefined;
-    TMult Mult;  // named "Mult"
+    TMult Mult; // named "Mult"
 
     TParams* Owner() const { return FOwner; }
     // The index of this record in its owner, -1 when it has none.

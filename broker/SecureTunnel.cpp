@@ -20,7 +20,7 @@ QString AfterPrefix(const QString& argument, const QString& prefix) {
     return argument.mid(prefix.size());
 }
 
-}  // namespace
+} // namespace
 
 TunnelSwitches ReadTunnelSwitches(const QStringList& arguments) {
     TunnelSwitches s;
@@ -66,15 +66,27 @@ bool BuildTunnelCommand(TSecure kind, const QString& tunnelPort, const QString& 
     command = {};
     if (kind == TSecure::secureAttachmate) {
         command.Program = QStringLiteral("ssh");
-        command.Arguments = {QStringLiteral("-N"), QStringLiteral("-L"), forwarding,
-                             QStringLiteral("-o"), QStringLiteral("ExitOnForwardFailure=yes"),
-                             QStringLiteral("--"), destination};
+        command.Arguments = {QStringLiteral("-N"),
+                             QStringLiteral("-L"),
+                             forwarding,
+                             QStringLiteral("-o"),
+                             QStringLiteral("ExitOnForwardFailure=yes"),
+                             QStringLiteral("--"),
+                             destination};
         return true;
     }
     if (kind == TSecure::securePlink) {
         command.Program = QStringLiteral("plink");
-        command.Arguments = {QStringLiteral("-ssh"), QStringLiteral("-N"), QStringLiteral("-L"), forwarding,
-                             QStringLiteral("-pwfile"), passwordFile, destination};
+        // -batch: an unknown host key or a refused password ends plink instead of leaving it
+        // waiting for an answer nobody can type.
+        command.Arguments = {QStringLiteral("-ssh"),
+                             QStringLiteral("-batch"),
+                             QStringLiteral("-N"),
+                             QStringLiteral("-L"),
+                             forwarding,
+                             QStringLiteral("-pwfile"),
+                             passwordFile,
+                             destination};
         return true;
     }
     error = QStringLiteral("No secure connection was asked for.");
@@ -108,7 +120,8 @@ void TSecureTunnel::Stop() {
 bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
     Stop();
     broker.SetIPsecSecurity(0);
-    const QString tunnelPort = broker.SSHport().isEmpty() ? QString::number(broker.ListenerPort()) : broker.SSHport();
+    const QString tunnelPort =
+        broker.SSHport().isEmpty() ? QString::number(broker.ListenerPort()) : broker.SSHport();
     if (broker.SSHUser().isEmpty()) {
         broker.SetSSHUser(broker.SignOnPrompts().AskSshUser());
     }
@@ -147,7 +160,8 @@ bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
     // The tunnel needs a moment to log in and open its forwarding port.
     FProcess->waitForFinished(kTunnelStartMs);
     if (FProcess->state() == QProcess::NotRunning) {
-        error = QStringLiteral("The SSH tunnel program ended at once (exit code %1).").arg(FProcess->exitCode());
+        error =
+            QStringLiteral("The SSH tunnel program ended at once (exit code %1).").arg(FProcess->exitCode());
         Stop();
         return false;
     }

@@ -14,12 +14,12 @@ enum class TSecure;
 
 // The tunnel switches of a command line (each compared in capitals).
 struct TunnelSwitches {
-    bool Ssh = false;       // "SSH"
-    bool Plink = false;     // "PLINK"
-    QString Port;           // "SSHPORT=…"
-    QString User;           // "SSHUSER=…", as typed
-    QString Password;       // "SSHPW=…", as typed; a secret
-    bool Hide = false;      // "SSHHIDE"
+    bool Ssh = false;   // "SSH"
+    bool Plink = false; // "PLINK"
+    QString Port;       // "SSHPORT=…"
+    QString User;       // "SSHUSER=…", as typed
+    QString Password;   // "SSHPW=…", as typed; a secret
+    bool Hide = false;  // "SSHHIDE"
     bool HavePort = false;
     bool HaveUser = false;
     bool HavePassword = false;
@@ -40,7 +40,7 @@ bool BuildTunnelCommand(TSecure kind, const QString& tunnelPort, const QString& 
 class TSecureTunnel {
 public:
     TSecureTunnel();
-    ~TSecureTunnel();  // ends a running tunnel
+    ~TSecureTunnel(); // ends a running tunnel
 
     // Starts the tunnel for the broker's settings (asking for a missing user or password);
     // waits 5 seconds for it to come up. False with `error` when it could not be started.

@@ -9,7 +9,7 @@ namespace {
 // Guarded: when its owner (the application object) frees it first, this reads as null.
 QPointer<TTelvar> gSharedBroker;
 
-}  // namespace
+} // namespace
 
 TTelvar* SharedBroker() {
     return gSharedBroker.data();

@@ -47,14 +47,9 @@ QStringList RunCall(TTelvar& broker, const QString& procedure, std::initializer_
 class TSavedCallState {
 public:
     explicit TSavedCallState(TTelvar& broker)
-        : FBroker(broker),
-          FProcedure(broker.RemoteProcedure()),
-          FVersion(broker.RpcVersion()),
-          FResults(broker.Results()),
-          FClearParameters(broker.ClearParameters()),
-          FClearResults(broker.ClearResults()),
-          FKernelLogIn(broker.KernelLogIn()),
-          FLogIn(broker.LogIn()) {
+        : FBroker(broker), FProcedure(broker.RemoteProcedure()), FVersion(broker.RpcVersion()),
+          FResults(broker.Results()), FClearParameters(broker.ClearParameters()),
+          FClearResults(broker.ClearResults()), FKernelLogIn(broker.KernelLogIn()), FLogIn(broker.LogIn()) {
         FParam.Assign(broker.Param());
     }
     ~TSavedCallState() {
@@ -128,7 +123,7 @@ bool ChooseFromList(TTelvar& broker, const QStringList& reply) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int KeepAliveIntervalFor(const QString& firstLine) {
     bool ok = false;
@@ -196,8 +191,9 @@ void GetBrokerInformation(TTelvar& broker) {
         const QStringList reply = RunCall(broker, QStringLiteral("QKB GET BROKER INFO"), {});
         broker.SetKeepAliveInterval(KeepAliveIntervalFor(Line(reply, 0)));
     } catch (const EBrokerError& error) {
-        broker.SignOnPrompts().ShowNotice(QStringLiteral("A problem was encountered getting Broker information.  ") +
-                                          QString::fromLatin1(error.what()));
+        broker.SignOnPrompts().ShowNotice(
+            QStringLiteral("A problem was encountered getting Broker information.  ") +
+            QString::fromLatin1(error.what()));
     }
 }
 
@@ -216,7 +212,8 @@ bool ChooseDivision(TTelvar& broker) {
 bool SilentSignOn(TTelvar& broker) {
     TZelvoLogin& login = broker.LogIn();
     try {
-        const QStringList setup = RunCall(broker, QStringLiteral("JVS SIGNON SETUP"), {QString(), QStringLiteral("1")});
+        const QStringList setup =
+            RunCall(broker, QStringLiteral("JVS SIGNON SETUP"), {QString(), QStringLiteral("1")});
         login.IsProductionAccount = false;
         login.DomainName.clear();
         if (setup.size() > 7) {
@@ -233,8 +230,9 @@ bool SilentSignOn(TTelvar& broker) {
         case TLoginMode::lmAVCodes: {
             const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"),
                                               {Scrambled(login.AccessCode + u';' + login.VerifyCode)});
-            signedOn = ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
-                                       QStringLiteral("Invalid Access/Verify Codes"));
+            signedOn =
+                ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
+                                QStringLiteral("Invalid Access/Verify Codes"));
             if (signedOn) {
                 login.PromptDivision = true;
             }
@@ -243,7 +241,8 @@ bool SilentSignOn(TTelvar& broker) {
         case TLoginMode::lmAppHandle: {
             const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"), {login.LogInHandle});
             const QString first = Line(reply, 0);
-            signedOn = ReadAccessReply(broker, reply, !first.isEmpty() && QStringLiteral("123456789").contains(first[0]),
+            signedOn = ReadAccessReply(broker, reply,
+                                       !first.isEmpty() && QStringLiteral("123456789").contains(first[0]),
                                        QStringLiteral("Invalid Access/Verify Codes"));
             if (signedOn) {
                 login.PromptDivision = false;
@@ -262,8 +261,9 @@ bool SilentSignOn(TTelvar& broker) {
             }
             broker.Call();
             const QStringList reply = broker.Results();
-            signedOn = ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
-                                       QStringLiteral("Invalid 2-Factor Authentication"));
+            signedOn =
+                ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
+                                QStringLiteral("Invalid 2-Factor Authentication"));
             if (signedOn) {
                 login.PromptDivision = true;
             }

@@ -10,7 +10,7 @@ namespace {
 std::mutex gPromptsLock;
 std::shared_ptr<ISignOnPrompts> gDefaultPrompts;
 
-}  // namespace
+} // namespace
 
 QString ISignOnPrompts::TryTokenSignOn(TTelvar& /*broker*/) {
     return {};

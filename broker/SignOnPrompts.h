@@ -39,7 +39,8 @@ public:
     // The "Select Division" window. `entries` are the texts "(" station ") " name, sorted;
     // `preselected` is the index of the user's default division or -1. Returns the chosen
     // entry text, or nothing when the user cancelled.
-    virtual std::optional<QString> ChooseDivision(TTelvar& broker, const QStringList& entries, int preselected);
+    virtual std::optional<QString> ChooseDivision(TTelvar& broker, const QStringList& entries,
+                                                  int preselected);
 
     // The "Change Zelvo Verify Code" window with the old code known; true when changed.
     virtual bool ChangeVerifyCode(TTelvar& broker, const QString& oldCode);

@@ -40,7 +40,7 @@ const QString kDebugInstructions = QStringLiteral(
     "Listener port number (i.e., a port number not in general use).\r\n"
     "4. Connect the client application using the port number entered in Step #3.");
 
-}  // namespace
+} // namespace
 
 TTelvar::TTelvar(QObject* owner) : QObject(owner), FParam(this), FTransport(std::make_unique<TQKBWinsock>()) {
     const BrokerSettings settings = ReadBrokerSettings();
@@ -325,8 +325,8 @@ QString TTelvar::pchCall() {
         std::vector<TWireArgument> wire = FParam.ToWire();
         std::string application;
         std::string security;
-        const std::string text = FTransport->tCall(FSocket, Bytes(FRemoteProcedure), FRPCTimeLimit, application,
-                                                   security, wire, Bytes(FRpcVersion));
+        const std::string text = FTransport->tCall(FSocket, Bytes(FRemoteProcedure), FRPCTimeLimit,
+                                                   application, security, wire, Bytes(FRpcVersion));
         FParam.FromWire(wire);
         reply = Text(text);
         if (!security.empty()) {

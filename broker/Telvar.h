@@ -29,13 +29,13 @@ class TTelvar : public QObject {
 public:
     // Reads the broker settings (writing back missing defaults) and creates the transport.
     explicit TTelvar(QObject* owner = nullptr);
-    ~TTelvar() override;  // disconnects first
+    ~TTelvar() override; // disconnects first
 
     // --- published properties
     bool ClearParameters() const { return FClearParameters; }
-    void SetClearParameters(bool value);  // true also empties Param at once
+    void SetClearParameters(bool value); // true also empties Param at once
     bool ClearResults() const { return FClearResults; }
-    void SetClearResults(bool value);  // true also empties Results at once
+    void SetClearResults(bool value); // true also empties Results at once
     bool Connected() const { return FConnected; }
     // Connects (with sign-on) or disconnects. Failures raise EBrokerError under semRaise.
     void SetConnected(bool value);
@@ -51,7 +51,7 @@ public:
     QString RpcVersion() const { return FRpcVersion; }
     void SetRpcVersion(const QString& version) { FRpcVersion = version; }
     QString Server() const { return FServer; }
-    void SetServer(const QString& server);  // a different name while connected disconnects
+    void SetServer(const QString& server); // a different name while connected disconnects
     bool KernelLogIn() const { return FKernelLogIn; }
     void SetKernelLogIn(bool value) { FKernelLogIn = value; }
     TShowErrorMsgs ShowErrorMsgs() const { return FShowErrorMsgs; }
@@ -73,13 +73,13 @@ public:
     const TParams& Param() const { return FParam; }
     int Socket() const { return FSocket; }
     int RPCTimeLimit() const { return FRPCTimeLimit; }
-    void SetRPCTimeLimit(int seconds);  // never below 30
+    void SetRPCTimeLimit(int seconds); // never below 30
     QString CurrentContext() const { return FCurrentContext; }
     TZelvoUser& User() { return FUser; }
     const TZelvoUser& User() const { return FUser; }
     QString TelvarError() const { return FTelvarError; }
     void SetTelvarError(const QString& text) { FTelvarError = text; }
-    static QString BrokerVersion();  // "QKB*1.1*65"
+    static QString BrokerVersion(); // "QKB*1.1*65"
     // "access;verify": set before connecting to sign on silently. A secret: never logged.
     QString AccessVerifyCodes() const { return FAccessVerifyCodes; }
     void SetAccessVerifyCodes(const QString& codes) { FAccessVerifyCodes = codes; }

@@ -69,7 +69,7 @@ int GaiErrorCode(int gai) {
     case EAI_NODATA:
 #endif
 #endif
-        return 11001;  // host not found
+        return 11001; // host not found
     case EAI_AGAIN:
         return 11002;
     case EAI_FAIL:
@@ -133,7 +133,8 @@ bool ConnectWithin(int socket, const sockaddr* address, socklen_t length, TClock
         connected = true;
     } else if (errno == EINPROGRESS) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
             if (left <= 0) {
                 gLastSocketError = kCodeTimedOut;
                 break;
@@ -164,7 +165,7 @@ bool ConnectWithin(int socket, const sockaddr* address, socklen_t length, TClock
     return connected;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- free functions
 
@@ -176,7 +177,8 @@ std::string AddressText(const unsigned char* bytes, int length) {
     }
     std::string out;
     for (int group = 0; group < 8; ++group) {
-        std::snprintf(text, sizeof text, "%s%02X%02X", group == 0 ? "" : ":", bytes[group * 2], bytes[group * 2 + 1]);
+        std::snprintf(text, sizeof text, "%s%02X%02X", group == 0 ? "" : ":", bytes[group * 2],
+                      bytes[group * 2 + 1]);
         out += text;
     }
     // An IPv4-mapped address is written as the dotted decimal of its last four bytes.
@@ -192,54 +194,100 @@ std::string AddressText(const unsigned char* bytes, int length) {
 // shutdown" (10058); an errno without a counterpart keeps its own number.
 int SocketErrorCode(int posixErrno) {
     switch (posixErrno) {
-    case 0: return 0;
-    case EINTR: return 10004;
-    case EBADF: return 10009;
-    case EACCES: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
-    case EMFILE: return 10024;
-    case EWOULDBLOCK: return 10035;
+    case 0:
+        return 0;
+    case EINTR:
+        return 10004;
+    case EBADF:
+        return 10009;
+    case EACCES:
+        return 10013;
+    case EFAULT:
+        return 10014;
+    case EINVAL:
+        return 10022;
+    case EMFILE:
+        return 10024;
+    case EWOULDBLOCK:
+        return 10035;
 #if EAGAIN != EWOULDBLOCK
-    case EAGAIN: return 10035;
+    case EAGAIN:
+        return 10035;
 #endif
-    case EINPROGRESS: return 10036;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return 10038;
-    case EDESTADDRREQ: return 10039;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return 10044;
-    case EOPNOTSUPP: return 10045;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return 10047;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return 10052;
-    case ECONNABORTED: return 10053;
-    case ECONNRESET: return 10054;
-    case ENOBUFS: return 10055;
-    case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
-    case ESHUTDOWN: return 10058;
-    case EPIPE: return 10058;
-    case ETOOMANYREFS: return 10059;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return 10061;
-    case ELOOP: return 10062;
-    case ENAMETOOLONG: return 10063;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    case ENOTEMPTY: return 10066;
-    case EUSERS: return 10068;
-    case EDQUOT: return 10069;
-    case ESTALE: return 10070;
-    case EREMOTE: return 10071;
-    default: return posixErrno;
+    case EINPROGRESS:
+        return 10036;
+    case EALREADY:
+        return 10037;
+    case ENOTSOCK:
+        return 10038;
+    case EDESTADDRREQ:
+        return 10039;
+    case EMSGSIZE:
+        return 10040;
+    case EPROTOTYPE:
+        return 10041;
+    case ENOPROTOOPT:
+        return 10042;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case ESOCKTNOSUPPORT:
+        return 10044;
+    case EOPNOTSUPP:
+        return 10045;
+    case EPFNOSUPPORT:
+        return 10046;
+    case EAFNOSUPPORT:
+        return 10047;
+    case EADDRINUSE:
+        return 10048;
+    case EADDRNOTAVAIL:
+        return 10049;
+    case ENETDOWN:
+        return 10050;
+    case ENETUNREACH:
+        return 10051;
+    case ENETRESET:
+        return 10052;
+    case ECONNABORTED:
+        return 10053;
+    case ECONNRESET:
+        return 10054;
+    case ENOBUFS:
+        return 10055;
+    case EISCONN:
+        return 10056;
+    case ENOTCONN:
+        return 10057;
+    case ESHUTDOWN:
+        return 10058;
+    case EPIPE:
+        return 10058;
+    case ETOOMANYREFS:
+        return 10059;
+    case ETIMEDOUT:
+        return 10060;
+    case ECONNREFUSED:
+        return 10061;
+    case ELOOP:
+        return 10062;
+    case ENAMETOOLONG:
+        return 10063;
+    case EHOSTDOWN:
+        return 10064;
+    case EHOSTUNREACH:
+        return 10065;
+    case ENOTEMPTY:
+        return 10066;
+    case EUSERS:
+        return 10068;
+    case EDQUOT:
+        return 10069;
+    case ESTALE:
+        return 10070;
+    case EREMOTE:
+        return 10071;
+    default:
+        return posixErrno;
     }
 }
 
@@ -308,7 +356,8 @@ bool TQKBWinsock::WaitReadable(int socket) {
     const auto start = gTiming.Pending ? std::max(gTiming.SentAt, gTiming.LastProgress) : TClock::now();
     const auto deadline = start + std::chrono::seconds(limit) + std::chrono::milliseconds(1);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
         if (left <= 0) {
             gLastSocketError = kCodeTimedOut;
             return false;
@@ -594,7 +643,7 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
         return kConnectionLostHandshake;
     }
     fail("NetCall", kCodeServerError);
-    return 0;  // not reached
+    return 0; // not reached
 }
 
 void TQKBWinsock::NetStop(int socket) {

@@ -16,9 +16,9 @@ public:
     // when the server accepted. Errors raise EBrokerError.
     int NetworkConnect(bool debugMode, const std::string& server, int timeLimit, int port);
     // One remote procedure call; both reply segments are copied into the two buffers.
-    std::string tCall(int socket, const std::string& procedure, int timeLimit, std::string& applicationSegment,
-                      std::string& securitySegment, std::vector<TWireArgument>& arguments,
-                      const std::string& rpcVersion);
+    std::string tCall(int socket, const std::string& procedure, int timeLimit,
+                      std::string& applicationSegment, std::string& securitySegment,
+                      std::vector<TWireArgument>& arguments, const std::string& rpcVersion);
     // Goodbye and close while connected; a failure there is swallowed.
     void NetworkDisconnect(int socket);
     // Raises the EBrokerError for a failed step; a code of 0 is decided by the time-limit

@@ -14,15 +14,15 @@ struct TZelvoLogin {
     QString AccessCode;
     QString VerifyCode;
     TLoginMode Mode = TLoginMode::lmAVCodes;
-    QString Division;        // division to select without asking
+    QString Division; // division to select without asking
     bool PromptDivision = false;
-    QString LogInHandle;     // handle or token for a silent sign-on
+    QString LogInHandle; // handle or token for a silent sign-on
     QString NTToken;
-    QStringList DivList;     // the divisions the server offered (the whole reply)
+    QStringList DivList; // the divisions the server offered (the whole reply)
     std::function<void(TTelvar&)> OnFailedLogin;
     bool MultiDivision = false;
-    QString DUZ;             // the user's internal number
-    QString ErrorText;       // why the sign-on failed
+    QString DUZ;       // the user's internal number
+    QString ErrorText; // why the sign-on failed
     bool IsProductionAccount = false;
     QString DomainName;
 };

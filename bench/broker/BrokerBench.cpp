@@ -109,7 +109,7 @@ std::string BigText(std::size_t megabytes) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     TTelvar broker;
     broker.SetServer(QStringLiteral("127.0.0.1"));
     broker.SetListenerPort(peer.Port());
-    broker.SetKernelLogIn(false);  // the bench server says "already signed on"
+    broker.SetKernelLogIn(false); // the bench server says "already signed on"
     broker.SetConnected(true);
     broker.Transport().CountWidth = 5;
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     args[0] = {TParamType::literal, "12345", {}};
     const std::string request = BuildPar(5, "0", "ECHO", args);
 
-    BrokerRoundTrips(broker);  // warm up both paths once
+    BrokerRoundTrips(broker); // warm up both paths once
     RawPingPong(peer.Port(), request);
     const double raw = RawPingPong(peer.Port(), request);
     const double viaBroker = BrokerRoundTrips(broker);

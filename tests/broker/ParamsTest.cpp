@@ -13,7 +13,7 @@ TEST(Params, ReadingBeyondTheEndExtendsWithUndefinedEntries) {
         EXPECT_EQ(params[i].PType, TParamType::undefined);
         EXPECT_TRUE(params[i].Value.isEmpty());
     }
-    EXPECT_EQ(&fourth, &params[3]);  // reading again does not extend
+    EXPECT_EQ(&fourth, &params[3]); // reading again does not extend
     EXPECT_EQ(params.Count(), 4);
     // Undefined arguments leave nothing on the wire.
     std::vector<TWireArgument> wire = params.ToWire();
@@ -37,14 +37,14 @@ TEST(Params, AssignCopiesValueKindAndList) {
     EXPECT_EQ(copy[1].Mult.Count(), 2);
     EXPECT_EQ(copy[1].Mult.Get(QStringLiteral("2")), u"two");
     source[1].Mult[QStringLiteral("2")] = QStringLiteral("changed");
-    EXPECT_EQ(copy[1].Mult.Get(QStringLiteral("2")), u"two");  // a copy, not a share
+    EXPECT_EQ(copy[1].Mult.Get(QStringLiteral("2")), u"two"); // a copy, not a share
 }
 
 TEST(Mult, SubscriptsCompareIgnoringCaseAndKeepInsertionOrder) {
     TMult mult;
     mult[QStringLiteral("b")] = QStringLiteral("1");
     mult[QStringLiteral("A")] = QStringLiteral("2");
-    mult[QStringLiteral("B")] = QStringLiteral("3");  // replaces "b"
+    mult[QStringLiteral("B")] = QStringLiteral("3"); // replaces "b"
     ASSERT_EQ(mult.Count(), 2);
     EXPECT_EQ(mult.Subscript(0), u"b");
     EXPECT_EQ(mult.Get(QStringLiteral("b")), u"3");
@@ -81,7 +81,7 @@ TEST(Mult, OrderWalksByPosition) {
         mult.Set(QString::fromLatin1(s), QString());
     }
     const OrderCase cases[] = {
-        {"", 1, "x"}, {"", -1, "z"}, {"x", 1, "y"}, {"Y", 1, "z"}, {"z", 1, ""},
+        {"", 1, "x"},   {"", -1, "z"}, {"x", 1, "y"},   {"Y", 1, "z"},    {"z", 1, ""},
         {"z", -1, "y"}, {"x", -1, ""}, {"nope", 1, ""}, {"nope", -1, ""},
     };
     for (const OrderCase& c : cases) {
@@ -138,12 +138,16 @@ TEST(Results, ReplyTextSplitsAtEveryKindOfLineBreak) {
         {"CR LF", QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone CR", QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone LF", QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"LF CR is two breaks", QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {"LF CR is two breaks",
+         QStringLiteral("a\n\rb"),
+         {QStringLiteral("a"), QString(), QStringLiteral("b")}},
         {"trailing break adds no line", QStringLiteral("a\r\n"), {QStringLiteral("a")}},
-        {"empty lines kept", QStringLiteral("a\r\n\r\nb\r\n\r\n"),
+        {"empty lines kept",
+         QStringLiteral("a\r\n\r\nb\r\n\r\n"),
          {QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}},
         {"only a break", QStringLiteral("\r\n"), {QString()}},
-        {"mixed", QStringLiteral("1\r2\n3\r\n4"),
+        {"mixed",
+         QStringLiteral("1\r2\n3\r\n4"),
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
     };
     for (const SplitCase& c : cases) {

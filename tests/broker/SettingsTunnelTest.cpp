@@ -13,13 +13,13 @@ QSettings Machine() {
     return QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("Zelvo"));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BrokerTest, MissingSettingsAreWrittenBackWithTheirDefaults) {
     {
         QSettings s = Machine();
         s.setValue(QStringLiteral("Broker/Server"), QStringLiteral("clinic.example"));
-        s.setValue(QStringLiteral("Broker/ListenerPort"), QString());  // empty counts as missing
+        s.setValue(QStringLiteral("Broker/ListenerPort"), QString()); // empty counts as missing
         s.setValue(QStringLiteral("Broker/ClearResults"), QStringLiteral("0"));
     }
     TTelvar broker;
@@ -38,7 +38,7 @@ TEST_F(BrokerTest, MissingSettingsAreWrittenBackWithTheirDefaults) {
     EXPECT_EQ(s.value(QStringLiteral("Broker/ClearParameters")).toString(), u"1");
     EXPECT_EQ(s.value(QStringLiteral("Broker/ClearResults")).toString(), u"0");
     EXPECT_EQ(s.value(QStringLiteral("Broker/Server")).toString(), u"clinic.example");
-    EXPECT_FALSE(s.contains(QStringLiteral("Broker/BrokerDr")));  // no default, nothing written
+    EXPECT_FALSE(s.contains(QStringLiteral("Broker/BrokerDr"))); // no default, nothing written
 }
 
 TEST_F(BrokerTest, SharedBrokerIsCreatedOnceWithTheProgramSettings) {
@@ -53,9 +53,9 @@ TEST_F(BrokerTest, SharedBrokerIsCreatedOnceWithTheProgramSettings) {
 }
 
 TEST(Tunnel, SwitchesAreReadInCapitalsAndValuesAsTyped) {
-    const TunnelSwitches s = ReadTunnelSwitches({QStringLiteral("ssh"), QStringLiteral("SshPort=9400"),
-                                                 QStringLiteral("sshuser=JDoe"), QStringLiteral("SSHPW=Se;cret"),
-                                                 QStringLiteral("sshhide"), QStringLiteral("D=123")});
+    const TunnelSwitches s = ReadTunnelSwitches(
+        {QStringLiteral("ssh"), QStringLiteral("SshPort=9400"), QStringLiteral("sshuser=JDoe"),
+         QStringLiteral("SSHPW=Se;cret"), QStringLiteral("sshhide"), QStringLiteral("D=123")});
     EXPECT_TRUE(s.Ssh);
     EXPECT_FALSE(s.Plink);
     EXPECT_EQ(s.Port, u"9400");
@@ -69,8 +69,9 @@ TEST(Tunnel, SwitchesAreReadInCapitalsAndValuesAsTyped) {
 TEST(Tunnel, CommandsKeepEveryValueOneArgumentAndThePasswordOffTheCommandLine) {
     TunnelCommand ssh;
     QString error;
-    ASSERT_TRUE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"), QStringLiteral("clinic.example"),
-                                   9200, QStringLiteral("jdoe"), QString(), ssh, error));
+    ASSERT_TRUE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"),
+                                   QStringLiteral("clinic.example"), 9200, QStringLiteral("jdoe"), QString(),
+                                   ssh, error));
     EXPECT_EQ(ssh.Program, u"ssh");
     EXPECT_EQ(ssh.Arguments, (QStringList{QStringLiteral("-N"), QStringLiteral("-L"),
                                           QStringLiteral("9400:clinic.example:9200"), QStringLiteral("-o"),
@@ -78,30 +79,34 @@ TEST(Tunnel, CommandsKeepEveryValueOneArgumentAndThePasswordOffTheCommandLine) {
                                           QStringLiteral("jdoe@clinic.example")}));
 
     TunnelCommand v6;
-    ASSERT_TRUE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"), QStringLiteral("fd00::5"), 9200,
-                                   QStringLiteral("jdoe"), QString(), v6, error));
+    ASSERT_TRUE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"),
+                                   QStringLiteral("fd00::5"), 9200, QStringLiteral("jdoe"), QString(), v6,
+                                   error));
     EXPECT_TRUE(v6.Arguments.contains(QStringLiteral("9400:[fd00::5]:9200")));
 
     TunnelCommand plink;
-    ASSERT_TRUE(BuildTunnelCommand(TSecure::securePlink, QStringLiteral("9400"), QStringLiteral("clinic.example"),
-                                   9200, QStringLiteral("jdoe"), QStringLiteral("/tmp/pw-file"), plink, error));
+    ASSERT_TRUE(BuildTunnelCommand(TSecure::securePlink, QStringLiteral("9400"),
+                                   QStringLiteral("clinic.example"), 9200, QStringLiteral("jdoe"),
+                                   QStringLiteral("/tmp/pw-file"), plink, error));
     EXPECT_EQ(plink.Program, u"plink");
     const qsizetype pw = plink.Arguments.indexOf(QStringLiteral("-pwfile"));
     ASSERT_GE(pw, 0);
     EXPECT_EQ(plink.Arguments.at(pw + 1), u"/tmp/pw-file");
     EXPECT_FALSE(plink.Arguments.contains(QStringLiteral("-pw")));
-    EXPECT_EQ(plink.Arguments.last(), u"jdoe@clinic.example");  // options come before the host
+    EXPECT_EQ(plink.Arguments.last(), u"jdoe@clinic.example"); // options come before the host
 
     // A value that would be read as an option is refused.
     const std::pair<const char*, const char*> refused[] = {
         {"-oProxyCommand=touch x", "clinic.example"}, {"jdoe", "-oProxyCommand=x"}, {"", "clinic.example"}};
     for (const auto& [user, server] : refused) {
         TunnelCommand none;
-        EXPECT_FALSE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"), QString::fromLatin1(server),
-                                        9200, QString::fromLatin1(user), QString(), none, error))
+        EXPECT_FALSE(BuildTunnelCommand(TSecure::secureAttachmate, QStringLiteral("9400"),
+                                        QString::fromLatin1(server), 9200, QString::fromLatin1(user),
+                                        QString(), none, error))
             << user << " " << server;
     }
     TunnelCommand badPort;
-    EXPECT_FALSE(BuildTunnelCommand(TSecure::securePlink, QStringLiteral("94;00"), QStringLiteral("clinic.example"),
-                                    9200, QStringLiteral("jdoe"), QStringLiteral("/tmp/pw"), badPort, error));
+    EXPECT_FALSE(BuildTunnelCommand(TSecure::securePlink, QStringLiteral("94;00"),
+                                    QStringLiteral("clinic.example"), 9200, QStringLiteral("jdoe"),
+                                    QStringLiteral("/tmp/pw"), badPort, error));
 }

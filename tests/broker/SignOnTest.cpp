@@ -48,7 +48,7 @@ protected:
 struct TScriptedPrompts : ISignOnPrompts {
     QString Token;
     bool WindowSignsOn = false;
-    std::optional<int> DivisionPick;  // index into the entries; nullopt = Cancel
+    std::optional<int> DivisionPick; // index into the entries; nullopt = Cancel
     int Notices = 0;
     int Windows = 0;
     QStringList DivisionEntriesSeen;
@@ -72,12 +72,12 @@ struct TScriptedPrompts : ISignOnPrompts {
     }
 };
 
-}  // namespace
+} // namespace
 
 struct CodesCase {
     const char* Name;
     const char* Codes;
-    const char* Reason;  // "" = signed on
+    const char* Reason; // "" = signed on
     const char* Duz;
 };
 
@@ -125,7 +125,7 @@ TEST_F(SignOnTest, DivisionPromptGetsSortedEntriesAndCancelFails) {
     auto broker = MakeBroker();
     broker->SetSignOnPrompts(prompts);
     broker->SetAccessVerifyCodes(QStringLiteral("PHARM1234;PHARM1234!!"));
-    prompts->DivisionPick = 1;  // "(640) BETA CLINIC"
+    prompts->DivisionPick = 1; // "(640) BETA CLINIC"
     broker->SetConnected(true);
     EXPECT_EQ(prompts->DivisionEntriesSeen,
               (QStringList{QStringLiteral("(612) ALPHA CLINIC"), QStringLiteral("(640) BETA CLINIC")}));
@@ -149,7 +149,7 @@ TEST_F(SignOnTest, HandleModeSignsOnWithTheHandleAndANamedDivision) {
     EXPECT_EQ(broker->LogIn().DUZ, u"555");
     // The handle goes as it is, not scrambled.
     EXPECT_EQ(FServer.Peer().RequestsOf("JVS AV CODE").at(0).Request.Arguments.at(0).Value, "HANDLE-42");
-    EXPECT_FALSE(broker->KernelLogIn());  // put back after the sign-on
+    EXPECT_FALSE(broker->KernelLogIn()); // put back after the sign-on
 }
 
 TEST_F(SignOnTest, HandleModeWithSeveralDivisionsNeedsOneNamed) {
@@ -251,15 +251,19 @@ TEST_F(SignOnTest, RejectedTokenFallsBackToTheWindow) {
 
 TEST(SignOnRules, DivisionEntriesAndStations) {
     int preselected = -2;
-    const QStringList entries = DivisionEntries(
-        {QStringLiteral("3"), QStringLiteral("1^BETA^640^0"), QStringLiteral("2^ALPHA CLINIC^612^1"),
-         QStringLiteral("3^AARDVARK^700")},
-        preselected);
+    const QStringList entries =
+        DivisionEntries({QStringLiteral("3"), QStringLiteral("1^BETA^640^0"),
+                         QStringLiteral("2^ALPHA CLINIC^612^1"), QStringLiteral("3^AARDVARK^700")},
+                        preselected);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("(612) ALPHA CLINIC"), QStringLiteral("(640) BETA"),
                                     QStringLiteral("(700) AARDVARK")}));
     EXPECT_EQ(preselected, 0);
     const std::pair<const char*, const char*> stations[] = {
-        {"(612) ALPHA CLINIC", "612"}, {"(640)", "640"}, {"no parenthesis", ""}, {"(12", "12"}, {"x (5) (6)", "5"},
+        {"(612) ALPHA CLINIC", "612"},
+        {"(640)", "640"},
+        {"no parenthesis", ""},
+        {"(12", "12"},
+        {"x (5) (6)", "5"},
     };
     for (const auto& [entry, station] : stations) {
         EXPECT_EQ(StationOfDivisionEntry(QString::fromLatin1(entry)), QString::fromLatin1(station)) << entry;

@@ -36,7 +36,7 @@ std::string ProcedureOf(const PeerRequest& r) {
     return r.Request.Procedure;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TelvarTest, ConnectSignsOnCreatesTheEmptyContextAndKeepsTheCallerCallState) {
     auto broker = MakeBroker();
@@ -63,9 +63,9 @@ TEST_F(TelvarTest, ConnectSignsOnCreatesTheEmptyContextAndKeepsTheCallerCallStat
     for (const auto& r : FServer.Peer().Requests()) {
         order.push_back(ProcedureOf(r));
     }
-    const std::vector<std::string> expected = {"TCPConnect",        "JVS SIGNON SETUP",   "JVS AV CODE",
-                                               "JVS DIVISION GET",  "JVS GET USER INFO",  "QKB GET BROKER INFO",
-                                               "QKB CREATE CONTEXT"};
+    const std::vector<std::string> expected = {
+        "TCPConnect",        "JVS SIGNON SETUP",    "JVS AV CODE",       "JVS DIVISION GET",
+        "JVS GET USER INFO", "QKB GET BROKER INFO", "QKB CREATE CONTEXT"};
     EXPECT_EQ(order, expected);
     const auto context = FServer.Peer().RequestsOf("QKB CREATE CONTEXT");
     ASSERT_EQ(context.size(), 1u);
@@ -84,7 +84,7 @@ TEST_F(TelvarTest, ACallOnADisconnectedBrokerConnectsFirst) {
     EXPECT_TRUE(broker->Connected());
     EXPECT_EQ(broker->Results(), (QStringList{QStringLiteral("echo"), QStringLiteral("hello")}));
     EXPECT_EQ(FServer.Peer().CountOf("JVS AV CODE"), 1);
-    EXPECT_EQ(broker->Param().Count(), 0);  // ClearParameters empties the arguments after the call
+    EXPECT_EQ(broker->Param().Count(), 0); // ClearParameters empties the arguments after the call
 }
 
 TEST_F(TelvarTest, ResultsAccumulateWithoutClearResultsAndEachCallVariantReadsTheReply) {
@@ -98,14 +98,14 @@ TEST_F(TelvarTest, ResultsAccumulateWithoutClearResultsAndEachCallVariantReadsTh
     EXPECT_EQ(broker->Results().size(), 4);
 
     broker->SetClearResults(true);
-    EXPECT_TRUE(broker->Results().isEmpty());  // setting it empties at once
+    EXPECT_TRUE(broker->Results().isEmpty()); // setting it empties at once
     broker->SetRemoteProcedure(QStringLiteral("TWO"));
     EXPECT_EQ(broker->strCall(), u"x\r\ny");
     QStringList own{QStringLiteral("old")};
     broker->SetRemoteProcedure(QStringLiteral("TWO"));
     broker->lstCall(own);
     EXPECT_EQ(own, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
-    EXPECT_TRUE(broker->Results().isEmpty());  // lstCall leaves Results alone
+    EXPECT_TRUE(broker->Results().isEmpty()); // lstCall leaves Results alone
 }
 
 TEST_F(TelvarTest, TimeLimitIsNeverBelowThirty) {
@@ -143,7 +143,7 @@ TEST_F(TelvarTest, CreateContextGoesThroughATemporaryBrokerWithCountWidthThree) 
     EXPECT_NE(sent, "KDTV ANTICOAGULATION CONTEXT");
     EXPECT_EQ(sent.size(), std::string("KDTV ANTICOAGULATION CONTEXT").size() + 2);
     EXPECT_EQ(UnscrambleText(sent), "KDTV ANTICOAGULATION CONTEXT");
-    EXPECT_EQ(contexts[1].Connection, 1);  // the same connection, no second handshake
+    EXPECT_EQ(contexts[1].Connection, 1); // the same connection, no second handshake
 
     // The temporary broker left the socket open for this one.
     EXPECT_TRUE(broker->Connected());
@@ -162,7 +162,9 @@ TEST_F(TelvarTest, CreateContextWithoutAccessAnswersFalseOtherErrorsRaise) {
     EXPECT_TRUE(broker->CurrentContext().isEmpty());
     EXPECT_TRUE(broker->Connected());
 
-    FServer.Procedures["QKB CREATE CONTEXT"] = [](const TParsedRequest&) { return ReplyError("database offline"); };
+    FServer.Procedures["QKB CREATE CONTEXT"] = [](const TParsedRequest&) {
+        return ReplyError("database offline");
+    };
     EXPECT_THROW(broker->CreateContext(QStringLiteral("KDTV ANTICOAGULATION CONTEXT")), EBrokerError);
     EXPECT_TRUE(broker->CurrentContext().isEmpty());
 }
@@ -194,7 +196,7 @@ TEST_F(TelvarTest, GoodbyeOnlyFromTheLastBrokerOnASocket) {
     ASSERT_NE(first->Socket(), second->Socket());
     EXPECT_EQ(ConnectionRegistry::BrokersOnServer(QStringLiteral("127.0.0.1"), FServer.Port()), 2);
 
-    first->CreateContext(QStringLiteral("KDTV ANTICOAGULATION CONTEXT"));  // a temporary broker came and went
+    first->CreateContext(QStringLiteral("KDTV ANTICOAGULATION CONTEXT")); // a temporary broker came and went
     EXPECT_EQ(FServer.Peer().CountOf("#BYE#"), 0);
     first.reset();
     EXPECT_TRUE(WaitUntil([&] { return FServer.Peer().CountOf("#BYE#") == 1; }));
@@ -204,7 +206,7 @@ TEST_F(TelvarTest, GoodbyeOnlyFromTheLastBrokerOnASocket) {
     EXPECT_NO_THROW(second->Call());
     second.reset();
     EXPECT_TRUE(WaitUntil([&] { return FServer.Peer().CountOf("#BYE#") == 2; }));
-    EXPECT_FALSE(ConnectionRegistry::Exists());  // freed when empty
+    EXPECT_FALSE(ConnectionRegistry::Exists()); // freed when empty
 }
 
 TEST_F(TelvarTest, KeepAliveRestoresThePendingCall) {
@@ -264,7 +266,8 @@ TEST_F(TelvarTest, KeepAliveErrorsGoToOnPulseErrorOrAreRaised) {
 
 TEST_F(TelvarTest, KeepAliveIntervalFollowsTheBrokerInformation) {
     const std::pair<const char*, int> cases[] = {
-        {"14", 81000}, {"15", 6750}, {"180", 81000}, {"300", 135000}, {"", 81000}, {"abc", 81000}, {"-4", 81000},
+        {"14", 81000}, {"15", 6750},   {"180", 81000}, {"300", 135000},
+        {"", 81000},   {"abc", 81000}, {"-4", 81000},
     };
     for (const auto& [line, interval] : cases) {
         EXPECT_EQ(KeepAliveIntervalFor(QString::fromLatin1(line)), interval) << line;
@@ -287,8 +290,9 @@ TEST_F(TelvarTest, AFailedConnectLeavesNoSocketAndTheReasonOnASecondLine) {
     }
     EXPECT_FALSE(broker->Connected());
     EXPECT_EQ(broker->Socket(), 0);
-    EXPECT_EQ(broker->TelvarError(), QStringLiteral("Error encountered.\r\nFunction was: \r\nError was: Sign-on was "
-                                                    "not completed.\nInvalid Access/Verify Codes"));
+    EXPECT_EQ(broker->TelvarError(),
+              QStringLiteral("Error encountered.\r\nFunction was: \r\nError was: Sign-on was "
+                             "not completed.\nInvalid Access/Verify Codes"));
     EXPECT_FALSE(broker->TelvarError().contains(u"WRONG"));
     EXPECT_FALSE(broker->KeepAliveActive());
     EXPECT_TRUE(WaitUntil([&] { return FServer.Peer().CountOf("#BYE#") == 1; }));
@@ -327,7 +331,9 @@ TEST_F(TelvarTest, ALostConnectionDisconnectsAndTheNextCallConnectsAgain) {
 }
 
 TEST_F(TelvarTest, ASecuritySegmentIsAnErrorThatStillReturnsTheReply) {
-    FServer.Procedures["GUARDED"] = [](const TParsedRequest&) { return ReplyData("data", "not allowed here"); };
+    FServer.Procedures["GUARDED"] = [](const TParsedRequest&) {
+        return ReplyData("data", "not allowed here");
+    };
     auto broker = MakeBroker();
     broker->SetRemoteProcedure(QStringLiteral("GUARDED"));
     try {
@@ -358,7 +364,7 @@ TEST_F(TelvarTest, FailureAndCallEventsFire) {
     seen.clear();
 
     broker->SetRemoteProcedure(QStringLiteral("FAILS"));
-    EXPECT_EQ(broker->strCall(), u"");  // no raise with OnTelvarFailure assigned
+    EXPECT_EQ(broker->strCall(), u""); // no raise with OnTelvarFailure assigned
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(broker->TelvarError().contains(u"it broke"));
     broker->SetRemoteProcedure(QStringLiteral("WORKS"));
@@ -382,8 +388,9 @@ TEST_F(TelvarTest, ATooLongValueIsRefusedBeforeSendingAndAWiderCountSendsIt) {
         broker->Call();
         FAIL() << "a 1000-character literal went out with count width 3";
     } catch (const EPackError& error) {
-        EXPECT_STREQ(error.what(), "In generation of message to server, call to LPack where Length of string of 4 "
-                                   "chars exceeds number of chars for output length (3)");
+        EXPECT_STREQ(error.what(),
+                     "In generation of message to server, call to LPack where Length of string of 4 "
+                     "chars exceeds number of chars for output length (3)");
     }
     EXPECT_TRUE(broker->Connected());
     EXPECT_TRUE(broker->KeepAliveActive());

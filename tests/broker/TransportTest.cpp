@@ -20,7 +20,9 @@ namespace {
 constexpr int kShortLimit = 1;
 
 struct TConnected {
-    explicit TConnected(TTestPeer& peer) { Socket = Transport.NetworkConnect(false, "127.0.0.1", 30, peer.Port()); }
+    explicit TConnected(TTestPeer& peer) {
+        Socket = Transport.NetworkConnect(false, "127.0.0.1", 30, peer.Port());
+    }
     ~TConnected() { Transport.NetworkDisconnect(Socket); }
 
     std::string Call(const std::string& procedure, std::vector<TWireArgument> args = {}, int limit = 30) {
@@ -60,7 +62,7 @@ int UnusedPort() {
     return ntohs(a.sin_port);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Transport, HandshakeSendsDottedLocalAddressAndClientName) {
     TTestPeer peer;
@@ -94,7 +96,8 @@ TEST(Transport, HandshakeOtherThanAcceptIsAServerError) {
     } catch (const EBrokerError& error) {
         EXPECT_EQ(error.Code, kCodeServerError);
         EXPECT_EQ(error.Action, "NetCall");
-        EXPECT_STREQ(error.what(), "Error encountered.\r\nFunction was: NetCall\r\nError was: M Error - Use ^ZQLG");
+        EXPECT_STREQ(error.what(),
+                     "Error encountered.\r\nFunction was: NetCall\r\nError was: M Error - Use ^ZQLG");
     }
     EXPECT_FALSE(transport.IsConnected);
 }
@@ -169,8 +172,9 @@ TEST_P(TransportResend, ResendsUpToFourTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransportResend,
-                         ::testing::Values(ResendCase{4, 4, true}, ResendCase{9, 4, true}, ResendCase{1, 2, false},
-                                           ResendCase{3, 4, false}, ResendCase{0, 1, false}));
+                         ::testing::Values(ResendCase{4, 4, true}, ResendCase{9, 4, true},
+                                           ResendCase{1, 2, false}, ResendCase{3, 4, false},
+                                           ResendCase{0, 1, false}));
 
 TEST(Transport, ServerErrorCarriesTheServerTextAsAction) {
     TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
@@ -216,7 +220,9 @@ TEST_P(TransportCut, PeerClosingMidReplyIsConnectionLost) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransportCut,
                          ::testing::Values(CutCase{"InData", std::string("\0\0half of the da", 17)},
-                                           CutCase{"InSegment", std::string("\x05" "ab", 3)},
+                                           CutCase{"InSegment", std::string("\x05"
+                                                                            "ab",
+                                                                            3)},
                                            CutCase{"BeforeAnything", std::string()}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -239,7 +245,7 @@ TEST(Transport, StalledPeerTimesOutAndTheNextCallDrainsTheLateReply) {
     EXPECT_EQ(error.Mnemonic, "WSAETIMEDOUT - Connection timed out.");
     EXPECT_TRUE(conn.Transport.xFlush);
 
-    peer.ReleaseHeld();  // the old reply is now in transit
+    peer.ReleaseHeld(); // the old reply is now in transit
     EXPECT_EQ(conn.Call("NEXT", {}, kShortLimit), "next answer");
     EXPECT_FALSE(conn.Transport.xFlush);
 }
@@ -309,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TransportRead,
     ::testing::Values(ReadCase{"OnlyEndMark", BuildReply(""), false, "", "", ""},
                       ReadCase{"Lines", BuildReply("a\r\nb"), false, "a\r\nb", "", ""},
-                      ReadCase{"ByteByByte", BuildReply("slow text", "sec", "app"), true, "slow text", "sec", "app"},
+                      ReadCase{"ByteByByte", BuildReply("slow text", "sec", "app"), true, "slow text", "sec",
+                               "app"},
                       ReadCase{"ZeroByteEndsText", std::string("\0\0ab\0cd\x04", 8), false, "ab", "", ""},
                       ReadCase{"LongerThanOneChunk", BuildReply(std::string(100000, 'x')), false,
                                std::string(100000, 'x'), "", ""}),
@@ -328,7 +335,7 @@ TEST(Transport, RequestCarriesArgumentsAndEmptyListValuesComeBackAsByteOne) {
     EXPECT_EQ(args[2].Entries[1].Value, std::string(1, '\x01'));
     const auto sent = peer.RequestsOf("ARGS");
     ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].Request.Arguments.size(), 2u);  // the undefined argument left no trace
+    ASSERT_EQ(sent[0].Request.Arguments.size(), 2u); // the undefined argument left no trace
     EXPECT_EQ(sent[0].Request.Arguments[0].Value, "12");
     EXPECT_EQ(sent[0].Request.Arguments[1].Entries.size(), 2u);
 }
@@ -339,7 +346,7 @@ TEST(Transport, DisconnectSendsTheGoodbyeOnce) {
         TConnected conn(peer);
         conn.Transport.NetworkDisconnect(conn.Socket);
         EXPECT_FALSE(conn.Transport.IsConnected);
-    }  // a second disconnect (the destructor) sends nothing more
+    } // a second disconnect (the destructor) sends nothing more
     EXPECT_TRUE(WaitUntil([&] { return peer.CountOf("#BYE#") == 1; }));
     EXPECT_EQ(peer.CountOf("#BYE#"), 1);
 }

@@ -21,7 +21,7 @@ protected:
     TTestServer FServer;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RealServerTest, DemoUsersSignOnAndTheContextIsGranted) {
     for (const char* codes : {"PROV1234;PROV1234!!", "PHARM1234;PHARM1234!!"}) {

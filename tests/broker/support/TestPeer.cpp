@@ -37,7 +37,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 PeerAction ReplyLines(const std::vector<std::string>& lines) {
     return PeerAction{BuildReply(Joined(lines))};
@@ -64,7 +64,8 @@ TTestPeer::TTestPeer(THandler handler) : FHandler(std::move(handler)) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(FListen, 16) != 0) {
+    if (bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(FListen, 16) != 0) {
         ::close(FListen);
         throw std::runtime_error("test peer: cannot listen");
     }
@@ -277,8 +278,8 @@ std::optional<PeerAction> TFakeServer::Answer(const TParsedRequest& request) {
     if (name == "JVS GET USER INFO") {
         const std::lock_guard<std::mutex> hold(FLock);
         const std::string duz = FSignedOn != nullptr ? FSignedOn->Duz : HandleDuz;
-        return ReplyLines({duz, "PROVIDER,TEST", "Test Provider", FDivision, "Physician", "Medicine", "", "300",
-                           "V123"});
+        return ReplyLines(
+            {duz, "PROVIDER,TEST", "Test Provider", FDivision, "Physician", "Medicine", "", "300", "V123"});
     }
     if (name == "QKB GET BROKER INFO") {
         return ReplyLines({BrokerInfo});
@@ -290,8 +291,10 @@ std::optional<PeerAction> TFakeServer::Answer(const TParsedRequest& request) {
             std::find(GrantedContexts.begin(), GrantedContexts.end(), context) != GrantedContexts.end()) {
             return ReplyLines({"1"});
         }
-        return ReplyError("The context '" + context + "' does not exist on the server.  User does not have "
-                          "access to option " + context);
+        return ReplyError("The context '" + context +
+                          "' does not exist on the server.  User does not have "
+                          "access to option " +
+                          context);
     }
     if (name == "QKB IM HERE") {
         return ReplyLines({"1"});

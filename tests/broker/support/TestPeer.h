@@ -16,24 +16,25 @@
 #include <vector>
 
 struct PeerAction {
-    std::string Bytes;              // what to send back (a whole reply, or part of one)
-    bool CloseAfter = false;        // close the connection once Bytes are sent
-    bool Hold = false;              // keep Bytes back until ReleaseHeld()
-    bool Trickle = false;           // send Bytes one at a time
-    int TrickleDelayMs = 0;         // with Trickle: the pause before each byte
+    std::string Bytes;       // what to send back (a whole reply, or part of one)
+    bool CloseAfter = false; // close the connection once Bytes are sent
+    bool Hold = false;       // keep Bytes back until ReleaseHeld()
+    bool Trickle = false;    // send Bytes one at a time
+    int TrickleDelayMs = 0;  // with Trickle: the pause before each byte
 };
 
 // A normal reply of these lines joined by CR LF.
 PeerAction ReplyLines(const std::vector<std::string>& lines);
 // A normal reply of this data text with optional segments.
-PeerAction ReplyData(const std::string& data, const std::string& security = {}, const std::string& application = {});
+PeerAction ReplyData(const std::string& data, const std::string& security = {},
+                     const std::string& application = {});
 // An error reported by the server (data = byte 24 + message).
 PeerAction ReplyError(const std::string& message);
 
 struct PeerRequest {
     TParsedRequest Request;
     std::string Raw;
-    int Connection = 0;  // which accepted connection it came on, from 1
+    int Connection = 0; // which accepted connection it came on, from 1
 };
 
 class TTestPeer {
@@ -97,7 +98,7 @@ public:
 
     // Configure before connecting (read from the peer's threads afterwards).
     std::vector<FakeUser> Users;
-    std::string Handle;                  // accepted by "JVS AV CODE" unscrambled (handle mode)
+    std::string Handle; // accepted by "JVS AV CODE" unscrambled (handle mode)
     std::string HandleDuz = "77";
     std::vector<std::string> SetupLines = {"TESTSERVER", "VOL", "UCI", "", "", "0"};
     std::string BrokerInfo = "14";
@@ -111,7 +112,7 @@ private:
     std::optional<PeerAction> Answer(const TParsedRequest& request);
     mutable std::mutex FLock;
     std::string FLastCodes;
-    std::string FDivision;  // the last "JVS DIVISION SET", shown in the user details
+    std::string FDivision; // the last "JVS DIVISION SET", shown in the user details
     const FakeUser* FSignedOn = nullptr;
     std::unique_ptr<TTestPeer> FPeer;
 };
