@@ -82,6 +82,18 @@ TEST(Transport, HandshakeSendsDottedLocalAddressAndClientName) {
     EXPECT_EQ(connects[0].Request.CountWidth, 3);
 }
 
+TEST(Transport, ServerNamesAreResolvedAndEveryAddressTried) {
+    // "localhost" may resolve to ::1 first, where the IPv4-only peer does not listen.
+    for (const char* name : {"127.0.0.1", "localhost", "::ffff:127.0.0.1"}) {
+        TTestPeer peer;
+        TQKBWinsock transport;
+        const int socket = transport.NetworkConnect(false, name, 30, peer.Port());
+        EXPECT_TRUE(transport.IsConnected) << name;
+        EXPECT_EQ(transport.RemoteAddress, "127.0.0.1") << name;
+        transport.NetworkDisconnect(socket);
+    }
+}
+
 TEST(Transport, HandshakeOtherThanAcceptIsAServerError) {
     TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Kind == TRequestKind::Connect) {
