@@ -45,9 +45,24 @@ QString LocaliseDecimal(const QString& plain, const QLocale& locale, bool groupe
 
 } // namespace
 
+double ReadNumberText(const QString& text, double fallback)
+{
+    // The server's form first: "." as the point and no group separators ("1,5" is no number here).
+    static const QLocale server = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    bool ok = false;
+    const double value = server.toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(value))
+        return value;
+    return TextToNumberDef(text, fallback);
+}
+
 float ReadDoseNumber(const QString& text)
 {
-    return static_cast<float>(TextToNumberDef(text, 0.0));
+    return static_cast<float>(ReadNumberText(text, 0.0));
 }
 
 QString FormatShortest(float value)

@@ -27,6 +27,10 @@ struct TDoseColumn {
     bool Computed = true;
 };
 
+// A number as the server writes it ("2.5") or as the workstation writes it (its own
+// decimal point); fallback when the text is neither.
+double ReadNumberText(const QString& text, double fallback);
+
 // A day field's text as a number; text that is not a number counts as 0.
 float ReadDoseNumber(const QString& text);
 

@@ -31,6 +31,7 @@ TInrChart::TInrChart(QWidget* parent)
     setObjectName(QStringLiteral("chtINR"));
     setRenderHint(QPainter::Antialiasing);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("INR chart"));
     QChart* inrChart = new QChart();
     inrChart->legend()->hide();
     inrChart->setTitle(QStringLiteral("INR"));

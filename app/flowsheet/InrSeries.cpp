@@ -1,8 +1,8 @@
 #include "app/flowsheet/InrSeries.h"
 
+#include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetRecord.h"
 #include "foundation/Pieces.h"
-#include "foundation/TextConvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,7 @@ QString InrNumericText(const QString& value)
 
 std::optional<double> PlottableInr(const QString& value)
 {
-    const double number = TextToNumberDef(InrNumericText(value), kNoValue);
+    const double number = ReadNumberText(InrNumericText(value), kNoValue);
     if (number == kNoValue || !std::isfinite(number))
         return std::nullopt;
     return number;

@@ -1,7 +1,6 @@
 #include "app/flowsheet/Prefill.h"
 
 #include "foundation/Pieces.h"
-#include "foundation/TextConvert.h"
 
 #include <cmath>
 
@@ -15,7 +14,7 @@ std::optional<float> PositiveStrength(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const double value = TextToNumberDef(text, -1);
+    const double value = ReadNumberText(text, -1);
     if (!(value > 0) || !std::isfinite(value))
         return std::nullopt;
     return static_cast<float>(value);
@@ -27,7 +26,7 @@ QString ScheduleDay(const QString& text)
 {
     if (QString::compare(text, QStringLiteral("0")) >= 0)
         return text;
-    if (!text.isEmpty() && TextToNumberDef(text, -1) >= 0)
+    if (!text.isEmpty() && ReadNumberText(text, -1) >= 0)
         return text;
     return QStringLiteral("0");
 }

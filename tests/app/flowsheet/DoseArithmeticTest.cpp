@@ -131,6 +131,17 @@ TEST(DoseArithmetic, NoPillStrengthComputesNothing)
     }
 }
 
+TEST(DoseArithmetic, NumbersInTheServersFormReadInAnyWorkstationLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_DOUBLE_EQ(ReadNumberText(u"2.5"_s, -1), 2.5);
+    EXPECT_DOUBLE_EQ(ReadNumberText(u"1,234"_s, -1), -1);
+    EXPECT_DOUBLE_EQ(ReadNumberText(u"inf"_s, -1), -1);
+    EXPECT_DOUBLE_EQ(ReadNumberText(u"abc"_s, -1), -1);
+    QLocale::setDefault(saved);
+}
+
 TEST(DoseArithmetic, SumsIgnoreTextThatIsNoNumber)
 {
     TDayTexts days = Week(u"1"_s);
