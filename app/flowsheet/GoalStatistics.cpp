@@ -49,15 +49,21 @@ void TPercentInGoalBox::ShowReply(const QString& reply)
 
 void TPercentInGoalBox::Switch()
 {
-    QString flag;
-    if (title() != QString::fromUtf16(kPercentStableTitle)) {
-        setTitle(QString::fromUtf16(kPercentStableTitle));
-        flag = QStringLiteral("1");
-    } else {
-        setTitle(QString::fromUtf16(kPercentAllTitle));
+    // Without a way to ask the server the box stays as it is, so the title always
+    // names the figure shown.
+    if (!FCall)
+        return;
+    const bool toStable = title() != QString::fromUtf16(kPercentStableTitle);
+    const QString flag = toStable ? QStringLiteral("1") : QString();
+    QString reply;
+    try {
+        reply = FCall(flag);
+    } catch (...) {
+        // The call layer has reported the failure; the figure shown is still the old one.
+        return;
     }
-    if (FCall)
-        ShowReply(FCall(flag));
+    setTitle(QString::fromUtf16(toStable ? kPercentStableTitle : kPercentAllTitle));
+    ShowReply(reply);
     if (FSpeech.Active()) {
         FSpeech.Say(title());
         FSpeech.Say(FCount->text());

@@ -255,6 +255,30 @@ TEST_F(FlowsheetPageTest, PercentInGoalSwitchesBetweenStableAndAllVisits)
     EXPECT_FALSE(box->findChild<QLabel*>(u"lblPercent"_s)->isEnabled());
 }
 
+TEST_F(FlowsheetPageTest, FailedSwitchKeepsTheTitleOfTheFigureShown)
+{
+    TPercentInGoalBox* box = Page->PercentInGoalBox();
+    box->StartUpFlag();
+    Page->LoadPercentInGoal(u"75^12"_s);
+    // No caller yet: nothing changes.
+    box->Switch();
+    EXPECT_EQ(box->title(), u"Percent in Goal (stable):"_s);
+    Page->SetPercentInGoalCaller([](const QString&) -> QString { throw std::runtime_error("connection lost"); });
+    box->Switch();
+    EXPECT_EQ(box->title(), u"Percent in Goal (stable):"_s);
+    EXPECT_EQ(box->findChild<QLabel*>(u"lblPercent"_s)->text(), u"75%"_s);
+}
+
+TEST_F(FlowsheetPageTest, SwitchSpeaksTheNewFigureToAScreenReader)
+{
+    QStringList spoken;
+    Page->SetSpeech({[] { return true; }, [&spoken](const QString& text) { spoken.append(text); }});
+    Page->SetPercentInGoalCaller([](const QString&) { return u"61^23"_s; });
+    Page->PercentInGoalBox()->StartUpFlag();
+    Page->PercentInGoalBox()->Switch();
+    EXPECT_EQ(spoken, (QStringList{u"Percent in Goal (ALL):"_s, u"of 23 INR values:"_s, u"61%"_s}));
+}
+
 TEST_F(FlowsheetPageTest, ShowRateWithoutVisitsShowsNone)
 {
     TShowRateBox* box = Page->ShowRateBox();
