@@ -42,12 +42,7 @@ TKDComboBox::TKDComboBox(QWidget* parent)
     SetStyle(TKDComboStyle::orcsSimple);
 }
 
-TKDComboBox::~TKDComboBox()
-{
-    // The drop-down window has no parent while it floats; it goes with the combo.
-    if (FPopup)
-        delete FPopup;
-}
+TKDComboBox::~TKDComboBox() = default;
 
 void TKDComboBox::SetItems(const QStringList& records)
 {
@@ -73,7 +68,8 @@ void TKDComboBox::SetStyle(TKDComboStyle style)
     FStyle = style;
     if (style == TKDComboStyle::orcsDropDown) {
         if (!FPopup) {
-            FPopup = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+            // A window of its own that belongs to the combo (and so stays with its form).
+            FPopup = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
             FPopup->setObjectName(QStringLiteral("dropDown"));
             FPopup->setAttribute(Qt::WA_ShowWithoutActivating);
             FPopup->setFrameShape(QFrame::NoFrame);
@@ -160,6 +156,13 @@ void TKDComboBox::SetDroppedDown(bool dropped)
     if (dropped == DroppedDown())
         return;
     if (dropped) {
+        // The list closes when the form moves or goes away under it.
+        if (QWidget* form = window(); form != FWatchedForm) {
+            if (FWatchedForm)
+                FWatchedForm->removeEventFilter(this);
+            FWatchedForm = form;
+            form->installEventFilter(this);
+        }
         PlacePopup();
         FPopup->show();
         FPopup->raise();
@@ -426,6 +429,17 @@ bool TKDComboBox::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == FList->viewport() && event->type() == QEvent::MouseButtonRelease && DroppedDown()) {
         SetDroppedDown(false);
+    } else if (watched == FWatchedForm && DroppedDown()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+            SetDroppedDown(false);
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

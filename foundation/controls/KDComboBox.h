@@ -26,6 +26,7 @@
 #include "foundation/controls/KDListBox.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -132,6 +133,7 @@ private:
     QLineEdit* FEdit = nullptr;
     QToolButton* FButton = nullptr;
     QFrame* FPopup = nullptr;
+    QPointer<QWidget> FWatchedForm;
     TKDListBox* FList = nullptr;
     TKDComboStyle FStyle = TKDComboStyle::orcsSimple;
     int FDropDownCount = 8;

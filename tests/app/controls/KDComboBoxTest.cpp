@@ -173,9 +173,13 @@ TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
     EXPECT_EQ(list->width(), Combo->width());
     EXPECT_EQ(list->height(), Combo->ListBox()->sizeHintForRow(0) * 10 + 5);
     EXPECT_EQ(list->geometry().topLeft(), Combo->mapToGlobal(QPoint(0, Combo->height())));
-    // Leaving the combo closes the list.
+    // Leaving the combo closes the list, and so does moving the form.
     Other->setFocus();
     EXPECT_FALSE(Combo->DroppedDown());
+    Combo->setFocus();
+    Combo->SetDroppedDown(true);
+    Form->move(Form->pos() + QPoint(20, 10));
+    QTRY_VERIFY(!Combo->DroppedDown());
 }
 
 TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
