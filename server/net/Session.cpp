@@ -34,6 +34,7 @@ void TSession::Start() {
     LogLine("session " + std::to_string(FState.Id) + " open from " + FState.Peer);
     asio::error_code ec;
     FSocket.set_option(asio::ip::tcp::no_delay(true), ec);
+    FLastActivity = std::chrono::steady_clock::now();
     ArmIdleTimer();
     ReadMore();
 }
@@ -64,7 +65,7 @@ void TSession::OnRead(const asio::error_code& ec, std::size_t size) {
         Close(ec == asio::error::eof ? "closed by client" : "read failed: " + ec.message());
         return;
     }
-    ArmIdleTimer();
+    FLastActivity = std::chrono::steady_clock::now();
     std::string_view bytes(FChunk.data(), size);
     if (FDiscarding) {
         const auto end = bytes.find(kEndOfMessage);
@@ -94,7 +95,7 @@ void TSession::ProcessInput() {
         FParseDue = false;
         const TParseOutcome outcome = ParseRequest(FInput);
         if (outcome.Status == TParseStatus::Complete) {
-            FGraceTimer.cancel();
+            CancelGraceTimer();
             FInput.erase(0, outcome.Consumed);
             FParseDue = true;
             bool closeAfter = false;
@@ -103,7 +104,7 @@ void TSession::ProcessInput() {
             return;  // the next request is taken once this reply has gone
         }
         if (outcome.Status == TParseStatus::Malformed) {
-            FGraceTimer.cancel();
+            CancelGraceTimer();
             LogLine("session " + std::to_string(FState.Id) + " refused a request that does not parse: " +
                     outcome.Fault);
             if (outcome.Consumed > 0) {
@@ -174,17 +175,27 @@ void TSession::OnWritten(const asio::error_code& ec, bool closeAfter) {
         return Close("goodbye");
     if (FStopping)
         return Close("server stopping");
-    ArmIdleTimer();
+    FLastActivity = std::chrono::steady_clock::now();
     ProcessInput();
 }
 
 void TSession::ArmIdleTimer() {
-    FIdleTimer.expires_after(FServer.Settings().IdleLimit);
+    // One timer per session, not re-armed per request (re-arming cancels a wait, and every
+    // cancellation is a completion that wakes a worker): when it fires, it checks how long the
+    // session has really been quiet and waits again for the rest.
+    const auto limit = FServer.Settings().IdleLimit;
+    const auto quiet = std::chrono::steady_clock::now() - FLastActivity;
+    FIdleTimer.expires_after(quiet >= limit ? std::chrono::steady_clock::duration::zero() : limit - quiet);
     FIdleTimer.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
         if (ec)
             return;
-        if (auto self = weak.lock(); self && !self->FWriting)
-            self->Close("idle for longer than the limit");
+        auto self = weak.lock();
+        if (!self || self->FClosed)
+            return;
+        const bool quiet = std::chrono::steady_clock::now() - self->FLastActivity >= self->FServer.Settings().IdleLimit;
+        if (quiet && !self->FWriting)
+            return self->Close("idle for longer than the limit");
+        self->ArmIdleTimer();
     });
 }
 
@@ -192,11 +203,14 @@ void TSession::ArmGraceTimer() {
     // A request whose counts run past the byte 4 that ended it: the client is waiting for a reply.
     // When nothing more arrives soon, answer "U411" (the server could not read the request) so the
     // client sends it again, and drop what arrived.
+    FGraceArmed = true;
     FGraceTimer.expires_after(FServer.IncompleteGrace());
     FGraceTimer.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
         if (ec)
             return;
         auto self = weak.lock();
+        if (self)
+            self->FGraceArmed = false;
         if (!self || self->FClosed || self->FWriting || self->FInput.empty() ||
             self->FInput.back() != kEndOfMessage)
             return;
@@ -204,6 +218,13 @@ void TSession::ArmGraceTimer() {
         self->FInput.clear();
         self->Send(BuildReply("", "", "U411"), false);
     });
+}
+
+void TSession::CancelGraceTimer() {
+    if (FGraceArmed) {
+        FGraceArmed = false;
+        FGraceTimer.cancel();
+    }
 }
 
 void TSession::Close(const std::string& reason) {

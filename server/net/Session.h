@@ -6,6 +6,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ private:
     void OnWritten(const asio::error_code& ec, bool closeAfter);
     void ArmIdleTimer();
     void ArmGraceTimer();
+    void CancelGraceTimer();
     void Close(const std::string& reason);
     std::string HandleRequest(const struct TParsedRequest& request, bool& closeAfter);
 
@@ -48,4 +50,6 @@ private:
     bool FReading = false;
     bool FStopping = false;
     bool FClosed = false;
+    bool FGraceArmed = false;
+    std::chrono::steady_clock::time_point FLastActivity{};
 };

@@ -180,6 +180,7 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
     if (!st.Step())
         throw ERpcRefused("The signed-on user no longer exists.");
     const std::string name = st.Text(0), accessHash = st.Text(1), verifyHash = st.Text(2);
+    st.Reset();
 
     auto refuse = [&](std::string reason) {
         LogLine("verify code change refused for " + name);

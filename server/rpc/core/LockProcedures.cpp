@@ -12,9 +12,15 @@ namespace {
 std::string Lock(TRpcContext& ctx, const TRpcArgs& args) {
     // The argument is patient "^" user; the lock belongs to the signed-on user of this session.
     const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
-    TStatement st = ctx.Db().Prepare("SELECT name FROM users WHERE id = ?");
-    st.Bind(1, ctx.UserId());
-    const std::string name = st.Step() ? st.Text(0) : std::string();
+    std::string name;
+    {
+        // Read and finish before the audit row is written, so this connection holds no read
+        // snapshot that a concurrent writer could make stale.
+        TStatement st = ctx.Db().Prepare("SELECT name FROM users WHERE id = ?");
+        st.Bind(1, ctx.UserId());
+        if (st.Step())
+            name = st.Text(0);
+    }
     if (!ctx.Locks().Take(patient, TLockHolder{ctx.SessionId(), ctx.UserId(), name})) {
         const auto holder = ctx.Locks().Holder(patient);
         return "0^in use by " + (holder ? holder->UserName : std::string("another user"));
