@@ -43,6 +43,21 @@ struct TCallTiming {
 };
 TCallTiming gTiming;
 
+// The receive time-out last set, and on which socket.
+struct TReceiveLimit {
+    int Socket = -1;
+    int Seconds = -1;
+};
+TReceiveLimit gReceiveLimit;
+
+// Closes a socket; its number may come back for a new one, which has no time-out set.
+void CloseSocket(int socket) {
+    if (gReceiveLimit.Socket == socket) {
+        gReceiveLimit = {};
+    }
+    ::close(socket);
+}
+
 // The last socket error, as a code of the error table.
 thread_local int gLastSocketError = 0;
 
@@ -348,118 +363,104 @@ void TQKBWinsock::NetworkDisconnect(int socket) {
     }
 }
 
-bool TQKBWinsock::WaitReadable(int socket) {
+void TQKBWinsock::ApplyReceiveLimit(int socket) {
     // Sends and receives have no time-out of their own; the limit bounds how long the peer
-    // may stay silent (from the send, or from the last bytes of a reply that keeps coming),
-    // so a stalled peer cannot hang the program. It also decides how the failure is reported.
+    // may stay silent in one receive (from the send, or from the last bytes of a reply that
+    // keeps coming), so a stalled peer cannot hang the program. The kernel enforces it on
+    // the socket, so waiting costs no extra call per receive.
     const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds;
-    const auto start = gTiming.Pending ? std::max(gTiming.SentAt, gTiming.LastProgress) : TClock::now();
-    const auto deadline = start + std::chrono::seconds(limit) + std::chrono::milliseconds(1);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
-        if (left <= 0) {
-            gLastSocketError = kCodeTimedOut;
-            return false;
-        }
-        pollfd p{socket, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            NoteErrno();
-            return false;
-        }
+    // Brokers may share a socket, so what was last set on it is kept for the process.
+    if (gReceiveLimit.Socket == socket && gReceiveLimit.Seconds == limit) {
+        return;
+    }
+    timeval t{};
+    t.tv_sec = limit;
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) == 0) {
+        gReceiveLimit = {socket, limit};
     }
 }
 
-void TQKBWinsock::ReceiveExactly(int socket, char* buffer, std::size_t length) {
-    std::size_t got = 0;
-    while (got < length) {
-        if (!WaitReadable(socket)) {
-            NetError("recv", 0);
-        }
-        const ssize_t n = recv(socket, buffer + got, length - got, 0);
-        if (n == 0) {
-            gLastSocketError = 0;
-            NetError("connection lost", 0);
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
+    for (;;) {
+        const ssize_t n = recv(socket, buffer, length, 0);
+        if (n >= 0) {
+            if (n > 0) {
+                gTiming.LastProgress = TClock::now();
             }
-            NoteErrno();
-            NetError("recv", 0);
+            return n;
         }
-        got += static_cast<std::size_t>(n);
-        gTiming.LastProgress = TClock::now();
+        if (errno == EINTR) {
+            continue;
+        }
+        // The receive limit ran out: the peer stayed silent for the whole time limit.
+        gLastSocketError = errno == EAGAIN || errno == EWOULDBLOCK ? kCodeTimedOut : SocketErrorCode(errno);
+        return -1;
     }
+}
+
+bool TQKBWinsock::FillInbox(int socket) {
+    if (FInboxAt == FInbox.size()) {
+        FInbox.clear();
+        FInboxAt = 0;
+    }
+    if (!FChunk) {
+        FChunk = std::make_unique<char[]>(kChunkSize);
+    }
+    const ssize_t n = Receive(socket, FChunk.get(), kChunkSize);
+    if (n == 0) {
+        gLastSocketError = 0;
+        NetError("connection lost", 0);
+    }
+    if (n < 0) {
+        return false;
+    }
+    FInbox.append(FChunk.get(), static_cast<std::size_t>(n));
+    return true;
 }
 
 std::string TQKBWinsock::GetServerPacket(int socket) {
-    unsigned char length = 0;
-    bool haveLength = false;
-    for (int attempt = 0; attempt < 2 && !haveLength; ++attempt) {
+    // The length byte: when it does not come, one more read after a short pause.
+    for (int attempt = 0; attempt < 2 && FInboxAt == FInbox.size(); ++attempt) {
         if (attempt == 1) {
-            // One more read after a short pause, as the server may be slow to start its reply.
             if (LimitPassed()) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!WaitReadable(socket)) {
-            continue;
-        }
-        const ssize_t n = recv(socket, &length, 1, 0);
-        if (n == 1) {
-            haveLength = true;
-            gTiming.LastProgress = TClock::now();
-        } else if (n == 0) {
-            gLastSocketError = 0;
-            NetError("connection lost", 0);
-        } else {
-            NoteErrno();
-        }
+        FillInbox(socket);
     }
-    if (!haveLength) {
+    if (FInboxAt == FInbox.size()) {
         NetError("recv", 0);
     }
-    std::string segment(length, '\0');
-    if (length > 0) {
-        ReceiveExactly(socket, segment.data(), length);
+    const auto length = static_cast<unsigned char>(FInbox[FInboxAt++]);
+    // The segment itself, however many pieces it arrives in.
+    while (FInbox.size() - FInboxAt < length) {
+        if (!FillInbox(socket)) {
+            NetError("recv", 0);
+        }
     }
+    std::string segment = FInbox.substr(FInboxAt, length);
+    FInboxAt += length;
     return segment;
 }
 
 std::string TQKBWinsock::ReadReplyData(int socket) {
     std::string data;
-    std::string chunk(kChunkSize, '\0');
     for (;;) {
-        if (!WaitReadable(socket)) {
-            NetError("recv", 0);
-        }
-        const ssize_t n = recv(socket, chunk.data(), chunk.size(), 0);
-        if (n == 0) {
-            gLastSocketError = 0;
-            NetError("connection lost", 0);
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            NoteErrno();
-            NetError("recv", 0);
-        }
-        const auto received = static_cast<std::size_t>(n);
-        gTiming.LastProgress = TClock::now();
-        const std::size_t end = std::string_view(chunk.data(), received).find(kEndOfMessage);
-        if (end != std::string_view::npos) {
+        const std::size_t end = FInbox.find(kEndOfMessage, FInboxAt);
+        if (end != std::string::npos) {
+            data.append(FInbox, FInboxAt, end - FInboxAt);
             // Only one request is ever in flight, so nothing belongs after the end mark.
-            data.append(chunk.data(), end);
+            FInbox.clear();
+            FInboxAt = 0;
             break;
         }
-        data.append(chunk.data(), received);
+        data.append(FInbox, FInboxAt, std::string::npos);
+        FInbox.clear();
+        FInboxAt = 0;
+        if (!FillInbox(socket)) {
+            NetError("recv", 0);
+        }
     }
     // The reply text ends early at a zero byte.
     const std::size_t zero = data.find('\0');
@@ -478,17 +479,13 @@ void TQKBWinsock::DrainPendingReply(int socket) {
     gTiming.SentAt = TClock::now();
     gTiming.LastProgress = gTiming.SentAt;
     for (;;) {
-        if (!WaitReadable(socket)) {
-            NetError("recv", 0);
-        }
-        const ssize_t n = recv(socket, chunk.data(), chunk.size(), 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        const ssize_t n = Receive(socket, chunk.data(), chunk.size());
+        if (n < 0 && gLastSocketError == kCodeTimedOut) {
+            NetError("recv", kCodeTimedOut);
         }
         if (n <= 0 || chunk[static_cast<std::size_t>(n) - 1] == kEndOfMessage) {
             break;
         }
-        gTiming.LastProgress = TClock::now();
     }
     gTiming.Pending = false;
     xFlush = false;
@@ -499,6 +496,7 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
         gLastSocketError = 10038;
         NetError("send", 10038);
     }
+    ApplyReceiveLimit(socket);
     if (xFlush) {
         DrainPendingReply(socket);
     }
@@ -523,6 +521,8 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
             sent += static_cast<std::size_t>(n);
         }
         SocketError = static_cast<int>(sent);
+        FInbox.clear();
+        FInboxAt = 0;
         SecuritySegment = GetServerPacket(socket);
         ApplicationSegment = GetServerPacket(socket);
         text = ReadReplyData(socket);
@@ -564,7 +564,7 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
         if (code == 0) {
             code = gLastSocketError;
         }
-        ::close(socket);
+        CloseSocket(socket);
         NetError(action, code);
     };
     if (dualStack) {
@@ -628,7 +628,7 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     try {
         reply = NetCall(socket, BuildConnectRequest(CountWidth, LocalAddress, clientName));
     } catch (const EBrokerError&) {
-        ::close(socket);
+        CloseSocket(socket);
         throw;
     }
     if (reply == "accept") {
@@ -637,7 +637,7 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     }
     if (reply == "(connection lost)") {
         SetLingerOff(socket);
-        ::close(socket);
+        CloseSocket(socket);
         // The socket number is not handed on: the descriptor may be reused at once.
         socketOut = -1;
         return kConnectionLostHandshake;
@@ -660,7 +660,7 @@ void TQKBWinsock::NetStop(int socket) {
         }
         SetTimeLimit(callLimit);
         SetLingerOff(socket);
-        ::close(socket);
+        CloseSocket(socket);
     }
     IsConnected = false;
 }

@@ -3,6 +3,7 @@
 // blocking until its whole reply has arrived (or the time limit has passed).
 #include "broker/wire/Arguments.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,19 @@ public:
 private:
     std::string ReadReplyData(int socket);
     void DrainPendingReply(int socket);
-    // Waits until the socket is readable; false when the time limit passed first.
-    bool WaitReadable(int socket);
-    void ReceiveExactly(int socket, char* buffer, std::size_t length);
+    // Sets the time limit as the socket's receive time-out (when it changed).
+    void ApplyReceiveLimit(int socket);
+    // One receive; -1 with the error noted (10060 when the time limit ran out).
+    long Receive(int socket, char* buffer, std::size_t length);
+    // Receives what has arrived (up to one chunk) into the inbox; false when nothing came
+    // within the time limit or the socket failed. A closed connection raises "connection lost".
+    bool FillInbox(int socket);
+
+    // Received bytes of the reply being read, from FInboxAt on; each reply is read from here
+    // so a small reply costs one receive, whatever its segments.
+    std::string FInbox;
+    std::size_t FInboxAt = 0;
+    std::unique_ptr<char[]> FChunk;
 };
 
 // The text of an address as the handshake carries it: IPv6 as 8 groups of 4 uppercase hex

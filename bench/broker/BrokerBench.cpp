@@ -15,12 +15,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -31,8 +33,8 @@ double Seconds(TClock::time_point from) {
     return std::chrono::duration<double>(TClock::now() - from).count();
 }
 
-// The raw ping-pong: one send of the request bytes, receive until the reply's end mark.
-double RawPingPong(int port, const std::string& request) {
+// A plain socket to the peer, for the raw ping-pong.
+int RawConnect(int port) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -40,13 +42,18 @@ double RawPingPong(int port, const std::string& request) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         std::perror("connect");
-        return 0;
+        return -1;
     }
     int on = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return s;
+}
+
+// The raw ping-pong: one send of the request bytes, receive until the reply's end mark.
+double RawPingPong(int s, const std::string& request, int calls) {
     char buffer[4096];
     const auto start = TClock::now();
-    for (int i = 0; i < kRoundTrips; ++i) {
+    for (int i = 0; i < calls; ++i) {
         send(s, request.data(), request.size(), MSG_NOSIGNAL);
         for (;;) {
             const ssize_t n = recv(s, buffer, sizeof buffer, 0);
@@ -55,14 +62,12 @@ double RawPingPong(int port, const std::string& request) {
             }
         }
     }
-    const double elapsed = Seconds(start);
-    close(s);
-    return elapsed;
+    return Seconds(start);
 }
 
-double BrokerRoundTrips(TTelvar& broker) {
+double BrokerRoundTrips(TTelvar& broker, int calls) {
     const auto start = TClock::now();
-    for (int i = 0; i < kRoundTrips; ++i) {
+    for (int i = 0; i < calls; ++i) {
         broker.SetRemoteProcedure(QStringLiteral("ECHO"));
         broker.Param()[0].PType = TParamType::literal;
         broker.Param()[0].Value = QStringLiteral("12345");
@@ -112,6 +117,16 @@ std::string BigText(std::size_t megabytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every thread on one processor: otherwise the figures mostly show where the scheduler
+    // happened to put the peer's thread (a wake-up on another core costs several times a
+    // round trip on this one). "--any-cpu" leaves the placement to the scheduler.
+    const bool anyCpu = argc > 1 && std::string(argv[1]) == "--any-cpu";
+    if (!anyCpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir settingsDir;
     for (QSettings::Scope scope : {QSettings::SystemScope, QSettings::UserScope}) {
@@ -152,14 +167,22 @@ int main(int argc, char** argv) {
     args[0] = {TParamType::literal, "12345", {}};
     const std::string request = BuildPar(5, "0", "ECHO", args);
 
-    BrokerRoundTrips(broker); // warm up both paths once
-    RawPingPong(peer.Port(), request);
-    const double raw = RawPingPong(peer.Port(), request);
-    const double viaBroker = BrokerRoundTrips(broker);
+    const int raw = RawConnect(peer.Port());
+    BrokerRoundTrips(broker, 1000); // warm up both paths once
+    RawPingPong(raw, request, 1000);
+    // The two alternate in blocks, so a change in the machine's load falls on both alike.
+    double rawSeconds = 0;
+    double brokerSeconds = 0;
+    constexpr int kBlocks = 20;
+    for (int block = 0; block < kBlocks; ++block) {
+        rawSeconds += RawPingPong(raw, request, kRoundTrips / kBlocks);
+        brokerSeconds += BrokerRoundTrips(broker, kRoundTrips / kBlocks);
+    }
+    close(raw);
     std::printf("Round trip of a small call, %d calls each:\n", kRoundTrips);
-    std::printf("  raw socket ping-pong: %8.2f us per call\n", raw / kRoundTrips * 1e6);
-    std::printf("  through TTelvar:      %8.2f us per call\n", viaBroker / kRoundTrips * 1e6);
-    std::printf("  ratio: %.3f (limit 1.3)\n", viaBroker / raw);
+    std::printf("  raw socket ping-pong: %8.2f us per call\n", rawSeconds / kRoundTrips * 1e6);
+    std::printf("  through TTelvar:      %8.2f us per call\n", brokerSeconds / kRoundTrips * 1e6);
+    std::printf("  ratio: %.3f (limit 1.3)\n", brokerSeconds / rawSeconds);
 
     // Each size is measured three times and the best run counts, so a cold allocator or
     // cache does not pass for growth.
