@@ -165,6 +165,8 @@ bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
         Stop();
         return false;
     }
+    // plink has read its password by now; the file goes at once rather than with the tunnel.
+    FPasswordFile.reset();
     if (!broker.SSHUser().isEmpty()) {
         broker.SetIPsecSecurity(2);
     }
