@@ -7,6 +7,7 @@
 #include "server/rpc/writes/Writes.h"
 #include "server/store/Schema.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 TServer::TServer(TServerSettings settings)
@@ -46,7 +47,9 @@ void TServer::Start() {
     FStarted = true;
 
     Accept();
-    const int threads = std::max(1, FSettings.Threads);
+    int threads = FSettings.Threads;
+    if (threads <= 0)
+        threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
     for (int i = 0; i < threads; ++i)
         FThreads.emplace_back([this] { FIo.run(); });
     LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);

@@ -230,7 +230,7 @@ void Print(int sessions, const char* target, const TResult& r) {
 int main(int argc, char** argv) {
     std::string exe = (std::filesystem::canonical("/proc/self/exe").parent_path() / "tavrel-server").string();
     double seconds = 3;
-    int threads = 4;
+    int threads = 8;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--server") == 0)
             exe = argv[i + 1];

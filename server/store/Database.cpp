@@ -17,18 +17,30 @@ TStatement::TStatement(sqlite3* db, std::string_view sql) : FDb(db) {
         Fail(db, "prepare");
 }
 
+TStatement::TStatement(TDatabase& owner, sqlite3_stmt* stmt, std::string sql)
+    : FDb(owner.FDb), FStmt(stmt), FOwner(&owner), FSql(std::move(sql)) {}
+
 TStatement::~TStatement() {
-    sqlite3_finalize(FStmt);
+    if (FOwner && FStmt)
+        FOwner->Recycle(std::move(FSql), FStmt);
+    else
+        sqlite3_finalize(FStmt);
 }
 
 TStatement::TStatement(TStatement&& other) noexcept
-    : FDb(std::exchange(other.FDb, nullptr)), FStmt(std::exchange(other.FStmt, nullptr)) {}
+    : FDb(std::exchange(other.FDb, nullptr)), FStmt(std::exchange(other.FStmt, nullptr)),
+      FOwner(std::exchange(other.FOwner, nullptr)), FSql(std::move(other.FSql)) {}
 
 TStatement& TStatement::operator=(TStatement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(FStmt);
+        if (FOwner && FStmt)
+            FOwner->Recycle(std::move(FSql), FStmt);
+        else
+            sqlite3_finalize(FStmt);
         FDb = std::exchange(other.FDb, nullptr);
         FStmt = std::exchange(other.FStmt, nullptr);
+        FOwner = std::exchange(other.FOwner, nullptr);
+        FSql = std::move(other.FSql);
     }
     return *this;
 }
@@ -116,11 +128,38 @@ TDatabase::TDatabase(const std::string& path, int busyTimeoutMs) : FPath(path) {
 }
 
 TDatabase::~TDatabase() {
+    for (auto& [sql, statements] : FCache) {
+        for (sqlite3_stmt* stmt : statements)
+            sqlite3_finalize(stmt);
+    }
     sqlite3_close_v2(FDb);
 }
 
 TStatement TDatabase::Prepare(std::string_view sql) {
-    return TStatement(FDb, sql);
+    std::string key(sql);
+    if (auto it = FCache.find(key); it != FCache.end() && !it->second.empty()) {
+        sqlite3_stmt* stmt = it->second.back();
+        it->second.pop_back();
+        --FCached;
+        return TStatement(*this, stmt, std::move(key));
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(FDb, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        Fail(FDb, "prepare");
+    return TStatement(*this, stmt, std::move(key));
+}
+
+void TDatabase::Recycle(std::string sql, sqlite3_stmt* stmt) {
+    // A statement goes back reset and unbound, so it holds no read snapshot and no old values.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    constexpr std::size_t kMaxCached = 256;
+    if (FCached >= kMaxCached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    FCache[std::move(sql)].push_back(stmt);
+    ++FCached;
 }
 
 void TDatabase::Exec(std::string_view sql) {

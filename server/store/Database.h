@@ -12,9 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TDatabase;
 
 class EDatabaseError : public std::runtime_error {
 public:
@@ -53,8 +56,14 @@ public:
     int ParameterCount() const;
 
 private:
+    friend class TDatabase;
+    TStatement(TDatabase& owner, sqlite3_stmt* stmt, std::string sql);
+
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FStmt = nullptr;
+    // Set for statements prepared through TDatabase::Prepare: they go back to its cache.
+    TDatabase* FOwner = nullptr;
+    std::string FSql;
 };
 
 class TDatabase {
@@ -65,6 +74,8 @@ public:
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
 
+    // Statements are kept after use and lent again for the same SQL text, so a handler that runs
+    // the same query on every call compiles it once per connection.
     TStatement Prepare(std::string_view sql);
     // Runs fixed SQL text (schema steps, pragmas). Never for text that holds outside input.
     void Exec(std::string_view sql);
@@ -80,8 +91,13 @@ public:
     std::int64_t QueryInt(std::string_view sql, std::int64_t arg, std::int64_t fallback = 0);
 
 private:
+    friend class TStatement;
+    void Recycle(std::string sql, sqlite3_stmt* stmt);
+
     sqlite3* FDb = nullptr;
     std::string FPath;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> FCache;
+    std::size_t FCached = 0;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK on unwind unless Commit() was called. Nested use on
