@@ -7,6 +7,8 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 
+#include <QFile>
+
 namespace {
 
 QSettings Machine() {
@@ -109,4 +111,57 @@ TEST(Tunnel, CommandsKeepEveryValueOneArgumentAndThePasswordOffTheCommandLine) {
     EXPECT_FALSE(BuildTunnelCommand(TSecure::securePlink, QStringLiteral("94;00"),
                                     QStringLiteral("clinic.example"), 9200, QStringLiteral("jdoe"),
                                     QStringLiteral("/tmp/pw"), badPort, error));
+}
+
+TEST_F(BrokerTest, PlinkGetsItsPasswordFromAPrivateFileThatIsRemovedOnceUp) {
+    // A stand-in plink on the PATH records what it was given, then stays up as a tunnel does.
+    QTemporaryDir bin;
+    const QString script = bin.path() + QStringLiteral("/plink");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "echo \"$@\" > \"$FAKE_TUNNEL_DIR/args\"\n"
+                "while [ $# -gt 0 ]; do\n"
+                "  if [ \"$1\" = -pwfile ]; then cat \"$2\" > \"$FAKE_TUNNEL_DIR/pw\"; "
+                "stat -c %a \"$2\" > \"$FAKE_TUNNEL_DIR/mode\"; fi\n"
+                "  shift\n"
+                "done\n"
+                "exec sleep 30\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    qputenv("FAKE_TUNNEL_DIR", bin.path().toLocal8Bit());
+
+    TTelvar broker;
+    broker.SetServer(QStringLiteral("clinic.example"));
+    broker.SetListenerPort(9200);
+    broker.SetUseSecureConnection(TSecure::securePlink);
+    broker.SetSSHport(QStringLiteral("9400"));
+    broker.SetSSHUser(QStringLiteral("jdoe"));
+    broker.SetSSHpw(QStringLiteral("Top Secret!"));
+    TSecureTunnel tunnel;
+    QString error;
+    const bool started = tunnel.Start(broker, error);
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(started) << error.toStdString();
+    EXPECT_TRUE(tunnel.Running());
+    EXPECT_EQ(broker.IPsecSecurity(), 2);
+
+    auto read = [&](const char* name) {
+        QFile f(bin.path() + u'/' + QString::fromLatin1(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    const QString args = read("args");
+    EXPECT_FALSE(args.contains(u"Secret"));
+    EXPECT_TRUE(args.contains(u"-L 9400:clinic.example:9200"));
+    EXPECT_EQ(read("pw"), u"Top Secret!");
+    EXPECT_EQ(read("mode"), u"600");
+    const QStringList words = args.split(u' ');
+    const qsizetype at = words.indexOf(QStringLiteral("-pwfile"));
+    ASSERT_GE(at, 0);
+    EXPECT_FALSE(QFile::exists(words.value(at + 1)));
+    tunnel.Stop();
+    EXPECT_FALSE(tunnel.Running());
 }
