@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPushButton>
@@ -71,7 +72,13 @@ void TfrmTavrel::WireControls()
     connect(FHeader->cbxINRGoal, &QComboBox::activated, this, [this] { KeepAbove(false); });
     connect(FHeader->cbxIndic, &TKDComboBox::Clicked, this, [this] { KeepAbove(false); });
     connect(FHeader->cbxSite, &TKDComboBox::Changed, this, &TfrmTavrel::cbxSiteChange);
-    connect(FHeader->cbxSite, &TKDComboBox::Exited, this, &TfrmTavrel::CheckClinicSelected);
+    // The exit check applies when the user moves on inside the window, not when the window
+    // itself closes or another window (the warning box among them) takes the focus.
+    connect(FHeader->cbxSite, &TKDComboBox::Exited, this, [this] {
+        QWidget* next = QApplication::focusWidget();
+        if (!FBuilding && !FClosed && isActiveWindow() && next && next->window() == this)
+            CheckClinicSelected();
+    });
 
     connect(FDem->btnNewPtClose, &QPushButton::clicked, this, [this] {
         FDem->pnlNewPt->hide();

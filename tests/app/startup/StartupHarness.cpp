@@ -29,6 +29,12 @@ void TStartupFixture::SetUp()
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
     SetTerminationHandler([this] { ++Terminations; });
+    // A box outside a test's script must never wait for a click that will not come.
+    FPreviousBoxes = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
+        ADD_FAILURE() << "message box outside the script: " << request.Caption.toStdString() << ": "
+                      << request.Text.toStdString();
+        return request.Buttons.contains(mbCancel) ? int(mbCancel) : request.Buttons.contains(mbNo) ? int(mbNo) : int(mbOK);
+    });
     TTestServerOptions options;
     Server = std::make_unique<TTestServer>(options);
 }
@@ -42,6 +48,7 @@ void TStartupFixture::TearDown()
     ResetRemoteCallLayer();
     ResetStartupHooks();
     SetTerminationHandler({});
+    SetMessageBoxHandler(FPreviousBoxes);
     Server.reset();
     Settings.reset();
 }

@@ -47,4 +47,5 @@ protected:
     std::unique_ptr<TfrmTavrel> Window;
     std::unique_ptr<TBridgeCommentDlg> BridgeDialog;
     int Terminations = 0;
+    TMessageBoxHandler FPreviousBoxes;
 };

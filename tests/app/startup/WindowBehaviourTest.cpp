@@ -1,0 +1,190 @@
+// The loaded window's own rules: closing with a pending note, the Edit and View menus, the
+// page navigation checks and the clinic change.
+#include "StartupHarness.h"
+
+#include "app/flowsheet/FlowsheetPage.h"
+#include "app/pages/DemographicsPage.h"
+#include "app/pages/UtilitiesPage.h"
+#include "foundation/remote/RemoteCall.h"
+#include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/HeaderPanel.h"
+#include "app/pages/PreferencesPage.h"
+#include "foundation/MessageBox.h"
+#include "foundation/controls/KDComboBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt)
+{
+    struct Case {
+        TMessageButton Answer;
+        bool Filed;
+        const char* LastCall;
+    } cases[] = {{mbNo, false, "NTQ DELETE RECORD"}, {mbYes, true, "KDTV1 UNLOCK"}};
+    for (const Case& c : cases) {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("File Progress Note?"), c.Answer, QStringLiteral("You have a progress note"));
+        ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+        bool filed = false;
+        Window->OnFileNote = [&filed] { filed = true; };
+        Window->Run().NoteId = QStringLiteral("999999");
+        Window->close();
+        EXPECT_EQ(filed, c.Filed);
+        const QStringList order = CallOrder();
+        EXPECT_EQ(order.last(), QString::fromLatin1(c.LastCall));
+        EXPECT_TRUE(order.contains(QStringLiteral("KDTV1 UNLOCK")));
+        // The next round starts from a fresh connection and window.
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+    }
+}
+
+TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    auto* menu = Find<QMenu>("mnuEdit");
+    auto* undo = Find<QAction>("mnuEditUndo");
+    auto* cut = Find<QAction>("mnuEditCut");
+    auto* copy = Find<QAction>("mnuEditCopy");
+    auto* paste = Find<QAction>("mnuEditPaste");
+    QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
+
+    TEnterInfoPage* info = Window->EnterInfo();
+    Window->pcMain()->setCurrentWidget(info);
+    info->pcInfo->setCurrentWidget(info->tsNewFSEntry);
+    QLineEdit* notice = info->edtPtNote;
+    notice->setFocus();
+    notice->setText(QStringLiteral("Called patient"));
+    notice->selectAll();
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Prepare;
+        bool Undo, Cut, Copy, Paste;
+    } cases[] = {
+        {"edit with a selection", [&] { notice->setFocus(); notice->selectAll(); }, false, true, true, true},
+        {"edit without a selection", [&] { notice->setFocus(); notice->deselect(); }, false, false, false, true},
+        {"read-only total", [&] { info->edtTotM->setFocus(); info->edtTotM->selectAll(); }, false, true, true, false},
+        {"a button", [&] { info->btnClose->setFocus(); }, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        c.Prepare();
+        QApplication::processEvents();
+        emit menu->aboutToShow();
+        EXPECT_EQ(undo->isEnabled(), c.Undo) << c.Name;
+        EXPECT_EQ(cut->isEnabled(), c.Cut) << c.Name;
+        EXPECT_EQ(copy->isEnabled(), c.Copy) << c.Name;
+        EXPECT_EQ(paste->isEnabled(), c.Paste) << c.Name;
+    }
+
+    // Paste replaces the selection of the control the menu was opened on.
+    notice->setFocus();
+    notice->selectAll();
+    emit menu->aboutToShow();
+    paste->trigger();
+    EXPECT_EQ(notice->text(), QStringLiteral("clipboard text"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(notice->text(), QStringLiteral("Called patient"));
+}
+
+TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    TEnterInfoPage* info = Window->EnterInfo();
+    struct Case {
+        const char* Entry;
+        QWidget* Page;
+        QWidget* SubPage;
+    } cases[] = {
+        {"mnuViewFlow", Window->Flowsheet(), nullptr},
+        {"mnuViewUp", Window->Preferences(), nullptr},
+        {"mnuViewComplications", info, info->tsComplications},
+        {"mnuViewOLD", info, info->tsOLD},
+        {"mnuViewNewFS", info, info->tsNewFSEntry},
+        {"mnuViewExit", Window->ExitPage(), nullptr},
+        {"mnuViewSTAT", Window->Utilities(), nullptr},
+        {"mnuViewDem", Window->Demographics(), nullptr},
+    };
+    for (const Case& c : cases) {
+        Find<QAction>(c.Entry)->trigger();
+        EXPECT_EQ(Window->pcMain()->currentWidget(), c.Page) << c.Entry;
+        if (c.SubPage)
+            EXPECT_EQ(info->pcInfo->currentWidget(), c.SubPage) << c.Entry;
+    }
+    // The demo provider holds the programmer key: the call log entry is offered.
+    EXPECT_TRUE(Find<QAction>("mnuHelpBroker")->isVisible());
+}
+
+TEST_F(TStartupFixture, PagesNeedAClinic)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    Window->Header()->cbxSite->SetItemIndex(-1);
+    boxes.Expect(QStringLiteral("Clinic Required"), mbOK, QStringLiteral("Must have a Clinic selected to proceed."));
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    EXPECT_EQ(boxes.Pending(), 0);
+    EXPECT_EQ(Window->pcMain()->currentWidget(), Window->Demographics());
+}
+
+TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    TKDComboBox* site = Window->Header()->cbxSite;
+    ASSERT_EQ(site->Count(), 2);
+    const QString firstClinic = Window->Site().ClinicName;
+    const QString strength = Window->EnterInfo()->cboPS->currentText();
+    const int other = site->ItemIndex() == 0 ? 1 : 0;
+    const int before = CallOrder().size();
+    // A pick in the list, as the user makes it.
+    site->SetItemIndex(other);
+    emit site->Changed();
+    const QStringList calls = CallOrder().mid(before);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("KDTVSET GET"), QStringLiteral("KDTVSET INDICS"),
+                                  QStringLiteral("KDTV APPTMTCH")}));
+    EXPECT_NE(Window->Site().ClinicName, firstClinic);
+    EXPECT_TRUE(Window->Run().ClinicChanged);
+    EXPECT_EQ(Window->EnterInfo()->cboPS->currentText(), strength);
+    EXPECT_FALSE(Window->Run().VisitDateTime.isEmpty());
+    // Each clinic's own settings show: encounter credit and the draw time differ between them.
+    const bool credit = Window->Site().EncounterCreditEnabled == u"1";
+    EXPECT_EQ(Window->ExitPage()->gbxPCE->isEnabled(), credit);
+    EXPECT_EQ(Window->ExitPage()->dtpAppTime->isHidden(), !Window->Site().AppointmentTimeEnabled());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST(EnableChildControls, DisablesChildrenAndContainer)
+{
+    EnsureGuiApplication();
+    QGroupBox box;
+    auto* a = new QPushButton(&box);
+    auto* b = new QLineEdit(&box);
+    TfrmTavrel::EnableChildControls(&box, false);
+    EXPECT_FALSE(box.isEnabled());
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_FALSE(b->isEnabled());
+    TfrmTavrel::EnableChildControls(&box, true);
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(box.isEnabled());
+}
