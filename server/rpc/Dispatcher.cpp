@@ -39,6 +39,7 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
     }
 
     const TRpcArgs rpcArgs(std::move(args));
+    const std::string unsaved = entry->Write == TWrite::Yes ? "; nothing was saved." : ".";
     try {
         auto lease = FPool.Acquire();
         TRpcContext ctx(*lease, session, FClock, FLocks, FSettings);
@@ -59,10 +60,10 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         return e.what();
     } catch (const EDatabaseError& e) {
         LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " + e.what());
-        return "The server could not complete " + procedure + " because of a database problem; nothing was saved.";
+        return "The server could not complete " + procedure + " because of a database problem" + unsaved;
     } catch (const std::exception& e) {
         LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " + e.what());
-        return "The server could not complete " + procedure + "; nothing was saved.";
+        return "The server could not complete " + procedure + unsaved;
     }
 }
 
