@@ -4,6 +4,7 @@
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
+#include "server/admin/AdminCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/signon/Credentials.h"
 #include "server/signon/SignOnService.h"
@@ -260,6 +261,30 @@ TEST(VerifyCodeRuleTest, Table) {
         {"", false},          {"ABCD\t123!", false}, {"ABCDEFGHIJ123456789!X", false}};
     for (const auto& [code, ok] : cases)
         EXPECT_EQ(VerifyCodeRuleProblem(code).empty(), ok) << code;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdminTest, AddedUserMustChangeTheVerifyCodeAndHoldsTheContext) {
+    TTestServer server;
+    TNewUser user{"NURSE,NORA", "NORA5678", "NORA5678!!", "", {"KDELSE"}};
+    const std::int64_t id = AddUser(server.Db(), user, THashCost{1, 8192});
+    EXPECT_THROW(AddUser(server.Db(), user, THashCost{1, 8192}), EAdminRefused);  // access code in use
+    EXPECT_THROW(AddUser(server.Db(), TNewUser{"NONAME", "ABCDEF12", "ABCDEF12!", "", {}}, THashCost{1, 8192}),
+                 EAdminRefused);
+    TWireClient client;
+    client.Connect(server.Port());
+    ASSERT_EQ(client.SignOnReply("nora5678", "NORA5678!!").Lines().at(2), "1");
+    ASSERT_EQ(client.Call("JVS CVC", {ScrambleText("NORA5678!!") + "^" + ScrambleText("NORA-NEW-1") + "^" +
+                                      ScrambleText("NORA-NEW-1")})
+                  .Lines()
+                  .at(0),
+              "0");
+    EXPECT_EQ(client.Call("JVS GET USER INFO").Lines().at(0), std::to_string(id));
+    EXPECT_TRUE(client.CreateContext());
+    EXPECT_EQ(client.Call("KDWU HASKEY", {"KDELSE"}).Text, "1");
 }
 
 }  // namespace
