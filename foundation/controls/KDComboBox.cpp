@@ -385,6 +385,21 @@ void TKDComboBox::ListChanged()
     emit Changed();
 }
 
+void TKDComboBox::FocusLeft(QFocusEvent* event)
+{
+    QWidget* next = QApplication::focusWidget();
+    if (ContainsFocusWidget(next))
+        return;
+    SetDroppedDown(false);
+    // Only a move to another control of the same form is an exit; the form losing
+    // activation or closing leaves the combo as the form's current control.
+    const bool otherControl = next && next->window() == window() && event->reason() != Qt::ActiveWindowFocusReason;
+    if (FInsideCombo && otherControl) {
+        FInsideCombo = false;
+        emit Exited();
+    }
+}
+
 bool TKDComboBox::ContainsFocusWidget(QWidget* widget) const
 {
     return widget && (widget == this || isAncestorOf(widget) || (FPopup && FPopup->isAncestorOf(widget)));
@@ -407,13 +422,7 @@ bool TKDComboBox::eventFilter(QObject* watched, QEvent* event)
                 QTimer::singleShot(0, FEdit, [edit = FEdit] { edit->selectAll(); });
             break;
         case QEvent::FocusOut:
-            if (!ContainsFocusWidget(QApplication::focusWidget())) {
-                SetDroppedDown(false);
-                if (FInsideCombo) {
-                    FInsideCombo = false;
-                    emit Exited();
-                }
-            }
+            FocusLeft(static_cast<QFocusEvent*>(event));
             break;
         default:
             break;
@@ -422,10 +431,8 @@ bool TKDComboBox::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn && !FInsideCombo) {
             FInsideCombo = true;
             emit Entered();
-        } else if (event->type() == QEvent::FocusOut && !ContainsFocusWidget(QApplication::focusWidget())
-                   && FInsideCombo) {
-            FInsideCombo = false;
-            emit Exited();
+        } else if (event->type() == QEvent::FocusOut) {
+            FocusLeft(static_cast<QFocusEvent*>(event));
         }
     } else if (watched == FList->viewport() && event->type() == QEvent::MouseButtonRelease && DroppedDown()) {
         SetDroppedDown(false);

@@ -129,6 +129,7 @@ private:
     void SelectSilently(int index);
     void MoveSelection(int delta);
     bool ContainsFocusWidget(QWidget* widget) const;
+    void FocusLeft(QFocusEvent* event);
 
     QLineEdit* FEdit = nullptr;
     QToolButton* FButton = nullptr;

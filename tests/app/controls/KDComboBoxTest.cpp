@@ -202,6 +202,12 @@ TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
     QTRY_COMPARE(exited, 2);
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(entered, 1);
+    // Closing the form while the combo has the focus is no exit.
+    Combo->setFocus();
+    QTRY_COMPARE(entered, 2);
+    Form->close();
+    QApplication::processEvents();
+    EXPECT_EQ(exited, 2);
 }
 
 TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)
