@@ -193,8 +193,9 @@ void TSession::ArmIdleTimer() {
         if (!self || self->FClosed)
             return;
         const bool quiet = std::chrono::steady_clock::now() - self->FLastActivity >= self->FServer.Settings().IdleLimit;
-        if (quiet && !self->FWriting)
-            return self->Close("idle for longer than the limit");
+        // A reply that has not gone out for that long means the client stopped reading.
+        if (quiet)
+            return self->Close(self->FWriting ? "client stopped reading replies" : "idle for longer than the limit");
         self->ArmIdleTimer();
     });
 }
@@ -231,12 +232,13 @@ void TSession::Close(const std::string& reason) {
     if (FClosed)
         return;
     FClosed = true;
+    // Locks go first, so a client that sees the connection close finds the record free.
+    FServer.Locks().ReleaseSession(FState.Id);
     asio::error_code ec;
     FIdleTimer.cancel();
     FGraceTimer.cancel();
     FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     FSocket.close(ec);
-    FServer.Locks().ReleaseSession(FState.Id);
     LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + ")");
     FServer.Forget(FState.Id);
 }

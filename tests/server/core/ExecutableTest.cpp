@@ -102,6 +102,17 @@ TEST_F(ExecutableTest, DemoIsLoadedOnlyIntoAnEmptyDatabaseAndDataSurvivesARestar
     EXPECT_EQ(Stop(), 0);
 }
 
+TEST_F(ExecutableTest, DualStackListenerTakesIpv4Clients) {
+    const std::string line = Start({"--demo", "--listen", "::"});
+    if (line.empty())
+        GTEST_SKIP() << "no IPv6 on this machine";
+    ASSERT_EQ(line.rfind("listening on [::]:", 0), 0u) << line;
+    TWireClient client;
+    client.Connect(PortOf(line));  // 127.0.0.1 reaches the IPv6 socket as a mapped address
+    EXPECT_TRUE(client.SignOn("PROV1234", "PROV1234!!"));
+    EXPECT_EQ(Stop(), 0);
+}
+
 TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"},
                                          std::vector<std::string>{"--bogus"}}) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class LockTest : public ::testing::Test {
@@ -62,8 +64,10 @@ TEST_F(LockTest, LockEndsWithItsSession) {
     crashed->Call("KDTV1 LOCK", {"100^10"});
     ASSERT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
     crashed->Close();
-    for (int i = 0; i < 200 && LockPiece(*pete) != "0"; ++i)
-        pete->Call("QKB IM HERE");  // each round trip gives the server time to notice the close
+    // The server notices the closed socket on its own time: ask until it has (bounded).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LockPiece(*pete) != "0" && std::chrono::steady_clock::now() < deadline)
+        pete->Call("QKB IM HERE");
     EXPECT_EQ(LockPiece(*pete), "0");
 }
 

@@ -119,6 +119,10 @@ TEST_F(StartupReadsTest, ParameterSetNotSetUp) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], std::string(17, '^')) << clinic;
     }
+    // A parameter set without its letter heading is not set up either: line 2 piece 5 is empty.
+    Server->Db().Exec("UPDATE clinics SET letter_heading = '' WHERE id = '102;EAST'");
+    EXPECT_EQ(Piece(Lines("KDTVSET GET", {"102;EAST", "3251221"}).at(1), 5), "");
+    Server->Db().Exec("UPDATE clinics SET letter_heading = 'TAVREL EAST COUMADIN CLINIC' WHERE id = '102;EAST'");
 }
 
 TEST_F(StartupReadsTest, IndicationsCarryCodes) {
