@@ -133,6 +133,7 @@ private:
     void StepFlowsheet();
     void StepOutsideInrs();
     void ClearBrokerResults();
+    bool StartupEnded() const;
 
     // header and record
     void LoadPatientHeader(const QString& reply);

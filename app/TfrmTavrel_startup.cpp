@@ -31,17 +31,14 @@
 
 using namespace app;
 
-namespace {
-
-// After a lost connection the call layer has told the user and asked the program to end;
-// start-up must not go on with the empty replies.
-bool ConnectionLost()
+// After a lost connection the call layer has told the user and asked the program to end,
+// and a time-out may have closed the window while a box was open: either way start-up must
+// not go on.
+bool TfrmTavrel::StartupEnded() const
 {
     const TTelvar* broker = SharedBroker();
-    return !broker || !broker->Connected();
+    return FClosed || !broker || !broker->Connected();
 }
-
-} // namespace
 
 bool TfrmTavrel::FormCreate()
 {
@@ -82,10 +79,10 @@ bool TfrmTavrel::FormCreate()
         FPages->setCurrentWidget(FDem);
 
         // 8
-        if (!StepPatient() || ConnectionLost())
+        if (!StepPatient() || StartupEnded())
             return false;
         // 9
-        if (!StepPatientCheck() || ConnectionLost())
+        if (!StepPatientCheck() || StartupEnded())
             return false;
 
         // 10
@@ -96,12 +93,12 @@ bool TfrmTavrel::FormCreate()
         FRun.UserCommentName = Pc(user, 3);
 
         // 11
-        if (!StepClinics() || ConnectionLost())
+        if (!StepClinics() || StartupEnded())
             return false;
         FCreateProgress = kProgressClinics;
 
         // 12
-        if (!LoadSiteParameters(FRun.ClinicId) || ConnectionLost())
+        if (!LoadSiteParameters(FRun.ClinicId) || StartupEnded())
             return false;
         FCreateProgress = kProgressParameters;
 
@@ -111,7 +108,7 @@ bool TfrmTavrel::FormCreate()
         StepLocalInrs();
         // 15
         StepAddressAndPhones();
-        if (ConnectionLost())
+        if (StartupEnded())
             return false;
         FCreateProgress = kProgressHeader;
 
@@ -121,6 +118,8 @@ bool TfrmTavrel::FormCreate()
                 return false;
             StepFlowsheet();
         }
+        if (StartupEnded())
+            return false;
         // 17
         if (FRun.NewPatient)
             EnterNewPatientMode();
@@ -137,7 +136,7 @@ bool TfrmTavrel::FormCreate()
         // 22
         FShowRateReply = CallLine(QStringLiteral("KDTV2 SHOWRATE"), {FRun.PatientId});
         FFlow->LoadShowRate(FShowRateReply);
-        if (ConnectionLost())
+        if (StartupEnded())
             return false;
 
         // 23
@@ -149,6 +148,8 @@ bool TfrmTavrel::FormCreate()
         // 24
         if (StartupHooks().ScreenReaderActive())
             SetStaticTextTabStopTrue();
+        if (StartupEnded())
+            return false;
     } catch (const EBrokerError& error) {
         // A failure the call layer hands on (the server refused a call): start-up cannot go on.
         ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
@@ -262,7 +263,7 @@ bool TfrmTavrel::StepRecordTop()
 {
     // a
     const QStringList top = CallLines(QStringLiteral("KDTV1 ACDATA"), {FRun.PatientId, FRun.VisitDateTime});
-    if (ConnectionLost())
+    if (StartupEnded())
         return false;
     if (!LoadRecordTop(top))
         return false;
@@ -274,7 +275,7 @@ bool TfrmTavrel::StepRecordTop()
         FUp->ckbPeople->setChecked(true);
         ApplyPreferences();
     }
-    return !ConnectionLost();
+    return !StartupEnded();
 }
 
 void TfrmTavrel::StepFlowsheet()

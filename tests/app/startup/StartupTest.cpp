@@ -3,6 +3,7 @@
 #include "StartupHarness.h"
 
 #include "app/StartupHooks.h"
+#include "foundation/remote/RemoteCall.h"
 #include "app/pages/HeaderPanel.h"
 #include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
@@ -131,20 +132,29 @@ TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems)
     EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);
 }
 
-TEST_F(TStartupFixture, TimeOutDuringTheNewPatientQuestionClosesWithoutLocking)
+TEST_F(TStartupFixture, TimeOutWhileAStartupBoxIsOpenClosesWithoutLocking)
 {
-    // The inactivity timer fires while the question is open; with the start-up below its
-    // ready stage the window closes at once.
-    TMessageBoxHandler previous = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
-        EXPECT_EQ(request.Caption, QStringLiteral("New Anticoagulation Patient"));
-        EXPECT_TRUE(Window->TimeoutCondition());
-        Window->TimeOutAction();
-        return int(mbYes);
-    });
-    EXPECT_FALSE(StartPatient(QStringLiteral("101")));
-    SetMessageBoxHandler(previous);
-    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 PTCHECK"));
-    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+    // The inactivity timer fires while a box of the early start-up is open; below its ready
+    // stage the window closes at once, and the start-up goes no further.
+    struct Case {
+        const char* Patient;
+        const char* Caption;
+    } cases[] = {{"101", "New Anticoagulation Patient"}, {"103", "Bad Address Indicator"}};
+    for (const Case& c : cases) {
+        TMessageBoxHandler previous = SetMessageBoxHandler([this, &c](const TMessageBoxRequest& request) {
+            EXPECT_EQ(request.Caption, QString::fromLatin1(c.Caption));
+            EXPECT_TRUE(Window->TimeoutCondition());
+            Window->TimeOutAction();
+            return request.Buttons.contains(mbYes) ? int(mbYes) : int(mbOK);
+        });
+        EXPECT_FALSE(StartPatient(QString::fromLatin1(c.Patient))) << c.Patient;
+        SetMessageBoxHandler(previous);
+        EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 LOCK"))) << c.Patient;
+        EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK"))) << c.Patient;
+        EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 FLOWTT"))) << c.Patient;
+        Window.reset();
+        ResetRemoteCallLayer();
+    }
 }
 
 TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
