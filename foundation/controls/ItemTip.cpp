@@ -67,7 +67,9 @@ TItemTip* TItemTip::Existing()
 }
 
 TItemTip::TItemTip()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    // Clicks go through the tip to the list row it covers.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::WindowTransparentForInput)
 {
     setObjectName(QStringLiteral("ItemTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -57,6 +58,8 @@ TKDListBox::TKDListBox(QWidget* parent)
     setItemDelegate(new TTabbedDelegate(this));
     setMouseTracking(true);
     setUniformItemSizes(true);
+    // Scrolling puts another item under the pointer.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideItemTip(); });
 }
 
 TKDListBox::~TKDListBox()

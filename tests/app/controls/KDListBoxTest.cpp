@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -162,6 +163,17 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
     QTRY_VERIFY(!tip->isVisible());
     List->SetItemTipEnable(true);
     PointAt(0);
+    QTRY_VERIFY(tip->isVisible());
+    // Scrolling puts another item under the pointer: the tip goes.
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many.append(QString::number(i) + u"^Name "_s + QString::number(i) + u"^x"_s);
+    List->SetItems(many);
+    PointAt(0);
+    QTRY_VERIFY(tip->isVisible());
+    List->verticalScrollBar()->setValue(5);
+    EXPECT_FALSE(tip->isVisible());
+    PointAt(1);
     QTRY_VERIFY(tip->isVisible());
     List->hide();
     EXPECT_FALSE(tip->isVisible());
