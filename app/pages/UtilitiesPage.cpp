@@ -36,8 +36,9 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     panel->addLayout(buttons, 2, 0, 1, 2);
     pnlUnlock->hide();
     auto* unlock = new QVBoxLayout(gbxUnlock);
-    unlock->addWidget(btnUnlockShow, 0, Qt::AlignLeft);
-    unlock->addWidget(pnlUnlock, 1);
+    unlock->addWidget(btnUnlockShow, 0, Qt::AlignLeft | Qt::AlignTop);
+    unlock->addWidget(pnlUnlock, 10);
+    unlock->addStretch(1);
 
     lblPCGoalLast = MakeLabel(this, QStringLiteral("lblPCGoalLast"), QStringLiteral("Percent in Goal last"));
     lblPCGoalLast->installEventFilter(this);
