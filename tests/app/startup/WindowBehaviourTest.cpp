@@ -126,8 +126,9 @@ TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages)
     for (const Case& c : cases) {
         Find<QAction>(c.Entry)->trigger();
         EXPECT_EQ(Window->pcMain()->currentWidget(), c.Page) << c.Entry;
-        if (c.SubPage)
+        if (c.SubPage) {
             EXPECT_EQ(info->pcInfo->currentWidget(), c.SubPage) << c.Entry;
+        }
     }
     // The demo provider holds the programmer key: the call log entry is offered.
     EXPECT_TRUE(Find<QAction>("mnuHelpBroker")->isVisible());
