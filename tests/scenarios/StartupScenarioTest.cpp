@@ -8,6 +8,8 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
 #include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 
@@ -72,6 +74,9 @@ TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning)
     EXPECT_TRUE(boxes.Shown().isEmpty());
     Window->close();
     EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
+    // The unlock went out on the open connection: the goodbye comes only after it.
+    ASSERT_NE(SharedBroker(), nullptr);
+    EXPECT_TRUE(SharedBroker()->Connected());
 }
 
 TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)

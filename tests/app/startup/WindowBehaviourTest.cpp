@@ -2,6 +2,9 @@
 // page navigation checks and the clinic change.
 #include "StartupHarness.h"
 
+#include "app/StartupHooks.h"
+#include "app/dialogs/TfrmAboutTVL.h"
+#include "app/dialogs/TfrmSplashTVL.h"
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/UtilitiesPage.h"
@@ -22,6 +25,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTimeEdit>
 
@@ -188,4 +193,78 @@ TEST(EnableChildControls, DisablesChildrenAndContainer)
     EXPECT_TRUE(a->isEnabled());
     EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(box.isEnabled());
+}
+
+TEST_F(TStartupFixture, VersionCheckComparesNumbers)
+{
+    // The program's own version is the build's (1.0.0.0 in the test executable).
+    struct Case {
+        const char* Required;
+        bool Starts;
+    } cases[] = {{"1.0.0.0", true}, {"1.0.0", true}, {"1.0.10.0", true}, {"1,0,0,1", true},
+                 {"0.9.99.99", false}, {"", false}};
+    for (const Case& c : cases) {
+        Sql(std::string("INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '") + c.Required +
+            "')");
+        TScriptedMessageBoxes boxes;
+        if (!c.Starts)
+            boxes.Expect(QStringLiteral("Version Mismatch"), mbOK, QStringLiteral("is not the correct version."));
+        EXPECT_EQ(StartPatient(QStringLiteral("100")), c.Starts) << c.Required;
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+    }
+}
+
+TEST_F(TStartupFixture, SplashClosesAtTheFirstActivation)
+{
+    ShowSplash();
+    ASSERT_NE(SplashWindow(), nullptr);
+    EXPECT_TRUE(SplashWindow()->lblVersion()->text().startsWith(QStringLiteral("version 1.")));
+    EXPECT_EQ(SplashWindow()->windowTitle(), QStringLiteral("Tavrel Splash Screen"));
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    EXPECT_EQ(SplashWindow(), nullptr);
+    CloseSplash();  // a later call finds no splash and does nothing
+}
+
+TEST_F(TStartupFixture, AboutWindowShowsTheVersionValues)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    QString crc, company, title;
+    auto about = DriveNextModal<TfrmAboutTVL>(QStringLiteral("frmAboutTVL"), [&](TfrmAboutTVL* window) {
+        title = window->windowTitle();
+        crc = window->lblCrc()->text();
+        company = window->findChild<QLabel*>(QStringLiteral("lblCompanyName"))->text();
+        window->accept();
+    });
+    Find<QAction>("mnuHelpAbout")->trigger();
+    EXPECT_TRUE(about->Done());
+    EXPECT_EQ(title, QStringLiteral("About Tavrel"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CRC: [0-9A-F]{8}$")).match(crc).hasMatch()) << crc.toStdString();
+    EXPECT_TRUE(company.startsWith(QStringLiteral("Developed by the ")));
+}
+
+TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable)
+{
+    StartupHooks().ScreenReaderActive = [] { return true; };
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    EXPECT_EQ(Window->Header()->lblPtName->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(Window->Header()->lblLastINR->focusPolicy(), Qt::TabFocus);
+    TEnterInfoPage* info = Window->EnterInfo();
+    // Sunday milligrams, then tablets and milligrams day by day, then the two totals.
+    auto nextTabStop = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    EXPECT_EQ(nextTabStop(info->edtCM[0]), info->edtCT[1]);
+    EXPECT_EQ(nextTabStop(info->edtCT[1]), info->edtCM[1]);
+    EXPECT_EQ(nextTabStop(info->edtCM[6]), info->edtTotT);
+    EXPECT_EQ(nextTabStop(info->edtTotT), info->edtTotM);
 }
