@@ -35,7 +35,8 @@ public:
     // Shows a "KDTV1 PCGOAL" reply line: piece 1 + "%", "of " + piece 2 + " INR values:".
     void ShowReply(const QString& reply);
     QString Reply() const { return FReply; }
-    // "&Switch": toggles stable/all, calls the server and shows the reply.
+    // "&Switch": toggles stable/all, calls the server and shows the reply. Without a caller,
+    // or when the call throws (the call layer has reported it), the box stays as it was.
     void Switch();
     // The goal changed: the figure was computed for the old goal.
     void GreyOut();
