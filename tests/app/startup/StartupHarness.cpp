@@ -67,7 +67,11 @@ bool TStartupFixture::Start(const QStringList& extra)
     StartupHooks().Connect = [arguments](const QString& context) { return ConnectFromCommandLine(context, arguments); };
     Window = std::make_unique<TfrmTavrel>();
 
-    auto signOn = DriveNextModal<TfrmSignon>(QStringLiteral("frmSignon"), [](TfrmSignon* window) {
+    auto signOn = DriveNextModal<TfrmSignon>(QStringLiteral("frmSignon"), [this](TfrmSignon* window) {
+        if (CancelSignOn) {
+            window->reject();
+            return;
+        }
         QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode")), QStringLiteral("prov1234"));
         auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
         QTest::keyClicks(verify, QStringLiteral("prov1234!!"));

@@ -47,5 +47,7 @@ protected:
     std::unique_ptr<TfrmTavrel> Window;
     std::unique_ptr<TBridgeCommentDlg> BridgeDialog;
     int Terminations = 0;
+    // The sign-on window is cancelled instead of answered.
+    bool CancelSignOn = false;
     TMessageBoxHandler FPreviousBoxes;
 };

@@ -174,3 +174,31 @@ TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
     EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
     EXPECT_FALSE(Find<QWidget>("pnlUnlock")->isVisibleTo(Window.get()));
 }
+
+TEST_F(TStartupFixture, CancelledSignOnEndsTheProgram)
+{
+    // The call layer keeps quiet about a sign-on the user did not complete; the start-up
+    // shows the broker's last error text once and ends.
+    CancelSignOn = true;
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Error"), mbOK, QStringLiteral("User Cancelled Login Process"));
+    EXPECT_FALSE(StartPatient(QStringLiteral("100")));
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(CallOrder().isEmpty());
+}
+
+TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError)
+{
+    // A port nobody listens on: the connect fails before any sign-on window.
+    TScriptedMessageBoxes boxes;
+    boxes.Always(QStringLiteral("Error"), mbOK);
+    StartupHooks().Arguments = [] { return QStringList{QStringLiteral("S=127.0.0.1"), QStringLiteral("P=1"), QStringLiteral("D=100")}; };
+    StartupHooks().Connect = [](const QString& context) {
+        return ConnectFromCommandLine(context, {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=1")});
+    };
+    Window = std::make_unique<TfrmTavrel>();
+    EXPECT_FALSE(Window->FormCreate());
+    ASSERT_FALSE(boxes.Shown().isEmpty());
+    EXPECT_TRUE(boxes.Shown().first().Text.contains(QStringLiteral("Error encountered.")));
+    EXPECT_TRUE(CallOrder().isEmpty());
+}
