@@ -123,7 +123,8 @@ TDatabase::TDatabase(const std::string& path, int busyTimeoutMs) : FPath(path) {
     sqlite3_busy_timeout(FDb, busyTimeoutMs);
     sqlite3_extended_result_codes(FDb, 1);
     Exec("PRAGMA journal_mode = WAL");
-    Exec("PRAGMA synchronous = NORMAL");
+    // FULL: an answered save survives a power failure, not only a crash of the server.
+    Exec("PRAGMA synchronous = FULL");
     Exec("PRAGMA foreign_keys = ON");
 }
 
