@@ -4,7 +4,10 @@
 #include "app/flowsheet/InrChart.h"
 #include "app/pages/PageKit.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -72,6 +75,7 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     pnlNewPt->setFrameShape(QFrame::StyledPanel);
     memNewPt = MakeMemo(pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
     memNewPt->setReadOnly(true);
+    memNewPt->installEventFilter(this);
     btnNewPtClose = MakeButton(pnlNewPt, QStringLiteral("btnNewPtClose"), QStringLiteral("X"),
                                QStringLiteral("Close New Patient Entry Instructions"));
     btnNewPtClose->setAccessibleName(QStringLiteral("Close New Patient Entry Instructions"));
@@ -100,6 +104,17 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 2);
     page->addLayout(right, 5);
+}
+
+// Entering the new-patient instructions puts the caret at their start.
+bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memNewPt && event->type() == QEvent::FocusIn) {
+        QTextCursor start = memNewPt->textCursor();
+        start.movePosition(QTextCursor::Start);
+        memNewPt->setTextCursor(start);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TDemographicsPage::mousePressEvent(QMouseEvent* event)

@@ -49,5 +49,6 @@ signals:
     void Pressed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
