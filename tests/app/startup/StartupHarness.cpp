@@ -109,6 +109,9 @@ void TStartupFixture::SaveScreenshots(const QString& prefix)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(folder);
+    // Pictures taken under a real X server are kept apart from the offscreen ones.
+    const QString platform = QGuiApplication::platformName();
+    const QString stem = platform == u"offscreen" ? prefix : prefix + u'_' + platform;
     QTabWidget* pages = Window->pcMain();
     const int current = pages->currentIndex();
     Window->resize(1200, 800);
@@ -116,7 +119,7 @@ void TStartupFixture::SaveScreenshots(const QString& prefix)
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
         const QString name = pages->widget(i)->objectName();
-        EXPECT_TRUE(Window->grab().save(folder + u'/' + prefix + u'_' + name + QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_TRUE(Window->grab().save(folder + u'/' + stem + u'_' + name + QStringLiteral(".png"))) << name.toStdString();
     }
     pages->setCurrentIndex(current);
 }
