@@ -179,7 +179,7 @@ TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
     Combo->setFocus();
     Combo->SetDroppedDown(true);
     Form->move(Form->pos() + QPoint(20, 10));
-    QTRY_VERIFY(!Combo->DroppedDown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Combo->DroppedDown(); }));
 }
 
 TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
@@ -189,22 +189,22 @@ TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
     QObject::connect(Combo, &TKDComboBox::Entered, Combo, [&entered] { ++entered; });
     QObject::connect(Combo, &TKDComboBox::Exited, Combo, [&exited] { ++exited; });
     Other->setFocus();
-    QTRY_COMPARE(exited, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exited == 1; })) << exited;
     Combo->SetItemIndex(2);
     Combo->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(entered, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entered == 1; })) << entered;
     // AutoSelect: entering selects the whole text.
-    QTRY_COMPARE(Edit()->selectedText(), u"CVA"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"CVA"_s; })) << Edit()->selectedText().toStdString();
     // Opening the list keeps the focus in the combo.
     Combo->SetDroppedDown(true);
     EXPECT_EQ(exited, 1);
     Other->setFocus();
-    QTRY_COMPARE(exited, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exited == 2; })) << exited;
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(entered, 1);
     // Closing the form while the combo has the focus is no exit.
     Combo->setFocus();
-    QTRY_COMPARE(entered, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entered == 2; })) << entered;
     Form->close();
     QApplication::processEvents();
     EXPECT_EQ(exited, 2);

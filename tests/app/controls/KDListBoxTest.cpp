@@ -150,31 +150,31 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
     PointAt(1);
     TItemTip* tip = TItemTip::Existing();
     ASSERT_NE(tip, nullptr);
-    QTRY_VERIFY(tip->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
     EXPECT_EQ(tip->Owner(), List.get());
     EXPECT_EQ(tip->Text(), u"JONES,BOB Physician"_s);
     EXPECT_GE(tip->width(), List->viewport()->width());
     EXPECT_EQ(tip->height(), List->visualItemRect(List->item(1)).height());
     PointAt(2);
-    QTRY_COMPARE(tip->Row(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->Row() == 2; })) << tip->Row();
     // Switched off, or the list hidden: no tip.
     List->SetItemTipEnable(false);
     PointAt(0);
-    QTRY_VERIFY(!tip->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }));
     List->SetItemTipEnable(true);
     PointAt(0);
-    QTRY_VERIFY(tip->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
     // Scrolling puts another item under the pointer: the tip goes.
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many.append(QString::number(i) + u"^Name "_s + QString::number(i) + u"^x"_s);
     List->SetItems(many);
     PointAt(0);
-    QTRY_VERIFY(tip->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
     List->verticalScrollBar()->setValue(5);
     EXPECT_FALSE(tip->isVisible());
-    PointAt(1);
-    QTRY_VERIFY(tip->isVisible());
+    PointAt(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
     List->hide();
     EXPECT_FALSE(tip->isVisible());
 }
