@@ -2,6 +2,7 @@
 // page navigation checks and the clinic change.
 #include "StartupHarness.h"
 
+#include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "app/dialogs/TfrmAboutTVL.h"
 #include "app/dialogs/TfrmSplashTVL.h"
@@ -267,4 +268,27 @@ TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable)
     EXPECT_EQ(nextTabStop(info->edtCT[1]), info->edtCM[1]);
     EXPECT_EQ(nextTabStop(info->edtCM[6]), info->edtTotT);
     EXPECT_EQ(nextTabStop(info->edtTotT), info->edtTotM);
+}
+
+TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("102")));
+    const QStringList before = app::CallLines(QStringLiteral("KDTV1 ACDATA"), {Window->Run().PatientId, Window->Run().VisitDateTime});
+    // An edited special instruction travels; untouched texts stay as they were.
+    Window->Preferences()->memSpecial->setPlainText(QStringLiteral("Speak slowly.\nUse the daughter's phone."));
+    Window->AddTop();
+    const QStringList after = app::CallLines(QStringLiteral("KDTV1 ACDATA"), {Window->Run().PatientId, Window->Run().VisitDateTime});
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_EQ(after[0].section(u'^', 1), QStringLiteral("Speak slowly.^Use the daughter's phone."));
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    // Goal, indication, next draw, dates, agreement, complexity and the no-draw days come back.
+    for (int piece : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 21})
+        EXPECT_EQ(after[3].section(u'^', piece - 1, piece - 1), before[3].section(u'^', piece - 1, piece - 1)) << piece;
+    // The next draw keeps its day and its time of day.
+    const QString drawBefore = before[3].section(u'^', 3, 3), drawAfter = after[3].section(u'^', 3, 3);
+    EXPECT_EQ(drawAfter, drawBefore);
+    EXPECT_EQ(after[5].section(u'^', 0, 0), before[5].section(u'^', 0, 0));
+    EXPECT_EQ(after[5].section(u'^', 1), before[5].section(u'^', 1));
 }
