@@ -166,8 +166,24 @@ bool TfrmTavrel::FormCreate()
 
 bool TfrmTavrel::StepConnect()
 {
-    if (!StartupHooks().Connect(QString::fromUtf16(kTavrelContext))) {
-        if (const TTelvar* broker = SharedBroker(); broker && !broker->TelvarError().isEmpty())
+    // The connect shows most of its failures itself; the same text is not shown twice.
+    QString shownByConnect;
+    TMessageBoxHandler previous = SetMessageBoxHandler({});
+    SetMessageBoxHandler([&shownByConnect, &previous](const TMessageBoxRequest& request) {
+        shownByConnect = request.Text;
+        return previous ? previous(request) : ShowStandardMessageBox(request);
+    });
+    bool connected = false;
+    try {
+        connected = StartupHooks().Connect(QString::fromUtf16(kTavrelContext));
+    } catch (...) {
+        SetMessageBoxHandler(previous);
+        throw;
+    }
+    SetMessageBoxHandler(previous);
+    if (!connected) {
+        if (const TTelvar* broker = SharedBroker();
+            broker && !broker->TelvarError().isEmpty() && broker->TelvarError() != shownByConnect)
             ShowMessageBox(broker->TelvarError(), QStringLiteral("Error"), kMbError);
         return false;
     }

@@ -198,7 +198,8 @@ TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError)
     };
     Window = std::make_unique<TfrmTavrel>();
     EXPECT_FALSE(Window->FormCreate());
-    ASSERT_FALSE(boxes.Shown().isEmpty());
+    // One box: the broker's last error is the text the connect has shown already.
+    ASSERT_EQ(boxes.Shown().size(), 1);
     EXPECT_TRUE(boxes.Shown().first().Text.contains(QStringLiteral("Error encountered.")));
     EXPECT_TRUE(CallOrder().isEmpty());
 }
