@@ -203,3 +203,20 @@ TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError)
     EXPECT_TRUE(boxes.Shown().first().Text.contains(QStringLiteral("Error encountered.")));
     EXPECT_TRUE(CallOrder().isEmpty());
 }
+
+TEST_F(TStartupFixture, LostConnectionDuringStartupEndsTheProgram)
+{
+    // The server goes away while the bad-address warning of patient 103 is open.
+    QStringList captions;
+    TMessageBoxHandler previous = SetMessageBoxHandler([this, &captions](const TMessageBoxRequest& request) {
+        captions << request.Caption;
+        if (request.Caption == u"Bad Address Indicator")
+            Server.reset();
+        return int(mbOK);
+    });
+    EXPECT_FALSE(StartPatient(QStringLiteral("103")));
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Bad Address Indicator"), QStringLiteral("Server Error")}));
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 ACDATA")));
+}
