@@ -45,7 +45,7 @@ TEST(ModalDriverTest, FailsInsteadOfHangingWhenTheDialogNeverComes)
     EXPECT_NONFATAL_FAILURE(
         {
             auto driver = DriveNextModal<QDialog>(u"dlgNever"_s, [](QDialog*) {}, 50);
-            QTRY_VERIFY_WITH_TIMEOUT(driver->Done(), 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return driver->Done(); }, 5000));
         },
         "dlgNever");
 }

@@ -153,10 +153,11 @@ TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking)
     combo->setCurrentIndex(1);
     // The look-up answers through the event loop: until then the window says so.
     EXPECT_EQ(address->text(), u"Call in Progress"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(address->text(), u"127.0.0.1"_s, 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return address->text() == u"127.0.0.1"_s; }, 15000))
+        << address->text().toStdString();
 
     combo->setCurrentIndex(2);
-    QTRY_VERIFY_WITH_TIMEOUT(address->text() != u"Call in Progress"_s, 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return address->text() != u"Call in Progress"_s; }, 15000));
     EXPECT_TRUE(address->text() == u"Unknown!"_s || address->text() == u"Error in GetHostByName"_s)
         << address->text().toStdString();
 
