@@ -19,9 +19,10 @@ struct TServerSettings {
     int LockoutThreshold = 5;
     std::chrono::seconds LockoutPeriod{5 * 60};
 
-    // Argon2id cost of the stored code hashes (libsodium's INTERACTIVE by default; tests lower it).
+    // Argon2id cost of new code hashes: 2 passes over 19 MiB (below libsodium's INTERACTIVE, which
+    // takes 64 MiB per sign-on); tests lower it to the minimum. A stored hash keeps its own cost.
     unsigned long long HashOpsLimit = 2;
-    std::size_t HashMemLimit = 64u * 1024u * 1024u;
+    std::size_t HashMemLimit = 19u * 1024u * 1024u;
 
     // The sign-on setup texts.
     std::string ServerName = "TAVREL";

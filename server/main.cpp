@@ -11,6 +11,7 @@
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
 
+#include <malloc.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     if (settings.DatabasePath.empty())
         return Usage("--db PATH is required");
     const THashCost cost{settings.HashOpsLimit, settings.HashMemLimit};
+    // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
+    // to the system when freed instead of staying in a worker's heap.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
     // The worker threads inherit this mask, so only the wait below sees the stop signals.
     sigset_t stopSignals;

@@ -1,14 +1,16 @@
-// tavrel-bench-server [--server PATH] [--seconds N] [--threads N]
+// tavrel-bench-server [--server PATH] [--seconds N] [--threads N] [--client-threads N]
 //
 // Starts the real tavrel-server (its own process, a fresh demo database), and for 1, 16 and 256
 // concurrent sessions replays the client's start-up read sequence for patient 100 over loopback
 // for a few seconds each. The same request stream goes to an in-process echo server with the same
 // framing. Prints calls/s, p50 and p99 latency per run, and the server's peak resident memory.
+#include "AsyncLoad.h"
 #include "EchoServer.h"
 #include "server/StartupSequence.h"
 #include "server/WireClient.h"
 
 #include "broker/wire/Request.h"
+#include "broker/wire/Scramble.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,8 +87,12 @@ TChild StartServer(const std::string& exe, const std::string& db, int threads) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port", "0",
-              "--threads", threadText.c_str(), static_cast<char*>(nullptr));
+        if (threads > 0)
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port", "0",
+                  "--threads", threadText.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port", "0",
+                  static_cast<char*>(nullptr));
         std::perror("exec tavrel-server");
         _exit(127);
     }
@@ -149,54 +155,27 @@ std::vector<TCall> StartupCalls(unsigned short port) {
     return calls;
 }
 
-TResult Run(unsigned short port, int sessions, double seconds, const std::vector<TCall>& calls, bool signOn) {
-    std::vector<std::unique_ptr<TWireClient>> clients(static_cast<std::size_t>(sessions));
-    for (auto& client : clients) {
-        client = std::make_unique<TWireClient>();
-        client->ReceiveTimeoutSeconds = 60;
-        client->Connect(port);
-        if (signOn)
-            client->SignOnProvider();
-        else
-            client->CountWidth = 4;
-    }
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(sessions));
-    std::atomic<std::size_t> errors{0};
-    std::atomic<bool> go{false};
-    const auto start = TSteadyClock::now();
-    const auto deadline = start + std::chrono::duration_cast<TSteadyClock::duration>(std::chrono::duration<double>(seconds));
-    std::vector<std::thread> threads;
-    for (int i = 0; i < sessions; ++i) {
-        threads.emplace_back([&, i] {
-            while (!go.load())
-                std::this_thread::yield();
-            auto& mine = latencies[static_cast<std::size_t>(i)];
-            while (TSteadyClock::now() < deadline) {
-                for (const TCall& call : calls) {
-                    const auto t0 = TSteadyClock::now();
-                    const TWireReply reply = clients[static_cast<std::size_t>(i)]->Call(call.Procedure, call.Args);
-                    mine.push_back(std::chrono::duration<double, std::milli>(TSteadyClock::now() - t0).count());
-                    if (!reply.Received || reply.IsError)
-                        ++errors;
-                }
-            }
-        });
-    }
-    const auto begun = TSteadyClock::now();
-    go.store(true);
-    for (auto& thread : threads)
-        thread.join();
+TResult Run(unsigned short port, int sessions, double seconds, const std::vector<TCall>& calls, int clientThreads) {
+    // Sign-on requests go first (not timed); then the start-up calls at the count width the
+    // client uses once its context exists.
+    std::vector<std::string> setup = {BuildConnectRequest(3, "127.0.0.1", "bench")};
+    std::vector<TWireArgument> codes{LiteralArg(ScrambleText("PROV1234;PROV1234!!"))};
+    setup.push_back(BuildPar(3, "0", "JVS AV CODE", codes));
+    std::vector<TWireArgument> context{LiteralArg(ScrambleText("KDTV ANTICOAGULATION CONTEXT"))};
+    setup.push_back(BuildPar(3, "0", "QKB CREATE CONTEXT", context));
+    std::vector<std::string> timed;
+    for (TCall call : calls)
+        timed.push_back(BuildPar(4, "0", call.Procedure, call.Args));
+
+    TLoadResult load = RunAsyncLoad(port, sessions, seconds, setup, timed, clientThreads);
     TResult result;
-    result.Seconds = std::chrono::duration<double>(TSteadyClock::now() - begun).count();
-    std::vector<double> all;
-    for (auto& list : latencies)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    result.Calls = all.size();
-    result.Errors = errors.load();
-    if (!all.empty()) {
-        result.P50 = all[all.size() / 2];
-        result.P99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    result.Seconds = load.Seconds;
+    std::sort(load.LatenciesMs.begin(), load.LatenciesMs.end());
+    result.Calls = load.LatenciesMs.size();
+    result.Errors = load.Errors;
+    if (!load.LatenciesMs.empty()) {
+        result.P50 = load.LatenciesMs[load.LatenciesMs.size() / 2];
+        result.P99 = load.LatenciesMs[std::min(load.LatenciesMs.size() - 1, load.LatenciesMs.size() * 99 / 100)];
     }
     return result;
 }
@@ -230,7 +209,8 @@ void Print(int sessions, const char* target, const TResult& r) {
 int main(int argc, char** argv) {
     std::string exe = (std::filesystem::canonical("/proc/self/exe").parent_path() / "tavrel-server").string();
     double seconds = 3;
-    int threads = 8;
+    int threads = 0;  // 0: the server's own choice (one per core)
+    int clientThreads = 4;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--server") == 0)
             exe = argv[i + 1];
@@ -238,6 +218,8 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--threads") == 0)
             threads = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--client-threads") == 0)
+            clientThreads = std::atoi(argv[i + 1]);
     }
     signal(SIGPIPE, SIG_IGN);
     std::string dir = (std::filesystem::temp_directory_path() / "tavrel-bench-XXXXXX").string();
@@ -246,17 +228,20 @@ int main(int argc, char** argv) {
     try {
         const TChild child = StartServer(exe, dir + "/bench.db", threads);
         TChildGuard guard{child.Pid};
-        TEchoServer echo(threads);
+        const int echoThreads =
+            threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
+        TEchoServer echo(echoThreads);
         const std::vector<TCall> calls = StartupCalls(child.Port);
-        std::printf("start-up read sequence: %zu calls per replay; server threads: %d; %.1f s per run\n",
-                    calls.size(), threads, seconds);
+        std::printf("start-up read sequence: %zu calls per replay; server and echo threads: %d; load threads: %d; "
+                    "%.1f s per run\n",
+                    calls.size(), echoThreads, clientThreads, seconds);
         std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s", "p50 ms",
                     "p99 ms", "errors");
         PrintPerProcedure(child.Port, calls, 50);
         double ratio16 = 0, p99at256 = 0;
         for (int sessions : {1, 16, 256}) {
-            const TResult server = Run(child.Port, sessions, seconds, calls, true);
-            const TResult baseline = Run(echo.Port(), sessions, seconds, calls, false);
+            const TResult server = Run(child.Port, sessions, seconds, calls, clientThreads);
+            const TResult baseline = Run(echo.Port(), sessions, seconds, calls, clientThreads);
             Print(sessions, "server", server);
             Print(sessions, "echo", baseline);
             if (sessions == 16)

@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <cctype>
+#include <semaphore>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +23,21 @@ std::string ToHex(const unsigned char* bytes, std::size_t size) {
     return hex;
 }
 
+// Each Argon2id computation takes its memory limit in RAM at once; a burst of sign-ons from many
+// sessions must not multiply that without bound. Two at a time keep the server's memory flat while
+// a sign-on still takes a fraction of a second.
+std::counting_semaphore<64>& HashSlots() {
+    static std::counting_semaphore<64> slots(2);
+    return slots;
+}
+
+struct THashSlot {
+    THashSlot() { HashSlots().acquire(); }
+    ~THashSlot() { HashSlots().release(); }
+    THashSlot(const THashSlot&) = delete;
+    THashSlot& operator=(const THashSlot&) = delete;
+};
+
 }  // namespace
 
 std::string NormalizeCode(std::string_view code) {
@@ -35,6 +51,7 @@ std::string HashCode(std::string_view code, const THashCost& cost) {
     EnsureSodium();
     const std::string normal = NormalizeCode(code);
     char out[crypto_pwhash_STRBYTES];
+    THashSlot slot;
     const unsigned long long ops = std::max<unsigned long long>(cost.OpsLimit, crypto_pwhash_argon2id_OPSLIMIT_MIN);
     const std::size_t mem = std::max<std::size_t>(cost.MemLimit, crypto_pwhash_argon2id_MEMLIMIT_MIN);
     if (crypto_pwhash_str_alg(out, normal.data(), normal.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -49,6 +66,7 @@ bool CodeMatches(std::string_view hash, std::string_view code) {
         return false;
     const std::string h(hash);
     const std::string normal = NormalizeCode(code);
+    THashSlot slot;
     const bool ok = crypto_pwhash_str_verify(h.c_str(), normal.data(), normal.size()) == 0;
     sodium_memzero(const_cast<char*>(normal.data()), normal.size());
     return ok;

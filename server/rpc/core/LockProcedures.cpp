@@ -25,19 +25,18 @@ std::string Lock(TRpcContext& ctx, const TRpcArgs& args) {
         const auto holder = ctx.Locks().Holder(patient);
         return "0^in use by " + (holder ? holder->UserName : std::string("another user"));
     }
-    ctx.Audit("KDTV1 LOCK", patient, "record locked");
+    // Taking and giving back one's own lock changes no stored data and is not audited; releasing
+    // someone else's lock is (below).
     return "1";
 }
 
 std::string Unlock(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
     const auto holder = ctx.Locks().Holder(patient);
-    if (ctx.Locks().Release(patient)) {
-        const bool own = holder && holder->SessionId == ctx.SessionId();
-        ctx.Audit("KDTV1 UNLOCK", patient, own ? "record unlocked" : "lock of " + holder->UserName + " released");
-        if (!own)
-            LogLine("session " + std::to_string(ctx.SessionId()) + " released the record lock of patient " +
-                    std::to_string(patient) + " held by another session");
+    if (ctx.Locks().Release(patient) && holder && holder->SessionId != ctx.SessionId()) {
+        ctx.Audit("KDTV1 UNLOCK", patient, "lock of " + holder->UserName + " released");
+        LogLine("session " + std::to_string(ctx.SessionId()) + " released the record lock of patient " +
+                std::to_string(patient) + " held by another session");
     }
     return "1";
 }
