@@ -110,6 +110,7 @@ void TServer::Wait() {
             thread.join();
     }
     FThreads.clear();
+    FSignOnPool.join();
     if (FStarted) {
         FStarted = false;
         LogLine("server stopped");

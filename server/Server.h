@@ -54,6 +54,10 @@ public:
     std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
     void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
 
+    // The sign-on code checks, which run on a pool of their own (see TSession::RunApart).
+    bool RunsApart(std::string_view procedure) const { return procedure == "JVS AV CODE" || procedure == "JVS CVC"; }
+    asio::thread_pool& SignOnPool() { return FSignOnPool; }
+
     // Called by a session as it closes.
     void Forget(std::uint64_t sessionId);
 
@@ -68,6 +72,7 @@ private:
     TDispatcher FDispatcher;
     TSignOnService FSignOn;
     asio::io_context FIo;
+    asio::thread_pool FSignOnPool{2};
     asio::ip::tcp::acceptor FAcceptor;
     std::vector<std::thread> FThreads;
     mutable std::mutex FMutex;

@@ -98,6 +98,11 @@ void TSession::ProcessInput() {
             CancelGraceTimer();
             FInput.erase(0, outcome.Consumed);
             FParseDue = true;
+            if (outcome.Request.Kind == TRequestKind::Call && FHandshaken &&
+                FServer.RunsApart(outcome.Request.Procedure)) {
+                RunApart(outcome.Request);
+                return;
+            }
             bool closeAfter = false;
             std::string reply = HandleRequest(outcome.Request, closeAfter);
             Send(std::move(reply), closeAfter);
@@ -154,6 +159,23 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
     }
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
+}
+
+void TSession::RunApart(const TParsedRequest& request) {
+    // The code checks take a fraction of a second of hashing each: they run on the server's small
+    // sign-on pool, so a burst of sign-ons never occupies the workers that serve other sessions.
+    // The session counts as busy (FWriting) until the reply has gone, so it reads nothing meanwhile.
+    FWriting = true;
+    auto work = asio::make_work_guard(FSocket.get_executor());
+    asio::post(FServer.SignOnPool(), [self = shared_from_this(), request, work = std::move(work)]() mutable {
+        std::string reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
+            if (self->FClosed)
+                return;
+            self->Send(std::move(reply), false);
+        });
+        work.reset();
+    });
 }
 
 void TSession::Send(std::string reply, bool closeAfter) {

@@ -34,6 +34,7 @@ private:
     void CancelGraceTimer();
     void Close(const std::string& reason);
     std::string HandleRequest(const struct TParsedRequest& request, bool& closeAfter);
+    void RunApart(const struct TParsedRequest& request);
 
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FIdleTimer;

@@ -24,10 +24,11 @@ std::string ToHex(const unsigned char* bytes, std::size_t size) {
 }
 
 // Each Argon2id computation takes its memory limit in RAM at once; a burst of sign-ons from many
-// sessions must not multiply that without bound. Two at a time keep the server's memory flat while
+// sessions must not multiply that without bound. Three at a time (two for sign-on, one for the
+// signature checks of the workers) keep the server's memory flat while
 // a sign-on still takes a fraction of a second.
 std::counting_semaphore<64>& HashSlots() {
-    static std::counting_semaphore<64> slots(2);
+    static std::counting_semaphore<64> slots(3);
     return slots;
 }
 
