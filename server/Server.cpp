@@ -12,7 +12,8 @@
 
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
-      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock), FAcceptor(FIo) {
+      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock), FAcceptor(FIo),
+      FAcceptRetry(FIo) {
     SetLogEnabled(FSettings.Log);
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
@@ -67,7 +68,14 @@ void TServer::Accept() {
         if (ec) {
             if (ec == asio::error::operation_aborted || !FAcceptor.is_open())
                 return;
+            // Out of file handles, for instance: wait a moment rather than spin on the error.
             LogLine("accept failed: " + ec.message());
+            FAcceptRetry.expires_after(std::chrono::milliseconds(200));
+            FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
+                if (!waitError && FAcceptor.is_open())
+                    Accept();
+            });
+            return;
         } else {
             std::shared_ptr<TSession> session;
             {
@@ -99,6 +107,7 @@ void TServer::Stop() {
     asio::post(FIo, [this] {
         asio::error_code ec;
         FAcceptor.close(ec);
+        FAcceptRetry.cancel();
     });
     for (auto& session : sessions)
         session->Shutdown();

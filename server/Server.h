@@ -74,6 +74,7 @@ private:
     asio::io_context FIo;
     asio::thread_pool FSignOnPool{2};
     asio::ip::tcp::acceptor FAcceptor;
+    asio::steady_timer FAcceptRetry;
     std::vector<std::thread> FThreads;
     mutable std::mutex FMutex;
     std::map<std::uint64_t, std::weak_ptr<TSession>> FSessions;
