@@ -72,6 +72,8 @@ void TKDListBox::SetItems(const QStringList& records)
     HideItemTip();
     // records may be this list's own lines: take them before clearing.
     const QStringList lines = records;
+    // New lines come unselected: the old index would name another line the user never chose.
+    SelectRow(-1);
     FStrings.Clear();
     for (const QString& record : lines)
         FStrings.Add(record, KDDisplayText(record, FDelimiter, FPieces, !FTabs.isEmpty()), FSorted);
@@ -177,7 +179,7 @@ void TKDListBox::SetSorted(bool sorted)
         return;
     FSorted = sorted;
     if (sorted)
-        SetItems(FStrings.Records());
+        Rebuild();
 }
 
 void TKDListBox::SetCaption(const QString& caption)
@@ -228,14 +230,28 @@ void TKDListBox::Rebuild()
     const int selected = ItemIndex();
     // Recompute every display text; a sorted list is re-sorted by the new texts.
     const QStringList records = FStrings.Records();
+    // The selected line keeps its selection wherever the new order puts it: it is the n-th
+    // copy of its record before and after (equal texts keep their order when sorted).
+    QString selectedRecord;
+    int copiesBefore = -1;
+    if (selected >= 0 && selected < records.size()) {
+        selectedRecord = records.at(selected);
+        copiesBefore = static_cast<int>(std::count(records.begin(), records.begin() + selected, selectedRecord));
+    }
     FStrings.Clear();
     for (const QString& record : records)
         FStrings.Add(record, KDDisplayText(record, FDelimiter, FPieces, !FTabs.isEmpty()), FSorted);
+    int newRow = -1;
+    for (int i = 0; copiesBefore >= 0 && i < Count(); ++i) {
+        if (FStrings.Record(i) == selectedRecord && copiesBefore-- == 0)
+            newRow = i;
+    }
     const QSignalBlocker blocker(this);
     clear();
     addItems(FStrings.Displays());
-    if (selected >= 0 && selected < Count())
-        SelectRow(selected);
+    SelectRow(newRow);
+    if (FLastReported == selected)
+        FLastReported = newRow;
     viewport()->update();
 }
 

@@ -143,6 +143,50 @@ TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts)
     EXPECT_TRUE(Events.isEmpty());
 }
 
+TEST_F(KDListBoxTest, NewItemsComeWithoutASelection)
+{
+    // A reloaded list (the locked records after one was released) must not leave a line
+    // selected that the user never chose.
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    ASSERT_EQ(List->ItemID(), u"20"_s);
+    List->SetItems({u"10^SMITH,ANN^Pharmacist"_s, u"30^ADAMS,CY^Nurse"_s, u"2^smith,ann^Student"_s});
+    EXPECT_EQ(List->ItemIndex(), -1);
+    EXPECT_EQ(List->ItemID(), QString());
+    EXPECT_TRUE(List->selectedItems().isEmpty());
+    // The first pick in the new lines is a change, whatever its index was before.
+    Events.clear();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s}));
+}
+
+TEST_F(KDListBoxTest, ChangedSettingsKeepTheSelectedRecord)
+{
+    // Settings that change the display texts (and so the sorted order) keep the user's line.
+    List->SetSorted(true);
+    ASSERT_EQ(List->SelectByID(u"20"_s), 1);
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } cases[] = {
+        {"pieces", [this] { List->SetPieces(u"3"_s); }},
+        {"tab stops", [this] { List->SetTabPositions(u"5,45"_s); }},
+        {"pieces again", [this] { List->SetPieces(u"2,3"_s); }},
+    };
+    for (const auto& c : cases) {
+        c.Change();
+        EXPECT_EQ(List->ItemID(), u"20"_s) << c.What;
+        EXPECT_EQ(List->Record(List->ItemIndex()), u"20^JONES,BOB^Physician"_s) << c.What;
+    }
+    // Sorting an unsorted list keeps it too.
+    List->SetSorted(false);
+    List->SetItems({u"3^C^x"_s, u"1^A^y"_s, u"2^B^z"_s});
+    List->SetItemIndex(0);
+    List->SetSorted(true);
+    EXPECT_EQ(List->ItemID(), u"3"_s);
+    EXPECT_EQ(List->ItemIndex(), 2);
+    EXPECT_TRUE(Events.isEmpty());
+}
+
 TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
 {
     QApplication::setActiveWindow(List.get());
