@@ -63,7 +63,8 @@ std::string GoalInForce(TDatabase& db, const TClinicPatient& p, const std::strin
 // "KDTV2 ALLGOAL" (days, clinic). Line 1: percent of the clinic's active patients with an INR
 // at their last visit within the days whose INR was in the goal in force at that visit (empty
 // when no patient had such a visit). Then one line per patient not in goal at that visit or
-// whose last visit in the period has no INR (or no readable goal).
+// whose last visit in the period has no INR (or no readable goal). Without any such visit the
+// reply is the one empty line that reads as "No Activity".
 std::string AllGoal(TRpcContext& ctx, const TRpcArgs& args) {
     const int days = DayCountArgument(args, 0);
     const std::int64_t clinic = ClinicArgument(ctx, args, 1);
@@ -106,6 +107,11 @@ std::string AllGoal(TRpcContext& ctx, const TRpcArgs& args) {
     std::vector<std::string> lines;
     lines.push_back(counted == 0 ? std::string() : std::to_string(std::lround(100.0 * inGoal / counted)));
     lines.insert(lines.end(), notInGoal.begin(), notInGoal.end());
+    // A reply of one empty line must still arrive as a line: an empty text reads as no lines,
+    // and the client would then keep the heading of its previous query ("60% Last 90 days.")
+    // instead of showing that the period had no activity.
+    if (lines.size() == 1 && lines[0].empty())
+        return "\r\n";
     return JoinLines(lines);
 }
 

@@ -53,8 +53,19 @@ TEST_F(ClinicReportsTest, PercentInGoalAtLastVisitListsThoseNotInGoal) {
         EXPECT_FALSE(AnyLineHas(lines, absent)) << absent;
 }
 
+// The client takes an empty reply for no lines at all and then leaves its heading as it was; a
+// period without activity must come as one empty line, which the client shows as "No Activity".
 TEST_F(ClinicReportsTest, PercentInGoalWithoutActivityHasAnEmptyFirstLine) {
-    EXPECT_EQ(Call("KDTV2 ALLGOAL", {"1", "1"}).Text, "");
+    EXPECT_EQ(Call("KDTV2 ALLGOAL", {"1", "1"}).Text, "\r\n");
+    // A clinic whose only visit had no INR: no percentage, and that patient is listed.
+    AddClinic("3;1", 3, "WEST CLINIC");
+    AddPatient(8, "HOTEL,NO DRAW", "888888888");
+    Enrol(8, "3;1");
+    AddEntry(8, TEntry(1, "").WithTiming("3"));
+    const TReadReply west = Call("KDTV2 ALLGOAL", {"30", "3"});
+    EXPECT_EQ(west.Text.substr(0, 2), "\r\n");
+    ASSERT_EQ(west.Lines().size(), 2u);
+    EXPECT_TRUE(west.Lines()[1].find("HOTEL,NO DRAW") != std::string::npos);
 }
 
 TEST_F(ClinicReportsTest, FortyFiveDayLoadCountsPatientsPerDay) {
