@@ -127,7 +127,13 @@ void TfrmVCEdit::TryChange()
     }
     const QString argument = signon::Scramble(oldCode) + u"^"_s + signon::Scramble(newCode) + u"^"_s
                              + signon::Scramble(confirm);
-    const QStringList reply = signon::CallForLines(FBroker, u"JVS CVC"_s, {argument});
+    QStringList reply;
+    try {
+        reply = signon::CallForLines(FBroker, u"JVS CVC"_s, {argument});
+    } catch (const EBrokerError& error) {
+        CloseAfterFailure(error);
+        return;
+    }
     if (signon::Line(reply, 0) == u"0"_s) {
         signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, u"Your VERIFY CODE has been changed"_s,
                                   this);
@@ -150,11 +156,24 @@ void TfrmVCEdit::reject()
     QDialog::reject();
 }
 
+void TfrmVCEdit::CloseAfterFailure(const EBrokerError& error)
+{
+    // An error must not pass through the window's event loop: the window closes without a
+    // change and the controller deals with the error once the loop has returned.
+    FCallFailure = error;
+    QDialog::done(QDialog::Rejected);
+}
+
 void TfrmVCEdit::ShowHelp()
 {
     if (!FHaveHelp) {
+        try {
+            FHelpLine = signon::Line(signon::CallForLines(FBroker, u"JVS AV HELP"_s, {}), 0);
+        } catch (const EBrokerError& error) {
+            CloseAfterFailure(error);
+            return;
+        }
         FHaveHelp = true;
-        FHelpLine = signon::Line(signon::CallForLines(FBroker, u"JVS AV HELP"_s, {}), 0);
     }
     signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
                               signon::VerifyHelpText(FOld->text().isEmpty(), FHelpLine), this);
@@ -179,7 +198,10 @@ bool TVCEdit::ChangeVC()
             window.SetKnownOldCode(FOldCode);
         window.raise();
         window.activateWindow();
-        return window.exec() == QDialog::Accepted && window.Changed();
+        const bool accepted = window.exec() == QDialog::Accepted;
+        if (window.CallFailure())
+            throw *window.CallFailure();
+        return accepted && window.Changed();
     } catch (const EBrokerError& error) {
         FBroker.SetTelvarError(QString::fromLatin1(error.what()));
         if (FBroker.OnTelvarFailure)

@@ -1,6 +1,10 @@
 #pragma once
 // "Change Zelvo Verify Code" and its controller.
+#include "broker/wire/BrokerError.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -16,6 +20,8 @@ public:
     void SetKnownOldCode(const QString& oldCode);
     bool Changed() const { return FChanged; }
     int FailedConfirmations() const { return FFailures; }
+    // The failure of a server call made from the window, which then closed without a change.
+    const std::optional<EBrokerError>& CallFailure() const { return FCallFailure; }
 
     void reject() override;
 
@@ -26,6 +32,7 @@ private:
     void TryChange();
     void ShowHelp();
     void UpdateDefaultButton();
+    void CloseAfterFailure(const EBrokerError& error);
 
     TTelvar& FBroker;
     bool FChanged = false;
@@ -33,6 +40,7 @@ private:
     bool FNewEdited = false;
     bool FHaveHelp = false;
     QString FHelpLine;
+    std::optional<EBrokerError> FCallFailure;
     QLineEdit* FOld = nullptr;
     QLineEdit* FNew = nullptr;
     QLineEdit* FConfirm = nullptr;

@@ -366,6 +366,42 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
     EXPECT_FALSE(FBroker->Connected());
 }
 
+TEST_F(SignOnWindows, LostServerInTheChangeWindowEndsTheSignOn)
+{
+    // The change call (or its help call) fails: the window closes, the error is kept in
+    // TelvarError and the sign-on ends as a cancel would, with no further message.
+    for (const QString button : {u"btnOk"_s, u"btnHelp"_s}) {
+        TTestServer server;
+        auto broker = std::make_unique<TTelvar>();
+        broker->SetServer(QString::fromStdString(server.Host()));
+        broker->SetListenerPort(server.Port());
+        InstallSignOnWindows(*broker);
+        std::unique_ptr<TModalDriver> change;
+        bool closed = false;
+        auto driver = DriveNextModal<TfrmSignon>(u"frmSignon"_s, [&](TfrmSignon* window) {
+            change = DriveNextModal<TfrmVCEdit>(u"frmVCEdit"_s, [&](TfrmVCEdit* form) {
+                server.Server().Stop();
+                Edit(form, u"edtNewVC"_s)->setText(u"NEWCODE9!"_s);
+                Edit(form, u"edtConfirmVC"_s)->setText(u"NEWCODE9!"_s);
+                Click(form, button);
+                closed = !form->isVisible();
+                if (!closed)
+                    form->reject();
+            });
+            TypeCodes(window, u"EXPIRE123"_s, u"EXPIRE123!!"_s);
+            Click(window, u"btnOk"_s);
+        });
+        EXPECT_EQ(Connect(*broker), kCodeSignOnNotCompleted) << button.toStdString();
+        EXPECT_TRUE(driver->Done());
+        EXPECT_TRUE(change && change->Done());
+        EXPECT_TRUE(closed) << button.toStdString();
+        EXPECT_EQ(broker->LogIn().ErrorText, u"User Cancelled Login Process"_s) << button.toStdString();
+        EXPECT_FALSE(broker->Connected());
+        EXPECT_FALSE(FMessages.AnyContains(u"Your VERIFY CODE has been changed"_s));
+        EXPECT_FALSE(FMessages.AnyContains(u"You chose to cancel the change."_s)) << FMessages.All().toStdString();
+    }
+}
+
 TEST_F(SignOnWindows, ChangeVerifyCodeTickedRunsTheChangeWhoseOutcomeDoesNotMatter)
 {
     std::unique_ptr<TModalDriver> change;
