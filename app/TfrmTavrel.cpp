@@ -8,6 +8,7 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "foundation/controls/KDComboBox.h"
 
@@ -97,6 +98,19 @@ void TfrmTavrel::WireControls()
     });
     connect(FUp->btnApply, &QPushButton::clicked, this, &TfrmTavrel::ApplyPreferences);
     connect(FInfo->btnNEntry, &QPushButton::clicked, this, &TfrmTavrel::UpdateNewEntry);
+
+    // "&Switch" asks the server again for the other kind of visits; the chart and the
+    // percent box speak through the screen reader the rest of the window uses. Both hooks
+    // are looked up at each use, so a reader started later is found.
+    FFlow->SetPercentInGoalCaller([this](const QString& flag) {
+        FPercentInGoalReply = app::CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
+        return FPercentInGoalReply;
+    });
+    FFlow->SetSpeech({[] { return StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive(); },
+                      [](const QString& text) {
+                          if (StartupHooks().Speak)
+                              StartupHooks().Speak(text);
+                      }});
 
     connect(FStat, &TUtilitiesPage::ListEntered, this, [] {
         if (StartupHooks().ScreenReaderActive())

@@ -387,11 +387,17 @@ void TfrmTavrel::ShowPillStrength(float strength)
 {
     FRun.PillStrength = strength;
     const QString text = FormatShortest(strength);
-    const int index = FInfo->cboPS->findText(text, Qt::MatchExactly);
+    int index = -1;
+    for (int i = 0; i < FInfo->cboPS->Count() && index < 0; ++i)
+        if (FInfo->cboPS->DisplayText(i) == text)
+            index = i;
     if (index >= 0)
-        FInfo->cboPS->setCurrentIndex(index);
-    else
-        FInfo->cboPS->setEditText(text);
+        FInfo->cboPS->SetItemIndex(index);
+    else {
+        // A strength outside the list is shown as it is, with no item selected.
+        FInfo->cboPS->SetItemIndex(-1);
+        FInfo->cboPS->SetText(text);
+    }
 }
 
 void TfrmTavrel::ApplyPrefill()

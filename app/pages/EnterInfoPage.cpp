@@ -1,5 +1,7 @@
 #include "app/pages/EnterInfoPage.h"
 
+#include "foundation/controls/KDComboBox.h"
+
 #include "app/pages/PageKit.h"
 
 #include <QComboBox>
@@ -109,13 +111,17 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
     grid->addWidget(p.edtTotM, 2, 8);
 
     p.lblPS = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblPS"), QStringLiteral("Pill Strength (mg):"));
-    p.cboPS = Named(new QComboBox(p.gbxDailyDosing), QStringLiteral("cboPS"));
-    p.cboPS->setEditable(true);
-    p.cboPS->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2.5"), QStringLiteral("3"),
+    // A drop-down of the usual strengths; typing may only start one of them (4 characters at most).
+    p.cboPS = Named(new TKDComboBox(p.gbxDailyDosing), QStringLiteral("cboPS"));
+    p.cboPS->SetStyle(TKDComboStyle::orcsDropDown);
+    p.cboPS->SetListItemsOnly(true);
+    p.cboPS->SetMaxLength(4);
+    p.cboPS->SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2.5"), QStringLiteral("3"),
                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7.5"),
                        QStringLiteral("10")});
-    p.cboPS->setCurrentIndex(-1);
-    p.cboPS->setAccessibleName(QStringLiteral("Pill Strength (mg)"));
+    p.cboPS->SetItemIndex(-1);
+    p.cboPS->SetCaption(QStringLiteral("Pill Strength (mg)"));
+    p.cboPS->setFixedWidth(72);
     p.ckbTWD = MakeCheck(p.gbxDailyDosing, QStringLiteral("ckbTWD"), QStringLiteral("Record total weekly dose"));
     p.ckbTWD->setChecked(true);
     p.lblAMMeds = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblAMMeds"), QStringLiteral("Takes AM meds"));

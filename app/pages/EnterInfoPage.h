@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TKDComboBox;
 
 class TEnterInfoPage : public QWidget {
     Q_OBJECT
@@ -69,7 +70,7 @@ public:
     std::array<QLineEdit*, 7> edtCM{};
     QLineEdit* edtTotT;
     QLineEdit* edtTotM;
-    QComboBox* cboPS;
+    TKDComboBox* cboPS;
     QLabel* lblPS;                    // "Pill Strength (mg):"
     QCheckBox* ckbTWD;                // "Record total weekly dose"
     QLabel* lblAMMeds;                // "Takes AM meds"

@@ -1,5 +1,6 @@
 #include "StartupHarness.h"
 
+#include "app/SignOnMessages.h"
 #include "app/StartupHooks.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "broker/signon/IntroWindow.h"
@@ -28,6 +29,8 @@ void TStartupFixture::SetUp()
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
+    // As the program entry does: the sign-on windows' boxes are the program's own.
+    InstallSignOnMessageBoxes();
     SetTerminationHandler([this] { ++Terminations; });
     // A box outside a test's script must never wait for a click that will not come.
     FPreviousBoxes = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
@@ -48,6 +51,7 @@ void TStartupFixture::TearDown()
     ResetRemoteCallLayer();
     ResetStartupHooks();
     SetTerminationHandler({});
+    signon::SetSignOnMessageHandler({});
     SetMessageBoxHandler(FPreviousBoxes);
     Server.reset();
     Settings.reset();
@@ -72,8 +76,15 @@ bool TStartupFixture::Start(const QStringList& extra)
             window->reject();
             return;
         }
-        QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode")), QStringLiteral("prov1234"));
+        auto* access = window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode"));
         auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
+        if (!WrongVerifyFirst.isEmpty()) {
+            // The refusal's box is answered by the test's boxes; the window stays for another try.
+            QTest::keyClicks(access, QStringLiteral("prov1234"));
+            QTest::keyClicks(verify, WrongVerifyFirst);
+            QTest::keyClick(verify, Qt::Key_Return);
+        }
+        QTest::keyClicks(access, QStringLiteral("prov1234"));
         QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
         QTest::keyClick(verify, Qt::Key_Return);
     }, 20000);

@@ -49,5 +49,7 @@ protected:
     int Terminations = 0;
     // The sign-on window is cancelled instead of answered.
     bool CancelSignOn = false;
+    // When set, the sign-on window is first answered with this wrong verify code.
+    QString WrongVerifyFirst;
     TMessageBoxHandler FPreviousBoxes;
 };

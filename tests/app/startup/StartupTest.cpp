@@ -220,3 +220,21 @@ TEST_F(TStartupFixture, LostConnectionDuringStartupEndsTheProgram)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Bad Address Indicator"), QStringLiteral("Server Error")}));
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 ACDATA")));
 }
+
+TEST_F(TStartupFixture, SignOnRefusalIsShownThroughTheProgramsMessageBox)
+{
+    // A wrong verify code: the sign-on window's error goes through the program's one box
+    // (so a test's script sees it), the window stays for a second try, and that one starts.
+    WrongVerifyFirst = QStringLiteral("wrong1234!!");
+    QList<TMessageBoxRequest> shown;
+    TMessageBoxHandler previous = SetMessageBoxHandler([&shown](const TMessageBoxRequest& request) {
+        shown << request;
+        return int(mbOK);
+    });
+    EXPECT_TRUE(StartPatient(QStringLiteral("100")));
+    SetMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().Text, QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair."));
+    EXPECT_EQ(shown.first().Kind, TMessageKind::Error);
+    EXPECT_EQ(shown.first().Buttons, QList<TMessageButton>{mbOK});
+}

@@ -9,6 +9,7 @@
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt)
@@ -160,7 +162,7 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength)
     TKDComboBox* site = Window->Header()->cbxSite;
     ASSERT_EQ(site->Count(), 2);
     const QString firstClinic = Window->Site().ClinicName;
-    const QString strength = Window->EnterInfo()->cboPS->currentText();
+    const QString strength = Window->EnterInfo()->cboPS->Text();
     const int other = site->ItemIndex() == 0 ? 1 : 0;
     const int before = CallOrder().size();
     // A pick in the list, as the user makes it.
@@ -171,7 +173,7 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength)
                                   QStringLiteral("KDTV APPTMTCH")}));
     EXPECT_NE(Window->Site().ClinicName, firstClinic);
     EXPECT_TRUE(Window->Run().ClinicChanged);
-    EXPECT_EQ(Window->EnterInfo()->cboPS->currentText(), strength);
+    EXPECT_EQ(Window->EnterInfo()->cboPS->Text(), strength);
     EXPECT_FALSE(Window->Run().VisitDateTime.isEmpty());
     // Each clinic's own settings show: encounter credit and the draw time differ between them.
     const bool credit = Window->Site().EncounterCreditEnabled == u"1";
@@ -291,4 +293,61 @@ TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer)
     EXPECT_EQ(drawAfter, drawBefore);
     EXPECT_EQ(after[5].section(u'^', 0, 0), before[5].section(u'^', 0, 0));
     EXPECT_EQ(after[5].section(u'^', 1), before[5].section(u'^', 1));
+}
+
+TEST_F(TStartupFixture, PercentInGoalSwitchAsksTheServerAndSpeaks)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    QStringList spoken;
+    StartupHooks().ScreenReaderActive = [] { return true; };
+    StartupHooks().Speak = [&spoken](const QString& text) { spoken.append(text); };
+    auto* box = Find<QGroupBox>("gbxPercentGoal");
+    auto* button = Find<QPushButton>("btnSwitch");
+    ASSERT_TRUE(box && button);
+    // Each press calls the server with the patient and the other flag; the box shows that
+    // call's reply under the matching title and the screen reader hears the three texts.
+    struct Step {
+        const char* Flag;
+        const char* Title;
+    } steps[] = {{"", "Percent in Goal (ALL):"}, {"1", "Percent in Goal (stable):"}};
+    for (const Step& step : steps) {
+        spoken.clear();
+        const int before = CallLogCount();
+        button->click();
+        ASSERT_EQ(CallLogCount(), before + 1) << step.Title;
+        QStringList entry;
+        LoadCallLogEntry(entry, CallLogCount() - 1);
+        EXPECT_EQ(entry.value(0), QStringLiteral("KDTV1 PCGOAL"));
+        EXPECT_TRUE(entry.contains(QStringLiteral("literal\t100"))) << entry.join(u'|').toStdString();
+        EXPECT_TRUE(entry.contains(QStringLiteral("literal\t") + QString::fromLatin1(step.Flag)))
+            << entry.join(u'|').toStdString();
+        const QString reply = entry.value(entry.indexOf(QRegularExpression(QStringLiteral("Results -+"))) + 1);
+        ASSERT_TRUE(reply.contains(u'^')) << entry.join(u'|').toStdString();
+        EXPECT_EQ(box->title(), QString::fromLatin1(step.Title));
+        auto* percent = Find<QLabel>("lblPercent");
+        auto* count = Find<QLabel>("lblPercentCount");
+        const QString percentText = reply.section(u'^', 0, 0) + u'%';
+        const QString countText = QStringLiteral("of ") + reply.section(u'^', 1, 1) + QStringLiteral(" INR values:");
+        EXPECT_EQ(percent->text(), percentText);
+        EXPECT_EQ(count->text(), countText);
+        EXPECT_EQ(spoken, (QStringList{box->title(), count->text(), percent->text()}));
+    }
+}
+
+TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems)
+{
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    auto* strength = Find<TKDComboBox>("cboPS");
+    ASSERT_NE(strength, nullptr);
+    EXPECT_FALSE(strength->Text().isEmpty());
+    // Typed text completes to an item; text that starts none of them is refused.
+    strength->SetText(QString());
+    strength->EditBox()->setFocus();
+    QTest::keyClicks(strength->EditBox(), QStringLiteral("7"));
+    EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));
+    QTest::keyClicks(strength->EditBox(), QStringLiteral("x"));
+    EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));
+    EXPECT_EQ(strength->EditBox()->maxLength(), 4);
 }
