@@ -306,6 +306,8 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
     RequireEnrolledRecord(ctx, patient);
 
     const std::string isoDate = IsoDate(date.Date);
+    const std::string previousInr =
+        db.QueryText("SELECT inr_value FROM flowsheet_entries WHERE id = ?", std::to_string(*entryId));
     TStatement st = db.Prepare(
         "UPDATE flowsheet_entries SET inr_date = ?, inr_value = ?, notice = ?, weekly_dose = ?, updated_at = ? "
         "WHERE id = ?");
@@ -320,6 +322,13 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
         TStatement lab = db.Prepare("UPDATE labs SET value = ?, taken_at = ? WHERE test = 'INR' AND entry_id = ?");
         lab.Bind(1, inr).Bind(2, isoDate).Bind(3, *entryId);
         lab.Run();
+        // An entry saved without an INR (a missed appointment) that is given one now puts it on
+        // file, as a visit saved with that INR would have.
+        if (db.Changes() == 0 && previousInr.find_first_not_of(" ") == std::string::npos) {
+            const std::string location =
+                db.QueryText("SELECT lab_location FROM flowsheet_entries WHERE id = ?", std::to_string(*entryId));
+            RecordLab(db, patient, *entryId, "INR", inr, isoDate, location);
+        }
     }
     if (removeComplications == "0")
         DeleteEntryRows(db, "DELETE FROM complications WHERE entry_id = ?", *entryId);

@@ -261,6 +261,31 @@ TEST_F(TVisitSaveTest, CorrectionShowsOnTheNextLoadAndCanRemoveComplications) {
     EXPECT_TRUE(Lines(*chart, "KDTV INR", {kPatient}).empty());
 }
 
+// A visit saved without an INR (missed appointment) and corrected later with the INR that was
+// drawn: the header and chart see that INR as they would have from a save that carried it.
+TEST_F(TVisitSaveTest, CorrectionThatGivesAnEntryItsFirstInrPutsItOnFile) {
+    auto chart = OpenChart(kProvider, kEnrolled);
+    TVisitSave missed = TVisitSave::Typical(kEnrolled);
+    missed.Entry[2] = "";
+    missed.Entry[12] = "3";
+    Complete(*chart, missed);
+    ASSERT_TRUE(Lines(*chart, "KDTV INR", {kPatient}).empty());
+    const std::string id = Flowsheet(*chart).at(0).Piece(2);
+    const std::vector<std::string> items = {kPatient, id, "12/20/2026", "2.6", "Phone", "35",
+                                            std::to_string(kProvider), "1", "Edited by: P. Provider"};
+    ASSERT_FALSE(chart->Call("KDTV1 LOG", {Numbered(items), LiteralArg("")}).IsError);
+    const auto inr = Lines(*chart, "KDTV INR", {kPatient});
+    ASSERT_EQ(inr.size(), 1u);
+    EXPECT_EQ(Split(inr[0]).at(0), "2.6");
+    // A second correction changes that result instead of adding another.
+    auto again = items;
+    again[3] = "2.7";
+    ASSERT_FALSE(chart->Call("KDTV1 LOG", {Numbered(again), LiteralArg("")}).IsError);
+    const auto corrected = Lines(*chart, "KDTV INR", {kPatient});
+    ASSERT_EQ(corrected.size(), 1u);
+    EXPECT_EQ(Split(corrected[0]).at(0), "2.7");
+}
+
 TEST_F(TVisitSaveTest, MalformedCorrectionIsRefusedAndTheEntryStaysAsItWas) {
     auto chart = OpenChart(kProvider, kEnrolled);
     Complete(*chart, TVisitSave::Typical(kEnrolled));
