@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 class ProtocolTest : public ::testing::Test {
@@ -175,6 +177,53 @@ TEST(ProtocolIdleTest, IdleSessionIsClosed) {
     TWireClient client;
     client.Connect(server.Port());
     EXPECT_TRUE(client.WaitForClose());
+}
+
+}  // namespace
+
+namespace {
+
+// Random input: garbage, requests cut short, good headers with random tails, each ended by byte 4.
+// Every one gets an answer of some kind, and afterwards the server still serves a proper session.
+TEST(ProtocolFuzzTest, RandomInputAlwaysGetsAnAnswerAndTheServerGoesOn) {
+    TTestServer server;
+    std::mt19937 random(20261221);
+    std::vector<TWireArgument> args{LiteralArg("100"), ListArg({{"0", "a"}, {"1", ""}})};
+    const std::string good = BuildPar(3, "0", "KDTV PATIENT", args);
+    auto bytes = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = static_cast<char>(random() % 256);
+            s += c == '\x04' ? 'x' : c;
+        }
+        return s;
+    };
+    TWireClient client;
+    client.Connect(server.Port());
+    for (int round = 0; round < 60; ++round) {
+        std::string input;
+        switch (round % 3) {
+        case 0:
+            input = bytes(1 + random() % 200);
+            break;
+        case 1:
+            input = good.substr(0, 1 + random() % (good.size() - 1));
+            break;
+        default:
+            input = good.substr(0, 17) + bytes(random() % 40);
+            break;
+        }
+        input += '\x04';
+        client.SendRaw(input);
+        const TWireReply reply = client.ReadReply();
+        ASSERT_TRUE(reply.Received) << "round " << round;
+        EXPECT_TRUE(reply.IsError || reply.Application == "U411" || !reply.Text.empty()) << "round " << round;
+    }
+    EXPECT_EQ(client.Call("QKB IM HERE").Text, "1");
+    TWireClient other;
+    other.Connect(server.Port());
+    other.SignOnProvider();
+    EXPECT_EQ(other.Call("KDTV PATIENT", {"100"}).Text.substr(0, 3), "100");
 }
 
 }  // namespace
