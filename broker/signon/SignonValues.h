@@ -53,12 +53,13 @@ private:
     QString FIntroFontStyles;
 };
 
-// The two sets of the program. The defaults are taken from the first sign-on or notice
-// window created (its designed size, place, colours and font).
+// The two sets of the program. The defaults are the designed values (size, place, colours
+// and font) of the sign-on or notice window being created, taken before any stored setting.
 bool HaveSignonDefaults();
 TSignonValues& SignonDefaults();
 TSignonValues& SignonCurrent();
-// Takes the designed values of a window just built; later windows keep the first defaults.
+// Takes the designed values of a window just built as the defaults; the current set starts
+// from the first window's values.
 void CaptureSignonDefaults(const QWidget* window, const QTextEdit* intro);
 // Forgets both sets (tests start each case afresh).
 void ResetSignonValues();

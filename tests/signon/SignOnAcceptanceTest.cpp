@@ -31,10 +31,11 @@ TEST(SignOnAcceptance, TypedDemoCodesAndEnterSignOn)
     InstallSignOnWindows(broker);
 
     bool exposed = false;
-    auto driver = DriveNextModal<TfrmSignon>(u"frmSignon"_s, [&exposed](TfrmSignon* window) {
+    bool active = false;
+    auto driver = DriveNextModal<TfrmSignon>(u"frmSignon"_s, [&exposed, &active](TfrmSignon* window) {
         exposed = QTest::qWaitForWindowExposed(window);
         window->activateWindow();
-        QTest::qWaitForWindowActive(window);
+        active = QTest::qWaitForWindowActive(window);
         auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
         auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
         QTest::keyClicks(access, u"prov1234"_s);
@@ -50,6 +51,7 @@ TEST(SignOnAcceptance, TypedDemoCodesAndEnterSignOn)
     }
     EXPECT_TRUE(driver->Done());
     EXPECT_TRUE(exposed);
+    EXPECT_TRUE(active);
     EXPECT_TRUE(broker.Connected());
     EXPECT_EQ(broker.User().Name, u"PROVIDER,PAULA"_s);
 }

@@ -226,6 +226,26 @@ TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks)
     EXPECT_TRUE(FBroker->Connected());
 }
 
+TEST_F(SignOnWindows, RefusedUserSeesTheServerMessageAndTheWindowCloses)
+{
+    FServer.Db().Exec("UPDATE users SET signon_disabled = 1, disabled_reason = 'Sign-on suspended by the clinic.' "
+                      "WHERE name = 'PROVIDER,PAULA'");
+    bool stayedOpen = true;
+    const int code = SignOnWith(*FBroker, [&stayedOpen](TfrmSignon* window) {
+        TypeCodes(window, kProvAccess, kProvVerify);
+        Click(window, u"btnOk"_s);
+        stayedOpen = window->isVisible();
+        if (stayedOpen)
+            window->reject();
+    });
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(code, kCodeSignOnNotCompleted);
+    ASSERT_EQ(FMessages.Messages.size(), 1) << FMessages.All().toStdString();
+    EXPECT_EQ(FMessages.Messages.first().Kind, signon::TSignOnMessageKind::Error);
+    EXPECT_EQ(FMessages.Messages.first().Text, u"Sign-on suspended by the clinic."_s);
+    EXPECT_FALSE(FBroker->Connected());
+}
+
 TEST_F(SignOnWindows, PharmacistChoosesTheDefaultDivision)
 {
     QStringList entries;
