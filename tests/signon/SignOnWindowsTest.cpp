@@ -361,6 +361,16 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
                     EXPECT_EQ(last(), u"Your VERIFY code was not changed.\rThe confirmation code does not match.\r"_s);
                 }
             }
+            // Typing a new code and leaving its box starts the count afresh.
+            fresh->setFocus();
+            QTest::keyClicks(fresh, u"GOODCODE7!"_s);
+            confirm->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->FailedConfirmations() == 0; }, 2000))
+                << form->FailedConfirmations();
+            confirm->setText(u"OTHERCODE7!"_s);
+            Click(form, u"btnOk"_s);
+            EXPECT_EQ(form->FailedConfirmations(), 1);
+            EXPECT_TRUE(last().contains(u"Try again."_s)) << last().toStdString();
 
             // The server's own refusal, with its reason.
             fresh->setText(u"SHORT1!"_s);
