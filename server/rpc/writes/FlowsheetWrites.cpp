@@ -347,7 +347,9 @@ std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
     if (text.empty())
         Refuse("The complication report (parameter 4) is empty.");
     const TDateTime date = RequireDate(args.Literal(4), "The complication date (parameter 5)");
-    RequireEnrolledRecord(ctx, patient);
+    // A report filed alone needs no record top: a patient seen for the first time may have had a
+    // bleed too, and refusing would lose the report. An enrolled patient's chart must be held.
+    RequireRecordAccess(ctx, patient);
 
     TStatement st = ctx.Db().Prepare(
         "INSERT INTO complications(patient_id, entry_id, code, event_date, description, created_by, created_at) "

@@ -330,6 +330,7 @@ TEST_F(TVisitSaveTest, ComplicationFiledAloneIsKeptWithoutAnEntry) {
     EXPECT_EQ(st.Text(2), report);
     EXPECT_EQ(st.Int(3), 1);
     EXPECT_EQ(st.Int(4), kProvider);
+    st.Reset();  // ends the test's read snapshot, so the counts below see later saves
     EXPECT_EQ(AuditRows("KDTV3 COMPENT", kEnrolled), 1);
 
     for (const auto& bad : std::vector<std::vector<std::string>>{
@@ -342,6 +343,20 @@ TEST_F(TVisitSaveTest, ComplicationFiledAloneIsKeptWithoutAnEntry) {
             args.push_back(LiteralArg(value));
         EXPECT_TRUE(chart->Call("KDTV3 COMPENT", std::move(args)).IsError) << Join(bad);
     }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM complications WHERE patient_id = ?", kEnrolled), 1);
+
+    // A patient not yet enrolled has no chart to hold: the report is kept all the same, and the
+    // patient stays unenrolled. Another session cannot file one for the chart held above.
+    auto newRun = SignOn(kColleague);
+    const std::string newPatient = std::to_string(kNewPatient);
+    const TWireReply newReport =
+        newRun->Call("KDTV3 COMPENT", {newPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"});
+    EXPECT_TRUE(newReport.Received);
+    EXPECT_FALSE(newReport.IsError) << newReport.Text;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM complications WHERE patient_id = ?", kNewPatient), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM record_tops WHERE patient_id = ?", kNewPatient), 0);
+    EXPECT_TRUE(newRun->Call("KDTV3 COMPENT", {kPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"})
+                    .IsError);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM complications WHERE patient_id = ?", kEnrolled), 1);
 }
 
