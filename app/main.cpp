@@ -53,5 +53,9 @@ int main(int argc, char* argv[])
     TBridgeCommentDlg bridgeComments(&window);
     window.SetBridgeCommentDialog(&bridgeComments);
     window.show();
+    // The start-up brought the window to the front before it was shown; now that it is on
+    // screen it takes the focus, so its activation closes the splash and announces a due reminder.
+    window.raise();
+    window.activateWindow();
     return QApplication::exec();
 }

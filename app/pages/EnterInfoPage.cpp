@@ -126,8 +126,8 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
     p.ckbTWD->setChecked(true);
     p.lblAMMeds = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblAMMeds"), QStringLiteral("Takes AM meds"));
     p.lblAMMeds->hide();
-    p.btnDD = MakeButton(p.gbxDailyDosing, QStringLiteral("btnDD"), QStringLiteral("&Change Dosing"));
-    p.btnCanDose = MakeButton(p.gbxDailyDosing, QStringLiteral("btnCanDose"), QStringLiteral("Ca&ncel"));
+    p.btnDD = MakeButton(p.gbxDailyDosing, QStringLiteral("btnDD"), QStringLiteral("Change &daily dosing"));
+    p.btnCanDose = MakeButton(p.gbxDailyDosing, QStringLiteral("btnCanDose"), QStringLiteral("&Cancel"));
     p.btnCanDose->hide();
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(p.lblPS);
