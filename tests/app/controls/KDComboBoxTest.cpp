@@ -5,7 +5,9 @@
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,47 @@ TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
     Form->close();
     QApplication::processEvents();
     EXPECT_EQ(exited, 2);
+}
+
+TEST(KDComboBoxDialogKeys, TabEnterAndEscapeGoToTheForm)
+{
+    EnsureGuiApplication();
+    QDialog form;
+    auto* combo = new TKDComboBox(&form);
+    combo->setObjectName(u"cbxIndic"_s);
+    combo->SetStyle(TKDComboStyle::orcsDropDown);
+    combo->SetItems(kIndications);
+    combo->setGeometry(10, 10, 200, 24);
+    auto* next = new QLineEdit(&form);
+    next->setGeometry(10, 60, 100, 24);
+    auto* ok = new QPushButton(u"OK"_s, &form);
+    ok->setGeometry(10, 100, 80, 24);
+    ok->setDefault(true);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, ok, [&pressed] { ++pressed; });
+    form.resize(300, 160);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    combo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->EditBox()->hasFocus(); }));
+
+    // Enter presses the form's default button, also with the list open (which then closes).
+    QTest::keyClick(combo->EditBox(), Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    combo->SetDroppedDown(true);
+    QTest::keyClick(combo->EditBox(), Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_FALSE(combo->DroppedDown());
+    // Tab moves on to the next control.
+    QTest::keyClick(combo->EditBox(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
+    // Escape closes the form.
+    combo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->EditBox()->hasFocus(); }));
+    QTest::keyClick(combo->EditBox(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
 TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)
