@@ -18,7 +18,10 @@ QString LetterAddresseeOf(const QString& patientName, const QString& sex)
         title = QStringLiteral("Mr. ");
     else if (sex == u"F")
         title = QStringLiteral("Ms. ");
-    return title + Pc(patientName, 2, u',') + u' ' + Pc(patientName, 1, u',');
+    // Everything after the first comma is the given names (a suffix such as ",JR" included).
+    const qsizetype comma = patientName.indexOf(u',');
+    const QString given = comma < 0 ? QString() : patientName.mid(comma + 1);
+    return title + given + u' ' + Pc(patientName, 1, u',');
 }
 
 AddressLines AddressLinesFrom(const QString& reply)

@@ -40,6 +40,7 @@ TEST(HeaderText, SsnAndAddressee)
         {"ROE,JANE", "F", "Ms. JANE ROE"},
         {"SMITH,PAT", "U", "PAT SMITH"},
         {"NOCOMMA", "M", "Mr.  NOCOMMA"},
+        {"DOE,JOHN Q,JR", "M", "Mr. JOHN Q,JR DOE"},
     };
     for (const Name& n : names)
         EXPECT_EQ(S(LetterAddresseeOf(QString::fromLatin1(n.Patient), QString::fromLatin1(n.Sex))), n.Addressee)
