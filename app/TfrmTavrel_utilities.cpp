@@ -5,7 +5,7 @@
 #include "app/StartupHooks.h"
 #include "app/logic/PieceText.h"
 #include "app/pages/UtilitiesPage.h"
-#include "foundation/controls/KDListBox.h"
+#include "foundation/controls/KDComboBox.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -21,7 +21,7 @@ void TfrmTavrel::ShowUnlockList()
 
 void TfrmTavrel::UnlockSelected()
 {
-    TKDListBox* list = FStat->orbxPTlU;
+    TKDComboBox* list = FStat->orbxPTlU;
     if (list->ItemIndex() < 0)
         return;
     CallLines(QStringLiteral("KDTV1 UNLOCK"), {Pc(list->Record(list->ItemIndex()), 1)});

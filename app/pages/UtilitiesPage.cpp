@@ -1,7 +1,7 @@
 #include "app/pages/UtilitiesPage.h"
 
 #include "app/pages/PageKit.h"
-#include "foundation/controls/KDListBox.h"
+#include "foundation/controls/KDComboBox.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -18,11 +18,19 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     btnUnlockShow = MakeButton(gbxUnlock, QStringLiteral("btnUnlockShow"), QStringLiteral("U&nlock"));
     pnlUnlock = Named(new QFrame(gbxUnlock), QStringLiteral("pnlUnlock"));
     pnlUnlock->setFrameShape(QFrame::StyledPanel);
-    orbxPTlU = Named(new TKDListBox(pnlUnlock), QStringLiteral("orbxPTlU"));
+    // An edit box over a list that is always shown: typing a name or "last initial/last 4"
+    // finds the patient in the sorted list.
+    orbxPTlU = Named(new TKDComboBox(pnlUnlock), QStringLiteral("orbxPTlU"));
+    orbxPTlU->SetStyle(TKDComboStyle::orcsSimple);
     orbxPTlU->SetPieces(QStringLiteral("2,3"));
     orbxPTlU->SetTabPositions(QStringLiteral("5,45"));
+    orbxPTlU->SetSorted(true);
     orbxPTlU->SetCaption(QStringLiteral("Anticoagulation Clinic Patient List"));
-    orbxPTlU->installEventFilter(this);
+    connect(orbxPTlU, &TKDComboBox::Entered, this, [this] {
+        if (orbxPTlU->Count() > 0)
+            orbxPTlU->SetItemIndex(0);
+        emit ListEntered();
+    });
     btnUnlock = MakeButton(pnlUnlock, QStringLiteral("btnUnlock"), QStringLiteral("&Unlock"));
     btnUnlockCancel = MakeButton(pnlUnlock, QStringLiteral("btnUnlockCancel"), QStringLiteral("&Cancel"));
     auto* panel = new QGridLayout(pnlUnlock);
@@ -68,11 +76,6 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
 // Hovering "Percent in Goal last" explains it in place of the clinic-load explanation.
 bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == orbxPTlU && event->type() == QEvent::FocusIn) {
-        if (orbxPTlU->Count() > 0)
-            orbxPTlU->SetItemIndex(0);
-        emit ListEntered();
-    }
     if (watched == lblPCGoalLast) {
         if (event->type() == QEvent::Enter) {
             pnlPCExplain->show();

@@ -6,7 +6,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TKDListBox;
+class TKDComboBox;
 
 class TUtilitiesPage : public QWidget {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     QGroupBox* gbxUnlock;            // "Unlock Record:"
     QPushButton* btnUnlockShow;      // "U&nlock"
     QFrame* pnlUnlock;               // the look-up panel
-    TKDListBox* orbxPTlU;
+    TKDComboBox* orbxPTlU;         // name and last 4 SSN; typing finds a patient
     QPushButton* btnUnlock;          // "&Unlock"
     QPushButton* btnUnlockCancel;    // "&Cancel"
     QLabel* lblPCGoalLast;           // "Percent in Goal last"

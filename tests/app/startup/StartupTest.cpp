@@ -10,6 +10,7 @@
 #include "server/WireClient.h"
 
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -165,14 +166,28 @@ TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
     Window->ShowUnlockList();
     EXPECT_EQ(CallOrder().value(before), QStringLiteral("KDTV1 GETPT"));
     // Nothing selected: nothing is sent.
-    Find<TKDListBox>("orbxPTlU")->SetItemIndex(-1);
+    Find<TKDComboBox>("orbxPTlU")->SetItemIndex(-1);
     Window->UnlockSelected();
     EXPECT_EQ(CallOrder().size(), before + 1);
-    ASSERT_GT(Find<TKDListBox>("orbxPTlU")->Count(), 0);
-    Find<TKDListBox>("orbxPTlU")->SetItemIndex(0);
+    ASSERT_GT(Find<TKDComboBox>("orbxPTlU")->Count(), 0);
+    Find<TKDComboBox>("orbxPTlU")->SetItemIndex(0);
     Window->UnlockSelected();
     EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
     EXPECT_FALSE(Find<QWidget>("pnlUnlock")->isVisibleTo(Window.get()));
+
+    // On screen: entering the list selects its first line and guides a screen-reader user.
+    QStringList spoken;
+    StartupHooks().ScreenReaderActive = [] { return true; };
+    StartupHooks().Speak = [&spoken](const QString& text) { spoken << text; };
+    ShowAndActivate();
+    Window->pcMain()->setCurrentWidget(Find<QWidget>("tsSTAT"));
+    auto* list = Find<TKDComboBox>("orbxPTlU");
+    list->SetItemIndex(-1);
+    Window->ShowUnlockList();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->ItemIndex() == 0; }));
+    EXPECT_EQ(list->Text(), list->DisplayText(0));
+    ASSERT_EQ(spoken.size(), 1);
+    EXPECT_TRUE(spoken.first().startsWith(QStringLiteral("Type patient name, last initial/last 4")));
 }
 
 TEST_F(TStartupFixture, CancelledSignOnEndsTheProgram)
