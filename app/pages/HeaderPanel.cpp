@@ -5,6 +5,8 @@
 #include "foundation/controls/KDComboBox.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -76,6 +78,8 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent)
     cbxIndic = Named(new TKDComboBox(this), QStringLiteral("cbxIndic"));
     cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
     cbxIndic->SetPieces(QStringLiteral("1"));
+    cbxIndic->SetDropDownCount(10);
+    cbxIndic->SetItemTipColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
     cbxIndic->SetCaption(QStringLiteral("Indication"));
     // Until the clinic's list arrives the built-in indications (without codes) are offered.
     cbxIndic->SetItems(BuiltInIndications());
