@@ -10,6 +10,7 @@
 #include "server/WireClient.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -252,4 +253,22 @@ TEST_F(TStartupFixture, SignOnRefusalIsShownThroughTheProgramsMessageBox)
     EXPECT_EQ(shown.first().Text, QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair."));
     EXPECT_EQ(shown.first().Kind, TMessageKind::Error);
     EXPECT_EQ(shown.first().Buttons, QList<TMessageButton>{mbOK});
+}
+
+TEST_F(TStartupFixture, LostConnectionAfterLoadingIsReportedOnce)
+{
+    // The server goes away while the window is open: the next call tells the user and ends
+    // the program; closing the window then must not report the same loss again.
+    QStringList captions;
+    TMessageBoxHandler previous = SetMessageBoxHandler([&captions](const TMessageBoxRequest& request) {
+        captions << request.Caption;
+        return int(mbOK);
+    });
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    Server.reset();
+    Find<QPushButton>("btnSwitch")->click();
+    EXPECT_EQ(Terminations, 1);
+    Window->close();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Server Error")});
 }
