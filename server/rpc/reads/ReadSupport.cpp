@@ -1,5 +1,6 @@
 #include "server/rpc/reads/ReadSupport.h"
 
+#include "server/rpc/Pieces.h"
 #include "server/rpc/Procedure.h"
 #include "server/store/Database.h"
 
@@ -28,17 +29,6 @@ std::optional<double> ReadNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::int64_t> ReadWhole(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::int64_t PatientArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t i) {
@@ -46,7 +36,7 @@ std::int64_t PatientArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t
 }
 
 int DayCountArgument(const TRpcArgs& args, std::size_t i) {
-    const auto days = ReadWhole(Trimmed(args.Literal(i)));
+    const auto days = WholeNumber(Trimmed(args.Literal(i)));
     if (!days || *days < 1 || *days > 999)
         throw ERpcRefused("The number of days must be a whole number from 1 to 999.");
     return static_cast<int>(*days);
@@ -55,7 +45,7 @@ int DayCountArgument(const TRpcArgs& args, std::size_t i) {
 std::int64_t ClinicArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t i) {
     std::string text = Trimmed(args.Literal(i));
     text = text.substr(0, text.find(';'));
-    const auto number = ReadWhole(text);
+    const auto number = WholeNumber(text);
     if (!number)
         throw ERpcRefused("The clinic number is missing or is not a number.");
     TStatement st = ctx.Db().Prepare("SELECT 1 FROM clinics WHERE number = ?");

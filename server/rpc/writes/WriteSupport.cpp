@@ -3,7 +3,6 @@
 #include "server/rpc/LockTable.h"
 #include "server/store/Database.h"
 
-#include <charconv>
 
 namespace writes {
 
@@ -24,14 +23,7 @@ std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
+    return WholeNumber(text);
 }
 
 TNumberedList::TNumberedList(const TRpcArgs& args, std::size_t index, std::string_view what) : FWhat(what) {
