@@ -37,6 +37,8 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblPTlU"), QStringLiteral("Anticoagulation Clinic Patient List:")), 0, 0);
     panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblLast4"), QStringLiteral("Last 4 SSN")), 0, 1, Qt::AlignRight);
     panel->addWidget(orbxPTlU, 1, 0, 1, 2);
+    // The list takes the panel's height; the heading stays on top of it.
+    panel->setRowStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnUnlock);
