@@ -31,6 +31,7 @@ struct TLayerState {
     std::function<void(const QString&)> Notifier;
     TServerChooser Chooser;
     TTerminationHandler Terminate;
+    bool TerminationRequested = false;
 };
 
 TLayerState& State()
@@ -58,6 +59,14 @@ void RunLoggedCall()
     Notify(procedure);
     if (!broker.Connected()) {
         broker.SetClearResults(true);
+        // Once the program is running, a connection can also be lost outside a logged call
+        // (by the keep-alive, or by a call made on the shared broker directly). Every later
+        // call would then pass for done without reaching the server, so the user is told and
+        // the program ends, as after a call that lost it.
+        if (!State().MainContext.isEmpty() && !State().TerminationRequested) {
+            ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption), kMbError);
+            RequestTermination();
+        }
         return;
     }
     TCallLog& log = CallLog();
@@ -280,6 +289,7 @@ TTerminationHandler SetTerminationHandler(TTerminationHandler handler)
 
 void RequestTermination()
 {
+    State().TerminationRequested = true;
     if (State().Terminate)
         State().Terminate();
     else
@@ -291,6 +301,7 @@ void ResetRemoteCallLayer()
     State().MainContext.clear();
     State().CurrentContext.clear();
     State().ShowCalls = false;
+    State().TerminationRequested = false;
     CallLog().Clear();
     CallLog().SetLimit(kDefaultCallLogLimit);
     FreeSharedBroker();

@@ -17,9 +17,10 @@ class TTelvar;
 void SetCallParams(const QString& procedure, const TCallArgs& args);
 
 // Runs the call; the result lines stay in SharedBroker()->Results(). When the broker is not
-// connected nothing is sent and Results is left empty. A failure reported by the server
-// travels on as EBrokerError; a lost connection is shown, ends the program (see
-// SetTerminationHandler) and returns normally.
+// connected nothing is sent and Results is left empty (after the main context was granted,
+// that means the connection was lost: it is shown and ends the program, once). A failure
+// reported by the server travels on as EBrokerError; a lost connection is shown, ends the
+// program (see SetTerminationHandler) and returns normally.
 void CallRemote(const QString& procedure, const TCallArgs& args = {});
 // As CallRemote; returns the first result line, or empty text when there is none.
 QString CallRemoteLine(const QString& procedure, const TCallArgs& args = {});

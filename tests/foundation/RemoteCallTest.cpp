@@ -160,6 +160,35 @@ TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram)
     EXPECT_EQ(CallsTo("JVS AV CODE"), signOns);
 }
 
+TEST_F(RemoteCallTest, ConnectionLostByTheKeepAliveEndsTheProgramAtTheNextCall)
+{
+    ASSERT_TRUE(Connect());
+    FPeer.On("QKB IM HERE", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, {}, true}; });
+    FPeer.On("KDTV TEST ECHO", std::vector<std::string>{"ok"});
+    EXPECT_THROW(SharedBroker()->KeepAlive(), EBrokerError);
+    ASSERT_FALSE(SharedBroker()->Connected());
+
+    // The next call cannot reach the server: it says so instead of passing for done.
+    {
+        TScriptedMessageBoxes script;
+        script.Expect(u"Server Error"_s, mbOK, u"Application must shutdown due to lost Zelvo Connection."_s);
+        EXPECT_NO_THROW(CallRemote(u"KDTV TEST ECHO"_s));
+        EXPECT_EQ(script.Shown().size(), 1);
+    }
+    EXPECT_EQ(FTerminations, 1);
+    EXPECT_TRUE(SharedBroker()->Results().isEmpty());
+    EXPECT_EQ(CallLogCount(), 0);
+
+    // Told once: what the closing window still calls goes quietly.
+    {
+        TScriptedMessageBoxes script;
+        EXPECT_EQ(CallRemoteLine(u"KDTV TEST ECHO"_s), QString());
+        EXPECT_TRUE(script.Shown().isEmpty());
+    }
+    EXPECT_EQ(FTerminations, 1);
+    EXPECT_EQ(CallsTo("KDTV TEST ECHO"), 0);
+}
+
 TEST_F(RemoteCallTest, CallBeforeAnyConnectionSendsNothing)
 {
     EXPECT_NO_THROW(CallRemote(u"KDTV TEST ECHO"_s, {TCallArg(1)}));
