@@ -90,6 +90,10 @@ TEST_F(CallToolTest, FailuresExitWithOne)
         {Target(u"KDTV TEST FAIL"_s), u"PEER1234;PEER1234!!"_s, u"No such patient"_s},
         {Target(u"KDTV NOT THERE"_s), u"PEER1234;PEER1234!!"_s, u"Error encountered."_s},
         {Target(u"KDTV TEST FAIL"_s), u"WRONG;CODES"_s, u"Sign-on was not completed"_s},
+        {Target(u"KDTV TEST FAIL"_s), u"WRONG;CODES"_s, u"Invalid Access/Verify Codes"_s}, // and why
+        // A value longer than its count can carry: refused before sending, not a crash.
+        {Target(u"KDTV TEST FAIL"_s) + QStringList{u"--lit"_s, QString(1000, u'x')}, u"PEER1234;PEER1234!!"_s,
+         u"call to LPack"_s},
     };
     for (const auto& c : cases) {
         const ToolRun run = Run(c.Arguments, c.Codes);

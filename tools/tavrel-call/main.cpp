@@ -7,6 +7,7 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/wire/BrokerError.h"
+#include "broker/wire/ErrorTable.h"
 
 #include <QCoreApplication>
 
@@ -123,6 +124,14 @@ int main(int argc, char** argv)
         }
     } catch (const EBrokerError& e) {
         std::cerr << QString::fromLatin1(e.what()).toLocal8Bit().constData() << std::endl;
+        // Why the sign-on did not complete (never the codes themselves).
+        if (e.Code == kCodeSignOnNotCompleted && !broker.LogIn().ErrorText.isEmpty())
+            std::cerr << broker.LogIn().ErrorText.toLocal8Bit().constData() << std::endl;
+        status = kExitFailed;
+    } catch (const std::exception& e) {
+        // A request that cannot be built (a value too long for its count, a name too long):
+        // nothing went out.
+        PrintError(QString::fromLatin1(e.what()));
         status = kExitFailed;
     }
     try {
