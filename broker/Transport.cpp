@@ -549,11 +549,23 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
         NetError("getaddrinfo (Server)", GaiErrorCode(gai));
     }
 
-    int socket = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    // Close-on-exec: a program started later (a tunnel, a link opened in a browser) must not
+    // inherit the connection and hold it, and the patient's lock with it, open after this
+    // program has gone.
+    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     bool dualStack = socket >= 0;
     if (socket < 0 && errno == EAFNOSUPPORT) {
         // A host without IPv6 still reaches IPv4 servers.
-        socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    }
+    if (socket == 0) {
+        // Socket 0 stands for "no connection" in the broker; a program started with its
+        // standard input closed gets descriptor 0 here, so the socket moves up.
+        const int moved = fcntl(socket, F_DUPFD_CLOEXEC, 1);
+        const int savedErrno = errno;
+        ::close(socket);
+        socket = moved;
+        errno = savedErrno;
     }
     if (socket < 0) {
         NoteErrno();

@@ -8,6 +8,7 @@
 #include "broker/wire/ErrorTable.h"
 #include "broker/wire/Reply.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -92,6 +93,34 @@ TEST(Transport, ServerNamesAreResolvedAndEveryAddressTried) {
         EXPECT_EQ(transport.RemoteAddress, "127.0.0.1") << name;
         transport.NetworkDisconnect(socket);
     }
+}
+
+TEST(Transport, TheConnectionIsNeverSocketZeroNorInheritedByPrograms) {
+    // Started with its standard input closed, the program would get descriptor 0 for the
+    // connection, which the broker reads as "no connection".
+    const int savedInput = dup(STDIN_FILENO);
+    ASSERT_GE(savedInput, 0);
+    int socket = -1;
+    bool connected = false;
+    int flags = 0;
+    {
+        TTestPeer peer;
+        ::close(STDIN_FILENO);
+        TQKBWinsock transport;
+        try {
+            socket = transport.NetworkConnect(false, "127.0.0.1", 30, peer.Port());
+            connected = transport.IsConnected;
+            flags = fcntl(socket, F_GETFD);
+            transport.NetworkDisconnect(socket);
+        } catch (const EBrokerError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    EXPECT_GT(socket, 0);
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) != 0);
 }
 
 TEST(Transport, HandshakeOtherThanAcceptIsAServerError) {
