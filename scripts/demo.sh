@@ -5,8 +5,10 @@
 #
 #   scripts/demo.sh [PATIENT]          e.g. 101 (not enrolled), 102 (complex), 103, 104
 #
-# Without a display ($DISPLAY and $WAYLAND_DISPLAY unset) the client is shown through VNC:
-# set TAVREL_DEMO_VNC_PORT to choose the port (default 5900).
+# Without a display ($DISPLAY and $WAYLAND_DISPLAY unset) the client runs on a virtual X server
+# that is shown through VNC on this machine's loopback address only (the VNC server asks no
+# password, so it is never offered to the network): set TAVREL_DEMO_VNC_PORT to choose the port
+# (default 5900), and reach it from elsewhere through ssh -L.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +25,11 @@ cmake --build "$build" -j "$(nproc)" --target tavrel tavrel-server
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavrel-demo.XXXXXX")"
 server_pid=""
+display_pids=()
 cleanup() {
+    for pid in "${display_pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
     if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
         kill -TERM "$server_pid" 2>/dev/null || true
         wait "$server_pid" 2>/dev/null || true
@@ -57,9 +63,21 @@ client=("$build/bin/tavrel" "S=127.0.0.1" "P=$port" "D=$patient")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     vnc_port="${TAVREL_DEMO_VNC_PORT:-5900}"
     echo "demo: no display is available (DISPLAY and WAYLAND_DISPLAY are unset)."
-    echo "demo: the client is shown through VNC instead: connect a VNC viewer to $(hostname -f 2>/dev/null || hostname):$vnc_port"
-    echo "demo: (or run this script under a virtual X server: xvfb-run -a scripts/demo.sh)"
-    QT_QPA_PLATFORM="vnc:port=$vnc_port" "${client[@]}" || status=$?
+    # Xvfb picks a free display number itself and writes it to the descriptor it is given.
+    exec 4<> <(:)
+    Xvfb -displayfd 4 -screen 0 1400x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    display_pids+=($!)
+    if ! IFS= read -r -t 15 display_number <&4; then
+        echo "demo: the virtual X server did not start; its log:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    x11vnc -display ":$display_number" -localhost -rfbport "$vnc_port" -forever -shared -nopw -quiet \
+        >"$work/vnc.log" 2>&1 &
+    display_pids+=($!)
+    echo "demo: the client is shown through VNC: connect a VNC viewer on this machine to 127.0.0.1:$vnc_port"
+    echo "demo: (from another machine: ssh -L $vnc_port:127.0.0.1:$vnc_port $(hostname), then view localhost:$vnc_port)"
+    DISPLAY=":$display_number" "${client[@]}" || status=$?
 else
     "${client[@]}" || status=$?
 fi

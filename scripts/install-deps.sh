@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-qpa-plugins libqt6opengl6-dev libgl-dev libxkbcommon-dev
     libasio-dev libsqlite3-dev sqlite3 libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth x11vnc fonts-dejavu-core
     openssh-client putty-tools poppler-utils
 )
 
