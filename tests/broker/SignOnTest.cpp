@@ -249,6 +249,36 @@ TEST_F(SignOnTest, RejectedTokenFallsBackToTheWindow) {
     EXPECT_TRUE(broker->Connected());
 }
 
+TEST_F(SignOnTest, ACancelledDivisionAfterTokenOrWindowFailsTheSignOn) {
+    FServer.Procedures["JVS DIVISION GET"] = [](const TParsedRequest&) {
+        return ReplyLines({"2", kTwoDivisions[0], kTwoDivisions[1]});
+    };
+    FServer.Procedures["JVS ESSO VALIDATE"] = [](const TParsedRequest&) {
+        return ReplyLines({"909", "0", "0", "", "0", "0"});
+    };
+    const struct {
+        const char* Name;
+        const char* Token;
+        int Windows; // after a token the window is not offered again
+        int Notices;
+    } cases[] = {{"token", "good token", 0, 1}, {"window", "", 1, 0}};
+    for (const auto& c : cases) {
+        auto prompts = std::make_shared<TScriptedPrompts>();
+        prompts->Token = QString::fromLatin1(c.Token);
+        prompts->WindowSignsOn = true; // nullopt DivisionPick: the division window is cancelled
+        auto broker = MakeBroker();
+        broker->SetSignOnPrompts(prompts);
+        EXPECT_EQ(ConnectReason(*broker), u"Failed to select Division") << c.Name;
+        EXPECT_EQ(prompts->DivisionEntriesSeen.size(), 2) << c.Name;
+        EXPECT_EQ(prompts->Windows, c.Windows) << c.Name;
+        EXPECT_EQ(prompts->Notices, c.Notices) << c.Name;
+        EXPECT_FALSE(broker->Connected()) << c.Name;
+        EXPECT_EQ(broker->Socket(), 0) << c.Name;
+        EXPECT_TRUE(broker->TelvarError().endsWith(u"\nFailed to select Division")) << c.Name;
+    }
+    EXPECT_EQ(FServer.Peer().CountOf("JVS DIVISION SET"), 0);
+}
+
 TEST(SignOnRules, DivisionEntriesAndStations) {
     int preselected = -2;
     const QStringList entries =
