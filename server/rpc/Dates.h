@@ -1,7 +1,7 @@
 #pragma once
 // Date texts of the server's replies and arguments.
 //
-// - Server date number ("FileMan" style): seven digits YYYMMDD with YYY = year - 1700, optionally
+// - Server date number: seven digits YYYMMDD with YYY = year - 1700, optionally
 //   "." and HHMM[SS] of the time of day: 3251221.1430 is 21 Dec 2025, 14:30.
 // - Short date: MM/DD/YYYY, the form of every date text in the record top and the header.
 // - Stored dates: ISO texts "YYYY-MM-DD" and "YYYY-MM-DD HH:MM" in the database.

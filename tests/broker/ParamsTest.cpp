@@ -118,9 +118,9 @@ TEST(Mult, ReadingAMissingSubscriptNamesTheBrokerArgumentAndList) {
     EXPECT_EQ(message([&] { (void)unnamed.Param()[0].Mult.Get(QStringLiteral("X")); }),
               "TTelvar_instance.Param[0].Mult[X]\r\nis undefined");
     TTelvar named;
-    named.setObjectName(QStringLiteral("RPCBroker1"));
+    named.setObjectName(QStringLiteral("brkrMain"));
     EXPECT_EQ(message([&] { QString v = named.Param()[2].Mult[QStringLiteral("k")]; }),
-              "RPCBroker1.Param[2].Mult[k]\r\nis undefined");
+              "brkrMain.Param[2].Mult[k]\r\nis undefined");
     TMult loose;
     EXPECT_EQ(message([&] { (void)loose.Get(QStringLiteral("q")); }), "TMult_instance[q]\r\nis undefined");
 }
