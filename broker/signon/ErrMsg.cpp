@@ -1,5 +1,6 @@
 #include "ErrMsg.h"
 
+#include "DialogButtons.h"
 #include "SignOnRules.h"
 #include "broker/Telvar.h"
 
@@ -17,13 +18,8 @@ TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent)
     FText = new QPlainTextEdit(this);
     FText->setObjectName(u"memText"_s);
     FText->setReadOnly(true);
-    auto* ok = new QPushButton(u"OK"_s, this);
-    ok->setObjectName(u"btnOk"_s);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
+    auto* ok = signon::MakeOkButton(this, u"OK"_s);
+    auto* buttons = signon::MakeButtonRow(ok, true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FText);
     layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "SignonMsg.h"
 
 #include "IntroWindow.h"
+#include "DialogButtons.h"
 #include "SignOnRules.h"
 #include "SignonValues.h"
 #include "broker/Telvar.h"
@@ -21,14 +22,8 @@ TfrmSignonMsg::TfrmSignonMsg(TTelvar& broker, QWidget* parent) : QDialog(parent)
     FConnection = new QLabel(this);
     FConnection->setObjectName(u"lblConnection"_s);
     FConnection->setWordWrap(true);
-    auto* ok = new QPushButton(u"&OK"_s, this);
-    ok->setObjectName(u"btnOk"_s);
-    ok->setDefault(true);
-    // The stretches on both sides keep the button centred however the window is sized.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
+    auto* ok = signon::MakeOkButton(this, u"&OK"_s);
+    auto* buttons = signon::MakeButtonRow(ok, true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FIntro, 1);
     layout->addWidget(FConnection);

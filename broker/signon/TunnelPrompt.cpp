@@ -1,6 +1,7 @@
 #include "TunnelPrompt.h"
 
 #include "CodeEdit.h"
+#include "DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,12 +29,8 @@ TfrmTunnelPrompt::TfrmTunnelPrompt(const QString& caption, const QString& line1,
         FEdit->setObjectName(u"edtValue"_s);
         FEdit->setAccessibleName(caption);
     }
-    auto* ok = new QPushButton(u"OK"_s, this);
-    ok->setObjectName(u"btnOk"_s);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
+    auto* ok = signon::MakeOkButton(this, u"OK"_s);
+    auto* buttons = signon::MakeButtonRow(ok, false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(first);
     layout->addWidget(second);

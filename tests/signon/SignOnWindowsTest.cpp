@@ -400,7 +400,7 @@ TEST_F(SignOnWindows, LostServerInTheChangeWindowEndsTheSignOn)
 {
     // The change call (or its help call) fails: the window closes, the error is kept in
     // TelvarError and the sign-on ends as a cancel would, with no further message.
-    for (const QString button : {u"btnOk"_s, u"btnHelp"_s}) {
+    for (const QString& button : {u"btnOk"_s, u"btnHelp"_s}) {
         TTestServer server;
         auto broker = std::make_unique<TTelvar>();
         broker->SetServer(QString::fromStdString(server.Host()));
