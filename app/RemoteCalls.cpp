@@ -6,8 +6,7 @@
 
 namespace app {
 
-static TCallArgs LiteralArgs(const QStringList& literals)
-{
+static TCallArgs LiteralArgs(const QStringList& literals) {
     TCallArgs args;
     args.reserve(literals.size());
     for (const QString& value : literals)
@@ -15,15 +14,13 @@ static TCallArgs LiteralArgs(const QStringList& literals)
     return args;
 }
 
-QStringList CallLines(const QString& procedure, const QStringList& literals)
-{
+QStringList CallLines(const QString& procedure, const QStringList& literals) {
     CallRemote(procedure, LiteralArgs(literals));
     const TTelvar* broker = SharedBroker();
     return broker ? broker->Results() : QStringList();
 }
 
-QString CallLine(const QString& procedure, const QStringList& literals)
-{
+QString CallLine(const QString& procedure, const QStringList& literals) {
     return CallRemoteLine(procedure, LiteralArgs(literals));
 }
 

@@ -20,9 +20,9 @@ struct TRunState {
     QString ClinicId;
     QString InitialClinicId;
     bool ClinicChanged = false;
-    QString DischargeClinicName;    // the clinic name the discharge calls pass
-    QString VisitDateTime;          // server date number of the encounter
-    QString EntryDate;              // the visit date (short date)
+    QString DischargeClinicName; // the clinic name the discharge calls pass
+    QString VisitDateTime;       // server date number of the encounter
+    QString EntryDate;           // the visit date (short date)
     int TimeoutSeconds = 300;
     QString SaveMode;
     QString VisitCategory;
@@ -40,7 +40,7 @@ struct TRunState {
     QString SignedAgreement;
     int FeeBasisKind = 0;
     QString RecordStatus;
-    QDateTime ScheduledDrawDate;    // invalid: none
+    QDateTime ScheduledDrawDate; // invalid: none
     QString NextDrawText;
     QString NoDrawDays;
     TReminderState ReminderState = TReminderState::None;

@@ -18,8 +18,7 @@ namespace {
 
 // Goal "low-high" and the last INR decide the panel's colour: below the goal yellow,
 // above it red, inside it the window colour.
-void DefaultColourLastInrPanel(TfrmTavrel& window)
-{
+void DefaultColourLastInrPanel(TfrmTavrel& window) {
     THeaderPanel* header = window.Header();
     const QString goal = header->cbxINRGoal->currentText();
     QString value = header->lblLastINR->text();
@@ -38,8 +37,7 @@ void DefaultColourLastInrPanel(TfrmTavrel& window)
     header->pnlLastINR->setStyleSheet(style);
 }
 
-TStartupHooks Defaults()
-{
+TStartupHooks Defaults() {
     TStartupHooks hooks;
     hooks.Arguments = [] { return QCoreApplication::arguments().mid(1); };
     hooks.Connect = [](const QString& context) { return ConnectFromCommandLine(context); };
@@ -48,32 +46,32 @@ TStartupHooks Defaults()
     hooks.InactivityTimedOut = [] { return false; };
     hooks.ScreenReaderActive = [] { return false; };
     hooks.Speak = [](const QString&) {};
-    hooks.UserHasKey = [](const QString& key) { return app::CallLine(QStringLiteral("KDWU HASKEY"), {key}) == u"1"; };
+    hooks.UserHasKey = [](const QString& key) {
+        return app::CallLine(QStringLiteral("KDWU HASKEY"), {key}) == u"1";
+    };
     hooks.ColourLastInrPanel = DefaultColourLastInrPanel;
     hooks.ShowCallLogViewer = [](QWidget*) {};
     hooks.ShowHelpContents = [](QWidget*) {
         QDir::setCurrent(QCoreApplication::applicationDirPath());
-        ShowMessageBox(QStringLiteral("The help file \"Tavrel_help_file.chm\" is not available on this workstation."),
-                       QStringLiteral("Help"), kMbInformation);
+        ShowMessageBox(
+            QStringLiteral("The help file \"Tavrel_help_file.chm\" is not available on this workstation."),
+            QStringLiteral("Help"), kMbInformation);
     };
     hooks.EndProcess = [] { std::_Exit(1); };
     return hooks;
 }
 
-TStartupHooks& Storage()
-{
+TStartupHooks& Storage() {
     static TStartupHooks hooks = Defaults();
     return hooks;
 }
 
 } // namespace
 
-TStartupHooks& StartupHooks()
-{
+TStartupHooks& StartupHooks() {
     return Storage();
 }
 
-void ResetStartupHooks()
-{
+void ResetStartupHooks() {
     Storage() = Defaults();
 }

@@ -1,5 +1,7 @@
 #include "app/TfrmTavrel.h"
 
+#include "app/RemoteCalls.h"
+#include "app/StartupHooks.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/DemographicsPage.h"
@@ -8,8 +10,6 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
-#include "app/RemoteCalls.h"
-#include "app/StartupHooks.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QCheckBox>
@@ -23,8 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmTavrel::TfrmTavrel(QWidget* parent) : QMainWindow(parent)
-{
+TfrmTavrel::TfrmTavrel(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmTavrel"));
     setWindowTitle(QStringLiteral("Tavrel"));
     BuildWindow();
@@ -34,8 +33,7 @@ TfrmTavrel::TfrmTavrel(QWidget* parent) : QMainWindow(parent)
 
 TfrmTavrel::~TfrmTavrel() = default;
 
-void TfrmTavrel::BuildWindow()
-{
+void TfrmTavrel::BuildWindow() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlMain"));
     FHeader = new THeaderPanel(central);
@@ -65,8 +63,7 @@ void TfrmTavrel::BuildWindow()
     resize(1100, 760);
 }
 
-void TfrmTavrel::WireControls()
-{
+void TfrmTavrel::WireControls() {
     connect(FPages, &QTabWidget::currentChanged, this, &TfrmTavrel::MainPageChanged);
     connect(FInfo->pcInfo, &QTabWidget::tabBarClicked, this, &TfrmTavrel::InfoPageChanged);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
@@ -87,7 +84,8 @@ void TfrmTavrel::WireControls()
         FDem->chtINR->setFocus();
     });
     connect(FUp->ckbDC, &QCheckBox::toggled, this, &TfrmTavrel::SetDischarged);
-    connect(FUp->memSpecial, &QPlainTextEdit::textChanged, this, [this] { FRun.SpecialInstructionsChanged = true; });
+    connect(FUp->memSpecial, &QPlainTextEdit::textChanged, this,
+            [this] { FRun.SpecialInstructionsChanged = true; });
     connect(FUp->memRisks, &QPlainTextEdit::textChanged, this, [this] { FRun.RisksChanged = true; });
     connect(FUp->memPeople, &QPlainTextEdit::textChanged, this, [this] { FRun.PeopleChanged = true; });
     connect(FUp->ckbPeople, &QCheckBox::toggled, this, [this](bool on) {
@@ -114,16 +112,16 @@ void TfrmTavrel::WireControls()
 
     connect(FStat, &TUtilitiesPage::ListEntered, this, [] {
         if (StartupHooks().ScreenReaderActive())
-            StartupHooks().Speak(QStringLiteral("Type patient name, last initial/last 4, or use the up or down cursor "
-                                                "keys to find the patient whose record you wish to unlock."));
+            StartupHooks().Speak(
+                QStringLiteral("Type patient name, last initial/last 4, or use the up or down cursor "
+                               "keys to find the patient whose record you wish to unlock."));
     });
     connect(FStat->btnUnlockShow, &QPushButton::clicked, this, &TfrmTavrel::ShowUnlockList);
     connect(FStat->btnUnlock, &QPushButton::clicked, this, &TfrmTavrel::UnlockSelected);
     connect(FStat->btnUnlockCancel, &QPushButton::clicked, FStat->pnlUnlock, &QWidget::hide);
 }
 
-void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled)
-{
+void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled) {
     if (!container)
         return;
     const QList<QWidget*> children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -132,16 +130,14 @@ void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled)
     container->setEnabled(enabled);
 }
 
-void TfrmTavrel::ToggleDemVisible()
-{
+void TfrmTavrel::ToggleDemVisible() {
     for (QWidget* w : {static_cast<QWidget*>(FDem->btnReminder), static_cast<QWidget*>(FDem->chtINR),
                        static_cast<QWidget*>(FDem->gbxHCT), static_cast<QWidget*>(FDem->gbxPercentGoal),
                        static_cast<QWidget*>(FDem->gbxShowRate)})
         w->setVisible(w->isHidden());
 }
 
-void TfrmTavrel::SetBridgeCommentDialog(TBridgeCommentDlg* dialog)
-{
+void TfrmTavrel::SetBridgeCommentDialog(TBridgeCommentDlg* dialog) {
     FBridgeDlg = dialog;
     // The record-top save sends the dialog's text, so it starts with the loaded comments.
     if (FBridgeDlg)

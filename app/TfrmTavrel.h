@@ -15,9 +15,9 @@
 #include "app/logic/SiteParameters.h"
 
 #include <QMainWindow>
-#include <functional>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -195,7 +195,7 @@ private:
     TRunState FRun;
     SiteParameters FSite;
     QStringList FLetterText;
-    QStringList FLocalInrLines;   // the hidden list of "KDTV INR" lines
+    QStringList FLocalInrLines; // the hidden list of "KDTV INR" lines
     QString FPercentInGoalReply;
     QString FShowRateReply;
 
@@ -205,11 +205,11 @@ private:
     bool FDosageWarn = false;
     bool FICD10Active = false;
     bool IndicChanging = false;
-    bool FBuilding = true;        // the window is being built: change events are ignored
+    bool FBuilding = true; // the window is being built: change events are ignored
     bool FKeptAbove = false;
     bool FClosed = false;
     bool FLocked = false;
     bool FChangingPage = false;
-    QPointer<QWidget> FShownPage;         // this run holds the record lock
+    QPointer<QWidget> FShownPage; // this run holds the record lock
     QString GeneratedNoteText;
 };

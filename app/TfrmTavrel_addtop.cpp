@@ -25,15 +25,13 @@ using namespace app;
 namespace {
 
 // Memo text with the CR LF line breaks the save joins on.
-QString MemoText(const QPlainTextEdit* memo)
-{
+QString MemoText(const QPlainTextEdit* memo) {
     return memo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
 } // namespace
 
-QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow()
-{
+QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow() {
     AddTopInput in;
     in.PatientId = FRun.PatientId;
     in.Goal = FHeader->cbxINRGoal->currentText();
@@ -66,7 +64,8 @@ QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow()
     in.ReminderText = MemoText(FDem->memReminder);
     in.ReminderDate = ShortDateText(FDem->dtpReminder->date());
     in.BridgingEligible = FUp->ckbBridge->isChecked();
-    in.BridgingComments = FBridgeDlg ? FBridgeDlg->Text() : FRun.BridgingComments.join(QStringLiteral("\r\n"));
+    in.BridgingComments =
+        FBridgeDlg ? FBridgeDlg->Text() : FRun.BridgingComments.join(QStringLiteral("\r\n"));
     in.ClinicId = FRun.ClinicId;
 
     FRun.DrawTimeText = in.DrawTime;
@@ -77,8 +76,7 @@ QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow()
     return AddTopItems(in);
 }
 
-void TfrmTavrel::AddTop()
-{
+void TfrmTavrel::AddTop() {
     const QList<QPair<QString, QString>> items = AddTopItemsNow();
     TTelvar& broker = EnsureSharedBroker();
     broker.SetClearParameters(true);

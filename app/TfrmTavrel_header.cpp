@@ -36,14 +36,14 @@ using namespace app;
 namespace {
 
 // The time of day of a record-top date-time text ("12/20/2019@14:30", "12/20/2019 2:30 PM").
-QTime TimeOfDateTimeText(const QString& text)
-{
+QTime TimeOfDateTimeText(const QString& text) {
     QString time = text.section(u'@', 1);
     if (time.isEmpty())
         time = text.section(u' ', 1);
     time = time.trimmed();
-    for (const QString& format : {QStringLiteral("H:mm"), QStringLiteral("h:mm AP"), QStringLiteral("h:mm ap"),
-                                  QStringLiteral("H:mm:ss"), QStringLiteral("h:mm:ss AP")}) {
+    for (const QString& format :
+         {QStringLiteral("H:mm"), QStringLiteral("h:mm AP"), QStringLiteral("h:mm ap"),
+          QStringLiteral("H:mm:ss"), QStringLiteral("h:mm:ss AP")}) {
         const QTime value = QTime::fromString(time, format);
         if (value.isValid())
             return value;
@@ -52,8 +52,7 @@ QTime TimeOfDateTimeText(const QString& text)
 }
 
 // Radio buttons of one group can only be all cleared with their exclusivity lifted.
-void ClearRadios(std::initializer_list<QRadioButton*> buttons)
-{
+void ClearRadios(std::initializer_list<QRadioButton*> buttons) {
     for (QRadioButton* button : buttons) {
         button->setAutoExclusive(false);
         button->setChecked(false);
@@ -63,8 +62,7 @@ void ClearRadios(std::initializer_list<QRadioButton*> buttons)
 
 } // namespace
 
-void TfrmTavrel::LoadPatientHeader(const QString& reply)
-{
+void TfrmTavrel::LoadPatientHeader(const QString& reply) {
     FRun.PatientName = Pc(reply, 2);
     FHeader->lblPtName->setText(FRun.PatientName + u' ');
     FRun.PatientSex = Pc(reply, 3);
@@ -76,8 +74,7 @@ void TfrmTavrel::LoadPatientHeader(const QString& reply)
     FRun.VisitDateTime = Pc(reply, 10);
 }
 
-void TfrmTavrel::LoadHct(const QString& reply)
-{
+void TfrmTavrel::LoadHct(const QString& reply) {
     const HctBox box = HctBoxFrom(reply);
     FDem->gbxHCT->setTitle(box.Title);
     FDem->lblHCT->setText(box.Value);
@@ -85,16 +82,15 @@ void TfrmTavrel::LoadHct(const QString& reply)
     FRun.LastHctIsHgb = box.IsHgb;
 }
 
-void TfrmTavrel::LoadLastInr(const QStringList& reply)
-{
+void TfrmTavrel::LoadLastInr(const QStringList& reply) {
     const QString line = LineAt(reply, 0);
     FHeader->lblLastINR->setText(Pc(line, 1));
     FHeader->lblLastINRDate->setText(Pc(line, 3));
-    FHeader->lblLastINRDate->setFocusPolicy(Pc(line, 3).isEmpty() ? Qt::NoFocus : FHeader->lblLastINRDate->focusPolicy());
+    FHeader->lblLastINRDate->setFocusPolicy(Pc(line, 3).isEmpty() ? Qt::NoFocus
+                                                                  : FHeader->lblLastINRDate->focusPolicy());
 }
 
-void TfrmTavrel::LoadAddress(const QString& reply)
-{
+void TfrmTavrel::LoadAddress(const QString& reply) {
     const AddressLines lines = AddressLinesFrom(reply);
     FDem->lblStreet1->setText(lines.Street1);
     FDem->lblStreet2->setText(lines.Street2);
@@ -109,14 +105,12 @@ void TfrmTavrel::LoadAddress(const QString& reply)
         FDem->gbxContact->setTitle(QStringLiteral("TEMPORARY address:"));
 }
 
-void TfrmTavrel::LoadPhones(const QString& reply)
-{
+void TfrmTavrel::LoadPhones(const QString& reply) {
     FDem->lblHomePhone->setText(HomePhoneText(reply));
     FDem->lblWorkPhone->setText(WorkPhoneText(reply));
 }
 
-bool TfrmTavrel::LoadRecordTop(const QStringList& reply)
-{
+bool TfrmTavrel::LoadRecordTop(const QStringList& reply) {
     const RecordTopLoad top = ReadRecordTop(reply);
 
     // Line 6: bridging. Ticked by the program, so no dialog opens.
@@ -195,14 +189,15 @@ bool TfrmTavrel::LoadRecordTop(const QStringList& reply)
         FDem->btnReminder->setText(QStringLiteral("View &Reminder"));
         FRun.ReminderState = TReminderState::Set;
         if (reminder <= Today()) {
-            FRun.ReminderMessage = QStringLiteral("Anticoagulation Reminder message for ") + FRun.PatientName +
-                                   QStringLiteral(": ") + QStringLiteral("\r\n") + top.ReminderJoined;
+            FRun.ReminderMessage = QStringLiteral("Anticoagulation Reminder message for ") +
+                                   FRun.PatientName + QStringLiteral(": ") + QStringLiteral("\r\n") +
+                                   top.ReminderJoined;
             FRun.ReminderState = TReminderState::Due;
         }
     }
     if (top.LockedByOther) {
-        ShowMessageBox(QStringLiteral("Chart for ") + FRun.PatientName + QStringLiteral(" not accessible; in use by ") +
-                           top.LockHolder + u'.',
+        ShowMessageBox(QStringLiteral("Chart for ") + FRun.PatientName +
+                           QStringLiteral(" not accessible; in use by ") + top.LockHolder + u'.',
                        QStringLiteral("Chart Unavailable"), kMbError);
         return false;
     }
@@ -219,19 +214,17 @@ bool TfrmTavrel::LoadRecordTop(const QStringList& reply)
     return true;
 }
 
-void TfrmTavrel::ApplyStopDate(const QString& stop)
-{
+void TfrmTavrel::ApplyStopDate(const QString& stop) {
     FUp->edtStop->setText(stop);
     if (stop == u"Indefinite") {
         FUp->ckbUndetermined->setChecked(true);
     } else if (stop == u"Inactive") {
-        FUp->ckbDC->setChecked(true);  // runs the discharge handling
+        FUp->ckbDC->setChecked(true); // runs the discharge handling
         FHeader->lblComplex->setText(QStringLiteral("Inactive Patient"));
     }
 }
 
-void TfrmTavrel::ApplyComplexity(int level)
-{
+void TfrmTavrel::ApplyComplexity(int level) {
     if (level == 0) {
         FHeader->lblComplex->hide();
         FUp->rbStandard->setChecked(true);
@@ -252,8 +245,7 @@ void TfrmTavrel::ApplyComplexity(int level)
     }
 }
 
-void TfrmTavrel::SetDischarged(bool discharged)
-{
+void TfrmTavrel::SetDischarged(bool discharged) {
     if (discharged) {
         FUp->ckbUndetermined->setChecked(false);
         FUp->edtDuration->setEnabled(false);
@@ -292,12 +284,14 @@ void TfrmTavrel::SetDischarged(bool discharged)
     FExit->dtpNextApp->setDate(FRun.ScheduledDrawDate.isValid() ? FRun.ScheduledDrawDate.date() : Today());
 }
 
-void TfrmTavrel::ApplyNoDrawDays(const QString& digits)
-{
+void TfrmTavrel::ApplyNoDrawDays(const QString& digits) {
     if (digits.isEmpty())
         return;
-    const std::pair<QChar, QCheckBox*> days[] = {
-        {u'1', FUp->ckbNoM}, {u'2', FUp->ckbNoT}, {u'3', FUp->ckbNoW}, {u'4', FUp->ckbNoTh}, {u'5', FUp->ckbNoF}};
+    const std::pair<QChar, QCheckBox*> days[] = {{u'1', FUp->ckbNoM},
+                                                 {u'2', FUp->ckbNoT},
+                                                 {u'3', FUp->ckbNoW},
+                                                 {u'4', FUp->ckbNoTh},
+                                                 {u'5', FUp->ckbNoF}};
     for (const auto& [digit, box] : days)
         if (digits.contains(digit))
             box->setChecked(true);
@@ -313,15 +307,15 @@ void TfrmTavrel::ApplyNoDrawDays(const QString& digits)
     FUp->btnRestrict->setText(QStringLiteral("&Revise"));
 }
 
-void TfrmTavrel::ApplyPreferences()
-{
+void TfrmTavrel::ApplyPreferences() {
     // 1
     FRun.MorningMeds = FUp->ckbAMMeds->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     FInfo->lblAMMeds->setVisible(FUp->ckbAMMeds->isChecked());
     // 2
     if (FUp->ckbMsgMachine->isChecked()) {
         FRun.MessagePermission = QStringLiteral("2");
-        FHeader->lblMsgMachine->setText(QStringLiteral("OK to leave anticoag information on answering machine. "));
+        FHeader->lblMsgMachine->setText(
+            QStringLiteral("OK to leave anticoag information on answering machine. "));
     } else {
         FRun.MessagePermission = QStringLiteral("1");
         FHeader->lblMsgMachine->setText(
@@ -383,8 +377,7 @@ void TfrmTavrel::ApplyPreferences()
     FHeader->lblPeople->setText(QStringLiteral("OK to leave anticoag message with ") + sentence);
 }
 
-void TfrmTavrel::ShowPillStrength(float strength)
-{
+void TfrmTavrel::ShowPillStrength(float strength) {
     FRun.PillStrength = strength;
     const QString text = FormatShortest(strength);
     int index = -1;
@@ -400,9 +393,9 @@ void TfrmTavrel::ShowPillStrength(float strength)
     }
 }
 
-void TfrmTavrel::ApplyPrefill()
-{
-    const std::optional<TNewestEntryPrefill> prefill = FFlow->Prefill(static_cast<float>(FSite.DefaultPillStrength));
+void TfrmTavrel::ApplyPrefill() {
+    const std::optional<TNewestEntryPrefill> prefill =
+        FFlow->Prefill(static_cast<float>(FSite.DefaultPillStrength));
     if (!prefill)
         return;
     if (prefill->LabPhone)
@@ -428,8 +421,7 @@ void TfrmTavrel::ApplyPrefill()
         FRun.EntryTimingCode = *prefill->EntryTimingCode;
 }
 
-void TfrmTavrel::ApplyEntryInProgress()
-{
+void TfrmTavrel::ApplyEntryInProgress() {
     const std::optional<TEntryInProgress> entry = FFlow->EntryInProgress(FRun.RecordStatus);
     if (!entry)
         return;

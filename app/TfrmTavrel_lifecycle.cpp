@@ -26,8 +26,7 @@
 
 using namespace app;
 
-void TfrmTavrel::FormActivate()
-{
+void TfrmTavrel::FormActivate() {
     // 1, 2
     CloseSplash();
     KeepAbove(false);
@@ -40,24 +39,22 @@ void TfrmTavrel::FormActivate()
     UpdateNewEntry();
     // 5
     const QString location = FInfo->edtLoc->text();
-    FInfo->pcInfo->setCurrentWidget(!location.isEmpty() && location != u"KWMC" ? FInfo->tsOLD : FInfo->tsNewFSEntry);
+    FInfo->pcInfo->setCurrentWidget(!location.isEmpty() && location != u"KWMC" ? FInfo->tsOLD
+                                                                               : FInfo->tsNewFSEntry);
 }
 
-void TfrmTavrel::changeEvent(QEvent* event)
-{
+void TfrmTavrel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && FCreateProgress >= kProgressLoaded)
         FormActivate();
 }
 
-void TfrmTavrel::closeEvent(QCloseEvent* event)
-{
+void TfrmTavrel::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
 
-void TfrmTavrel::FormClose()
-{
+void TfrmTavrel::FormClose() {
     if (FClosed)
         return;
     FClosed = true;
@@ -88,8 +85,7 @@ void TfrmTavrel::FormClose()
     FFlow->Chart()->Series().Clear();
 }
 
-void TfrmTavrel::TimeOutAction()
-{
+void TfrmTavrel::TimeOutAction() {
     try {
         close();
         // A question of the start-up may be open: the program ends with the window.
@@ -101,13 +97,11 @@ void TfrmTavrel::TimeOutAction()
     }
 }
 
-bool TfrmTavrel::GetTimedOut() const
-{
+bool TfrmTavrel::GetTimedOut() const {
     return StartupHooks().InactivityTimedOut();
 }
 
-bool TfrmTavrel::CheckVersion()
-{
+bool TfrmTavrel::CheckVersion() {
     const QString path = QCoreApplication::applicationFilePath();
     const QString version = FileVersionValue(path, QStringLiteral("FileVersion"));
     const QString required = CallLine(QStringLiteral("KDWU PARAM"), {QStringLiteral("KDTV GUI VERSION")});
@@ -120,15 +114,13 @@ bool TfrmTavrel::CheckVersion()
     return false;
 }
 
-void TfrmTavrel::SetBrokerCallMenu()
-{
+void TfrmTavrel::SetBrokerCallMenu() {
     const bool allowed = StartupHooks().UserHasKey(QStringLiteral("JVPROGMODE"));
     FLastBrokerCall->setVisible(allowed);
     FLastBrokerCall->setEnabled(allowed);
 }
 
-void TfrmTavrel::KeepAbove(bool above)
-{
+void TfrmTavrel::KeepAbove(bool above) {
     if (above) {
         FKeptAbove = true;
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -143,26 +135,26 @@ void TfrmTavrel::KeepAbove(bool above)
         show();
 }
 
-void TfrmTavrel::UpdateNewEntry()
-{
+void TfrmTavrel::UpdateNewEntry() {
     FInfo->lblNEInr->setText(FHeader->lblLastINR->text());
     FInfo->lblNEInrDate->setText(FHeader->lblLastINRDate->text());
     FInfo->lblNENoteDate->setText(FRun.EntryDate);
     FInfo->lblNETWD->setText(FInfo->edtTotM->text());
 }
 
-void TfrmTavrel::SetStaticTextTabStopTrue()
-{
+void TfrmTavrel::SetStaticTextTabStopTrue() {
     QList<QWidget*> reachable;
     reachable << FHeader->lblPtName << FHeader->lblComplex << FHeader->lblSSN << FHeader->lblMsgMachine
               << FHeader->lblPeople << FHeader->lblAgree << FHeader->lblIncomplete << FHeader->lblLastINR
               << FHeader->lblLastINRDate << FDem->lblHomePhone << FDem->lblWorkPhone << FDem->lblHCT
               << FDem->lblHCTDate << FDem->memNewPt << FDem->chtINR << FInfo->lblNEInr << FInfo->lblNEInrDate
               << FInfo->lblNENoteDate << FInfo->lblNETWD << FInfo->edtTotT << FInfo->edtTotM;
-    for (QLabel* label : {FHeader->lblAutoPrimCap, FHeader->lblAutoPrim, FHeader->lblAutoSecCap, FHeader->lblAutoSec})
+    for (QLabel* label :
+         {FHeader->lblAutoPrimCap, FHeader->lblAutoPrim, FHeader->lblAutoSecCap, FHeader->lblAutoSec})
         if (!label->isHidden())
             reachable << label;
-    for (QLabel* label : {FDem->lblStreet1, FDem->lblStreet2, FDem->lblStreet3, FDem->lblCity, FExit->lblNoDraw})
+    for (QLabel* label :
+         {FDem->lblStreet1, FDem->lblStreet2, FDem->lblStreet3, FDem->lblCity, FExit->lblNoDraw})
         if (!label->text().trimmed().isEmpty())
             reachable << label;
     for (QLabel* label : FFlow->findChildren<QLabel*>())
@@ -172,8 +164,7 @@ void TfrmTavrel::SetStaticTextTabStopTrue()
     SetDosingTabOrders();
 }
 
-void TfrmTavrel::SetDosingTabOrders()
-{
+void TfrmTavrel::SetDosingTabOrders() {
     QList<QWidget*> order = {FInfo->edtCM[0]};
     for (int day = 1; day < 7; ++day)
         order << FInfo->edtCT[day] << FInfo->edtCM[day];

@@ -26,26 +26,24 @@
 
 namespace {
 
-QAction* AddEntry(QMenu* menu, const char* name, const QString& text)
-{
+QAction* AddEntry(QMenu* menu, const char* name, const QString& text) {
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
 
-bool ClipboardHasText()
-{
+bool ClipboardHasText() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return data && data->hasText();
 }
 
 } // namespace
 
-void TfrmTavrel::BuildMenus()
-{
+void TfrmTavrel::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    connect(AddEntry(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+    connect(AddEntry(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+            &QWidget::close);
 
     FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     FEditMenu->setObjectName(QStringLiteral("mnuEdit"));
@@ -65,10 +63,13 @@ void TfrmTavrel::BuildMenus()
                 (rich->*richOp)();
         };
     };
-    connect(FUndo, &QAction::triggered, this, onEdit(&QLineEdit::undo, &QPlainTextEdit::undo, &QTextEdit::undo));
+    connect(FUndo, &QAction::triggered, this,
+            onEdit(&QLineEdit::undo, &QPlainTextEdit::undo, &QTextEdit::undo));
     connect(FCut, &QAction::triggered, this, onEdit(&QLineEdit::cut, &QPlainTextEdit::cut, &QTextEdit::cut));
-    connect(FCopy, &QAction::triggered, this, onEdit(&QLineEdit::copy, &QPlainTextEdit::copy, &QTextEdit::copy));
-    connect(FPaste, &QAction::triggered, this, onEdit(&QLineEdit::paste, &QPlainTextEdit::paste, &QTextEdit::paste));
+    connect(FCopy, &QAction::triggered, this,
+            onEdit(&QLineEdit::copy, &QPlainTextEdit::copy, &QTextEdit::copy));
+    connect(FPaste, &QAction::triggered, this,
+            onEdit(&QLineEdit::paste, &QPlainTextEdit::paste, &QTextEdit::paste));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -80,15 +81,15 @@ void TfrmTavrel::BuildMenus()
             [this] { SelectPage(FFlow); });
     QMenu* info = view->addMenu(QStringLiteral("&Enter Information"));
     info->setObjectName(QStringLiteral("mnuViewInfo"));
-    connect(AddEntry(info, "mnuViewInfoPage", QStringLiteral("&Enter Information")), &QAction::triggered, this,
-            [this] { SelectPage(FInfo); });
+    connect(AddEntry(info, "mnuViewInfoPage", QStringLiteral("&Enter Information")), &QAction::triggered,
+            this, [this] { SelectPage(FInfo); });
     info->addSeparator();
     connect(AddEntry(info, "mnuViewOLD", QStringLiteral("Enter Outside Lab Data")), &QAction::triggered, this,
             [this] { SelectInfoPage(FInfo->tsOLD); });
     connect(AddEntry(info, "mnuViewNewFS", QStringLiteral("New Flow Sheet Entry")), &QAction::triggered, this,
             [this] { SelectInfoPage(FInfo->tsNewFSEntry); });
-    connect(AddEntry(info, "mnuViewComplications", QStringLiteral("Complications")), &QAction::triggered, this,
-            [this] { SelectInfoPage(FInfo->tsComplications); });
+    connect(AddEntry(info, "mnuViewComplications", QStringLiteral("Complications")), &QAction::triggered,
+            this, [this] { SelectInfoPage(FInfo->tsComplications); });
     connect(AddEntry(view, "mnuViewExit", QStringLiteral("Ex&it Tab")), &QAction::triggered, this,
             [this] { SelectPage(FExit, !FRun.NewPatient); });
     connect(AddEntry(view, "mnuViewSTAT", QStringLiteral("&Utilities")), &QAction::triggered, this,
@@ -108,8 +109,7 @@ void TfrmTavrel::BuildMenus()
             &TfrmTavrel::ShowAbout);
 }
 
-void TfrmTavrel::EditMenuOpening()
-{
+void TfrmTavrel::EditMenuOpening() {
     QWidget* focused = QApplication::focusWidget();
     auto* line = qobject_cast<QLineEdit*>(focused);
     auto* plain = qobject_cast<QPlainTextEdit*>(focused);
@@ -119,8 +119,9 @@ void TfrmTavrel::EditMenuOpening()
     // Edits inside other controls (combo boxes, date pickers) count as read-only.
     if (line) {
         const QWidget* owner = line->parentWidget();
-        const bool inOtherControl = owner && (owner->inherits("QComboBox") || owner->inherits("QAbstractSpinBox") ||
-                                              owner->inherits("TKDComboBox"));
+        const bool inOtherControl =
+            owner && (owner->inherits("QComboBox") || owner->inherits("QAbstractSpinBox") ||
+                      owner->inherits("TKDComboBox"));
         undo = line->isUndoAvailable();
         selection = line->hasSelectedText();
         writable = !line->isReadOnly() && !inOtherControl;
@@ -139,15 +140,13 @@ void TfrmTavrel::EditMenuOpening()
     FPaste->setEnabled(FEditCtrl && writable && ClipboardHasText());
 }
 
-void TfrmTavrel::SelectPage(QWidget* page, bool focus)
-{
+void TfrmTavrel::SelectPage(QWidget* page, bool focus) {
     FPages->setCurrentWidget(page);
     if (focus && FPages->currentWidget() == page)
         page->setFocus();
 }
 
-void TfrmTavrel::SelectInfoPage(QWidget* subPage)
-{
+void TfrmTavrel::SelectInfoPage(QWidget* subPage) {
     FPages->setCurrentWidget(FInfo);
     if (FPages->currentWidget() != FInfo)
         return;
@@ -156,8 +155,7 @@ void TfrmTavrel::SelectInfoPage(QWidget* subPage)
         UpdateNewEntry();
 }
 
-void TfrmTavrel::MainPageChanged(int)
-{
+void TfrmTavrel::MainPageChanged(int) {
     QWidget* left = FShownPage;
     FShownPage = FPages->currentWidget();
     if (FBuilding || FChangingPage)
@@ -179,33 +177,28 @@ void TfrmTavrel::MainPageChanged(int)
         FFlow->PageShown();
 }
 
-void TfrmTavrel::SetPageQuietly(QWidget* page)
-{
+void TfrmTavrel::SetPageQuietly(QWidget* page) {
     FChangingPage = true;
     FPages->setCurrentWidget(page);
     FShownPage = page;
     FChangingPage = false;
 }
 
-void TfrmTavrel::InfoPageChanged(int index)
-{
+void TfrmTavrel::InfoPageChanged(int index) {
     // Picking "New Flow Sheet Entry" by hand runs the new-entry Update.
     if (!FBuilding && FInfo->pcInfo->widget(index) == FInfo->tsNewFSEntry)
         UpdateNewEntry();
 }
 
-void TfrmTavrel::ShowAbout()
-{
+void TfrmTavrel::ShowAbout() {
     TfrmAboutTVL about(QCoreApplication::applicationFilePath(), this);
     about.exec();
 }
 
-void TfrmTavrel::ShowHelpContents()
-{
+void TfrmTavrel::ShowHelpContents() {
     StartupHooks().ShowHelpContents(this);
 }
 
-void TfrmTavrel::ShowCallLog()
-{
+void TfrmTavrel::ShowCallLog() {
     StartupHooks().ShowCallLogViewer(this);
 }

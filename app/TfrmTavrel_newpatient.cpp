@@ -28,8 +28,7 @@ using namespace app;
 
 namespace {
 
-const QStringList& NewPatientInstructions()
-{
+const QStringList& NewPatientInstructions() {
     static const QStringList lines = {
         QString(),
         QStringLiteral("Items in Yellow & tagged with an asterisk (*) on each tab should be addressed."),
@@ -41,7 +40,8 @@ const QStringList& NewPatientInstructions()
         QStringLiteral("Information tab, including the warfarin pill strength/daily dosing.  Then proceed "),
         QStringLiteral("to Exit tab to finish the visit."),
         QString(),
-        QStringLiteral("Exit by choosing either 'Temp Save'  or 'Complete Visit'.  Temp Save will allow for "),
+        QStringLiteral(
+            "Exit by choosing either 'Temp Save'  or 'Complete Visit'.  Temp Save will allow for "),
         QStringLiteral("the information to be completed/changed at a later time; Complete Visits are "),
         QStringLiteral("finished flowsheet entries."),
         QString(),
@@ -51,8 +51,7 @@ const QStringList& NewPatientInstructions()
     return lines;
 }
 
-QString Trimmed(QString text)
-{
+QString Trimmed(QString text) {
     while (text.endsWith(u' '))
         text.chop(1);
     return text;
@@ -60,8 +59,7 @@ QString Trimmed(QString text)
 
 } // namespace
 
-void TfrmTavrel::MarkRequired(QWidget* field, QWidget* caption)
-{
+void TfrmTavrel::MarkRequired(QWidget* field, QWidget* caption) {
     if (auto* coded = qobject_cast<TKDComboBox*>(field))
         coded->SetColor(Qt::yellow);
     else if (field)
@@ -76,8 +74,7 @@ void TfrmTavrel::MarkRequired(QWidget* field, QWidget* caption)
         radio->setText(prefix(radio->text()));
 }
 
-void TfrmTavrel::EnterNewPatientMode()
-{
+void TfrmTavrel::EnterNewPatientMode() {
     FPages->setCurrentWidget(FDem);
     if (auto* comments = FFlow->findChild<QGroupBox*>(QStringLiteral("gbxComments")))
         comments->hide();
@@ -127,7 +124,8 @@ void TfrmTavrel::EnterNewPatientMode()
     FInfo->gbxDailyDosing->setTitle(QString::fromUtf16(kSuggestedDosingCaption));
 
     // The header's phones become the first line of the special instructions.
-    const QString phones = Trimmed(FDem->lblHomePhone->text()) + QStringLiteral(";  ") + Trimmed(FDem->lblWorkPhone->text());
+    const QString phones =
+        Trimmed(FDem->lblHomePhone->text()) + QStringLiteral(";  ") + Trimmed(FDem->lblWorkPhone->text());
     FUp->memSpecial->setPlainText(phones);
     FRun.SpecialInstructionsChanged = true;
     ToggleDemVisible();

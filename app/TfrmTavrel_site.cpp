@@ -19,8 +19,7 @@
 
 using namespace app;
 
-bool TfrmTavrel::LoadSiteParameters(const QString& clinicId)
-{
+bool TfrmTavrel::LoadSiteParameters(const QString& clinicId) {
     // 1
     const QStringList record = CallLines(QStringLiteral("KDTVSET GET"), {clinicId, FRun.VisitDateTime});
     if (!IsClinicSetUp(record)) {
@@ -38,8 +37,7 @@ bool TfrmTavrel::LoadSiteParameters(const QString& clinicId)
     return true;
 }
 
-void TfrmTavrel::ApplySiteParameters()
-{
+void TfrmTavrel::ApplySiteParameters() {
     // 3: a selection made by the program runs no clinic change.
     if (!FSite.ClinicName.isEmpty()) {
         TKDComboBox* site = FHeader->cbxSite;
@@ -87,7 +85,8 @@ void TfrmTavrel::ApplySiteParameters()
         FExit->lblICD->setText(QStringLiteral("Add'l Indication:"));
     } else {
         FHeader->lblIndic->setText(QStringLiteral("Primary Indication:"));
-        FExit->lblICD->setText(FICD10Active ? QStringLiteral("Primary ICD-10:") : QStringLiteral("Primary ICD-9:"));
+        FExit->lblICD->setText(FICD10Active ? QStringLiteral("Primary ICD-10:")
+                                            : QStringLiteral("Primary ICD-9:"));
     }
 
     // 8: automatic secondary indication
@@ -101,8 +100,7 @@ void TfrmTavrel::ApplySiteParameters()
         FHeader->lblIndic->setText(QStringLiteral("* ") + FHeader->lblIndic->text());
 }
 
-void TfrmTavrel::LoadIndications()
-{
+void TfrmTavrel::LoadIndications() {
     const QStringList reply = CallLines(QStringLiteral("KDTVSET INDICS"), {FRun.VisitDateTime});
     const std::optional<QStringList> items =
         IndicationItemsFrom(reply, FSite.AutoPrimaryIndicationCode, FSite.AutoSecondaryIndicationCode);
@@ -117,8 +115,7 @@ void TfrmTavrel::LoadIndications()
         FHeader->cbxIndic->SetTextAutoComplete(text);
 }
 
-void TfrmTavrel::cbxSiteChange()
-{
+void TfrmTavrel::cbxSiteChange() {
     TKDComboBox* site = FHeader->cbxSite;
     if (FBuilding || site->ItemIndex() < 0)
         return;
@@ -149,12 +146,11 @@ void TfrmTavrel::cbxSiteChange()
     }
 }
 
-bool TfrmTavrel::CheckClinicSelected()
-{
+bool TfrmTavrel::CheckClinicSelected() {
     if (!FHeader->cbxSite->Text().isEmpty())
         return true;
-    ShowMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
-                   kMbWarning);
+    ShowMessageBox(QStringLiteral("Must have a Clinic selected to proceed."),
+                   QStringLiteral("Clinic Required"), kMbWarning);
     FHeader->cbxSite->setFocus();
     return false;
 }

@@ -19,8 +19,8 @@
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
 #include "foundation/Clock.h"
-#include "foundation/controls/KDComboBox.h"
 #include "foundation/MessageBox.h"
+#include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
@@ -34,14 +34,12 @@ using namespace app;
 // After a lost connection the call layer has told the user and asked the program to end,
 // and a time-out may have closed the window while a box was open: either way start-up must
 // not go on.
-bool TfrmTavrel::StartupEnded() const
-{
+bool TfrmTavrel::StartupEnded() const {
     const TTelvar* broker = SharedBroker();
     return FClosed || !broker || !broker->Connected();
 }
 
-bool TfrmTavrel::FormCreate()
-{
+bool TfrmTavrel::FormCreate() {
     FBuilding = true;
     try {
         // 1
@@ -54,7 +52,8 @@ bool TfrmTavrel::FormCreate()
         FCreateProgress = kProgressStarted;
 
         // 2
-        StartupHooks().StartInactivityTimer([this] { TimeOutAction(); }, [this] { return TimeoutCondition(); });
+        StartupHooks().StartInactivityTimer([this] { TimeOutAction(); },
+                                            [this] { return TimeoutCondition(); });
         SetCallLogLimit(50);
         FCreateProgress = kProgressConnecting;
 
@@ -164,8 +163,7 @@ bool TfrmTavrel::FormCreate()
     return true;
 }
 
-bool TfrmTavrel::StepConnect()
-{
+bool TfrmTavrel::StepConnect() {
     // The connect shows most of its failures itself; the same text is not shown twice.
     QString shownByConnect;
     TMessageBoxHandler previous = SetMessageBoxHandler({});
@@ -192,8 +190,7 @@ bool TfrmTavrel::StepConnect()
     return true;
 }
 
-bool TfrmTavrel::StepPatient()
-{
+bool TfrmTavrel::StepPatient() {
     const QString reply = CallLine(QStringLiteral("KDTV PATIENT"), {FRun.PatientId});
     FRun.PatientId = Pc(reply, 1);
     if (FRun.PatientId.isEmpty() || FRun.PatientId == u"0") {
@@ -211,8 +208,7 @@ bool TfrmTavrel::StepPatient()
     return true;
 }
 
-bool TfrmTavrel::StepPatientCheck()
-{
+bool TfrmTavrel::StepPatientCheck() {
     const int check = WholeNumber(CallLine(QStringLiteral("KDTV1 PTCHECK"), {FRun.PatientId}), 999);
     if (check == 1) {
         FRun.NewPatient = true;
@@ -230,8 +226,7 @@ bool TfrmTavrel::StepPatientCheck()
     return !FClosed;
 }
 
-bool TfrmTavrel::StepClinics()
-{
+bool TfrmTavrel::StepClinics() {
     const QStringList clinics = CallLines(QStringLiteral("KDTVSET GETCLINS"));
     if (LineAt(clinics, 0) == u"0") {
         ShowMessageBox(QStringLiteral("Tavrel Parameters must be set\r\nprior to using this program."),
@@ -247,8 +242,7 @@ bool TfrmTavrel::StepClinics()
     return true;
 }
 
-void TfrmTavrel::StepLocalInrs()
-{
+void TfrmTavrel::StepLocalInrs() {
     try {
         FLocalInrLines = CallLines(QStringLiteral("KDTV INR"), {FRun.PatientId});
         LoadLastInr(FLocalInrLines);
@@ -259,15 +253,13 @@ void TfrmTavrel::StepLocalInrs()
     }
 }
 
-void TfrmTavrel::StepAddressAndPhones()
-{
+void TfrmTavrel::StepAddressAndPhones() {
     LoadAddress(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId}));
     LoadPhones(CallLine(QStringLiteral("KDTV3 PTFONE"), {FRun.PatientId}));
     ClearBrokerResults();
 }
 
-void TfrmTavrel::ClearBrokerResults()
-{
+void TfrmTavrel::ClearBrokerResults() {
     if (TTelvar* broker = SharedBroker()) {
         broker->Results().clear();
         broker->SetClearParameters(true);
@@ -275,8 +267,7 @@ void TfrmTavrel::ClearBrokerResults()
     }
 }
 
-bool TfrmTavrel::StepRecordTop()
-{
+bool TfrmTavrel::StepRecordTop() {
     // a
     const QStringList top = CallLines(QStringLiteral("KDTV1 ACDATA"), {FRun.PatientId, FRun.VisitDateTime});
     if (StartupEnded())
@@ -294,8 +285,7 @@ bool TfrmTavrel::StepRecordTop()
     return !StartupEnded();
 }
 
-void TfrmTavrel::StepFlowsheet()
-{
+void TfrmTavrel::StepFlowsheet() {
     // d
     ClearBrokerResults();
     FFlow->LoadFlowsheet(CallLines(QStringLiteral("KDTV1 FLOWTT"), {FRun.PatientId}), Now());
@@ -303,12 +293,11 @@ void TfrmTavrel::StepFlowsheet()
     ApplyEntryInProgress();
 }
 
-void TfrmTavrel::StepOutsideInrs()
-{
+void TfrmTavrel::StepOutsideInrs() {
     try {
         const QStringList outside = CallLines(QStringLiteral("KDTV1 OUTINR"), {FFlow->RecentInrList()});
-        const TOutsideInrMerge merge = FFlow->MergeOutsideInrs(outside, FHeader->lblLastINRDate->text(),
-                                                               FHeader->lblLastINR->text());
+        const TOutsideInrMerge merge =
+            FFlow->MergeOutsideInrs(outside, FHeader->lblLastINRDate->text(), FHeader->lblLastINR->text());
         if (merge.OutsideInrDate)
             FRun.OutsideInrDate = *merge.OutsideInrDate;
         if (merge.OutsideInrNewer)

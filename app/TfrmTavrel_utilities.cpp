@@ -12,15 +12,13 @@
 
 using namespace app;
 
-void TfrmTavrel::ShowUnlockList()
-{
+void TfrmTavrel::ShowUnlockList() {
     FStat->pnlUnlock->show();
     FStat->orbxPTlU->SetItems(CallLines(QStringLiteral("KDTV1 GETPT")));
     FStat->orbxPTlU->setFocus();
 }
 
-void TfrmTavrel::UnlockSelected()
-{
+void TfrmTavrel::UnlockSelected() {
     TKDComboBox* list = FStat->orbxPTlU;
     if (list->ItemIndex() < 0)
         return;

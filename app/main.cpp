@@ -18,8 +18,7 @@
 namespace {
 
 // The server choice the connect runs when the command line names no server or port.
-int ChooseServerWithWindow(QString& server, QString& port)
-{
+int ChooseServerWithWindow(QString& server, QString& port) {
     QString sshUser;
     if (!ChooseServer(server, port, sshUser))
         return 2;
@@ -30,8 +29,7 @@ int ChooseServerWithWindow(QString& server, QString& port)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     ShowSplash();
     QApplication::setApplicationName(QStringLiteral("Tavrel"));

@@ -4,35 +4,29 @@
 
 namespace {
 
-std::optional<QDateTime>& Pinned()
-{
+std::optional<QDateTime>& Pinned() {
     static std::optional<QDateTime> pinned;
     return pinned;
 }
 
 } // namespace
 
-QDateTime Now()
-{
+QDateTime Now() {
     return Pinned() ? *Pinned() : QDateTime::currentDateTime();
 }
 
-QDate Today()
-{
+QDate Today() {
     return Now().date();
 }
 
-void PinClock(const QDateTime& moment)
-{
+void PinClock(const QDateTime& moment) {
     Pinned() = moment;
 }
 
-void UnpinClock()
-{
+void UnpinClock() {
     Pinned().reset();
 }
 
-bool ClockPinned()
-{
+bool ClockPinned() {
     return Pinned().has_value();
 }

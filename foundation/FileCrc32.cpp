@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeTable()
-{
+constexpr std::array<std::uint32_t, 256> MakeTable() {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
@@ -23,16 +22,14 @@ constexpr qint64 kBlockSize = 16383;
 
 } // namespace
 
-std::uint32_t Crc32Update(std::uint32_t crc, const char* data, std::size_t size)
-{
+std::uint32_t Crc32Update(std::uint32_t crc, const char* data, std::size_t size) {
     crc = ~crc;
     for (std::size_t i = 0; i < size; ++i)
         crc = kTable[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 
-std::uint32_t FileCrc32(const QString& path)
-{
+std::uint32_t FileCrc32(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;

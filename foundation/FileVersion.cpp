@@ -16,10 +16,12 @@ class TElfReader {
 public:
     explicit TElfReader(QFile& file) : FFile(file) {}
 
-    bool ReadHeader()
-    {
+    bool ReadHeader() {
         const QByteArray ident = Bytes(0, 16);
-        if (ident.size() != 16 || std::memcmp(ident.constData(), "\x7f" "ELF", 4) != 0)
+        if (ident.size() != 16 || std::memcmp(ident.constData(),
+                                              "\x7f"
+                                              "ELF",
+                                              4) != 0)
             return false;
         FIs64 = ident[4] == 2;
         FLittle = ident[5] == 1;
@@ -29,8 +31,7 @@ public:
     }
 
     // Offset and size of the section with the given name.
-    std::optional<std::pair<quint64, quint64>> FindSection(const char* wanted)
-    {
+    std::optional<std::pair<quint64, quint64>> FindSection(const char* wanted) {
         const quint64 shoff = FIs64 ? Unsigned(0x28, 8) : Unsigned(0x20, 4);
         const quint64 shentsize = Unsigned(FIs64 ? 0x3A : 0x2E, 2);
         const quint64 shnum = Unsigned(FIs64 ? 0x3C : 0x30, 2);
@@ -49,15 +50,16 @@ public:
             if (nameOffset + wantedLength + 1 > names->second)
                 continue;
             const QByteArray name = Bytes(names->first + nameOffset, wantedLength + 1);
-            if (name.size() == qsizetype(wantedLength + 1) && std::memcmp(name.constData(), wanted, wantedLength + 1) == 0)
+            if (name.size() == qsizetype(wantedLength + 1) &&
+                std::memcmp(name.constData(), wanted, wantedLength + 1) == 0)
                 return Section(entry);
         }
         return std::nullopt;
     }
 
-    QByteArray Bytes(quint64 offset, quint64 size)
-    {
-        if (offset > quint64(FFile.size()) || size > quint64(FFile.size()) - offset || !FFile.seek(qint64(offset))) {
+    QByteArray Bytes(quint64 offset, quint64 size) {
+        if (offset > quint64(FFile.size()) || size > quint64(FFile.size()) - offset ||
+            !FFile.seek(qint64(offset))) {
             FOk = false;
             return {};
         }
@@ -69,8 +71,7 @@ public:
 
 private:
     // Offset and size from the section header at `entry`.
-    std::optional<std::pair<quint64, quint64>> Section(quint64 entry)
-    {
+    std::optional<std::pair<quint64, quint64>> Section(quint64 entry) {
         const quint64 offset = FIs64 ? Unsigned(entry + 0x18, 8) : Unsigned(entry + 0x10, 4);
         const quint64 size = FIs64 ? Unsigned(entry + 0x20, 8) : Unsigned(entry + 0x14, 4);
         if (!FOk || size > kMaxSectionSize)
@@ -78,8 +79,7 @@ private:
         return std::make_pair(offset, size);
     }
 
-    quint64 Unsigned(quint64 offset, int width)
-    {
+    quint64 Unsigned(quint64 offset, int width) {
         const QByteArray bytes = Bytes(offset, quint64(width));
         if (bytes.size() != width)
             return 0;
@@ -99,8 +99,7 @@ private:
 
 } // namespace
 
-QString FileVersionValue(const QString& path, const QString& name)
-{
+QString FileVersionValue(const QString& path, const QString& name) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

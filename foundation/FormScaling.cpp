@@ -2,18 +2,17 @@
 
 #include "MainFont.h"
 
+#include <QAbstractAxis>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFontInfo>
-#include <QFontMetricsF>
-#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
-#include <QLegend>
-#include <QXYSeries>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLegend>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -22,36 +21,33 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
+#include <QXYSeries>
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-double AverageCharWidth(const QFont& font)
-{
+double AverageCharWidth(const QFont& font) {
     static const QString letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s;
     return QFontMetricsF(font).horizontalAdvance(letters) / 52.0;
 }
 
-double PixelHeight(const QFont& font)
-{
+double PixelHeight(const QFont& font) {
     return std::abs(QFontInfo(font).pixelSize());
 }
 
-int Scaled(int value, double numerator, double denominator)
-{
+int Scaled(int value, double numerator, double denominator) {
     if (denominator <= 0)
         return value;
     return static_cast<int>(std::trunc(value * numerator / denominator + 0.5));
 }
 
 // Keeps the form inside the work area of the screen it belongs with.
-void KeepOnWorkArea(QWidget* form)
-{
+void KeepOnWorkArea(QWidget* form) {
     QWidget* active = QApplication::activeWindow();
     QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -75,8 +71,7 @@ void KeepOnWorkArea(QWidget* form)
     form->resize(frame.size() - chrome);
 }
 
-void ScaleTextEditFont(QTextEdit* edit, double oldSize, double newSize)
-{
+void ScaleTextEditFont(QTextEdit* edit, double oldSize, double newSize) {
     if (edit->font().pointSizeF() != oldSize)
         return;
     if (edit->testAttribute(Qt::WA_SetFont)) {
@@ -96,8 +91,8 @@ void ScaleTextEditFont(QTextEdit* edit, double oldSize, double newSize)
     edit->setFontPointSize(newSize);
 }
 
-void ScaleFontOf(const QFont& font, double oldSize, double newSize, const std::function<void(const QFont&)>& set)
-{
+void ScaleFontOf(const QFont& font, double oldSize, double newSize,
+                 const std::function<void(const QFont&)>& set) {
     if (font.pointSizeF() != oldSize)
         return;
     QFont scaled = font;
@@ -106,17 +101,19 @@ void ScaleFontOf(const QFont& font, double oldSize, double newSize, const std::f
 }
 
 // A chart keeps its fonts in its title, legend, axes and series rather than in a widget font.
-void ScaleChartFonts(QChartView* view, double oldSize, double newSize)
-{
+void ScaleChartFonts(QChartView* view, double oldSize, double newSize) {
     QChart* chart = view->chart();
     if (!chart)
         return;
     for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignBottom}) {
-        for (QAbstractAxis* axis : chart->axes(Qt::Orientation(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal))) {
+        for (QAbstractAxis* axis :
+             chart->axes(Qt::Orientation(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal))) {
             if (!(axis->alignment() & side))
                 continue;
-            ScaleFontOf(axis->titleFont(), oldSize, newSize, [axis](const QFont& f) { axis->setTitleFont(f); });
-            ScaleFontOf(axis->labelsFont(), oldSize, newSize, [axis](const QFont& f) { axis->setLabelsFont(f); });
+            ScaleFontOf(axis->titleFont(), oldSize, newSize,
+                        [axis](const QFont& f) { axis->setTitleFont(f); });
+            ScaleFontOf(axis->labelsFont(), oldSize, newSize,
+                        [axis](const QFont& f) { axis->setLabelsFont(f); });
         }
     }
     QLegend* legend = chart->legend();
@@ -124,11 +121,11 @@ void ScaleChartFonts(QChartView* view, double oldSize, double newSize)
     ScaleFontOf(chart->titleFont(), oldSize, newSize, [chart](const QFont& f) { chart->setTitleFont(f); });
     for (QAbstractSeries* series : chart->series())
         if (auto* xy = qobject_cast<QXYSeries*>(series))
-            ScaleFontOf(xy->pointLabelsFont(), oldSize, newSize, [xy](const QFont& f) { xy->setPointLabelsFont(f); });
+            ScaleFontOf(xy->pointLabelsFont(), oldSize, newSize,
+                        [xy](const QFont& f) { xy->setPointLabelsFont(f); });
 }
 
-void ScaleFonts(QWidget* parent, double oldSize, double newSize)
-{
+void ScaleFonts(QWidget* parent, double oldSize, double newSize) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* view = qobject_cast<QChartView*>(child))
             ScaleChartFonts(view, oldSize, newSize);
@@ -143,20 +140,17 @@ void ScaleFonts(QWidget* parent, double oldSize, double newSize)
     }
 }
 
-bool PlacedByLayout(QWidget* child)
-{
+bool PlacedByLayout(QWidget* child) {
     QWidget* parent = child->parentWidget();
     return parent && parent->layout() && parent->layout()->indexOf(child) >= 0;
 }
 
-bool IsTabPage(QWidget* child)
-{
+bool IsTabPage(QWidget* child) {
     auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
     return stack && qobject_cast<QTabWidget*>(stack->parentWidget());
 }
 
-void ScaleItemView(QAbstractItemView* view, const QFont& oldFont, const QFont& newFont)
-{
+void ScaleItemView(QAbstractItemView* view, const QFont& oldFont, const QFont& newFont) {
     QHeaderView* header = nullptr;
     if (auto* tree = qobject_cast<QTreeView*>(view))
         header = tree->header();
@@ -164,7 +158,8 @@ void ScaleItemView(QAbstractItemView* view, const QFont& oldFont, const QFont& n
         header = table->horizontalHeader();
     if (header && !header->stretchLastSection()) {
         for (int i = 0; i < header->count(); ++i)
-            if (header->sectionResizeMode(i) == QHeaderView::Interactive || header->sectionResizeMode(i) == QHeaderView::Fixed)
+            if (header->sectionResizeMode(i) == QHeaderView::Interactive ||
+                header->sectionResizeMode(i) == QHeaderView::Fixed)
                 header->resizeSection(i, ScaleHorizontally(header->sectionSize(i), oldFont, newFont));
     }
     if (auto* table = qobject_cast<QTableView*>(view))
@@ -172,15 +167,16 @@ void ScaleItemView(QAbstractItemView* view, const QFont& oldFont, const QFont& n
 }
 
 // Children that no layout places keep their place relative to the top left corner, scaled.
-void ScaleControls(QWidget* parent, const QFont& oldFont, const QFont& newFont)
-{
+void ScaleControls(QWidget* parent, const QFont& oldFont, const QFont& newFont) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;
         if (!PlacedByLayout(child) && !IsTabPage(child)) {
             const QRect r = child->geometry();
-            child->setGeometry(ScaleHorizontally(r.left(), oldFont, newFont), ScaleVertically(r.top(), oldFont, newFont),
-                               ScaleHorizontally(r.width(), oldFont, newFont), ScaleVertically(r.height(), oldFont, newFont));
+            child->setGeometry(ScaleHorizontally(r.left(), oldFont, newFont),
+                               ScaleVertically(r.top(), oldFont, newFont),
+                               ScaleHorizontally(r.width(), oldFont, newFont),
+                               ScaleVertically(r.height(), oldFont, newFont));
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(child))
             ScaleItemView(view, oldFont, newFont);
@@ -190,13 +186,13 @@ void ScaleControls(QWidget* parent, const QFont& oldFont, const QFont& newFont)
     }
 }
 
-void ScaleForm(QWidget* form, bool controlsToo)
-{
+void ScaleForm(QWidget* form, bool controlsToo) {
     if (!form)
         return;
     const QFont oldFont = form->font();
     const QFont newFont = MainFont();
-    form->resize(ScaleHorizontally(form->width(), oldFont, newFont), ScaleVertically(form->height(), oldFont, newFont));
+    form->resize(ScaleHorizontally(form->width(), oldFont, newFont),
+                 ScaleVertically(form->height(), oldFont, newFont));
     KeepOnWorkArea(form);
     if (controlsToo)
         ScaleControls(form, oldFont, newFont);
@@ -208,22 +204,18 @@ void ScaleForm(QWidget* form, bool controlsToo)
 
 } // namespace
 
-int ScaleHorizontally(int value, const QFont& oldFont, const QFont& newFont)
-{
+int ScaleHorizontally(int value, const QFont& oldFont, const QFont& newFont) {
     return Scaled(value, AverageCharWidth(newFont), AverageCharWidth(oldFont));
 }
 
-int ScaleVertically(int value, const QFont& oldFont, const QFont& newFont)
-{
+int ScaleVertically(int value, const QFont& oldFont, const QFont& newFont) {
     return Scaled(value, PixelHeight(newFont), PixelHeight(oldFont));
 }
 
-void ScaleFormToMainFont(QWidget* form)
-{
+void ScaleFormToMainFont(QWidget* form) {
     ScaleForm(form, false);
 }
 
-void ScaleFormAndControlsToMainFont(QWidget* form)
-{
+void ScaleFormAndControlsToMainFont(QWidget* form) {
     ScaleForm(form, true);
 }

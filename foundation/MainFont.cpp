@@ -7,33 +7,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<QWidget>& MainWindowPointer()
-{
+QPointer<QWidget>& MainWindowPointer() {
     static QPointer<QWidget> window;
     return window;
 }
 
 } // namespace
 
-QFont DefaultFont()
-{
+QFont DefaultFont() {
     QFont font(u"MS Sans Serif"_s, 8);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-QFont MainFont()
-{
+QFont MainFont() {
     QWidget* window = MainWindowPointer();
     return window ? window->font() : DefaultFont();
 }
 
-void SetMainWindow(QWidget* window)
-{
+void SetMainWindow(QWidget* window) {
     MainWindowPointer() = window;
 }
 
-QWidget* MainWindow()
-{
+QWidget* MainWindow() {
     return MainWindowPointer();
 }

@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TMessageBoxHandler& Handler()
-{
+TMessageBoxHandler& Handler() {
     static TMessageBoxHandler handler;
     return handler;
 }
@@ -28,52 +27,68 @@ struct TButtonRow {
     TMessageButton Defaults[3];
 };
 
-TButtonRow ButtonRow(int flags)
-{
+TButtonRow ButtonRow(int flags) {
     switch (flags & 7) {
-    case 0: return {{mbOK}, {mbOK, mbOK, mbOK}};
-    case 1: return {{mbOK, mbCancel}, {mbOK, mbCancel, mbOK}};
-    case 2: return {{mbAbort, mbRetry, mbIgnore}, {mbAbort, mbRetry, mbIgnore}};
-    case 3: return {{mbYes, mbNo, mbCancel}, {mbYes, mbNo, mbCancel}};
-    case 4: return {{mbYes, mbNo}, {mbYes, mbNo, mbYes}};
-    case 5: return {{mbRetry, mbCancel}, {mbRetry, mbCancel, mbRetry}};
+    case 0:
+        return {{mbOK}, {mbOK, mbOK, mbOK}};
+    case 1:
+        return {{mbOK, mbCancel}, {mbOK, mbCancel, mbOK}};
+    case 2:
+        return {{mbAbort, mbRetry, mbIgnore}, {mbAbort, mbRetry, mbIgnore}};
+    case 3:
+        return {{mbYes, mbNo, mbCancel}, {mbYes, mbNo, mbCancel}};
+    case 4:
+        return {{mbYes, mbNo}, {mbYes, mbNo, mbYes}};
+    case 5:
+        return {{mbRetry, mbCancel}, {mbRetry, mbCancel, mbRetry}};
     // A box without any button could never be closed by the user; it shows OK instead and
     // has no default.
-    default: return {{mbOK}, {mbNone, mbNone, mbNone}};
+    default:
+        return {{mbOK}, {mbNone, mbNone, mbNone}};
     }
 }
 
-QMessageBox::StandardButton StandardButton(TMessageButton button)
-{
+QMessageBox::StandardButton StandardButton(TMessageButton button) {
     switch (button) {
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbNone: break;
+    case mbOK:
+        return QMessageBox::Ok;
+    case mbCancel:
+        return QMessageBox::Cancel;
+    case mbAbort:
+        return QMessageBox::Abort;
+    case mbRetry:
+        return QMessageBox::Retry;
+    case mbIgnore:
+        return QMessageBox::Ignore;
+    case mbYes:
+        return QMessageBox::Yes;
+    case mbNo:
+        return QMessageBox::No;
+    case mbNone:
+        break;
     }
     return QMessageBox::NoButton;
 }
 
-QMessageBox::Icon Icon(TMessageKind kind)
-{
+QMessageBox::Icon Icon(TMessageKind kind) {
     switch (kind) {
-    case TMessageKind::Error: return QMessageBox::Critical;
-    case TMessageKind::Question: return QMessageBox::Question;
-    case TMessageKind::Warning: return QMessageBox::Warning;
-    case TMessageKind::Information: return QMessageBox::Information;
-    case TMessageKind::Plain: break;
+    case TMessageKind::Error:
+        return QMessageBox::Critical;
+    case TMessageKind::Question:
+        return QMessageBox::Question;
+    case TMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TMessageKind::Information:
+        return QMessageBox::Information;
+    case TMessageKind::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
 // What closing the box without a button (Escape, the window's close) answers: Cancel or No
 // where offered, else the only button.
-TMessageButton EscapeAnswer(const TMessageBoxRequest& request)
-{
+TMessageButton EscapeAnswer(const TMessageBoxRequest& request) {
     if (request.Buttons.contains(mbCancel))
         return mbCancel;
     if (request.Buttons.contains(mbNo))
@@ -84,8 +99,7 @@ TMessageButton EscapeAnswer(const TMessageBoxRequest& request)
 }
 
 // Makes a narrow box a quarter of the screen wide with its buttons centred under the text.
-void WidenToQuarterScreen(QMessageBox& box)
-{
+void WidenToQuarterScreen(QMessageBox& box) {
     QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -106,18 +120,27 @@ void WidenToQuarterScreen(QMessageBox& box)
 
 } // namespace
 
-TMessageBoxRequest DescribeMessageBox(const QString& text, const QString& caption, int flags)
-{
+TMessageBoxRequest DescribeMessageBox(const QString& text, const QString& caption, int flags) {
     TMessageBoxRequest request;
     request.Text = text;
     request.Caption = caption;
     request.Flags = flags;
     switch (flags & 240) {
-    case 16: request.Kind = TMessageKind::Error; break;
-    case 32: request.Kind = TMessageKind::Question; break;
-    case 48: request.Kind = TMessageKind::Warning; break;
-    case 64: request.Kind = TMessageKind::Information; break;
-    default: request.Kind = TMessageKind::Plain; break;
+    case 16:
+        request.Kind = TMessageKind::Error;
+        break;
+    case 32:
+        request.Kind = TMessageKind::Question;
+        break;
+    case 48:
+        request.Kind = TMessageKind::Warning;
+        break;
+    case 64:
+        request.Kind = TMessageKind::Information;
+        break;
+    default:
+        request.Kind = TMessageKind::Plain;
+        break;
     }
     const TButtonRow row = ButtonRow(flags);
     request.Buttons = row.Buttons;
@@ -126,37 +149,41 @@ TMessageBoxRequest DescribeMessageBox(const QString& text, const QString& captio
     return request;
 }
 
-int ShowMessageBox(const QString& text, const QString& caption, int flags)
-{
+int ShowMessageBox(const QString& text, const QString& caption, int flags) {
     const TMessageBoxRequest request = DescribeMessageBox(text, caption, flags);
     const TMessageBoxHandler& handler = Handler();
     return handler ? handler(request) : ShowStandardMessageBox(request);
 }
 
-TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler)
-{
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
     TMessageBoxHandler previous = std::move(Handler());
     Handler() = std::move(handler);
     return previous;
 }
 
-QString MessageButtonName(TMessageButton button)
-{
+QString MessageButtonName(TMessageButton button) {
     switch (button) {
-    case mbOK: return u"btnOK"_s;
-    case mbCancel: return u"btnCancel"_s;
-    case mbAbort: return u"btnAbort"_s;
-    case mbRetry: return u"btnRetry"_s;
-    case mbIgnore: return u"btnIgnore"_s;
-    case mbYes: return u"btnYes"_s;
-    case mbNo: return u"btnNo"_s;
-    case mbNone: break;
+    case mbOK:
+        return u"btnOK"_s;
+    case mbCancel:
+        return u"btnCancel"_s;
+    case mbAbort:
+        return u"btnAbort"_s;
+    case mbRetry:
+        return u"btnRetry"_s;
+    case mbIgnore:
+        return u"btnIgnore"_s;
+    case mbYes:
+        return u"btnYes"_s;
+    case mbNo:
+        return u"btnNo"_s;
+    case mbNone:
+        break;
     }
     return {};
 }
 
-int ShowStandardMessageBox(const TMessageBoxRequest& request)
-{
+int ShowStandardMessageBox(const TMessageBoxRequest& request) {
     QMessageBox box(Icon(request.Kind), request.Caption, request.Text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setObjectName(QString::fromLatin1(kMessageBoxObjectName));

@@ -22,12 +22,12 @@ enum TMessageButton {
 enum class TMessageKind { Plain, Error, Question, Warning, Information };
 
 // Frequently used flag values.
-inline constexpr int kMbError = 16;           // error, OK
-inline constexpr int kMbErrorOkCancel = 17;   // error, OK and Cancel
-inline constexpr int kMbQuestionYesNo = 36;   // question, Yes and No
-inline constexpr int kMbWarning = 48;         // warning, OK
-inline constexpr int kMbInformation = 64;     // information, OK
-inline constexpr int kMbInfoOkCancel = 65;    // information, OK and Cancel
+inline constexpr int kMbError = 16;         // error, OK
+inline constexpr int kMbErrorOkCancel = 17; // error, OK and Cancel
+inline constexpr int kMbQuestionYesNo = 36; // question, Yes and No
+inline constexpr int kMbWarning = 48;       // warning, OK
+inline constexpr int kMbInformation = 64;   // information, OK
+inline constexpr int kMbInfoOkCancel = 65;  // information, OK and Cancel
 inline constexpr int kMbDefaultSecond = 256;
 inline constexpr int kMbDefaultThird = 512;
 

@@ -3,16 +3,14 @@
 namespace {
 
 // Records from the server may carry a zero byte; everything after it is not part of the line.
-QStringView UpToZero(const QString& text)
-{
+QStringView UpToZero(const QString& text) {
     const qsizetype zero = text.indexOf(QChar(u'\0'));
     return zero < 0 ? QStringView(text) : QStringView(text).left(zero);
 }
 
 } // namespace
 
-QString PieceOf(const QString& text, QChar delimiter, int n)
-{
+QString PieceOf(const QString& text, QChar delimiter, int n) {
     const QStringView line = UpToZero(text);
     qsizetype start = 0;
     for (int i = 1; i < n; ++i) {
@@ -25,8 +23,7 @@ QString PieceOf(const QString& text, QChar delimiter, int n)
     return (end < 0 ? line.mid(start) : line.mid(start, end - start)).toString();
 }
 
-QString PiecesOf(const QString& text, QChar delimiter, int first, int last)
-{
+QString PiecesOf(const QString& text, QChar delimiter, int first, int last) {
     QString result;
     for (int k = first; k <= last; ++k) {
         result += PieceOf(text, delimiter, k);
@@ -37,8 +34,7 @@ QString PiecesOf(const QString& text, QChar delimiter, int first, int last)
     return result;
 }
 
-int CountOccurrences(const QString& text, const QString& sub)
-{
+int CountOccurrences(const QString& text, const QString& sub) {
     if (sub.isEmpty())
         return 0;
     int count = 0;

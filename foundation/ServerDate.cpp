@@ -2,15 +2,13 @@
 
 namespace {
 
-bool IsDigit(QChar c)
-{
+bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
 } // namespace
 
-bool IsServerDateText(const QString& text)
-{
+bool IsServerDateText(const QString& text) {
     if (text.size() < 7)
         return false;
     for (int i = 0; i < 7; ++i)
@@ -23,8 +21,7 @@ bool IsServerDateText(const QString& text)
     return true;
 }
 
-double ServerDateValue(const QString& text)
-{
+double ServerDateValue(const QString& text) {
     if (text.isEmpty() || !IsServerDateText(text))
         return -1;
     // Only digits and one point may follow; this keeps "3240101.12e5" or "3240101.1x" out.

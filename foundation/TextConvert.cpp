@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-double TextToNumberDef(const QString& text, double fallback)
-{
+double TextToNumberDef(const QString& text, double fallback) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return fallback;
@@ -20,8 +19,7 @@ double TextToNumberDef(const QString& text, double fallback)
     return value;
 }
 
-QString CleanDisplayText(const QString& text, int tabWidth)
-{
+QString CleanDisplayText(const QString& text, int tabWidth) {
     if (tabWidth < 1)
         tabWidth = 1;
     QString result;

@@ -6,21 +6,18 @@
 
 using namespace Qt::StringLiterals;
 
-int TextPixelWidth(const QFont& font, const QString& text)
-{
+int TextPixelWidth(const QFont& font, const QString& text) {
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
-int TextPixelHeight(const QFont& font, [[maybe_unused]] const QString& text)
-{
+int TextPixelHeight(const QFont& font, [[maybe_unused]] const QString& text) {
     // The text is measured as one line, so its height is the font's line height.
     return std::min(255, QFontMetrics(font).height());
 }
 
 namespace {
 
-QStringList SplitWords(const QString& text, const QString& opening, const QString& closing)
-{
+QStringList SplitWords(const QString& text, const QString& opening, const QString& closing) {
     QStringList words;
     QString word;
     auto endWord = [&] {
@@ -49,8 +46,7 @@ QStringList SplitWords(const QString& text, const QString& opening, const QStrin
 } // namespace
 
 QStringList WrapTextToWidth(const QString& text, int width, const TTextMeasure& measure,
-                            const QString& opening, const QString& closing)
-{
+                            const QString& opening, const QString& closing) {
     QStringList lines;
     for (const QString& word : SplitWords(text, opening, closing)) {
         if (lines.isEmpty()) {
@@ -67,19 +63,16 @@ QStringList WrapTextToWidth(const QString& text, int width, const TTextMeasure& 
 }
 
 QStringList WrapTextToWidth(const QString& text, int width, const QFontMetrics& surface,
-                            const QString& opening, const QString& closing)
-{
+                            const QString& opening, const QString& closing) {
     return WrapTextToWidth(
-        text, width, [&surface](const QString& line) { return surface.horizontalAdvance(line); },
-        opening, closing);
+        text, width, [&surface](const QString& line) { return surface.horizontalAdvance(line); }, opening,
+        closing);
 }
 
-QString WrapOpeningSet()
-{
+QString WrapOpeningSet() {
     return u"\"'([{"_s;
 }
 
-QString WrapClosingSet()
-{
+QString WrapClosingSet() {
     return u"\"'),-./:;=?]}"_s;
 }

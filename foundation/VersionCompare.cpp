@@ -6,8 +6,7 @@
 
 namespace {
 
-std::array<long long, 4> VersionNumbers(const QString& version)
-{
+std::array<long long, 4> VersionNumbers(const QString& version) {
     const QChar separator = version.contains(u'.') ? QChar(u'.') : QChar(u',');
     std::array<long long, 4> numbers{};
     for (int i = 0; i < 4; ++i) {
@@ -20,7 +19,6 @@ std::array<long long, 4> VersionNumbers(const QString& version)
 
 } // namespace
 
-bool VersionNotLater(const QString& a, const QString& b)
-{
+bool VersionNotLater(const QString& a, const QString& b) {
     return VersionNumbers(a) <= VersionNumbers(b);
 }

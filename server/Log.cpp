@@ -10,7 +10,7 @@
 namespace {
 std::atomic<bool> GLogEnabled{true};
 std::mutex GLogMutex;
-}  // namespace
+} // namespace
 
 void SetLogEnabled(bool enabled) {
     GLogEnabled.store(enabled);

@@ -41,7 +41,7 @@ void TServer::Start() {
     FAcceptor.open(endpoint.protocol());
     FAcceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
     if (endpoint.protocol() == asio::ip::tcp::v6())
-        FAcceptor.set_option(asio::ip::v6_only(false));  // dual-stack: IPv4 clients arrive mapped
+        FAcceptor.set_option(asio::ip::v6_only(false)); // dual-stack: IPv4 clients arrive mapped
     FAcceptor.bind(endpoint);
     FAcceptor.listen(asio::socket_base::max_listen_connections);
     FPort = FAcceptor.local_endpoint().port();
@@ -64,32 +64,34 @@ std::string TServer::ListenText() const {
 }
 
 void TServer::Accept() {
-    FAcceptor.async_accept(asio::make_strand(FIo), [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (ec) {
-            if (ec == asio::error::operation_aborted || !FAcceptor.is_open())
-                return;
-            // Out of file handles, for instance: wait a moment rather than spin on the error.
-            LogLine("accept failed: " + ec.message());
-            FAcceptRetry.expires_after(std::chrono::milliseconds(200));
-            FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
-                if (!waitError && FAcceptor.is_open())
-                    Accept();
-            });
-            return;
-        } else {
-            std::shared_ptr<TSession> session;
-            {
-                std::lock_guard guard(FMutex);
-                if (FStopping)
-                    return;
-                const std::uint64_t id = FNextSession++;
-                session = std::make_shared<TSession>(std::move(socket), *this, id);
-                FSessions[id] = session;
-            }
-            session->Start();
-        }
-        Accept();
-    });
+    FAcceptor.async_accept(asio::make_strand(FIo),
+                           [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+                               if (ec) {
+                                   if (ec == asio::error::operation_aborted || !FAcceptor.is_open())
+                                       return;
+                                   // Out of file handles, for instance: wait a moment rather than spin on the
+                                   // error.
+                                   LogLine("accept failed: " + ec.message());
+                                   FAcceptRetry.expires_after(std::chrono::milliseconds(200));
+                                   FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
+                                       if (!waitError && FAcceptor.is_open())
+                                           Accept();
+                                   });
+                                   return;
+                               } else {
+                                   std::shared_ptr<TSession> session;
+                                   {
+                                       std::lock_guard guard(FMutex);
+                                       if (FStopping)
+                                           return;
+                                       const std::uint64_t id = FNextSession++;
+                                       session = std::make_shared<TSession>(std::move(socket), *this, id);
+                                       FSessions[id] = session;
+                                   }
+                                   session->Start();
+                               }
+                               Accept();
+                           });
 }
 
 void TServer::Stop() {

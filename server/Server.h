@@ -55,7 +55,9 @@ public:
     void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
 
     // The sign-on code checks, which run on a pool of their own (see TSession::RunApart).
-    bool RunsApart(std::string_view procedure) const { return procedure == "JVS AV CODE" || procedure == "JVS CVC"; }
+    bool RunsApart(std::string_view procedure) const {
+        return procedure == "JVS AV CODE" || procedure == "JVS CVC";
+    }
     asio::thread_pool& SignOnPool() { return FSignOnPool; }
 
     // Called by a session as it closes.

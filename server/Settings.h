@@ -8,7 +8,7 @@ struct TServerSettings {
     std::string DatabasePath;
     std::string ListenAddress = "::";
     unsigned short Port = 9200;
-    int Threads = 0;  // worker threads; 0: one per processor core, from 2 to 16
+    int Threads = 0; // worker threads; 0: one per processor core, from 2 to 16
 
     // Requests larger than this are refused and the connection closed.
     std::size_t MaxRequestBytes = 16u * 1024u * 1024u;

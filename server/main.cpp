@@ -25,12 +25,13 @@
 namespace {
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr,
-                 "%s\nusage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
-                 "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
-                 "                     [--required-version V]\n"
-                 "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n",
-                 message.c_str());
+    std::fprintf(
+        stderr,
+        "%s\nusage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
+        "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
+        "                     [--required-version V]\n"
+        "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n",
+        message.c_str());
     return 2;
 }
 
@@ -85,7 +86,7 @@ int AddUserCommand(TDatabase& db, const std::string& name, const std::string& ke
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     TServerSettings settings;
@@ -167,12 +168,13 @@ int main(int argc, char** argv) {
                     db.QueryInt("SELECT COUNT(*) FROM patients", 0) == 0)
                     LoadDemoData(db, cost, std::chrono::system_clock::now());
                 else
-                    std::fprintf(stderr, "--demo: the database already holds data; the demo set was not loaded\n");
+                    std::fprintf(stderr,
+                                 "--demo: the database already holds data; the demo set was not loaded\n");
             }
             if (!requiredVersion.empty()) {
-                TStatement st = db.Prepare(
-                    "INSERT INTO settings(key, value) VALUES('required_client_version', ?) "
-                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+                TStatement st =
+                    db.Prepare("INSERT INTO settings(key, value) VALUES('required_client_version', ?) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
                 st.Bind(1, requiredVersion);
                 st.Run();
             }

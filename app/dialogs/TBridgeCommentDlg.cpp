@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TBridgeCommentDlg::TBridgeCommentDlg(QWidget* parent) : QDialog(parent)
-{
+TBridgeCommentDlg::TBridgeCommentDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("BridgeCommentDlg"));
     setWindowTitle(QStringLiteral("Bridging Comments"));
     auto* layout = new QVBoxLayout(this);
@@ -29,18 +28,15 @@ TBridgeCommentDlg::TBridgeCommentDlg(QWidget* parent) : QDialog(parent)
     resize(420, 240);
 }
 
-QStringList TBridgeCommentDlg::Lines() const
-{
+QStringList TBridgeCommentDlg::Lines() const {
     const QString text = FText->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
-void TBridgeCommentDlg::SetLines(const QStringList& lines)
-{
+void TBridgeCommentDlg::SetLines(const QStringList& lines) {
     FText->setPlainText(lines.join(u'\n'));
 }
 
-QString TBridgeCommentDlg::Text() const
-{
+QString TBridgeCommentDlg::Text() const {
     return FText->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }

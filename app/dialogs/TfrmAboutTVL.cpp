@@ -13,21 +13,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-QString LinkDateText(qint64 seconds)
-{
+QString LinkDateText(qint64 seconds) {
     // Days since 30 December 1899 make the calendar date, as the program file stamps it.
     const qint64 dayNumber = seconds / 86400 + 25569;
     return QDate(1899, 12, 30).addDays(dayNumber).toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-QString CrcText(quint32 crc)
-{
+QString CrcText(quint32 crc) {
     return QStringLiteral("CRC: ") + QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 TfrmAboutTVL::TfrmAboutTVL(const QString& path, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAboutTVL"));
     setWindowTitle(QStringLiteral("About Tavrel"));
     auto value = [&](const char* name) { return FileVersionValue(path, QString::fromLatin1(name)); };
@@ -42,7 +40,7 @@ TfrmAboutTVL::TfrmAboutTVL(const QString& path, QWidget* parent)
     auto addText = [&](const char* name, const QString& text) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(name));
-        label->setFocusPolicy(Qt::StrongFocus);  // every static text is reached with Tab
+        label->setFocusPolicy(Qt::StrongFocus); // every static text is reached with Tab
         label->setAccessibleName(text);
         layout->addWidget(label);
         return label;
@@ -62,7 +60,8 @@ TfrmAboutTVL::TfrmAboutTVL(const QString& path, QWidget* parent)
     legal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     legal->setMaximumHeight(72);
     layout->addWidget(legal);
-    auto* notice = new QPlainTextEdit(QStringLiteral("Every text of this window can be reached with the Tab key."), this);
+    auto* notice = new QPlainTextEdit(
+        QStringLiteral("Every text of this window can be reached with the Tab key."), this);
     notice->setObjectName(QStringLiteral("memAccessibility"));
     notice->setReadOnly(true);
     notice->setMaximumHeight(48);

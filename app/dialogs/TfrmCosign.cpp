@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmCosign::TfrmCosign(QWidget* parent) : QDialog(parent)
-{
+TfrmCosign::TfrmCosign(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCosign"));
     setWindowTitle(QStringLiteral("Select Co-signer"));
     auto* layout = new QVBoxLayout(this);

@@ -15,8 +15,7 @@ namespace {
 QPointer<TfrmSplashTVL> GSplash;
 }
 
-TfrmSplashTVL::TfrmSplashTVL(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+TfrmSplashTVL::TfrmSplashTVL(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplashTVL"));
     setWindowTitle(QStringLiteral("Tavrel Splash Screen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,7 +26,8 @@ TfrmSplashTVL::TfrmSplashTVL(QWidget* parent) : QWidget(parent, Qt::SplashScreen
     panel->setFrameShadow(QFrame::Raised);
     panel->setLineWidth(2);
 
-    const QString version = FileVersionValue(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"));
+    const QString version =
+        FileVersionValue(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"));
     auto* picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("imgSplash"));
     picture->setPixmap(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
@@ -50,7 +50,8 @@ TfrmSplashTVL::TfrmSplashTVL(QWidget* parent) : QWidget(parent, Qt::SplashScreen
     auto* notice = new QPlainTextEdit(panel);
     notice->setObjectName(QStringLiteral("memAccessibility"));
     notice->setReadOnly(true);
-    notice->setPlainText(QStringLiteral("This program works with screen readers; every control can be reached with the Tab key."));
+    notice->setPlainText(QStringLiteral(
+        "This program works with screen readers; every control can be reached with the Tab key."));
     notice->setMaximumHeight(48);
     for (QWidget* w : {static_cast<QWidget*>(FTitle), static_cast<QWidget*>(FVersion),
                        static_cast<QWidget*>(organisation), static_cast<QWidget*>(notice)})
@@ -68,14 +69,12 @@ TfrmSplashTVL::TfrmSplashTVL(QWidget* parent) : QWidget(parent, Qt::SplashScreen
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmSplashTVL::showEvent(QShowEvent* event)
-{
+void TfrmSplashTVL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FTitle->setFocus();
 }
 
-void ShowSplash()
-{
+void ShowSplash() {
     if (GSplash)
         return;
     GSplash = new TfrmSplashTVL;
@@ -84,14 +83,12 @@ void ShowSplash()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void CloseSplash()
-{
+void CloseSplash() {
     if (GSplash)
         GSplash->close();
     GSplash = nullptr;
 }
 
-TfrmSplashTVL* SplashWindow()
-{
+TfrmSplashTVL* SplashWindow() {
     return GSplash;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 // The decimal point of a day field: the workstation's, with "." always understood too.
-qsizetype DecimalPointAt(const QString& text, const QLocale& locale)
-{
+qsizetype DecimalPointAt(const QString& text, const QLocale& locale) {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point >= 0)
         return point;
@@ -20,8 +19,7 @@ qsizetype DecimalPointAt(const QString& text, const QLocale& locale)
 }
 
 // A plain decimal in the locale's form: group separators between thousands, its point.
-QString LocaliseDecimal(const QString& plain, const QLocale& locale, bool grouped)
-{
+QString LocaliseDecimal(const QString& plain, const QLocale& locale, bool grouped) {
     QString integer = plain;
     QString fraction;
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
@@ -45,8 +43,7 @@ QString LocaliseDecimal(const QString& plain, const QLocale& locale, bool groupe
 
 } // namespace
 
-double ReadNumberText(const QString& text, double fallback)
-{
+double ReadNumberText(const QString& text, double fallback) {
     // The server's form first: "." as the point and no group separators ("1,5" is no number here).
     static const QLocale server = [] {
         QLocale c = QLocale::c();
@@ -60,13 +57,11 @@ double ReadNumberText(const QString& text, double fallback)
     return TextToNumberDef(text, fallback);
 }
 
-float ReadDoseNumber(const QString& text)
-{
+float ReadDoseNumber(const QString& text) {
     return static_cast<float>(ReadNumberText(text, 0.0));
 }
 
-QString FormatShortest(float value)
-{
+QString FormatShortest(float value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (result.ec != std::errc())
@@ -77,13 +72,11 @@ QString FormatShortest(float value)
     return text;
 }
 
-QString FormatGeneral(float value)
-{
+QString FormatGeneral(float value) {
     return QString::number(double(value), 'g', 15);
 }
 
-std::optional<QString> RoundDecimalText(const QString& text, int decimals)
-{
+std::optional<QString> RoundDecimalText(const QString& text, int decimals) {
     QString body = text.trimmed();
     bool negative = false;
     if (body.startsWith(QLatin1Char('-'))) {
@@ -139,8 +132,7 @@ std::optional<QString> RoundDecimalText(const QString& text, int decimals)
     return result;
 }
 
-int TotalDecimals(float total)
-{
+int TotalDecimals(float total) {
     const std::optional<QString> twoDecimals = RoundDecimalText(FormatShortest(total), 2);
     if (!twoDecimals)
         return 2;
@@ -152,16 +144,14 @@ int TotalDecimals(float total)
     return n % 10 == 0 ? 1 : 2;
 }
 
-QString FormatTotal(float total, const QLocale& locale)
-{
+QString FormatTotal(float total, const QLocale& locale) {
     if (!std::isfinite(total))
         return QString();
     const std::optional<QString> plain = RoundDecimalText(FormatShortest(total), TotalDecimals(total));
     return plain ? LocaliseDecimal(*plain, locale, true) : QString();
 }
 
-QString NormaliseDayFieldText(const QString& text, const QLocale& locale)
-{
+QString NormaliseDayFieldText(const QString& text, const QLocale& locale) {
     if (text.isEmpty())
         return QStringLiteral("0");
     const qsizetype point = DecimalPointAt(text, locale);
@@ -185,8 +175,7 @@ QString NormaliseDayFieldText(const QString& text, const QLocale& locale)
     return LocaliseDecimal(*rounded, locale, false);
 }
 
-QString SumDays(const TDayTexts& days, const QLocale& locale)
-{
+QString SumDays(const TDayTexts& days, const QLocale& locale) {
     float total = 0;
     for (const QString& day : days)
         total += ReadDoseNumber(day);
@@ -196,8 +185,8 @@ QString SumDays(const TDayTexts& days, const QLocale& locale)
 namespace {
 
 template <typename Operation>
-TDoseColumn ComputeColumn(const TDayTexts& from, float pillStrength, const QLocale& locale, Operation operation)
-{
+TDoseColumn ComputeColumn(const TDayTexts& from, float pillStrength, const QLocale& locale,
+                          Operation operation) {
     TDoseColumn column;
     if (!(pillStrength > 0) || !std::isfinite(pillStrength)) {
         column.Computed = false;
@@ -215,13 +204,12 @@ TDoseColumn ComputeColumn(const TDayTexts& from, float pillStrength, const QLoca
 
 } // namespace
 
-TDoseColumn TabletsFromMilligrams(const TDayTexts& milligrams, float pillStrength, const QLocale& locale)
-{
-    return ComputeColumn(milligrams, pillStrength, locale, [](float mg, float strength) { return mg / strength; });
+TDoseColumn TabletsFromMilligrams(const TDayTexts& milligrams, float pillStrength, const QLocale& locale) {
+    return ComputeColumn(milligrams, pillStrength, locale,
+                         [](float mg, float strength) { return mg / strength; });
 }
 
-TDoseColumn MilligramsFromTablets(const TDayTexts& tablets, float pillStrength, const QLocale& locale)
-{
+TDoseColumn MilligramsFromTablets(const TDayTexts& tablets, float pillStrength, const QLocale& locale) {
     return ComputeColumn(tablets, pillStrength, locale,
                          [](float count, float strength) { return count * strength; });
 }

@@ -65,7 +65,9 @@ QString NormaliseDayFieldText(const QString& text, const QLocale& locale = QLoca
 QString SumDays(const TDayTexts& days, const QLocale& locale = QLocale());
 
 // Tablets of each day := milligrams / pill strength, in general format; then the total.
-TDoseColumn TabletsFromMilligrams(const TDayTexts& milligrams, float pillStrength, const QLocale& locale = QLocale());
+TDoseColumn TabletsFromMilligrams(const TDayTexts& milligrams, float pillStrength,
+                                  const QLocale& locale = QLocale());
 
 // Milligrams of each day := tablets x pill strength, in general format; then the total.
-TDoseColumn MilligramsFromTablets(const TDayTexts& tablets, float pillStrength, const QLocale& locale = QLocale());
+TDoseColumn MilligramsFromTablets(const TDayTexts& tablets, float pillStrength,
+                                  const QLocale& locale = QLocale());

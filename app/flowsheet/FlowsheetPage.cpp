@@ -18,16 +18,13 @@ constexpr int kCompColumn = 4;
 const char* const kHeadings[] = {"INR date", "INR", "Pt Notice", "TWD", "Comp"};
 
 // Grid rows count the headings as row 0; the table's rows start with the first entry.
-int TableRow(int gridRow)
-{
+int TableRow(int gridRow) {
     return gridRow - 1;
 }
 
 } // namespace
 
-TFlowsheetPage::TFlowsheetPage(QWidget* parent)
-    : QWidget(parent)
-{
+TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FlowsheetPage"));
     FHeading = new QLabel(QString::fromUtf16(kFlowsheetHeading), this);
     FHeading->setObjectName(QStringLiteral("lblFlowHeading"));
@@ -86,43 +83,37 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent)
     });
 }
 
-TFlowsheetPage::~TFlowsheetPage()
-{
-    for (QWidget* part : {static_cast<QWidget*>(FChart), static_cast<QWidget*>(FPercent),
-                          static_cast<QWidget*>(FShowRate)}) {
+TFlowsheetPage::~TFlowsheetPage() {
+    for (QWidget* part :
+         {static_cast<QWidget*>(FChart), static_cast<QWidget*>(FPercent), static_cast<QWidget*>(FShowRate)}) {
         if (part && !part->parent())
             delete part;
     }
 }
 
-void TFlowsheetPage::SetSpeech(const TSpeechHooks& hooks)
-{
+void TFlowsheetPage::SetSpeech(const TSpeechHooks& hooks) {
     if (FChart)
         FChart->SetSpeech(hooks);
     if (FPercent)
         FPercent->SetSpeech(hooks);
 }
 
-void TFlowsheetPage::SetPercentInGoalCaller(TPercentInGoalCall call)
-{
+void TFlowsheetPage::SetPercentInGoalCaller(TPercentInGoalCall call) {
     if (FPercent)
         FPercent->SetCaller(std::move(call));
 }
 
-void TFlowsheetPage::LoadLocalInrs(const QStringList& reply)
-{
+void TFlowsheetPage::LoadLocalInrs(const QStringList& reply) {
     if (FChart)
         FChart->PlotLocalInrs(reply);
 }
 
-void TFlowsheetPage::LoadFlowsheet(const QStringList& reply, const QDateTime& now)
-{
+void TFlowsheetPage::LoadFlowsheet(const QStringList& reply, const QDateTime& now) {
     FRecord = ParseFlowsheetReply(reply, now.isValid() ? now : Now());
     FillGrid();
 }
 
-void TFlowsheetPage::FillGrid()
-{
+void TFlowsheetPage::FillGrid() {
     const QSignalBlocker blocker(FGrid);
     FGrid->setUpdatesEnabled(false);
     FGrid->clearContents();
@@ -141,8 +132,7 @@ void TFlowsheetPage::FillGrid()
     ScrollToPendingRow();
 }
 
-void TFlowsheetPage::ScrollToPendingRow()
-{
+void TFlowsheetPage::ScrollToPendingRow() {
     if (FPendingTopRow < 1)
         return;
     // The scroll range follows the rows only once the view has laid them out.
@@ -153,62 +143,52 @@ void TFlowsheetPage::ScrollToPendingRow()
         FGrid->scrollToItem(FGrid->item(TableRow(FPendingTopRow), 0), QAbstractItemView::PositionAtTop);
 }
 
-void TFlowsheetPage::showEvent(QShowEvent* event)
-{
+void TFlowsheetPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A page loaded while hidden had no real size to scroll in: scroll again once shown.
     ScrollToPendingRow();
     FPendingTopRow = 0;
 }
 
-int TFlowsheetPage::TopRow() const
-{
+int TFlowsheetPage::TopRow() const {
     const int table = FGrid->rowAt(0);
     return table < 0 ? 1 : table + 1;
 }
 
-std::optional<TNewestEntryPrefill> TFlowsheetPage::Prefill(float defaultPillStrength) const
-{
+std::optional<TNewestEntryPrefill> TFlowsheetPage::Prefill(float defaultPillStrength) const {
     return NewestEntryPrefill(FRecord, defaultPillStrength);
 }
 
-std::optional<TEntryInProgress> TFlowsheetPage::EntryInProgress(const QString& recordStatus) const
-{
+std::optional<TEntryInProgress> TFlowsheetPage::EntryInProgress(const QString& recordStatus) const {
     return ::EntryInProgress(FRecord, recordStatus);
 }
 
 TOutsideInrMerge TFlowsheetPage::MergeOutsideInrs(const QStringList& reply, const QString& headerDate,
-                                                  const QString& headerValue)
-{
+                                                  const QString& headerValue) {
     return FChart ? FChart->MergeOutsideInrs(reply, headerDate, headerValue) : TOutsideInrMerge{};
 }
 
-void TFlowsheetPage::ShowOutsideInrError()
-{
+void TFlowsheetPage::ShowOutsideInrError() {
     ShowMessageBox(QStringLiteral("A problem was encountered communicating with the servers."),
                    QStringLiteral("Connection Error"), kMbError);
 }
 
-void TFlowsheetPage::LoadPercentInGoal(const QString& reply)
-{
+void TFlowsheetPage::LoadPercentInGoal(const QString& reply) {
     if (FPercent)
         FPercent->ShowReply(reply);
 }
 
-void TFlowsheetPage::LoadShowRate(const QString& reply)
-{
+void TFlowsheetPage::LoadShowRate(const QString& reply) {
     if (FShowRate)
         FShowRate->ShowReply(reply);
 }
 
-void TFlowsheetPage::SetGoal(const QString& goal)
-{
+void TFlowsheetPage::SetGoal(const QString& goal) {
     if (FChart)
         FChart->SetGoal(goal);
 }
 
-void TFlowsheetPage::PageShown()
-{
+void TFlowsheetPage::PageShown() {
     const QTableWidgetItem* first = FGrid->item(0, 0);
     if (!first || first->text().isEmpty()) {
         FEdit->setEnabled(false);
@@ -233,17 +213,15 @@ void TFlowsheetPage::PageShown()
     ShowRowDetails(lowest + 1, 0);
 }
 
-bool TFlowsheetPage::ConfirmLeave(bool dailyDosingChangeOpen)
-{
+bool TFlowsheetPage::ConfirmLeave(bool dailyDosingChangeOpen) {
     if (!dailyDosingChangeOpen)
         return true;
-    ShowMessageBox(QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing"), QStringLiteral("Accept Changes"),
-                   kMbWarning);
+    ShowMessageBox(QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing"),
+                   QStringLiteral("Accept Changes"), kMbWarning);
     return false;
 }
 
-void TFlowsheetPage::ShowRowDetails(int row, int column)
-{
+void TFlowsheetPage::ShowRowDetails(int row, int column) {
     const int entry = row - 1;
     if (entry < 0 || entry >= FRecord.Entries.size()) {
         ShowMessageBox(QStringLiteral("No results for this entry"), QStringLiteral("No Results"), kMbWarning);
@@ -260,8 +238,7 @@ void TFlowsheetPage::ShowRowDetails(int row, int column)
     FComments->setPlainText(shown.Comments.value_or(QStringList()).join(QLatin1Char('\n')));
 }
 
-void TFlowsheetPage::GridCellClicked(int row, int column)
-{
+void TFlowsheetPage::GridCellClicked(int row, int column) {
     ShowRowDetails(row + 1, column);
     emit RowSelected(row + 1, column);
 }

@@ -69,7 +69,8 @@ public:
     // The argument of "KDTV1 OUTINR".
     QString RecentInrList() const { return FRecord.RecentInrList; }
     // Start-up step 19.
-    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate, const QString& headerValue);
+    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate,
+                                      const QString& headerValue);
     // "A problem was encountered communicating with the servers.", "Connection Error".
     static void ShowOutsideInrError();
     // Start-up steps 20 and 22.

@@ -13,20 +13,17 @@ constexpr QChar kCaret = QLatin1Char('^');
 constexpr QChar kBar = QLatin1Char('|');
 constexpr double kDaysPerMonth = 30.4375;
 
-QString HeaderPiece(const QString& header, int number)
-{
+QString HeaderPiece(const QString& header, int number) {
     return PieceOf(header, kCaret, number);
 }
 
 } // namespace
 
-bool IsClinicLabLocation(const QString& locationName)
-{
+bool IsClinicLabLocation(const QString& locationName) {
     return locationName == QStringLiteral("KWMC") || locationName == QStringLiteral("PKWMC");
 }
 
-QDate ParseDisplayDate(const QString& text)
-{
+QDate ParseDisplayDate(const QString& text) {
     // The date part only: a time may follow after "@" or a blank.
     QString trimmed = text.trimmed();
     const qsizetype timeAt = trimmed.indexOf(QRegularExpression(QStringLiteral("[@ ]")));
@@ -49,29 +46,48 @@ QDate ParseDisplayDate(const QString& text)
     return date;
 }
 
-QString TFlowsheetEntry::DateText() const { return PieceOf(HeaderPiece(Header, 1), kBar, 2); }
-QString TFlowsheetEntry::EntryId() const { return HeaderPiece(Header, 2); }
-QString TFlowsheetEntry::Inr() const { return HeaderPiece(Header, 3); }
-QString TFlowsheetEntry::Location() const { return HeaderPiece(Header, 4); }
-QString TFlowsheetEntry::LocationName() const { return PieceOf(Location(), kBar, 1); }
-QString TFlowsheetEntry::PillStrength() const { return HeaderPiece(Header, 5); }
-QString TFlowsheetEntry::WeeklyDose() const { return HeaderPiece(Header, 6); }
-QString TFlowsheetEntry::Schedule() const { return HeaderPiece(Header, 7); }
-QString TFlowsheetEntry::PatientNotice() const { return HeaderPiece(Header, 8); }
-QString TFlowsheetEntry::TimingCode() const { return HeaderPiece(Header, 13); }
-
-TFlowsheetGridRow TFlowsheetEntry::GridRow() const
-{
-    return {DateText(), Inr(), PatientNotice(), WeeklyDose(), HasComplications() ? QStringLiteral(" *") : QString()};
+QString TFlowsheetEntry::DateText() const {
+    return PieceOf(HeaderPiece(Header, 1), kBar, 2);
+}
+QString TFlowsheetEntry::EntryId() const {
+    return HeaderPiece(Header, 2);
+}
+QString TFlowsheetEntry::Inr() const {
+    return HeaderPiece(Header, 3);
+}
+QString TFlowsheetEntry::Location() const {
+    return HeaderPiece(Header, 4);
+}
+QString TFlowsheetEntry::LocationName() const {
+    return PieceOf(Location(), kBar, 1);
+}
+QString TFlowsheetEntry::PillStrength() const {
+    return HeaderPiece(Header, 5);
+}
+QString TFlowsheetEntry::WeeklyDose() const {
+    return HeaderPiece(Header, 6);
+}
+QString TFlowsheetEntry::Schedule() const {
+    return HeaderPiece(Header, 7);
+}
+QString TFlowsheetEntry::PatientNotice() const {
+    return HeaderPiece(Header, 8);
+}
+QString TFlowsheetEntry::TimingCode() const {
+    return HeaderPiece(Header, 13);
 }
 
-const TFlowsheetEntry* TFlowsheetRecord::Latest() const
-{
-    return LatestEntryIndex >= 0 && LatestEntryIndex < Entries.size() ? &Entries.at(LatestEntryIndex) : nullptr;
+TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
+    return {DateText(), Inr(), PatientNotice(), WeeklyDose(),
+            HasComplications() ? QStringLiteral(" *") : QString()};
 }
 
-QStringList TFlowsheetRecord::Headers() const
-{
+const TFlowsheetEntry* TFlowsheetRecord::Latest() const {
+    return LatestEntryIndex >= 0 && LatestEntryIndex < Entries.size() ? &Entries.at(LatestEntryIndex)
+                                                                      : nullptr;
+}
+
+QStringList TFlowsheetRecord::Headers() const {
     QStringList headers;
     headers.reserve(Entries.size());
     for (const TFlowsheetEntry& entry : Entries)
@@ -79,8 +95,7 @@ QStringList TFlowsheetRecord::Headers() const
     return headers;
 }
 
-TLineCounts ReadLineCounts(const QString& header)
-{
+TLineCounts ReadLineCounts(const QString& header) {
     const QString first = HeaderPiece(header, 1);
     TLineCounts counts;
     if (!first.contains(kBar))
@@ -97,8 +112,7 @@ TLineCounts ReadLineCounts(const QString& header)
     return counts;
 }
 
-bool WithinSixMonths(const QString& dateText, const QDateTime& now)
-{
+bool WithinSixMonths(const QString& dateText, const QDateTime& now) {
     const QDate date = ParseDisplayDate(dateText);
     if (!date.isValid())
         return false;
@@ -106,14 +120,12 @@ bool WithinSixMonths(const QString& dateText, const QDateTime& now)
     return std::trunc(days / kDaysPerMonth) < 6;
 }
 
-bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& now)
-{
-    return !entry.Inr().isEmpty() && !IsClinicLabLocation(entry.LocationName())
-        && WithinSixMonths(entry.DateText(), now);
+bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& now) {
+    return !entry.Inr().isEmpty() && !IsClinicLabLocation(entry.LocationName()) &&
+           WithinSixMonths(entry.DateText(), now);
 }
 
-TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& now)
-{
+TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& now) {
     TFlowsheetRecord record;
     record.ReplyLineCount = static_cast<int>(reply.size());
     qlonglong latestId = 0;
@@ -138,9 +150,11 @@ TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& 
         const TLineCounts counts = ReadLineCounts(entry.Header);
         // A count that runs past the reply takes only the lines that are there.
         const qsizetype comments = std::min<qsizetype>(counts.Comments, reply.size() - line - 1);
-        const qsizetype complications = std::min<qsizetype>(counts.Complications, reply.size() - line - 1 - comments);
+        const qsizetype complications =
+            std::min<qsizetype>(counts.Complications, reply.size() - line - 1 - comments);
         if (counts.HasCounts) {
-            entry.Comments = comments > 0 ? reply.mid(line + 1, comments) : QStringList{QStringLiteral("none")};
+            entry.Comments =
+                comments > 0 ? reply.mid(line + 1, comments) : QStringList{QStringLiteral("none")};
             if (complications > 0)
                 entry.Complications = reply.mid(line + 1 + comments, complications);
         }

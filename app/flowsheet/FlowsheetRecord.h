@@ -34,24 +34,24 @@ struct TFlowsheetEntry {
     QStringList Complications;
     QString EnteredBy;
 
-    QString DateText() const;        // piece 1 after "|"
-    QString EntryId() const;         // piece 2
-    QString Inr() const;             // piece 3
-    QString Location() const;        // piece 4
-    QString LocationName() const;    // piece 4, first "|"-piece
-    QString PillStrength() const;    // piece 5
-    QString WeeklyDose() const;      // piece 6
-    QString Schedule() const;        // piece 7
-    QString PatientNotice() const;   // piece 8
-    QString TimingCode() const;      // piece 13
+    QString DateText() const;      // piece 1 after "|"
+    QString EntryId() const;       // piece 2
+    QString Inr() const;           // piece 3
+    QString Location() const;      // piece 4
+    QString LocationName() const;  // piece 4, first "|"-piece
+    QString PillStrength() const;  // piece 5
+    QString WeeklyDose() const;    // piece 6
+    QString Schedule() const;      // piece 7
+    QString PatientNotice() const; // piece 8
+    QString TimingCode() const;    // piece 13
     bool HasComplications() const { return !Complications.isEmpty(); }
     TFlowsheetGridRow GridRow() const;
 };
 
 struct TFlowsheetRecord {
-    QList<TFlowsheetEntry> Entries;   // reply order, oldest first
+    QList<TFlowsheetEntry> Entries; // reply order, oldest first
     QString LatestEntryId = QStringLiteral("0");
-    int LatestEntryIndex = -1;        // -1 while there is no entry
+    int LatestEntryIndex = -1; // -1 while there is no entry
     // The argument of "KDTV1 OUTINR": "^" then "^" INR "^" date for each recent outside result.
     QString RecentInrList = QStringLiteral("^");
     int ReplyLineCount = 0;

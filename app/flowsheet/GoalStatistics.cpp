@@ -13,8 +13,7 @@ constexpr QChar kCaret = QLatin1Char('^');
 } // namespace
 
 TPercentInGoalBox::TPercentInGoalBox(QWidget* parent)
-    : QGroupBox(QString::fromUtf16(kPercentStableTitle), parent)
-{
+    : QGroupBox(QString::fromUtf16(kPercentStableTitle), parent) {
     setObjectName(QStringLiteral("gbxPercentGoal"));
     FCount = new QLabel(this);
     FCount->setObjectName(QStringLiteral("lblPercentCount"));
@@ -33,22 +32,19 @@ TPercentInGoalBox::TPercentInGoalBox(QWidget* parent)
     connect(FSwitch, &QPushButton::clicked, this, &TPercentInGoalBox::Switch);
 }
 
-QString TPercentInGoalBox::StartUpFlag()
-{
+QString TPercentInGoalBox::StartUpFlag() {
     setTitle(QString::fromUtf16(kPercentStableTitle));
     return QStringLiteral("1");
 }
 
-void TPercentInGoalBox::ShowReply(const QString& reply)
-{
+void TPercentInGoalBox::ShowReply(const QString& reply) {
     FReply = reply;
     FPercent->setEnabled(true);
     FPercent->setText(PieceOf(reply, kCaret, 1) + QLatin1Char('%'));
     FCount->setText(QStringLiteral("of ") + PieceOf(reply, kCaret, 2) + QStringLiteral(" INR values:"));
 }
 
-void TPercentInGoalBox::Switch()
-{
+void TPercentInGoalBox::Switch() {
     // Without a way to ask the server the box stays as it is, so the title always
     // names the figure shown.
     if (!FCall)
@@ -71,14 +67,11 @@ void TPercentInGoalBox::Switch()
     }
 }
 
-void TPercentInGoalBox::GreyOut()
-{
+void TPercentInGoalBox::GreyOut() {
     FPercent->setEnabled(false);
 }
 
-TShowRateBox::TShowRateBox(QWidget* parent)
-    : QGroupBox(QStringLiteral("Show Rate"), parent)
-{
+TShowRateBox::TShowRateBox(QWidget* parent) : QGroupBox(QStringLiteral("Show Rate"), parent) {
     setObjectName(QStringLiteral("gbxShowRate"));
     FCount = new QLabel(this);
     FCount->setObjectName(QStringLiteral("lblShowRateCount"));
@@ -92,8 +85,7 @@ TShowRateBox::TShowRateBox(QWidget* parent)
     layout->addWidget(FRate, 0, 1);
 }
 
-void TShowRateBox::ShowReply(const QString& reply)
-{
+void TShowRateBox::ShowReply(const QString& reply) {
     FReply = reply;
     const QString rate = PieceOf(reply, kCaret, 1);
     if (rate.isEmpty()) {

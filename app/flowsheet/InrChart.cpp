@@ -18,16 +18,13 @@ namespace {
 // At most this many steps along the date axis; longer histories step by more weeks.
 constexpr int kMaxDateSteps = 6;
 
-QDateTime DayToDateTime(double day)
-{
+QDateTime DayToDateTime(double day) {
     return QDateTime::fromMSecsSinceEpoch(ChartDaysToMSecs(day), Qt::UTC);
 }
 
 } // namespace
 
-TInrChart::TInrChart(QWidget* parent)
-    : QChartView(parent)
-{
+TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     setObjectName(QStringLiteral("chtINR"));
     setRenderHint(QPainter::Antialiasing);
     setFocusPolicy(Qt::ClickFocus);
@@ -65,8 +62,7 @@ TInrChart::TInrChart(QWidget* parent)
 
 TInrChart::~TInrChart() = default;
 
-void TInrChart::PlotLocalInrs(const QStringList& reply)
-{
+void TInrChart::PlotLocalInrs(const QStringList& reply) {
     ::PlotLocalInrs(FSeries, reply);
     // A local result above 7 raises the axis too, so no result is drawn outside the chart.
     for (const TInrPoint& point : FSeries.Points())
@@ -75,8 +71,7 @@ void TInrChart::PlotLocalInrs(const QStringList& reply)
 }
 
 TOutsideInrMerge TInrChart::MergeOutsideInrs(const QStringList& reply, const QString& headerDate,
-                                             const QString& headerValue)
-{
+                                             const QString& headerValue) {
     const TOutsideInrMerge merge = ::MergeOutsideInrs(FSeries, reply, headerDate, headerValue);
     if (merge.AxisMaximum)
         RaiseAxis(*merge.AxisMaximum);
@@ -84,57 +79,48 @@ TOutsideInrMerge TInrChart::MergeOutsideInrs(const QStringList& reply, const QSt
     return merge;
 }
 
-void TInrChart::SetGoal(const QString& goal)
-{
-    chart()->setTitle(goal.isEmpty() ? QStringLiteral("INR") : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')'));
+void TInrChart::SetGoal(const QString& goal) {
+    chart()->setTitle(goal.isEmpty() ? QStringLiteral("INR")
+                                     : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')'));
 }
 
-QString TInrChart::Title() const
-{
+QString TInrChart::Title() const {
     return chart()->title();
 }
 
-double TInrChart::AxisMinimum() const
-{
+double TInrChart::AxisMinimum() const {
     return FAxisY->min();
 }
 
-double TInrChart::AxisMaximum() const
-{
+double TInrChart::AxisMaximum() const {
     return FAxisY->max();
 }
 
-QDateTime TInrChart::DateAxisMinimum() const
-{
+QDateTime TInrChart::DateAxisMinimum() const {
     return FAxisX->min();
 }
 
-QDateTime TInrChart::DateAxisMaximum() const
-{
+QDateTime TInrChart::DateAxisMaximum() const {
     return FAxisX->max();
 }
 
-int TInrChart::DateAxisStepDays() const
-{
+int TInrChart::DateAxisStepDays() const {
     return FStepDays;
 }
 
-QStringList TInrChart::MarkTexts() const
-{
+QStringList TInrChart::MarkTexts() const {
     QStringList texts;
     for (const QGraphicsSimpleTextItem* mark : FMarks)
         texts.append(mark->text());
     return texts;
 }
 
-void TInrChart::RaiseAxis(double value)
-{
+void TInrChart::RaiseAxis(double value) {
     if (value > FAxisMaximum)
         FAxisMaximum = value;
 }
 
-void TInrChart::Redraw()
-{
+void TInrChart::Redraw() {
     QList<QPointF> points;
     points.reserve(FSeries.Count());
     for (const TInrPoint& point : FSeries.Points())
@@ -172,24 +158,22 @@ void TInrChart::Redraw()
     PlaceMarks();
 }
 
-void TInrChart::PlaceMarks()
-{
+void TInrChart::PlaceMarks() {
     const std::vector<TInrPoint>& points = FSeries.Points();
     for (int i = 0; i < FMarks.size() && i < static_cast<int>(points.size()); ++i) {
-        const QPointF at = chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(points[i].X)), points[i].Y), FLine);
+        const QPointF at =
+            chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(points[i].X)), points[i].Y), FLine);
         const QRectF box = FMarks[i]->boundingRect();
         FMarks[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - 4);
     }
 }
 
-void TInrChart::resizeEvent(QResizeEvent* event)
-{
+void TInrChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     PlaceMarks();
 }
 
-QStringList TInrChart::SpokenDescription() const
-{
+QStringList TInrChart::SpokenDescription() const {
     QStringList spoken{QStringLiteral("This chart plots INR as a function of time.")};
     if (FSeries.Count() == 0) {
         spoken.append(QStringLiteral("There are no INR values to report."));
@@ -202,8 +186,7 @@ QStringList TInrChart::SpokenDescription() const
     return spoken;
 }
 
-void TInrChart::focusInEvent(QFocusEvent* event)
-{
+void TInrChart::focusInEvent(QFocusEvent* event) {
     QChartView::focusInEvent(event);
     if (!FSpeech.Active())
         return;

@@ -25,7 +25,10 @@ struct TSpeechHooks {
     std::function<bool()> ScreenReaderActive;
     std::function<void(const QString&)> Speak;
     bool Active() const { return ScreenReaderActive && ScreenReaderActive(); }
-    void Say(const QString& text) const { if (Speak) Speak(text); }
+    void Say(const QString& text) const {
+        if (Speak)
+            Speak(text);
+    }
 };
 
 inline constexpr double kInrAxisMaximum = 7.0;
@@ -42,7 +45,8 @@ public:
     // Step 14: the "KDTV INR" lines, plotted last line first.
     void PlotLocalInrs(const QStringList& reply);
     // Step 19: the "KDTV1 OUTINR" lines; see MergeOutsideInrs.
-    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate, const QString& headerValue);
+    TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate,
+                                      const QString& headerValue);
 
     void SetGoal(const QString& goal);
     QString Title() const;

@@ -15,13 +15,11 @@ constexpr double kNoValue = 999;
 // Day number of 1 January 1970 on the chart's scale (days since 30 December 1899).
 constexpr double kUnixEpochDay = 25569;
 
-QDate EmptyDate()
-{
+QDate EmptyDate() {
     return QDate(1899, 12, 30);
 }
 
-std::optional<double> ChartTime(const QString& time)
-{
+std::optional<double> ChartTime(const QString& time) {
     bool ok = false;
     const double value = time.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -31,8 +29,7 @@ std::optional<double> ChartTime(const QString& time)
 
 } // namespace
 
-QString InrNumericText(const QString& value)
-{
+QString InrNumericText(const QString& value) {
     QString numeric = value;
     if (numeric.contains(QLatin1Char('>')))
         numeric = PieceOf(numeric, QLatin1Char('>'), 2);
@@ -41,16 +38,15 @@ QString InrNumericText(const QString& value)
     return numeric;
 }
 
-std::optional<double> PlottableInr(const QString& value)
-{
+std::optional<double> PlottableInr(const QString& value) {
     const double number = ReadNumberText(InrNumericText(value), kNoValue);
     if (number == kNoValue || !std::isfinite(number))
         return std::nullopt;
     return number;
 }
 
-bool TInrSeries::PlotInr(const QString& value, const QString& time, const QString& dateLabel, TSource source)
-{
+bool TInrSeries::PlotInr(const QString& value, const QString& time, const QString& dateLabel,
+                         TSource source) {
     const std::optional<double> inr = PlottableInr(value);
     if (!inr || (source == TSource::Local && *inr < 0))
         return false;
@@ -82,8 +78,7 @@ bool TInrSeries::PlotInr(const QString& value, const QString& time, const QStrin
     return true;
 }
 
-std::vector<tSeriesValues> TInrSeries::SeriesValues() const
-{
+std::vector<tSeriesValues> TInrSeries::SeriesValues() const {
     std::vector<tSeriesValues> values;
     values.reserve(FPoints.size());
     for (std::size_t i = 0; i < FPoints.size(); ++i) {
@@ -94,13 +89,11 @@ std::vector<tSeriesValues> TInrSeries::SeriesValues() const
     return values;
 }
 
-QString TInrSeries::MarkText(int index) const
-{
+QString TInrSeries::MarkText(int index) const {
     return index >= 0 && index < Count() ? FPoints[index].Values.SeriesValue : QString();
 }
 
-void PlotLocalInrs(TInrSeries& series, const QStringList& reply)
-{
+void PlotLocalInrs(TInrSeries& series, const QStringList& reply) {
     for (qsizetype i = reply.size() - 1; i >= 0; --i) {
         const QString& line = reply.at(i);
         series.PlotInr(PieceOf(line, kCaret, 1), PieceOf(line, kCaret, 4), PieceOf(line, kCaret, 3),
@@ -109,13 +102,13 @@ void PlotLocalInrs(TInrSeries& series, const QStringList& reply)
 }
 
 TOutsideInrMerge MergeOutsideInrs(TInrSeries& series, const QStringList& reply, const QString& headerDate,
-                                  const QString& headerValue)
-{
+                                  const QString& headerValue) {
     TOutsideInrMerge merge;
     for (qsizetype i = reply.size() - 1; i >= 0; --i) {
         const QString& line = reply.at(i);
         const QString value = PieceOf(line, kCaret, 1);
-        series.PlotInr(value, PieceOf(line, kCaret, 2), PieceOf(line, kCaret, 3), TInrSeries::TSource::Outside);
+        series.PlotInr(value, PieceOf(line, kCaret, 2), PieceOf(line, kCaret, 3),
+                       TInrSeries::TSource::Outside);
         const std::optional<double> inr = PlottableInr(value);
         if (inr && *inr > 7)
             merge.AxisMaximum = std::max(merge.AxisMaximum.value_or(*inr), *inr);
@@ -129,8 +122,8 @@ TOutsideInrMerge MergeOutsideInrs(TInrSeries& series, const QStringList& reply, 
     const QString dateText = PieceOf(newest, kCaret, 3);
     merge.OutsideInrDate = ParseDisplayDate(dateText);
     if (!headerDate.isEmpty()) {
-        const TInrDateComparison comparison
-            = CompareInrDates(*merge.OutsideInrDate, ParseDisplayDate(headerDate), headerDate, headerValue);
+        const TInrDateComparison comparison =
+            CompareInrDates(*merge.OutsideInrDate, ParseDisplayDate(headerDate), headerDate, headerValue);
         merge.OutsideInrNewer = comparison.Result;
         if (comparison.Result == 2) {
             merge.HeaderInrDate = dateText;
@@ -143,16 +136,14 @@ TOutsideInrMerge MergeOutsideInrs(TInrSeries& series, const QStringList& reply, 
     return merge;
 }
 
-int CompareInrDates(const QDate& a, const QDate& b)
-{
+int CompareInrDates(const QDate& a, const QDate& b) {
     const QDate left = a.isValid() ? a : EmptyDate();
     const QDate right = b.isValid() ? b : EmptyDate();
     return left > right ? 2 : 1;
 }
 
 TInrDateComparison CompareInrDates(const QDate& a, const QDate& b, const QString& headerDate,
-                                   const QString& headerValue)
-{
+                                   const QString& headerValue) {
     TInrDateComparison comparison;
     QDate left = a;
     const bool empty = !a.isValid() || a.year() == 1899;
@@ -165,7 +156,6 @@ TInrDateComparison CompareInrDates(const QDate& a, const QDate& b, const QString
     return comparison;
 }
 
-qint64 ChartDaysToMSecs(double days)
-{
+qint64 ChartDaysToMSecs(double days) {
     return static_cast<qint64>(std::llround((days - kUnixEpochDay) * 86400000.0));
 }

@@ -17,15 +17,15 @@
 // One plotted INR point.
 struct tSeriesValues {
     int SeriesIndex = 0;
-    QString SeriesValue;   // mark text: the INR as received, merged results joined by " / "
-    QString SeriesDTH;     // the point's time as received (chart time scale)
-    QString SeriesFloat;   // the numeric INR text (qualifier removed)
+    QString SeriesValue; // mark text: the INR as received, merged results joined by " / "
+    QString SeriesDTH;   // the point's time as received (chart time scale)
+    QString SeriesFloat; // the numeric INR text (qualifier removed)
 };
 
 struct TInrPoint {
-    double X = 0;          // days since 30 December 1899, fraction = time of day
+    double X = 0; // days since 30 December 1899, fraction = time of day
     double Y = 0;
-    QString Label;         // the date label
+    QString Label; // the date label
     tSeriesValues Values;
 };
 

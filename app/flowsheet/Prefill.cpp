@@ -10,8 +10,7 @@ constexpr QChar kBar = QLatin1Char('|');
 
 // A pill strength text read as milligrams; nothing unless it is a positive number, so a
 // missing or zero strength never divides a dose by zero.
-std::optional<float> PositiveStrength(const QString& text)
-{
+std::optional<float> PositiveStrength(const QString& text) {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     const double value = ReadNumberText(text, -1);
@@ -22,8 +21,7 @@ std::optional<float> PositiveStrength(const QString& text)
 
 // One day of a stored schedule. Text that sorts before "0" (empty text, a minus sign,
 // a blank) becomes "0", except a plain amount such as ".5", which is a dose and is kept.
-QString ScheduleDay(const QString& text)
-{
+QString ScheduleDay(const QString& text) {
     if (QString::compare(text, QStringLiteral("0")) >= 0)
         return text;
     if (!text.isEmpty() && ReadNumberText(text, -1) >= 0)
@@ -31,8 +29,7 @@ QString ScheduleDay(const QString& text)
     return QStringLiteral("0");
 }
 
-TDayTexts Normalised(const TDayTexts& days)
-{
+TDayTexts Normalised(const TDayTexts& days) {
     TDayTexts shown;
     for (int day = 0; day < DaysInWeek; ++day)
         shown[day] = NormaliseDayFieldText(days[day]);
@@ -41,8 +38,8 @@ TDayTexts Normalised(const TDayTexts& days)
 
 } // namespace
 
-std::optional<TNewestEntryPrefill> NewestEntryPrefill(const TFlowsheetRecord& record, float defaultPillStrength)
-{
+std::optional<TNewestEntryPrefill> NewestEntryPrefill(const TFlowsheetRecord& record,
+                                                      float defaultPillStrength) {
     const TFlowsheetEntry* newest = record.Newest();
     if (!newest)
         return std::nullopt;
@@ -103,8 +100,7 @@ std::optional<TNewestEntryPrefill> NewestEntryPrefill(const TFlowsheetRecord& re
     return prefill;
 }
 
-std::optional<TEntryInProgress> EntryInProgress(const TFlowsheetRecord& record, const QString& recordStatus)
-{
+std::optional<TEntryInProgress> EntryInProgress(const TFlowsheetRecord& record, const QString& recordStatus) {
     const TFlowsheetEntry* newest = record.Newest();
     const TFlowsheetEntry* latest = record.Latest();
     if (recordStatus != QStringLiteral("TEMPSAVE") || !newest || !latest)

@@ -29,7 +29,7 @@ struct TNewestEntryPrefill {
 
     // Dosing grid, texts as the fields show them.
     bool HasSchedule = false;
-    QString LastDailySchedule;          // piece 7 (empty without a schedule)
+    QString LastDailySchedule; // piece 7 (empty without a schedule)
     TDayTexts Milligrams;
     TDayTexts Tablets;
     QString TotalMilligrams;
@@ -39,7 +39,7 @@ struct TNewestEntryPrefill {
     QString PillStrengthText;
     // Set only when the entry has no schedule but names a pill strength.
     std::optional<float> RememberedPillStrength;
-    QString DosingCaption;              // kCurrentDosingCaption or kSuggestedDosingCaption
+    QString DosingCaption; // kCurrentDosingCaption or kSuggestedDosingCaption
 
     // Piece 13 when not empty.
     std::optional<QString> EntryTimingCode;
@@ -47,7 +47,8 @@ struct TNewestEntryPrefill {
 
 // The prefill from the newest (last) entry; nothing for an empty flowsheet.
 // A pill strength that is empty, "0" or not a positive number gives defaultPillStrength.
-std::optional<TNewestEntryPrefill> NewestEntryPrefill(const TFlowsheetRecord& record, float defaultPillStrength);
+std::optional<TNewestEntryPrefill> NewestEntryPrefill(const TFlowsheetRecord& record,
+                                                      float defaultPillStrength);
 
 // An entry in progress, restored when the record status is "TEMPSAVE". The window also
 // selects the "Enter Information" page, shows the new-entry comment panel with its

@@ -6,8 +6,7 @@
 
 namespace app {
 
-QString PatientIdFromArguments(const QStringList& arguments)
-{
+QString PatientIdFromArguments(const QStringList& arguments) {
     QString patient;
     for (const QString& argument : arguments) {
         if (!argument.contains(u'=') || Pc(argument, 1, u'=').toUpper() != u"D")
@@ -18,8 +17,7 @@ QString PatientIdFromArguments(const QStringList& arguments)
     return patient;
 }
 
-QString EntryDateFrom(const QString& text)
-{
+QString EntryDateFrom(const QString& text) {
     // Only the first 8 characters make the short date; a date written with a four-digit
     // year would be cut to a wrong one, so it is taken whole.
     static const QRegularExpression fullYear(QStringLiteral("^\\d{1,2}/\\d{1,2}/\\d{4}"));

@@ -4,15 +4,13 @@
 
 namespace app {
 
-QString FormatSsn(const QString& digits)
-{
+QString FormatSsn(const QString& digits) {
     if (digits.size() != 9)
         return digits;
     return digits.left(3) + u'-' + digits.mid(3, 2) + u'-' + digits.mid(5);
 }
 
-QString LetterAddresseeOf(const QString& patientName, const QString& sex)
-{
+QString LetterAddresseeOf(const QString& patientName, const QString& sex) {
     QString title;
     if (sex == u"M")
         title = QStringLiteral("Mr. ");
@@ -24,8 +22,7 @@ QString LetterAddresseeOf(const QString& patientName, const QString& sex)
     return title + given + u' ' + Pc(patientName, 1, u',');
 }
 
-AddressLines AddressLinesFrom(const QString& reply)
-{
+AddressLines AddressLinesFrom(const QString& reply) {
     AddressLines lines;
     lines.Street1 = Pc(reply, 1) + u' ';
     lines.Street2 = Pc(reply, 2) + u' ';
@@ -48,18 +45,15 @@ AddressLines AddressLinesFrom(const QString& reply)
     return lines;
 }
 
-QString HomePhoneText(const QString& reply)
-{
+QString HomePhoneText(const QString& reply) {
     return QStringLiteral("Home Phone:") + u' ' + Pc(reply, 1) + u' ';
 }
 
-QString WorkPhoneText(const QString& reply)
-{
+QString WorkPhoneText(const QString& reply) {
     return QStringLiteral("Work Phone:") + u' ' + Pc(reply, 2) + u' ';
 }
 
-HctBox HctBoxFrom(const QString& reply)
-{
+HctBox HctBoxFrom(const QString& reply) {
     HctBox box;
     box.Value = Pc(reply, 1);
     box.Date = Pc(reply, 2);

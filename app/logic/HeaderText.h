@@ -28,7 +28,7 @@ QString WorkPhoneText(const QString& phoneReply);
 
 // The "Last HCT" box from the "KDTV HCT" reply.
 struct HctBox {
-    QString Title;    // "Last HCT" or "Last Hgb"
+    QString Title; // "Last HCT" or "Last Hgb"
     QString Value;
     QString Date;
     bool IsHgb = false;

@@ -8,21 +8,18 @@
 namespace app {
 
 // PieceOf with the server's delimiter as the default.
-inline QString Pc(const QString& text, int number, QChar delimiter = u'^')
-{
+inline QString Pc(const QString& text, int number, QChar delimiter = u'^') {
     return PieceOf(text, delimiter, number);
 }
 
 // The reply line at a 0-based index, empty when the reply is shorter.
-inline QString LineAt(const QStringList& lines, int index)
-{
+inline QString LineAt(const QStringList& lines, int index) {
     return index >= 0 && index < lines.size() ? lines.at(index) : QString();
 }
 
 // A whole number read the way the client reads counts and flags: `fallback` when the
 // text is not one.
-inline int WholeNumber(const QString& text, int fallback)
-{
+inline int WholeNumber(const QString& text, int fallback) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;

@@ -5,8 +5,7 @@
 
 namespace app {
 
-QStringList TextLinesOfPiece(const QString& line)
-{
+QStringList TextLinesOfPiece(const QString& line) {
     QStringList lines;
     for (int n = 2;; ++n) {
         const QString piece = Pc(line, n);
@@ -17,8 +16,7 @@ QStringList TextLinesOfPiece(const QString& line)
     return lines;
 }
 
-QString JoinLinesForPiece(const QString& text)
-{
+QString JoinLinesForPiece(const QString& text) {
     QString joined = text;
     joined.replace(QStringLiteral("\r\n"), QStringLiteral("^"));
     while (joined.endsWith(u'^'))
@@ -26,8 +24,7 @@ QString JoinLinesForPiece(const QString& text)
     return CleanDisplayText(joined, 8);
 }
 
-QString NoDrawTextFor(const QString& digits)
-{
+QString NoDrawTextFor(const QString& digits) {
     QString text;
     if (digits.contains(u'1'))
         text += QStringLiteral("Mon");
@@ -42,8 +39,7 @@ QString NoDrawTextFor(const QString& digits)
     return text;
 }
 
-RecordTopLoad ReadRecordTop(const QStringList& reply)
-{
+RecordTopLoad ReadRecordTop(const QStringList& reply) {
     RecordTopLoad top;
     const QString line6 = LineAt(reply, 5);
     top.BridgingEligible = Pc(line6, 1) == u"1";
@@ -85,8 +81,7 @@ RecordTopLoad ReadRecordTop(const QStringList& reply)
     return top;
 }
 
-QString DrawTimeTextFrom(const QString& timeText)
-{
+QString DrawTimeTextFrom(const QString& timeText) {
     const QString clock = Pc(timeText, 1, u' ');
     const QString marker = Pc(timeText, 2, u' ');
     QString text = Pc(clock, 1, u':') + u':' + Pc(clock, 2, u':');
@@ -95,8 +90,7 @@ QString DrawTimeTextFrom(const QString& timeText)
     return text;
 }
 
-QString NextDrawTextFor(const AddTopInput& in)
-{
+QString NextDrawTextFor(const AddTopInput& in) {
     if (in.Discharged)
         return {};
     QString text = in.NextDrawDate;
@@ -105,8 +99,7 @@ QString NextDrawTextFor(const AddTopInput& in)
     return text;
 }
 
-QString RecordTopLine(const AddTopInput& in)
-{
+QString RecordTopLine(const AddTopInput& in) {
     const bool reminder = in.ReminderSet && !in.ReminderText.isEmpty();
     const QStringList pieces = {
         in.PatientId,
@@ -133,13 +126,13 @@ QString RecordTopLine(const AddTopInput& in)
     return pieces.join(u'^');
 }
 
-QList<QPair<QString, QString>> AddTopItems(const AddTopInput& in)
-{
+QList<QPair<QString, QString>> AddTopItems(const AddTopInput& in) {
     const bool reminder = in.ReminderSet && !in.ReminderText.isEmpty();
     return {
         {QStringLiteral("0"), in.PatientId},
         {QStringLiteral("1"), RecordTopLine(in)},
-        {QStringLiteral("2"), in.SpecialInstructionsChanged ? JoinLinesForPiece(in.SpecialInstructions) : QString()},
+        {QStringLiteral("2"),
+         in.SpecialInstructionsChanged ? JoinLinesForPiece(in.SpecialInstructions) : QString()},
         {QStringLiteral("3"), in.RisksChanged ? JoinLinesForPiece(in.Risks) : QString()},
         {QStringLiteral("4"), in.PeopleChanged ? JoinLinesForPiece(in.People) : QString()},
         {QStringLiteral("5"), reminder ? JoinLinesForPiece(in.ReminderText) : QString()},

@@ -25,11 +25,11 @@ struct RecordTopLoad {
     QStringList BridgingComments;
     // line 5
     QStringList ReminderLines;
-    QString ReminderJoined;      // each line preceded by one blank
+    QString ReminderJoined; // each line preceded by one blank
     // line 4, pieces as they came (empty = leave the field as it was)
     QString Goal;
-    QString IndicationName;      // before "="
-    QString IndicationCode;      // after "="
+    QString IndicationName; // before "="
+    QString IndicationCode; // after "="
     QString NextDraw;
     QString StartDate;
     QString StopDate;
@@ -61,17 +61,17 @@ RecordTopLoad ReadRecordTop(const QStringList& reply);
 struct AddTopInput {
     QString PatientId;
     QString Goal;
-    QString Indication;          // the indication list's text
-    QString DiagnosisCode;       // the Exit page's diagnosis code field
-    QString NextDrawDate;        // short date
-    QString DrawTime;            // the draw-time picker's time text ("9:30 AM"); empty when hidden
+    QString Indication;    // the indication list's text
+    QString DiagnosisCode; // the Exit page's diagnosis code field
+    QString NextDrawDate;  // short date
+    QString DrawTime;      // the draw-time picker's time text ("9:30 AM"); empty when hidden
     QString StartDate;
     QString StopDate;
     QString Duration;
     bool SignedAgreement = false;
     QString OrientationDate;
     int ComplexityLevel = 0;
-    bool Discharged = false;     // "d/c from clinic"
+    bool Discharged = false; // "d/c from clinic"
     QString MessagePermission;
     QString MorningMeds;
     QString RecordStatus;
@@ -84,9 +84,9 @@ struct AddTopInput {
     bool RisksChanged = false;
     QString People;
     bool PeopleChanged = false;
-    bool ReminderSet = false;    // ReminderState is "set"
+    bool ReminderSet = false; // ReminderState is "set"
     QString ReminderText;
-    QString ReminderDate;        // short date
+    QString ReminderDate; // short date
     bool BridgingEligible = false;
     QString BridgingComments;
     QString ClinicId;

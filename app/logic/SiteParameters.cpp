@@ -4,21 +4,18 @@
 
 namespace app {
 
-bool IsClinicSetUp(const QStringList& reply)
-{
+bool IsClinicSetUp(const QStringList& reply) {
     if (LineAt(reply, 0) == QString(17, u'^'))
         return false;
     return !Pc(LineAt(reply, 1), 5).isEmpty();
 }
 
 // Order item pieces of "0" mean no item.
-static QString OrderItem(const QString& text)
-{
+static QString OrderItem(const QString& text) {
     return text == u"0" ? QString() : text;
 }
 
-SiteParameters ParseSiteParameters(const QStringList& reply)
-{
+SiteParameters ParseSiteParameters(const QStringList& reply) {
     const QString l1 = LineAt(reply, 0), l2 = LineAt(reply, 1), l3 = LineAt(reply, 2), l4 = LineAt(reply, 3);
     SiteParameters p;
     p.ClinicName = Pc(l1, 1);
@@ -71,8 +68,7 @@ SiteParameters ParseSiteParameters(const QStringList& reply)
 }
 
 std::optional<QStringList> IndicationItemsFrom(const QStringList& reply, const QString& autoPrimaryCode,
-                                               const QString& autoSecondaryCode)
-{
+                                               const QString& autoSecondaryCode) {
     // An empty reply is as unusable as the "0" marker: taking it would leave "Other" alone.
     if (reply.isEmpty() || LineAt(reply, 0) == u"0")
         return std::nullopt;
@@ -87,11 +83,10 @@ std::optional<QStringList> IndicationItemsFrom(const QStringList& reply, const Q
     return items;
 }
 
-QStringList BuiltInIndications()
-{
-    return {QStringLiteral("A Fib"),    QStringLiteral("A Flutter"),       QStringLiteral("CVA"),
-            QStringLiteral("DVT"),      QStringLiteral("Hypercoag state"), QStringLiteral("PE"),
-            QStringLiteral("TIA"),      QStringLiteral("Valve-tissue"),    QStringLiteral("Valve-Mech"),
+QStringList BuiltInIndications() {
+    return {QStringLiteral("A Fib"), QStringLiteral("A Flutter"),       QStringLiteral("CVA"),
+            QStringLiteral("DVT"),   QStringLiteral("Hypercoag state"), QStringLiteral("PE"),
+            QStringLiteral("TIA"),   QStringLiteral("Valve-tissue"),    QStringLiteral("Valve-Mech"),
             QStringLiteral("other")};
 }
 

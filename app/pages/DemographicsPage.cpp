@@ -6,20 +6,20 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace app;
 
-TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal, TShowRateBox* showRate,
-                                     QWidget* parent)
-    : QWidget(parent), chtINR(chart), gbxPercentGoal(percentInGoal), gbxShowRate(showRate)
-{
+TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal,
+                                     TShowRateBox* showRate, QWidget* parent)
+    : QWidget(parent), chtINR(chart), gbxPercentGoal(percentInGoal), gbxShowRate(showRate) {
     setObjectName(QStringLiteral("tsDem"));
 
-    gbxContact = MakeGroup(this, QStringLiteral("gbxContact"), QStringLiteral("Official Contact Information"));
+    gbxContact =
+        MakeGroup(this, QStringLiteral("gbxContact"), QStringLiteral("Official Contact Information"));
     lblStreet1 = MakeLabel(gbxContact, QStringLiteral("lblStreet1"));
     lblStreet2 = MakeLabel(gbxContact, QStringLiteral("lblStreet2"));
     lblStreet3 = MakeLabel(gbxContact, QStringLiteral("lblStreet3"));
@@ -50,13 +50,18 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     pnlReminder->setStyleSheet(QStringLiteral("#pnlReminder { background: #ffff99; }"));
     dtpReminder = MakeDatePicker(pnlReminder, QStringLiteral("dtpReminder"), QStringLiteral("Reminder Date"));
     memReminder = MakeMemo(pnlReminder, QStringLiteral("memReminder"), QStringLiteral("Reminder Text"));
-    btnClearReminder = MakeButton(pnlReminder, QStringLiteral("btnClearReminder"), QStringLiteral("C&lear Reminder"));
+    btnClearReminder =
+        MakeButton(pnlReminder, QStringLiteral("btnClearReminder"), QStringLiteral("C&lear Reminder"));
     btnReminderOK = MakeButton(pnlReminder, QStringLiteral("btnReminderOK"), QStringLiteral("&OK"));
-    btnReminderCancel = MakeButton(pnlReminder, QStringLiteral("btnReminderCancel"), QStringLiteral("&Cancel"));
+    btnReminderCancel =
+        MakeButton(pnlReminder, QStringLiteral("btnReminderCancel"), QStringLiteral("&Cancel"));
     auto* reminder = new QGridLayout(pnlReminder);
-    reminder->addWidget(MakeLabel(pnlReminder, QStringLiteral("lblReminderDate"), QStringLiteral("Reminder Date:")), 0, 0);
+    reminder->addWidget(
+        MakeLabel(pnlReminder, QStringLiteral("lblReminderDate"), QStringLiteral("Reminder Date:")), 0, 0);
     reminder->addWidget(dtpReminder, 0, 1);
-    reminder->addWidget(MakeLabel(pnlReminder, QStringLiteral("lblReminderText"), QStringLiteral("Reminder Text:")), 1, 0, 1, 2);
+    reminder->addWidget(
+        MakeLabel(pnlReminder, QStringLiteral("lblReminderText"), QStringLiteral("Reminder Text:")), 1, 0, 1,
+        2);
     reminder->addWidget(memReminder, 2, 0, 1, 2);
     auto* reminderButtons = new QHBoxLayout;
     reminderButtons->addWidget(btnClearReminder);
@@ -73,7 +78,8 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
 
     pnlNewPt = Named(new QFrame(this), QStringLiteral("pnlNewPt"));
     pnlNewPt->setFrameShape(QFrame::StyledPanel);
-    memNewPt = MakeMemo(pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
+    memNewPt =
+        MakeMemo(pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
     memNewPt->setReadOnly(true);
     memNewPt->installEventFilter(this);
     btnNewPtClose = MakeButton(pnlNewPt, QStringLiteral("btnNewPtClose"), QStringLiteral("X"),
@@ -81,7 +87,9 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     btnNewPtClose->setAccessibleName(QStringLiteral("Close New Patient Entry Instructions"));
     btnNewPtClose->setFixedWidth(28);
     auto* newPt = new QGridLayout(pnlNewPt);
-    newPt->addWidget(MakeLabel(pnlNewPt, QStringLiteral("lblNewPt"), QStringLiteral("New Patient Entry Instructions")), 0, 0);
+    newPt->addWidget(
+        MakeLabel(pnlNewPt, QStringLiteral("lblNewPt"), QStringLiteral("New Patient Entry Instructions")), 0,
+        0);
     newPt->addWidget(btnNewPtClose, 0, 1, Qt::AlignRight);
     newPt->addWidget(memNewPt, 1, 0, 1, 2);
     pnlNewPt->hide();
@@ -107,8 +115,7 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
 }
 
 // Entering the new-patient instructions puts the caret at their start.
-bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event)
-{
+bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memNewPt && event->type() == QEvent::FocusIn) {
         QTextCursor start = memNewPt->textCursor();
         start.movePosition(QTextCursor::Start);
@@ -117,8 +124,7 @@ bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TDemographicsPage::mousePressEvent(QMouseEvent* event)
-{
+void TDemographicsPage::mousePressEvent(QMouseEvent* event) {
     emit Pressed();
     QWidget::mousePressEvent(event);
 }

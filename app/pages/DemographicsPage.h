@@ -20,17 +20,17 @@ public:
     TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal, TShowRateBox* showRate,
                       QWidget* parent = nullptr);
 
-    QGroupBox* gbxContact;       // "Official Contact Information" / "TEMPORARY address:"
+    QGroupBox* gbxContact; // "Official Contact Information" / "TEMPORARY address:"
     QLabel* lblStreet1;
     QLabel* lblStreet2;
     QLabel* lblStreet3;
     QLabel* lblCity;
     QLabel* lblHomePhone;
     QLabel* lblWorkPhone;
-    QGroupBox* gbxHCT;           // "Last HCT" / "Last Hgb"
+    QGroupBox* gbxHCT; // "Last HCT" / "Last Hgb"
     QLabel* lblHCT;
     QLabel* lblHCTDate;
-    QPushButton* btnReminder;    // "Set &Reminder" / "View &Reminder"
+    QPushButton* btnReminder; // "Set &Reminder" / "View &Reminder"
     QFrame* pnlReminder;
     QDateEdit* dtpReminder;
     QPlainTextEdit* memReminder;

@@ -17,12 +17,12 @@ namespace {
 const std::array<QString, 7> kDays = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
                                       QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"),
                                       QStringLiteral("Sat")};
-const std::array<QString, 7> kDayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                                          QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                                          QStringLiteral("Friday"),   QStringLiteral("Saturday")};
+const std::array<QString, 7> kDayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                                          QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                                          QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                          QStringLiteral("Saturday")};
 
-QWidget* BuildOutsideLab(TEnterInfoPage& p)
-{
+QWidget* BuildOutsideLab(TEnterInfoPage& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsOLD"));
     p.edtNewInr = MakeEdit(page, QStringLiteral("edtNewInr"), QStringLiteral("INR"));
     p.edtNewHCT = MakeEdit(page, QStringLiteral("edtNewHCT"), QStringLiteral("HCT"));
@@ -35,15 +35,18 @@ QWidget* BuildOutsideLab(TEnterInfoPage& p)
     p.lblHx = MakeLabel(page, QStringLiteral("lblHx"), QStringLiteral("Add as historical entry?"));
     p.btnYHx = MakeButton(page, QStringLiteral("btnYHx"), QStringLiteral("&Yes"));
     p.btnNHx = MakeButton(page, QStringLiteral("btnNHx"), QStringLiteral("&No"));
-    for (QWidget* w : {static_cast<QWidget*>(p.lblHx), static_cast<QWidget*>(p.btnYHx), static_cast<QWidget*>(p.btnNHx)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(p.lblHx), static_cast<QWidget*>(p.btnYHx), static_cast<QWidget*>(p.btnNHx)})
         w->hide();
 
     // Fee-basis fields are kept for the record but not shown.
     p.gbxFeeBasis = MakeGroup(page, QStringLiteral("gbxFeeBasis"), QStringLiteral("Fee Basis:"));
     p.rbFeeNo = MakeRadio(p.gbxFeeBasis, QStringLiteral("rbFeeNo"), QStringLiteral("No"));
     p.rbFeePrimary = MakeRadio(p.gbxFeeBasis, QStringLiteral("rbFeePrimary"), QStringLiteral("Primary"));
-    p.rbFeeSecondary = MakeRadio(p.gbxFeeBasis, QStringLiteral("rbFeeSecondary"), QStringLiteral("Secondary"));
-    p.dtpFeeExpires = MakeDatePicker(p.gbxFeeBasis, QStringLiteral("dtpFeeExpires"), QStringLiteral("Fee basis expires"));
+    p.rbFeeSecondary =
+        MakeRadio(p.gbxFeeBasis, QStringLiteral("rbFeeSecondary"), QStringLiteral("Secondary"));
+    p.dtpFeeExpires =
+        MakeDatePicker(p.gbxFeeBasis, QStringLiteral("dtpFeeExpires"), QStringLiteral("Fee basis expires"));
     p.dtpStandingOrder = MakeDatePicker(p.gbxFeeBasis, QStringLiteral("dtpStandingOrder"),
                                         QStringLiteral("Standing order expires on:"));
     auto* fee = new QHBoxLayout(p.gbxFeeBasis);
@@ -81,16 +84,16 @@ QWidget* BuildOutsideLab(TEnterInfoPage& p)
     return page;
 }
 
-QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
-{
-    p.gbxDailyDosing = MakeGroup(parent, QStringLiteral("gbxDailyDosing"), QStringLiteral("Current Daily Dosing"));
+QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent) {
+    p.gbxDailyDosing =
+        MakeGroup(parent, QStringLiteral("gbxDailyDosing"), QStringLiteral("Current Daily Dosing"));
     auto* grid = new QGridLayout(p.gbxDailyDosing);
     grid->addWidget(MakeLabel(p.gbxDailyDosing, QStringLiteral("lblTabs"), QStringLiteral("Tablets")), 1, 0);
     grid->addWidget(MakeLabel(p.gbxDailyDosing, QStringLiteral("lblMgs"), QStringLiteral("mg")), 2, 0);
     for (int day = 0; day < 7; ++day) {
-        grid->addWidget(MakeLabel(p.gbxDailyDosing, u"lblDay" + kDays[day], kDays[day]), 0, day + 1, Qt::AlignCenter);
-        p.edtCT[day] = MakeEdit(p.gbxDailyDosing, u"edtCT" + kDays[day],
-                                kDayNames[day] + u" tablets");
+        grid->addWidget(MakeLabel(p.gbxDailyDosing, u"lblDay" + kDays[day], kDays[day]), 0, day + 1,
+                        Qt::AlignCenter);
+        p.edtCT[day] = MakeEdit(p.gbxDailyDosing, u"edtCT" + kDays[day], kDayNames[day] + u" tablets");
         p.edtCM[day] = MakeEdit(p.gbxDailyDosing, u"edtCM" + kDays[day], kDayNames[day] + u" milligrams");
         for (QLineEdit* edit : {p.edtCT[day], p.edtCM[day]}) {
             edit->setFixedWidth(48);
@@ -99,9 +102,11 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
         grid->addWidget(p.edtCT[day], 1, day + 1);
         grid->addWidget(p.edtCM[day], 2, day + 1);
     }
-    grid->addWidget(MakeLabel(p.gbxDailyDosing, QStringLiteral("lblTotal"), QStringLiteral("Total")), 0, 8, Qt::AlignCenter);
+    grid->addWidget(MakeLabel(p.gbxDailyDosing, QStringLiteral("lblTotal"), QStringLiteral("Total")), 0, 8,
+                    Qt::AlignCenter);
     p.edtTotT = MakeEdit(p.gbxDailyDosing, QStringLiteral("edtTotT"), QStringLiteral("Weekly tablet total"));
-    p.edtTotM = MakeEdit(p.gbxDailyDosing, QStringLiteral("edtTotM"), QStringLiteral("Weekly milligram total"));
+    p.edtTotM =
+        MakeEdit(p.gbxDailyDosing, QStringLiteral("edtTotM"), QStringLiteral("Weekly milligram total"));
     for (QLineEdit* edit : {p.edtTotT, p.edtTotM}) {
         edit->setReadOnly(true);
         edit->setFixedWidth(56);
@@ -122,7 +127,8 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
     p.cboPS->SetItemIndex(-1);
     p.cboPS->SetCaption(QStringLiteral("Pill Strength (mg)"));
     p.cboPS->setFixedWidth(72);
-    p.ckbTWD = MakeCheck(p.gbxDailyDosing, QStringLiteral("ckbTWD"), QStringLiteral("Record total weekly dose"));
+    p.ckbTWD =
+        MakeCheck(p.gbxDailyDosing, QStringLiteral("ckbTWD"), QStringLiteral("Record total weekly dose"));
     p.ckbTWD->setChecked(true);
     p.lblAMMeds = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblAMMeds"), QStringLiteral("Takes AM meds"));
     p.lblAMMeds->hide();
@@ -144,8 +150,7 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent)
     return p.gbxDailyDosing;
 }
 
-QWidget* BuildNewEntry(TEnterInfoPage& p)
-{
+QWidget* BuildNewEntry(TEnterInfoPage& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsNewFSEntry"));
     p.lblNewHead = MakeLabel(page, QStringLiteral("lblNewHead"), QStringLiteral("New Flow Sheet Entry:"));
     QFont bold = p.lblNewHead->font();
@@ -156,13 +161,17 @@ QWidget* BuildNewEntry(TEnterInfoPage& p)
     p.lblNENoteDate = MakeLabel(page, QStringLiteral("lblNENoteDate"));
     p.lblNETWD = MakeLabel(page, QStringLiteral("lblNETWD"));
     auto* summary = new QGridLayout;
-    summary->addWidget(MakeLabel(page, QStringLiteral("lblNEInrCap"), QStringLiteral("INR:")), 0, 0, Qt::AlignRight);
+    summary->addWidget(MakeLabel(page, QStringLiteral("lblNEInrCap"), QStringLiteral("INR:")), 0, 0,
+                       Qt::AlignRight);
     summary->addWidget(p.lblNEInr, 0, 1);
-    summary->addWidget(MakeLabel(page, QStringLiteral("lblNEInrDateCap"), QStringLiteral("INR Date:")), 0, 2, Qt::AlignRight);
+    summary->addWidget(MakeLabel(page, QStringLiteral("lblNEInrDateCap"), QStringLiteral("INR Date:")), 0, 2,
+                       Qt::AlignRight);
     summary->addWidget(p.lblNEInrDate, 0, 3);
-    summary->addWidget(MakeLabel(page, QStringLiteral("lblNENoteDateCap"), QStringLiteral("Note Date:")), 1, 0, Qt::AlignRight);
+    summary->addWidget(MakeLabel(page, QStringLiteral("lblNENoteDateCap"), QStringLiteral("Note Date:")), 1,
+                       0, Qt::AlignRight);
     summary->addWidget(p.lblNENoteDate, 1, 1);
-    summary->addWidget(MakeLabel(page, QStringLiteral("lblNETWDCap"), QStringLiteral("TWD:")), 1, 2, Qt::AlignRight);
+    summary->addWidget(MakeLabel(page, QStringLiteral("lblNETWDCap"), QStringLiteral("TWD:")), 1, 2,
+                       Qt::AlignRight);
     summary->addWidget(p.lblNETWD, 1, 3);
     summary->setColumnStretch(4, 1);
 
@@ -179,7 +188,8 @@ QWidget* BuildNewEntry(TEnterInfoPage& p)
     auto* entry = new QGridLayout(p.pnlNewCom);
     entry->addWidget(MakeLabel(p.pnlNewCom, QStringLiteral("lblPtNote"), QStringLiteral("Pt Notice:")), 0, 0);
     entry->addWidget(p.edtPtNote, 0, 1);
-    entry->addWidget(MakeLabel(p.pnlNewCom, QStringLiteral("lblNCom"), QStringLiteral("Comments:")), 1, 0, Qt::AlignTop);
+    entry->addWidget(MakeLabel(p.pnlNewCom, QStringLiteral("lblNCom"), QStringLiteral("Comments:")), 1, 0,
+                     Qt::AlignTop);
     entry->addWidget(p.memNCom, 1, 1);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {p.btnNEntry, p.btnClose, p.btnCanEnt, p.btnNoINR, p.btnMissedAppt})
@@ -195,15 +205,17 @@ QWidget* BuildNewEntry(TEnterInfoPage& p)
     return page;
 }
 
-QWidget* BuildComplications(TEnterInfoPage& p)
-{
+QWidget* BuildComplications(TEnterInfoPage& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsComplications"));
     auto* major = MakeGroup(page, QStringLiteral("gbxMajorBleed"), QStringLiteral("Major Bleeding:"));
     p.ckbMCDeath = MakeCheck(major, QStringLiteral("ckbMCDeath"), QStringLiteral("Death"));
-    p.ckbMCR = MakeCheck(major, QStringLiteral("ckbMCR"), QStringLiteral("Bleed into critical area or organ"));
+    p.ckbMCR =
+        MakeCheck(major, QStringLiteral("ckbMCR"), QStringLiteral("Bleed into critical area or organ"));
     p.ckbMCH = MakeCheck(major, QStringLiteral("ckbMCH"), QStringLiteral("Resulting in hospitalization"));
-    p.ckbMChgb = MakeCheck(major, QStringLiteral("ckbMChgb"), QStringLiteral("Drop in hemoglobin of 2gm/dl or more"));
-    p.ckbMCtran = MakeCheck(major, QStringLiteral("ckbMCtran"), QStringLiteral("Requiring transfusion of 2 or more units"));
+    p.ckbMChgb =
+        MakeCheck(major, QStringLiteral("ckbMChgb"), QStringLiteral("Drop in hemoglobin of 2gm/dl or more"));
+    p.ckbMCtran = MakeCheck(major, QStringLiteral("ckbMCtran"),
+                            QStringLiteral("Requiring transfusion of 2 or more units"));
     p.ckbMCother = MakeCheck(major, QStringLiteral("ckbMCother"), QStringLiteral("Other (add comment)"));
     auto* majorLayout = new QVBoxLayout(major);
     for (QCheckBox* box : {p.ckbMCDeath, p.ckbMCR, p.ckbMCH, p.ckbMChgb, p.ckbMCtran, p.ckbMCother})
@@ -212,17 +224,20 @@ QWidget* BuildComplications(TEnterInfoPage& p)
     p.ckbTT = MakeCheck(page, QStringLiteral("ckbTT"), QStringLiteral("Thrombotic event: EXPLAIN"));
     p.ckbCC = MakeCheck(page, QStringLiteral("ckbCC"), QStringLiteral("Complication Comment:"));
     p.gbxCompComments = MakeGroup(page, QStringLiteral("gbxCompComments"), QStringLiteral("Comments:"));
-    p.memMCother = MakeMemo(p.gbxCompComments, QStringLiteral("memMCother"), QStringLiteral("Complication comment"));
+    p.memMCother =
+        MakeMemo(p.gbxCompComments, QStringLiteral("memMCother"), QStringLiteral("Complication comment"));
     (new QVBoxLayout(p.gbxCompComments))->addWidget(p.memMCother);
     p.gbxCompComments->hide();
     p.dtpComp = MakeDatePicker(page, QStringLiteral("dtpComp"), QStringLiteral("Date of complication"));
     p.btnFileC = MakeButton(page, QStringLiteral("btnFileC"), QStringLiteral("File complication and &EXIT"));
-    auto* art = MakeLabel(page, QStringLiteral("lblART"),
-                          QStringLiteral("Reminder: Enter any and all observed adverse events into the Adverse Reaction "
-                                         "Tracking (ART) package using Nuvrel."));
+    auto* art = MakeLabel(
+        page, QStringLiteral("lblART"),
+        QStringLiteral("Reminder: Enter any and all observed adverse events into the Adverse Reaction "
+                       "Tracking (ART) package using Nuvrel."));
     art->setWordWrap(true);
-    auto* hint = MakeLabel(page, QStringLiteral("lblRecurrence"),
-                           QStringLiteral("Any recurrence of thromobotic event (DVT, PE, TIA, CVA, arterial thrombus)"));
+    auto* hint = MakeLabel(
+        page, QStringLiteral("lblRecurrence"),
+        QStringLiteral("Any recurrence of thromobotic event (DVT, PE, TIA, CVA, arterial thrombus)"));
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(major, 0, 0, 3, 1);
@@ -244,16 +259,16 @@ QWidget* BuildComplications(TEnterInfoPage& p)
 
 } // namespace
 
-TEnterInfoPage::TEnterInfoPage(QWidget* parent) : QWidget(parent)
-{
+TEnterInfoPage::TEnterInfoPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsInfo"));
     pcInfo = Named(new QTabWidget(this), QStringLiteral("pcInfo"));
     tsOLD = BuildOutsideLab(*this);
     tsNewFSEntry = BuildNewEntry(*this);
     tsComplications = BuildComplications(*this);
     tsHidden = Named(new QWidget, QStringLiteral("tsHidden"));
-    lblHiddenDone = MakeLabel(tsHidden, QStringLiteral("lblHiddenDone"),
-                              QStringLiteral("Flow sheet entry accepted. Go to the Exit tab to finish the visit."));
+    lblHiddenDone =
+        MakeLabel(tsHidden, QStringLiteral("lblHiddenDone"),
+                  QStringLiteral("Flow sheet entry accepted. Go to the Exit tab to finish the visit."));
     (new QVBoxLayout(tsHidden))->addWidget(lblHiddenDone, 0, Qt::AlignCenter);
 
     pcInfo->addTab(tsOLD, QStringLiteral("Enter Outside Lab Data"));

@@ -39,10 +39,10 @@ public:
     QLineEdit* edtLFax;
     QPushButton* btnINRClose;
     QPushButton* btnCancel;
-    QLabel* lblHx;                    // "Add as historical entry?"
+    QLabel* lblHx; // "Add as historical entry?"
     QPushButton* btnYHx;
     QPushButton* btnNHx;
-    QGroupBox* gbxFeeBasis;           // hidden fee-basis fields
+    QGroupBox* gbxFeeBasis; // hidden fee-basis fields
     QRadioButton* rbFeeNo;
     QRadioButton* rbFeePrimary;
     QRadioButton* rbFeeSecondary;
@@ -50,7 +50,7 @@ public:
     QDateEdit* dtpStandingOrder;
 
     // New flow sheet entry
-    QLabel* lblNewHead;               // "New Flow Sheet Entry:" / "Flow Sheet Entry in Progress:"
+    QLabel* lblNewHead; // "New Flow Sheet Entry:" / "Flow Sheet Entry in Progress:"
     QLabel* lblNEInr;
     QLabel* lblNEInrDate;
     QLabel* lblNENoteDate;
@@ -58,10 +58,10 @@ public:
     QFrame* pnlNewCom;
     QLineEdit* edtPtNote;
     QPlainTextEdit* memNCom;
-    QPushButton* btnNEntry;           // "&Update", pressed by the program
+    QPushButton* btnNEntry; // "&Update", pressed by the program
     QPushButton* btnClose;
     QPushButton* btnCanEnt;
-    QPushButton* btnNoINR;            // "C&lear INR" / "&Undo"
+    QPushButton* btnNoINR; // "C&lear INR" / "&Undo"
     QPushButton* btnMissedAppt;
 
     // Weekly dosing grid, Sunday first
@@ -71,9 +71,9 @@ public:
     QLineEdit* edtTotT;
     QLineEdit* edtTotM;
     TKDComboBox* cboPS;
-    QLabel* lblPS;                    // "Pill Strength (mg):"
-    QCheckBox* ckbTWD;                // "Record total weekly dose"
-    QLabel* lblAMMeds;                // "Takes AM meds"
+    QLabel* lblPS;     // "Pill Strength (mg):"
+    QCheckBox* ckbTWD; // "Record total weekly dose"
+    QLabel* lblAMMeds; // "Takes AM meds"
     QPushButton* btnDD;
     QPushButton* btnCanDose;
 

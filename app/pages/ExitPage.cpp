@@ -8,8 +8,7 @@
 
 using namespace app;
 
-TExitPage::TExitPage(QWidget* parent) : QWidget(parent)
-{
+TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsExit"));
 
     pnlLettNote = Named(new QFrame(this), QStringLiteral("pnlLettNote"));
@@ -18,10 +17,12 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent)
     btnMA = MakeButton(pnlLettNote, QStringLiteral("btnMA"), QStringLiteral("Missed &Appointment "));
     btnNote = MakeButton(pnlLettNote, QStringLiteral("btnNote"), QStringLiteral("Inte&rim Note"));
     auto* letters = new QGridLayout(pnlLettNote);
-    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblLetters"), QStringLiteral("Letters:")), 0, 0);
+    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblLetters"), QStringLiteral("Letters:")), 0,
+                       0);
     letters->addWidget(btnCV, 1, 0);
     letters->addWidget(btnMA, 2, 0);
-    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")), 0, 1);
+    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")),
+                       0, 1);
     letters->addWidget(btnNote, 1, 1);
 
     gbxNextDraw = MakeGroup(this, QStringLiteral("gbxNextDraw"), QStringLiteral("Return for INR Draw"));
@@ -43,7 +44,8 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent)
     pnlNoDraw = Named(new QFrame(this), QStringLiteral("pnlNoDraw"));
     lblNoDraw = MakeLabel(pnlNoDraw, QStringLiteral("lblNoDraw"));
     auto* noDraw = new QHBoxLayout(pnlNoDraw);
-    noDraw->addWidget(MakeLabel(pnlNoDraw, QStringLiteral("lblNoDrawCap"), QStringLiteral("Do NOT draw on:")));
+    noDraw->addWidget(
+        MakeLabel(pnlNoDraw, QStringLiteral("lblNoDrawCap"), QStringLiteral("Do NOT draw on:")));
     noDraw->addWidget(lblNoDraw);
     noDraw->addStretch();
     pnlNoDraw->hide();

@@ -20,32 +20,32 @@ public:
     explicit TExitPage(QWidget* parent = nullptr);
 
     QFrame* pnlLettNote;
-    QPushButton* btnCV;               // "Completed &Visit"
-    QPushButton* btnMA;               // "Missed &Appointment "
-    QPushButton* btnNote;             // "Inta&ke Note" / "Inte&rim Note"
-    QGroupBox* gbxNextDraw;           // "Return for INR Draw"
+    QPushButton* btnCV;     // "Completed &Visit"
+    QPushButton* btnMA;     // "Missed &Appointment "
+    QPushButton* btnNote;   // "Inta&ke Note" / "Inte&rim Note"
+    QGroupBox* gbxNextDraw; // "Return for INR Draw"
     QDateEdit* dtpNextApp;
     QTimeEdit* dtpAppTime;
     QPushButton* btnPlus14;
     QPushButton* btnPlus28;
-    QCheckBox* ckbCallback;           // "next day callback"
-    QFrame* pnlNoDraw;                // "Do NOT draw on:"
+    QCheckBox* ckbCallback; // "next day callback"
+    QFrame* pnlNoDraw;      // "Do NOT draw on:"
     QLabel* lblNoDraw;
-    QGroupBox* gbxLabs;               // "Labs"
+    QGroupBox* gbxLabs; // "Labs"
     QCheckBox* ckbOrderINR;
     QCheckBox* ckbOrderCBC;
-    QGroupBox* gbxPCE;                // "VQE Data"
+    QGroupBox* gbxPCE; // "VQE Data"
     QRadioButton* rbPhoneS;
     QRadioButton* rbPhoneC;
     QRadioButton* rbOVisit;
     QRadioButton* rbSoffice;
     QRadioButton* rbOclass;
     QRadioButton* rbLetter;
-    QCheckBox* ckbNone;               // "Do not file data for this visit"
-    QLabel* lblICD;                   // "Primary ICD-9:" / "Primary ICD-10:" / "Add'l Indication:"
+    QCheckBox* ckbNone; // "Do not file data for this visit"
+    QLabel* lblICD;     // "Primary ICD-9:" / "Primary ICD-10:" / "Add'l Indication:"
     QLineEdit* edtICD9;
     QFrame* pnlDCsign;
-    QLabel* lblSigDC;                 // "Electronic Signature Code:"
+    QLabel* lblSigDC; // "Electronic Signature Code:"
     QLineEdit* edtSigDC;
     QPushButton* btnComp;
     QPushButton* btnTempSave;

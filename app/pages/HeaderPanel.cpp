@@ -5,16 +5,15 @@
 #include "foundation/controls/KDComboBox.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QVBoxLayout>
 
 using namespace app;
 
-THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent)
-{
+THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("pnlHeader"));
     setFrameShape(QFrame::StyledPanel);
 

@@ -14,23 +14,23 @@ public:
 
     QLabel* lblPtName;
     QLabel* lblSSN;
-    QLabel* lblComplex;       // "Complex Patient" / "Inactive Patient"
-    QLabel* lblAgree;         // signed agreement text
-    QLabel* lblMsgMachine;    // answering-machine permission text
-    QLabel* lblPeople;        // "OK to leave anticoag message with ..."
-    QLabel* lblIncomplete;    // "Incomplete Entry"
+    QLabel* lblComplex;    // "Complex Patient" / "Inactive Patient"
+    QLabel* lblAgree;      // signed agreement text
+    QLabel* lblMsgMachine; // answering-machine permission text
+    QLabel* lblPeople;     // "OK to leave anticoag message with ..."
+    QLabel* lblIncomplete; // "Incomplete Entry"
     QFrame* pnlLastINR;
-    QLabel* lblLastINRCap;    // "Last INR:" (or "Old INR:")
+    QLabel* lblLastINRCap; // "Last INR:" (or "Old INR:")
     QLabel* lblLastINR;
     QLabel* lblLastINRDate;
-    QLabel* lblAutoPrimCap;   // "Primary Indication:"
+    QLabel* lblAutoPrimCap; // "Primary Indication:"
     QLabel* lblAutoPrim;
-    QLabel* lblAutoSecCap;    // "Secondary Indication:"
+    QLabel* lblAutoSecCap; // "Secondary Indication:"
     QLabel* lblAutoSec;
-    QLabel* lblSite;          // "Clinic Name:"
+    QLabel* lblSite; // "Clinic Name:"
     TKDComboBox* cbxSite;
-    QLabel* lblGoal;          // "INR Goal:"
+    QLabel* lblGoal; // "INR Goal:"
     QComboBox* cbxINRGoal;
-    QLabel* lblIndic;         // "Primary Indication:" / "Add'l Indication:"
+    QLabel* lblIndic; // "Primary Indication:" / "Add'l Indication:"
     TKDComboBox* cbxIndic;
 };

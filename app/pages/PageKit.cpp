@@ -4,15 +4,13 @@
 
 namespace app {
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text)
-{
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* label = Named(new QLabel(text, parent), name);
     label->setAccessibleName(text);
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint)
-{
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
     auto* button = Named(new QPushButton(caption, parent), name);
     QString spoken = caption;
     button->setAccessibleName(spoken.remove(u'&'));
@@ -21,24 +19,21 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption)
-{
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption) {
     auto* box = Named(new QCheckBox(caption, parent), name);
     QString spoken = caption;
     box->setAccessibleName(spoken.remove(u'&'));
     return box;
 }
 
-QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption)
-{
+QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = Named(new QRadioButton(caption, parent), name);
     QString spoken = caption;
     button->setAccessibleName(spoken.remove(u'&'));
     return button;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength)
-{
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength) {
     auto* edit = Named(new QLineEdit(parent), name);
     edit->setAccessibleName(accessibleName);
     if (maxLength > 0)
@@ -46,23 +41,20 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessi
     return edit;
 }
 
-QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, const QString& accessibleName)
-{
+QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, const QString& accessibleName) {
     auto* memo = Named(new QPlainTextEdit(parent), name);
     memo->setAccessibleName(accessibleName);
     memo->setTabChangesFocus(true);
     return memo;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title)
-{
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title) {
     auto* group = Named(new QGroupBox(title, parent), name);
     group->setAccessibleName(title);
     return group;
 }
 
-QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName)
-{
+QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName) {
     auto* picker = Named(new QDateEdit(parent), name);
     picker->setAccessibleName(accessibleName);
     picker->setCalendarPopup(true);
@@ -71,21 +63,18 @@ QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& a
     return picker;
 }
 
-QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& accessibleName)
-{
+QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& accessibleName) {
     auto* picker = Named(new QTimeEdit(parent), name);
     picker->setAccessibleName(accessibleName);
     picker->setDisplayFormat(QStringLiteral("h:mm AP"));
     return picker;
 }
 
-QString ShortDateText(const QDate& date)
-{
+QString ShortDateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
-QDate ShortDateValue(const QString& text)
-{
+QDate ShortDateValue(const QString& text) {
     const QString date = text.trimmed().section(u' ', 0, 0).section(u'@', 0, 0);
     for (const QString& format : {QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
         QDate value = QDate::fromString(date, format);

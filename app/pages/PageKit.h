@@ -13,15 +13,14 @@
 
 namespace app {
 
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
+template <typename T> T* Named(T* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text = {});
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {});
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QString& hint = {});
 QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption);
 QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption);
 QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength = 0);

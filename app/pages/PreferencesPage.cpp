@@ -8,11 +8,11 @@
 
 using namespace app;
 
-TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
-{
+TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsUp"));
 
-    auto* heading = MakeLabel(this, QStringLiteral("lblUpHeading"), QStringLiteral("Update Patient Information"));
+    auto* heading =
+        MakeLabel(this, QStringLiteral("lblUpHeading"), QStringLiteral("Update Patient Information"));
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     heading->setFont(headingFont);
@@ -23,9 +23,11 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     memSpecial = MakeMemo(this, QStringLiteral("memSpecial"), QStringLiteral("Special Instructions"));
     ckbMsgMachine = MakeCheck(this, QStringLiteral("ckbMsgMachine"),
                               QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"));
-    ckbPeople = MakeCheck(this, QStringLiteral("ckbPeople"),
-                          QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"));
-    memPeople = MakeMemo(this, QStringLiteral("memPeople"), QStringLiteral("Persons allowed to take a message"));
+    ckbPeople =
+        MakeCheck(this, QStringLiteral("ckbPeople"),
+                  QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"));
+    memPeople =
+        MakeMemo(this, QStringLiteral("memPeople"), QStringLiteral("Persons allowed to take a message"));
     memPeople->setReadOnly(true);
     memPeople->setEnabled(false);
     ckbAMMeds = MakeCheck(this, QStringLiteral("ckbAMMeds"), QStringLiteral("Takes meds in A.M."));
@@ -69,24 +71,28 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     btnRestrictX->setFixedWidth(28);
     auto* restrict = new QHBoxLayout(pnlRestrict);
     restrict->addWidget(MakeLabel(pnlRestrict, QStringLiteral("lblNoDraws"), QStringLiteral("No draws on:")));
-    for (QWidget* box : {static_cast<QWidget*>(ckbNoM), static_cast<QWidget*>(ckbNoT), static_cast<QWidget*>(ckbNoW),
-                         static_cast<QWidget*>(ckbNoTh), static_cast<QWidget*>(ckbNoF),
-                         static_cast<QWidget*>(btnRestrict), static_cast<QWidget*>(btnRestrictX)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(ckbNoM), static_cast<QWidget*>(ckbNoT), static_cast<QWidget*>(ckbNoW),
+          static_cast<QWidget*>(ckbNoTh), static_cast<QWidget*>(ckbNoF), static_cast<QWidget*>(btnRestrict),
+          static_cast<QWidget*>(btnRestrictX)})
         restrict->addWidget(box);
     pnlRestrict->hide();
 
     ckbBridge = MakeCheck(this, QStringLiteral("ckbBridge"), QStringLiteral("Eligible for LMWH Bridging"));
-    ckbBridgeView = MakeCheck(this, QStringLiteral("ckbBridgeView"), QStringLiteral("View/Edit Bridging Comments"));
+    ckbBridgeView =
+        MakeCheck(this, QStringLiteral("ckbBridgeView"), QStringLiteral("View/Edit Bridging Comments"));
     ckbBridgeView->hide();
 
     btnApply = MakeButton(this, QStringLiteral("btnApply"), QStringLiteral("&Apply"),
                           QStringLiteral("Apply changes and continue"));
-    btnSaveExit = MakeButton(this, QStringLiteral("btnSaveExit"), QStringLiteral("&Save/Exit"),
-                             QStringLiteral("Save changes and close the program.  No flowsheet entry is made."));
+    btnSaveExit =
+        MakeButton(this, QStringLiteral("btnSaveExit"), QStringLiteral("&Save/Exit"),
+                   QStringLiteral("Save changes and close the program.  No flowsheet entry is made."));
 
     auto* texts = new QVBoxLayout;
     auto* riskRow = new QHBoxLayout;
-    riskRow->addWidget(MakeLabel(this, QStringLiteral("lblRisks"), QStringLiteral("Secondary Indication(s) / Risks:")));
+    riskRow->addWidget(
+        MakeLabel(this, QStringLiteral("lblRisks"), QStringLiteral("Secondary Indication(s) / Risks:")));
     riskRow->addStretch();
     riskRow->addWidget(ckbRiskNote);
     texts->addLayout(riskRow);

@@ -18,16 +18,16 @@ public:
     explicit TPreferencesPage(QWidget* parent = nullptr);
 
     QPlainTextEdit* memRisks;
-    QCheckBox* ckbRiskNote;          // "Include in Note?"
+    QCheckBox* ckbRiskNote; // "Include in Note?"
     QPlainTextEdit* memSpecial;
     QCheckBox* ckbMsgMachine;
     QCheckBox* ckbPeople;
     QPlainTextEdit* memPeople;
     QCheckBox* ckbAMMeds;
-    QGroupBox* gbxComplexity;        // "Level of complexity:"
+    QGroupBox* gbxComplexity; // "Level of complexity:"
     QRadioButton* rbStandard;
     QRadioButton* rbComplex;
-    QCheckBox* ckbAgree;             // "Signed Agreement"
+    QCheckBox* ckbAgree; // "Signed Agreement"
     QLabel* lblStart;
     QLineEdit* edtStart;
     QLabel* lblOrient;
@@ -36,19 +36,19 @@ public:
     QLineEdit* edtStop;
     QLabel* lblDuration;
     QLineEdit* edtDuration;
-    QCheckBox* ckbUndetermined;      // hidden
-    QCheckBox* ckbDC;                // "d/c from clinic"
-    QCheckBox* ckbRestrict;          // "Restrict draw days"
-    QFrame* pnlRestrict;             // "No draws on:"
+    QCheckBox* ckbUndetermined; // hidden
+    QCheckBox* ckbDC;           // "d/c from clinic"
+    QCheckBox* ckbRestrict;     // "Restrict draw days"
+    QFrame* pnlRestrict;        // "No draws on:"
     QCheckBox* ckbNoM;
     QCheckBox* ckbNoT;
     QCheckBox* ckbNoW;
     QCheckBox* ckbNoTh;
     QCheckBox* ckbNoF;
-    QPushButton* btnRestrict;        // "&OK" / "&Revise"
+    QPushButton* btnRestrict; // "&OK" / "&Revise"
     QPushButton* btnRestrictX;
-    QCheckBox* ckbBridge;            // "Eligible for LMWH Bridging"
-    QCheckBox* ckbBridgeView;        // "View/Edit Bridging Comments"
+    QCheckBox* ckbBridge;     // "Eligible for LMWH Bridging"
+    QCheckBox* ckbBridgeView; // "View/Edit Bridging Comments"
     QPushButton* btnApply;
     QPushButton* btnSaveExit;
 };

@@ -10,8 +10,7 @@
 
 using namespace app;
 
-TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
-{
+TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsSTAT"));
 
     gbxUnlock = MakeGroup(this, QStringLiteral("gbxUnlock"), QStringLiteral("Unlock Record:"));
@@ -34,8 +33,11 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     btnUnlock = MakeButton(pnlUnlock, QStringLiteral("btnUnlock"), QStringLiteral("&Unlock"));
     btnUnlockCancel = MakeButton(pnlUnlock, QStringLiteral("btnUnlockCancel"), QStringLiteral("&Cancel"));
     auto* panel = new QGridLayout(pnlUnlock);
-    panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblPTlU"), QStringLiteral("Anticoagulation Clinic Patient List:")), 0, 0);
-    panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblLast4"), QStringLiteral("Last 4 SSN")), 0, 1, Qt::AlignRight);
+    panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblPTlU"),
+                               QStringLiteral("Anticoagulation Clinic Patient List:")),
+                     0, 0);
+    panel->addWidget(MakeLabel(pnlUnlock, QStringLiteral("lblLast4"), QStringLiteral("Last 4 SSN")), 0, 1,
+                     Qt::AlignRight);
     panel->addWidget(orbxPTlU, 1, 0, 1, 2);
     // The list takes the panel's height; the heading stays on top of it.
     panel->setRowStretch(1, 1);
@@ -54,14 +56,16 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     lblPCGoalLast->installEventFilter(this);
     pnlPCExplain = Named(new QFrame(this), QStringLiteral("pnlPCExplain"));
     pnlPCExplain->setFrameShape(QFrame::StyledPanel);
-    auto* explain = MakeLabel(pnlPCExplain, QStringLiteral("lblPCExplain"),
-                              QStringLiteral("Percent of the clinic's patients whose last INR was within their goal range."));
+    auto* explain = MakeLabel(
+        pnlPCExplain, QStringLiteral("lblPCExplain"),
+        QStringLiteral("Percent of the clinic's patients whose last INR was within their goal range."));
     explain->setWordWrap(true);
     (new QVBoxLayout(pnlPCExplain))->addWidget(explain);
     pnlPCExplain->hide();
     pnlLoadExplain = Named(new QFrame(this), QStringLiteral("pnlLoadExplain"));
-    auto* load = MakeLabel(pnlLoadExplain, QStringLiteral("lblLoadExplain"),
-                           QStringLiteral("Clinic load: the number of patients due for a draw on each of the next days."));
+    auto* load = MakeLabel(
+        pnlLoadExplain, QStringLiteral("lblLoadExplain"),
+        QStringLiteral("Clinic load: the number of patients due for a draw on each of the next days."));
     load->setWordWrap(true);
     (new QVBoxLayout(pnlLoadExplain))->addWidget(load);
 
@@ -76,8 +80,7 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
 }
 
 // Hovering "Percent in Goal last" explains it in place of the clinic-load explanation.
-bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event)
-{
+bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblPCGoalLast) {
         if (event->type() == QEvent::Enter) {
             pnlPCExplain->show();

@@ -13,13 +13,13 @@ class TUtilitiesPage : public QWidget {
 public:
     explicit TUtilitiesPage(QWidget* parent = nullptr);
 
-    QGroupBox* gbxUnlock;            // "Unlock Record:"
-    QPushButton* btnUnlockShow;      // "U&nlock"
-    QFrame* pnlUnlock;               // the look-up panel
-    TKDComboBox* orbxPTlU;         // name and last 4 SSN; typing finds a patient
-    QPushButton* btnUnlock;          // "&Unlock"
-    QPushButton* btnUnlockCancel;    // "&Cancel"
-    QLabel* lblPCGoalLast;           // "Percent in Goal last"
+    QGroupBox* gbxUnlock;         // "Unlock Record:"
+    QPushButton* btnUnlockShow;   // "U&nlock"
+    QFrame* pnlUnlock;            // the look-up panel
+    TKDComboBox* orbxPTlU;        // name and last 4 SSN; typing finds a patient
+    QPushButton* btnUnlock;       // "&Unlock"
+    QPushButton* btnUnlockCancel; // "&Cancel"
+    QLabel* lblPCGoalLast;        // "Percent in Goal last"
     QFrame* pnlPCExplain;
     QFrame* pnlLoadExplain;
 

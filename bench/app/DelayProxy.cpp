@@ -15,8 +15,7 @@ namespace {
 
 std::mutex GSocketsLock;
 
-int ConnectLoopback(unsigned short port)
-{
+int ConnectLoopback(unsigned short port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -34,15 +33,15 @@ int ConnectLoopback(unsigned short port)
 } // namespace
 
 TDelayProxy::TDelayProxy(unsigned short targetPort, std::chrono::milliseconds delay)
-    : FTargetPort(targetPort), FDelay(delay)
-{
+    : FTargetPort(targetPort), FDelay(delay) {
     FListener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(FListener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(FListener, 8) != 0)
+    if (::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(FListener, 8) != 0)
         throw std::runtime_error("the delay proxy cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -50,8 +49,7 @@ TDelayProxy::TDelayProxy(unsigned short targetPort, std::chrono::milliseconds de
     FAcceptor = std::thread([this] { AcceptLoop(); });
 }
 
-TDelayProxy::~TDelayProxy()
-{
+TDelayProxy::~TDelayProxy() {
     FStopping = true;
     ::shutdown(FListener, SHUT_RDWR);
     ::close(FListener);
@@ -67,8 +65,7 @@ TDelayProxy::~TDelayProxy()
         ::close(s);
 }
 
-void TDelayProxy::AcceptLoop()
-{
+void TDelayProxy::AcceptLoop() {
     while (!FStopping) {
         pollfd wait{FListener, POLLIN, 0};
         if (::poll(&wait, 1, 100) <= 0)
@@ -89,8 +86,7 @@ void TDelayProxy::AcceptLoop()
     }
 }
 
-void TDelayProxy::Pump(int from, int to, bool fromClient)
-{
+void TDelayProxy::Pump(int from, int to, bool fromClient) {
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);

@@ -28,8 +28,7 @@ namespace {
 
 using TClockType = std::chrono::steady_clock;
 
-long ResidentKilobytes()
-{
+long ResidentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -47,9 +46,9 @@ struct TRun {
 };
 
 // Runs one start-up against the port; the connect is timed from its beginning.
-TRun StartOnce(unsigned short port, const QString& patient)
-{
-    const QStringList arguments = {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(port),
+TRun StartOnce(unsigned short port, const QString& patient) {
+    const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
+                                   QStringLiteral("P=") + QString::number(port),
                                    QStringLiteral("D=") + patient};
     TClockType::time_point connectStarted;
     StartupHooks().Arguments = [arguments] { return arguments; };
@@ -76,8 +75,7 @@ TRun StartOnce(unsigned short port, const QString& patient)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -93,7 +91,8 @@ int main(int argc, char* argv[])
         TDelayProxy proxy(server.Port(), std::chrono::milliseconds(10));
         const TRun run = StartOnce(proxy.Port(), QStringLiteral("100"));
         const int trips = proxy.RoundTrips();
-        std::printf("start-up through a 10 ms + 10 ms delay proxy (patient 100)%s\n", run.Started ? "" : " FAILED");
+        std::printf("start-up through a 10 ms + 10 ms delay proxy (patient 100)%s\n",
+                    run.Started ? "" : " FAILED");
         std::printf("  round trips:                  %d\n", trips);
         std::printf("  connect to loaded (s):        %.3f\n", run.Seconds);
         std::printf("  ratio to round trips x 20 ms: %.2f (target <= 1.2)\n",
@@ -102,21 +101,24 @@ int main(int argc, char* argv[])
 
     {
         TTestServer server;
+        server.Db().Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                         "INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, pill_strength, "
+                         "weekly_dose, schedule, "
+                         "notice, entered_by, status) SELECT 100, date('2020-01-01', '-' || i || ' days'), "
+                         "'2.' || (i % 10), '5', "
+                         "'35', '5|5|5|5|5|5|5', 'phone', (SELECT MIN(id) FROM users), 'COMPLETE' FROM n");
         server.Db().Exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-            "INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, pill_strength, weekly_dose, schedule, "
-            "notice, entered_by, status) SELECT 100, date('2020-01-01', '-' || i || ' days'), '2.' || (i % 10), '5', "
-            "'35', '5|5|5|5|5|5|5', 'phone', (SELECT MIN(id) FROM users), 'COMPLETE' FROM n");
-        server.Db().Exec(
-            "INSERT INTO flowsheet_comment_lines(entry_id, line_no, text) SELECT id, 1, 'Continue the same dose.' "
+            "INSERT INTO flowsheet_comment_lines(entry_id, line_no, text) SELECT id, 1, 'Continue the same "
+            "dose.' "
             "FROM flowsheet_entries WHERE patient_id = 100 AND notice = 'phone' AND inr_date < '2020-01-02'");
         server.Db().Exec(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
             "INSERT INTO labs(patient_id, test, test_name, value, taken_at) SELECT 100, 'INR', 'INR', "
             "'2.' || (i % 10), datetime('2020-01-01 09:00', '-' || i || ' days') FROM n");
         const TRun run = StartOnce(server.Port(), QStringLiteral("100"));
-        std::printf("start-up on loopback, patient 100 with 1,000 more entries and 2,000 more INR results%s\n",
-                    run.Started ? "" : " FAILED");
+        std::printf(
+            "start-up on loopback, patient 100 with 1,000 more entries and 2,000 more INR results%s\n",
+            run.Started ? "" : " FAILED");
         std::printf("  flowsheet rows, chart points: %d, %d\n", run.FlowsheetRows, run.ChartPoints);
         std::printf("  connect to loaded (s):        %.3f (target < 1)\n", run.Seconds);
         std::printf("  resident memory (MB):         %.1f (target < 150; includes the in-process server)\n",

@@ -11,18 +11,15 @@
 
 namespace {
 
-QString DateText(const QDate& date)
-{
+QString DateText(const QDate& date) {
     return date.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-QString ChartDay(const QDate& date, double fraction)
-{
+QString ChartDay(const QDate& date, double fraction) {
     return QString::number(QDate(1899, 12, 30).daysTo(date) + fraction, 'f', 4);
 }
 
-QStringList Flowsheet(int entries, const QDate& newest)
-{
+QStringList Flowsheet(int entries, const QDate& newest) {
     QStringList reply;
     for (int i = 0; i < entries; ++i) {
         const QDate date = newest.addDays(-7 * (entries - 1 - i));
@@ -42,33 +39,32 @@ QStringList Flowsheet(int entries, const QDate& newest)
     return reply;
 }
 
-QStringList LocalInrs(int results, const QDate& newest)
-{
+QStringList LocalInrs(int results, const QDate& newest) {
     QStringList reply;
     for (int i = 0; i < results; ++i) {
         const QDate date = newest.addDays(-(i / 2) * 3);
         // Pairs on one day: every other pair repeats a value (merged into one point).
-        const QString value = QString::number(2.0 + ((i / 2) % 9) * 0.2 + (i % 2 && (i / 2) % 2 ? 0.1 : 0.0), 'f', 1);
+        const QString value =
+            QString::number(2.0 + ((i / 2) % 9) * 0.2 + (i % 2 && (i / 2) % 2 ? 0.1 : 0.0), 'f', 1);
         reply.append(value + QStringLiteral("^^") + DateText(date) + QLatin1Char('^') + ChartDay(date, 0.4));
     }
     return reply;
 }
 
-QStringList OutsideInrs(int results, const QDate& newest)
-{
+QStringList OutsideInrs(int results, const QDate& newest) {
     QStringList reply;
     for (int i = results - 1; i >= 0; --i) {
         const QDate date = newest.addDays(-5 * i - 1);
-        reply.append(QStringLiteral("%1^%2^%3").arg(i % 50 == 0 ? QStringLiteral(">8") : QStringLiteral("2.6"),
-                                                   ChartDay(date, 0.5), DateText(date)));
+        reply.append(QStringLiteral("%1^%2^%3")
+                         .arg(i % 50 == 0 ? QStringLiteral(">8") : QStringLiteral("2.6"), ChartDay(date, 0.5),
+                              DateText(date)));
     }
     return reply;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -95,7 +91,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const qint64 paintMs = timer.restart();
 
-    std::printf("flowsheet entries      %d (%lld reply lines)\n", entries, static_cast<long long>(flowsheet.size()));
+    std::printf("flowsheet entries      %d (%lld reply lines)\n", entries,
+                static_cast<long long>(flowsheet.size()));
     std::printf("local INR results      %d -> %d chart points\n", results, page.Chart()->Series().Count());
     std::printf("outside INR results    %lld\n", static_cast<long long>(outside.size()));
     std::printf("local INRs into chart  %lld ms\n", static_cast<long long>(localMs));

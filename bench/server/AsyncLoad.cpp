@@ -26,7 +26,8 @@ struct TShared {
 
 class TLoadSession : public std::enable_shared_from_this<TLoadSession> {
 public:
-    TLoadSession(asio::io_context& io, TShared& shared) : FSocket(asio::make_strand(io)), FTimer(FSocket.get_executor()), FShared(shared) {}
+    TLoadSession(asio::io_context& io, TShared& shared)
+        : FSocket(asio::make_strand(io)), FTimer(FSocket.get_executor()), FShared(shared) {}
 
     void Start(const asio::ip::tcp::endpoint& endpoint) {
         FSocket.async_connect(endpoint, [self = shared_from_this()](asio::error_code ec) {
@@ -59,30 +60,33 @@ private:
     void Send(const std::string& request, bool timed) {
         FSentAt = TSteady::now();
         FReader.Reset();
-        asio::async_write(FSocket, asio::buffer(request), [self = shared_from_this(), timed](asio::error_code ec, std::size_t) {
-            if (ec)
-                return self->Fail();
-            self->Receive(timed);
-        });
+        asio::async_write(FSocket, asio::buffer(request),
+                          [self = shared_from_this(), timed](asio::error_code ec, std::size_t) {
+                              if (ec)
+                                  return self->Fail();
+                              self->Receive(timed);
+                          });
     }
 
     void Receive(bool timed) {
-        FSocket.async_read_some(asio::buffer(FChunk), [self = shared_from_this(), timed](asio::error_code ec, std::size_t n) {
-            if (ec)
-                return self->Fail();
-            self->FReader.Feed(std::string_view(self->FChunk.data(), n));
-            if (!self->FReader.Complete())
-                return self->Receive(timed);
-            if (timed) {
-                self->FLatencies.push_back(std::chrono::duration<double, std::milli>(TSteady::now() - self->FSentAt).count());
-                self->FErrors += self->FReader.IsServerError() ? 1 : 0;
-                self->FTimedIndex = (self->FTimedIndex + 1) % self->FShared.Timed.size();
-            } else {
-                self->FErrors += self->FReader.IsServerError() ? 1 : 0;
-                ++self->FStep;
-            }
-            self->Next();
-        });
+        FSocket.async_read_some(
+            asio::buffer(FChunk), [self = shared_from_this(), timed](asio::error_code ec, std::size_t n) {
+                if (ec)
+                    return self->Fail();
+                self->FReader.Feed(std::string_view(self->FChunk.data(), n));
+                if (!self->FReader.Complete())
+                    return self->Receive(timed);
+                if (timed) {
+                    self->FLatencies.push_back(
+                        std::chrono::duration<double, std::milli>(TSteady::now() - self->FSentAt).count());
+                    self->FErrors += self->FReader.IsServerError() ? 1 : 0;
+                    self->FTimedIndex = (self->FTimedIndex + 1) % self->FShared.Timed.size();
+                } else {
+                    self->FErrors += self->FReader.IsServerError() ? 1 : 0;
+                    ++self->FStep;
+                }
+                self->Next();
+            });
     }
 
     void Fail() {
@@ -101,7 +105,8 @@ private:
         asio::error_code ec;
         FSocket.close(ec);
         std::lock_guard guard(FShared.Mutex);
-        FShared.Result.LatenciesMs.insert(FShared.Result.LatenciesMs.end(), FLatencies.begin(), FLatencies.end());
+        FShared.Result.LatenciesMs.insert(FShared.Result.LatenciesMs.end(), FLatencies.begin(),
+                                          FLatencies.end());
         FShared.Result.Errors += FErrors;
     }
 
@@ -119,10 +124,11 @@ private:
     std::size_t FErrors = 0;
 };
 
-}  // namespace
+} // namespace
 
-TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds, const std::vector<std::string>& setup,
-                         const std::vector<std::string>& timed, int threads) {
+TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds,
+                         const std::vector<std::string>& setup, const std::vector<std::string>& timed,
+                         int threads) {
     asio::io_context io;
     TShared shared{setup, timed, {}, {}, {}, {}, {}};
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
@@ -134,7 +140,8 @@ TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds, cons
     while (shared.Ready.load() < sessions)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto begun = TSteady::now();
-    shared.Deadline = begun + std::chrono::duration_cast<TSteady::duration>(std::chrono::duration<double>(seconds));
+    shared.Deadline =
+        begun + std::chrono::duration_cast<TSteady::duration>(std::chrono::duration<double>(seconds));
     shared.Go.store(true);
     for (auto& thread : pool)
         thread.join();

@@ -6,12 +6,13 @@
 #include <vector>
 
 struct TLoadResult {
-    std::vector<double> LatenciesMs;  // one per timed call
-    std::size_t Errors = 0;           // error replies and failed sessions
+    std::vector<double> LatenciesMs; // one per timed call
+    std::size_t Errors = 0;          // error replies and failed sessions
     double Seconds = 0;
 };
 
 // Each session connects, sends the `setup` requests one after another (not timed), then repeats
 // the `timed` requests in order until `seconds` have passed since all sessions were ready.
-TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds, const std::vector<std::string>& setup,
-                         const std::vector<std::string>& timed, int threads);
+TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds,
+                         const std::vector<std::string>& setup, const std::vector<std::string>& timed,
+                         int threads);

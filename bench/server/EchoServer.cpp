@@ -18,12 +18,13 @@ public:
 
 private:
     void Read() {
-        FSocket.async_read_some(asio::buffer(FChunk), [self = shared_from_this()](asio::error_code ec, std::size_t n) {
-            if (ec)
-                return;
-            self->FInput.append(self->FChunk.data(), n);
-            self->Answer();
-        });
+        FSocket.async_read_some(asio::buffer(FChunk),
+                                [self = shared_from_this()](asio::error_code ec, std::size_t n) {
+                                    if (ec)
+                                        return;
+                                    self->FInput.append(self->FChunk.data(), n);
+                                    self->Answer();
+                                });
     }
     void Answer() {
         const TParseOutcome outcome = ParseRequest(FInput);
@@ -36,10 +37,11 @@ private:
             FReply = BuildReply("accept");
         else
             FReply = BuildReply(outcome.Request.Procedure);
-        asio::async_write(FSocket, asio::buffer(FReply), [self = shared_from_this()](asio::error_code ec, std::size_t) {
-            if (!ec)
-                self->Answer();
-        });
+        asio::async_write(FSocket, asio::buffer(FReply),
+                          [self = shared_from_this()](asio::error_code ec, std::size_t) {
+                              if (!ec)
+                                  self->Answer();
+                          });
     }
 
     asio::ip::tcp::socket FSocket;
@@ -48,7 +50,7 @@ private:
     std::string FReply;
 };
 
-}  // namespace
+} // namespace
 
 struct TEchoServer::TImpl {
     asio::io_context Io;
@@ -56,13 +58,14 @@ struct TEchoServer::TImpl {
     std::vector<std::thread> Threads;
 
     void Accept() {
-        Acceptor.async_accept(asio::make_strand(Io), [this](asio::error_code ec, asio::ip::tcp::socket socket) {
-            if (ec)
-                return;
-            socket.set_option(asio::ip::tcp::no_delay(true));
-            std::make_shared<TEchoSession>(std::move(socket))->Start();
-            Accept();
-        });
+        Acceptor.async_accept(asio::make_strand(Io),
+                              [this](asio::error_code ec, asio::ip::tcp::socket socket) {
+                                  if (ec)
+                                      return;
+                                  socket.set_option(asio::ip::tcp::no_delay(true));
+                                  std::make_shared<TEchoSession>(std::move(socket))->Start();
+                                  Accept();
+                              });
     }
 };
 

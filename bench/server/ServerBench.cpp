@@ -88,11 +88,11 @@ TChild StartServer(const std::string& exe, const std::string& db, int threads) {
         close(out[0]);
         close(out[1]);
         if (threads > 0)
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port", "0",
-                  "--threads", threadText.c_str(), static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port",
+                  "0", "--threads", threadText.c_str(), static_cast<char*>(nullptr));
         else
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port", "0",
-                  static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port",
+                  "0", static_cast<char*>(nullptr));
         std::perror("exec tavrel-server");
         _exit(127);
     }
@@ -140,22 +140,32 @@ std::vector<TCall> StartupCalls(unsigned short port) {
     }
     auto lit = [](std::string v) { return LiteralArg(std::move(v)); };
     std::vector<TCall> calls = {
-        {"KDWU PARAM", {lit("KDTV GUI VERSION")}}, {"KDTV PATIENT", {lit("100")}},
-        {"KDTV1 PTCHECK", {lit("100")}},          {"KDWU HASKEY", {lit("JVPROGMODE")}},
-        {"KDTV PROVIDER", {}},                     {"KDTVSET GETCLINS", {}},
-        {"KDTVSET GET", {lit(clinic), lit(visit)}}, {"KDTVSET INDICS", {lit(visit)}},
-        {"KDTV HCT", {lit("100")}},                {"KDTV INR", {lit("100")}},
-        {"KDTV3 PTADR", {lit("100")}},             {"KDTV3 PTFONE", {lit("100")}},
-        {"KDTV1 ACDATA", {lit("100"), lit(visit)}}, {"KDTV1 LOCK", {lit("100^10")}},
-        {"KDTV1 FLOWTT", {lit("100")}},            {"KDTV1 OUTINR", {lit(recent)}},
-        {"KDTV1 PCGOAL", {lit("100"), lit("1")}},  {"KDTV2 SHOWRATE", {lit("100")}},
+        {"KDWU PARAM", {lit("KDTV GUI VERSION")}},
+        {"KDTV PATIENT", {lit("100")}},
+        {"KDTV1 PTCHECK", {lit("100")}},
+        {"KDWU HASKEY", {lit("JVPROGMODE")}},
+        {"KDTV PROVIDER", {}},
+        {"KDTVSET GETCLINS", {}},
+        {"KDTVSET GET", {lit(clinic), lit(visit)}},
+        {"KDTVSET INDICS", {lit(visit)}},
+        {"KDTV HCT", {lit("100")}},
+        {"KDTV INR", {lit("100")}},
+        {"KDTV3 PTADR", {lit("100")}},
+        {"KDTV3 PTFONE", {lit("100")}},
+        {"KDTV1 ACDATA", {lit("100"), lit(visit)}},
+        {"KDTV1 LOCK", {lit("100^10")}},
+        {"KDTV1 FLOWTT", {lit("100")}},
+        {"KDTV1 OUTINR", {lit(recent)}},
+        {"KDTV1 PCGOAL", {lit("100"), lit("1")}},
+        {"KDTV2 SHOWRATE", {lit("100")}},
         {"KDTV1 UNLOCK", {lit("100")}},
     };
     client.Goodbye();
     return calls;
 }
 
-TResult Run(unsigned short port, int sessions, double seconds, const std::vector<TCall>& calls, int clientThreads) {
+TResult Run(unsigned short port, int sessions, double seconds, const std::vector<TCall>& calls,
+            int clientThreads) {
     // Sign-on requests go first (not timed); then the start-up calls at the count width the
     // client uses once its context exists.
     std::vector<std::string> setup = {BuildConnectRequest(3, "127.0.0.1", "bench")};
@@ -175,7 +185,8 @@ TResult Run(unsigned short port, int sessions, double seconds, const std::vector
     result.Errors = load.Errors;
     if (!load.LatenciesMs.empty()) {
         result.P50 = load.LatenciesMs[load.LatenciesMs.size() / 2];
-        result.P99 = load.LatenciesMs[std::min(load.LatenciesMs.size() - 1, load.LatenciesMs.size() * 99 / 100)];
+        result.P99 =
+            load.LatenciesMs[std::min(load.LatenciesMs.size() - 1, load.LatenciesMs.size() * 99 / 100)];
     }
     return result;
 }
@@ -199,17 +210,17 @@ void PrintPerProcedure(unsigned short port, const std::vector<TCall>& calls, int
 }
 
 void Print(int sessions, const char* target, const TResult& r) {
-    std::printf("%8d  %-6s  %9zu  %10.0f  %8.3f  %8.3f  %6zu\n", sessions, target, r.Calls, r.Calls / r.Seconds, r.P50,
-                r.P99, r.Errors);
+    std::printf("%8d  %-6s  %9zu  %10.0f  %8.3f  %8.3f  %6zu\n", sessions, target, r.Calls,
+                r.Calls / r.Seconds, r.P50, r.P99, r.Errors);
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string exe = (std::filesystem::canonical("/proc/self/exe").parent_path() / "tavrel-server").string();
     double seconds = 3;
-    int threads = 0;  // 0: the server's own choice (one per core)
+    int threads = 0; // 0: the server's own choice (one per core)
     int clientThreads = 4;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--server") == 0)
@@ -232,11 +243,12 @@ int main(int argc, char** argv) {
             threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
         TEchoServer echo(echoThreads);
         const std::vector<TCall> calls = StartupCalls(child.Port);
-        std::printf("start-up read sequence: %zu calls per replay; server and echo threads: %d; load threads: %d; "
-                    "%.1f s per run\n",
-                    calls.size(), echoThreads, clientThreads, seconds);
-        std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s", "p50 ms",
-                    "p99 ms", "errors");
+        std::printf(
+            "start-up read sequence: %zu calls per replay; server and echo threads: %d; load threads: %d; "
+            "%.1f s per run\n",
+            calls.size(), echoThreads, clientThreads, seconds);
+        std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s",
+                    "p50 ms", "p99 ms", "errors");
         PrintPerProcedure(child.Port, calls, 50);
         double ratio16 = 0, p99at256 = 0;
         for (int sessions : {1, 16, 256}) {

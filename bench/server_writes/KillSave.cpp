@@ -39,14 +39,19 @@ constexpr std::int64_t kFirstUser = 501;
 constexpr std::size_t kCommentLines = 3;
 constexpr std::size_t kInstructionLines = 2;
 
-std::string AccessOf(int session) { return "BENCHAC" + std::to_string(session); }
-std::string VerifyOf(int session) { return "BENCHVC" + std::to_string(session) + "!"; }
+std::string AccessOf(int session) {
+    return "BENCHAC" + std::to_string(session);
+}
+std::string VerifyOf(int session) {
+    return "BENCHVC" + std::to_string(session) + "!";
+}
 
 // One clinic, one user and one enrolled patient per session.
 void BuildFixture(const std::string& path, int sessions) {
     TDatabase db(path);
     MigrateSchema(db);
-    db.Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('1;1', 1, 'ANTICOAG CLINIC', 'Clinic')");
+    db.Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('1;1', 1, 'ANTICOAG CLINIC', "
+            "'Clinic')");
     const THashCost cost{1, 8192};
     for (int s = 0; s < sessions; ++s) {
         const std::int64_t user = kFirstUser + s;
@@ -54,14 +59,16 @@ void BuildFixture(const std::string& path, int sessions) {
         TStatement u = db.Prepare("INSERT INTO users(id, name, comment_name) VALUES(?, ?, ?)");
         u.Bind(1, user).Bind(2, "BENCH,USER" + std::to_string(s)).Bind(3, "bench" + std::to_string(s));
         u.Run();
-        TStatement c = db.Prepare("INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
+        TStatement c = db.Prepare(
+            "INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
         c.Bind(1, user);
         c.Run();
         SetUserCodes(db, user, AccessOf(s), VerifyOf(s), "", cost);
         TStatement p = db.Prepare("INSERT INTO patients(id, name, sex, clinic_id) VALUES(?, ?, 'M', '1;1')");
         p.Bind(1, patient).Bind(2, "BENCH,PATIENT" + std::to_string(s));
         p.Run();
-        TStatement t = db.Prepare("INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
+        TStatement t = db.Prepare(
+            "INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
         t.Bind(1, patient);
         t.Run();
     }
@@ -145,7 +152,8 @@ std::string Marker(int round, int session, int seq) {
 std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, const std::string& marker) {
     std::vector<std::string> values = {
         std::to_string(patient),
-        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^3261220.1^" + std::to_string(user) + "^A Fib^2.0-3.0^0",
+        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^3261220.1^" + std::to_string(user) +
+            "^A Fib^2.0-3.0^0",
         "SAVE",
         "^1^^",
         "10|12/20/2026^Minor Bleed^",
@@ -164,7 +172,7 @@ std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, const 
 }
 
 struct TRoundResult {
-    std::vector<std::string> Answered;  // markers of saves the server answered
+    std::vector<std::string> Answered; // markers of saves the server answered
     std::atomic<int> Count{0};
     std::atomic<int> Refused{0};
 };
@@ -178,10 +186,12 @@ void RunSession(unsigned short port, int round, int session, TRoundResult& resul
         }
         const std::int64_t patient = kFirstPatient + session;
         const std::int64_t user = kFirstUser + session;
-        client.Call("KDTV1 LOCK", {TRawClient::Literal(std::to_string(patient) + "^" + std::to_string(user))});
+        client.Call("KDTV1 LOCK",
+                    {TRawClient::Literal(std::to_string(patient) + "^" + std::to_string(user))});
         for (int seq = 0;; ++seq) {
             const std::string marker = Marker(round, session, seq);
-            const TRawReply reply = client.Call("KDTV1 COMPTEST", {TRawClient::List(SaveList(patient, user, marker))});
+            const TRawReply reply =
+                client.Call("KDTV1 COMPTEST", {TRawClient::List(SaveList(patient, user, marker))});
             if (reply.IsError) {
                 ++result.Refused;
                 std::fprintf(stderr, "session %d: save refused: %s\n", session, reply.Text.c_str());
@@ -208,16 +218,18 @@ TCheck CheckDatabase(const std::string& path, const std::vector<std::string>& an
     TDatabase db(path);
     check.IntegrityOk = db.QueryText("PRAGMA integrity_check") == "ok";
     std::set<std::string> present;
-    TStatement entries = db.Prepare(
-        "SELECT c.text, "
-        "(SELECT COUNT(*) FROM flowsheet_comment_lines x WHERE x.entry_id = e.id), "
-        "(SELECT COUNT(*) FROM patient_instruction_lines x WHERE x.entry_id = e.id), "
-        "(SELECT COUNT(*) FROM complications x WHERE x.entry_id = e.id) "
-        "FROM flowsheet_entries e LEFT JOIN flowsheet_comment_lines c ON c.entry_id = e.id AND c.line_no = 1");
+    TStatement entries =
+        db.Prepare("SELECT c.text, "
+                   "(SELECT COUNT(*) FROM flowsheet_comment_lines x WHERE x.entry_id = e.id), "
+                   "(SELECT COUNT(*) FROM patient_instruction_lines x WHERE x.entry_id = e.id), "
+                   "(SELECT COUNT(*) FROM complications x WHERE x.entry_id = e.id) "
+                   "FROM flowsheet_entries e LEFT JOIN flowsheet_comment_lines c ON c.entry_id = e.id AND "
+                   "c.line_no = 1");
     while (entries.Step()) {
         ++check.Found;
         const bool whole = !entries.IsNull(0) && entries.Int(1) == static_cast<std::int64_t>(kCommentLines) &&
-                           entries.Int(2) == static_cast<std::int64_t>(kInstructionLines) && entries.Int(3) == 1;
+                           entries.Int(2) == static_cast<std::int64_t>(kInstructionLines) &&
+                           entries.Int(3) == 1;
         if (!whole)
             ++check.Partial;
         present.insert(entries.Text(0));
@@ -235,7 +247,7 @@ int Option(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const int sessions = Option(argc, argv, "--sessions", 4);
@@ -249,9 +261,9 @@ int main(int argc, char** argv) {
             program = argv[i + 1];
     }
 
-    const std::filesystem::path dir =
-        keep.empty() ? std::filesystem::temp_directory_path() / ("tavrel-kill-save-" + std::to_string(getpid()))
-                     : std::filesystem::path(keep);
+    const std::filesystem::path dir = keep.empty() ? std::filesystem::temp_directory_path() /
+                                                         ("tavrel-kill-save-" + std::to_string(getpid()))
+                                                   : std::filesystem::path(keep);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "tavrel.db").string();
     std::filesystem::remove(path);
@@ -260,8 +272,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> answered;
     std::mt19937 random(static_cast<unsigned>(getpid()));
     bool ok = true;
-    std::printf("server: %s; %d sessions, %d rounds\n", program.empty() ? "in a forked child" : program.c_str(),
-                sessions, rounds);
+    std::printf("server: %s; %d sessions, %d rounds\n",
+                program.empty() ? "in a forked child" : program.c_str(), sessions, rounds);
     for (int round = 0; round < rounds; ++round) {
         const auto [server, port] = StartServer(path, program);
         TRoundResult result;
@@ -288,23 +300,26 @@ int main(int argc, char** argv) {
         bool answers = false;
         try {
             TRawClient probe("127.0.0.1", newPort);
-            answers = probe.SignOn(AccessOf(0), VerifyOf(0)) &&
-                      !probe.Call("KDTV1 FLOWTT", {TRawClient::Literal(std::to_string(kFirstPatient))}).IsError;
+            answers =
+                probe.SignOn(AccessOf(0), VerifyOf(0)) &&
+                !probe.Call("KDTV1 FLOWTT", {TRawClient::Literal(std::to_string(kFirstPatient))}).IsError;
         } catch (const ERawClientError&) {
         }
         kill(restarted, SIGTERM);
         waitpid(restarted, nullptr, 0);
 
         const TCheck check = CheckDatabase(path, answered);
-        std::printf("round %d: %d saves answered before the kill; after restart: integrity %s, server answers %s, "
-                    "%zu entries on file, %zu lost, %zu partial\n",
-                    round + 1, result.Count.load(), check.IntegrityOk ? "ok" : "FAILED", answers ? "yes" : "NO",
-                    check.Found, check.Lost, check.Partial);
+        std::printf(
+            "round %d: %d saves answered before the kill; after restart: integrity %s, server answers %s, "
+            "%zu entries on file, %zu lost, %zu partial\n",
+            round + 1, result.Count.load(), check.IntegrityOk ? "ok" : "FAILED", answers ? "yes" : "NO",
+            check.Found, check.Lost, check.Partial);
         if (!check.IntegrityOk || check.Lost > 0 || check.Partial > 0 || !answers)
             ok = false;
     }
     const TCheck final = CheckDatabase(path, answered);
-    std::printf("total: %zu saves answered, %zu lost, %zu partial saves\n", answered.size(), final.Lost, final.Partial);
+    std::printf("total: %zu saves answered, %zu lost, %zu partial saves\n", answered.size(), final.Lost,
+                final.Partial);
     if (keep.empty())
         std::filesystem::remove_all(dir);
     return ok && final.Lost == 0 && final.Partial == 0 ? 0 : 1;

@@ -58,7 +58,8 @@ std::string TRawClient::Exchange(const std::string& request) {
         }
         reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    return reader.IsServerError() ? std::string(1, kServerErrorMark) + reader.Text().substr(1) : reader.Text();
+    return reader.IsServerError() ? std::string(1, kServerErrorMark) + reader.Text().substr(1)
+                                  : reader.Text();
 }
 
 TRawReply TRawClient::Call(const std::string& procedure, std::vector<TWireArgument> args) {
@@ -73,7 +74,8 @@ bool TRawClient::SignOn(const std::string& access, const std::string& verify) {
     const TRawReply codes = Call("JVS AV CODE", {Literal(ScrambleText(access + ";" + verify))});
     if (codes.IsError || codes.Text.empty() || codes.Text.front() == '0')
         return false;
-    const TRawReply context = Call("QKB CREATE CONTEXT", {Literal(ScrambleText("KDTV ANTICOAGULATION CONTEXT"))});
+    const TRawReply context =
+        Call("QKB CREATE CONTEXT", {Literal(ScrambleText("KDTV ANTICOAGULATION CONTEXT"))});
     return !context.IsError && context.Text == "1";
 }
 

@@ -13,8 +13,8 @@ public:
 };
 
 struct TRawReply {
-    bool IsError = false;  // the server answered with its error marker
-    std::string Text;      // the reply data (without the error marker)
+    bool IsError = false; // the server answered with its error marker
+    std::string Text;     // the reply data (without the error marker)
 };
 
 class TRawClient {

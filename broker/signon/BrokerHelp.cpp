@@ -13,13 +13,11 @@ namespace {
 constexpr char kHelpFileProperty[] = "helpFile";
 }
 
-QString BrokerHelpFile()
-{
+QString BrokerHelpFile() {
     return QDir(ReadMachineSetting(u"Broker/BrokerDr"_s)).filePath(u"clagent.hlp"_s);
 }
 
-void TBrokerHelpScope::Begin()
-{
+void TBrokerHelpScope::Begin() {
     if (FActive || !QCoreApplication::instance())
         return;
     FActive = true;
@@ -27,8 +25,7 @@ void TBrokerHelpScope::Begin()
     QCoreApplication::instance()->setProperty(kHelpFileProperty, BrokerHelpFile());
 }
 
-void TBrokerHelpScope::End()
-{
+void TBrokerHelpScope::End() {
     if (!FActive)
         return;
     FActive = false;
@@ -36,4 +33,4 @@ void TBrokerHelpScope::End()
         QCoreApplication::instance()->setProperty(kHelpFileProperty, FPrevious);
 }
 
-}  // namespace signon
+} // namespace signon

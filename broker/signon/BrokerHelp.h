@@ -24,4 +24,4 @@ private:
     QVariant FPrevious;
 };
 
-}  // namespace signon
+} // namespace signon

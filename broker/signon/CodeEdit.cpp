@@ -11,16 +11,15 @@ namespace {
 class TCapitalsValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = input.toUpper();
         return Acceptable;
     }
 };
-}  // namespace
+} // namespace
 
-QLineEdit* MakeCodeEdit(QWidget* parent, const QString& objectName, const QString& accessibleName, bool capitals)
-{
+QLineEdit* MakeCodeEdit(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                        bool capitals) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setAccessibleName(accessibleName);
@@ -33,4 +32,4 @@ QLineEdit* MakeCodeEdit(QWidget* parent, const QString& objectName, const QStrin
     return edit;
 }
 
-}  // namespace signon
+} // namespace signon

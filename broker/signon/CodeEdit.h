@@ -5,6 +5,7 @@
 namespace signon {
 
 // A line edit for a secret code; nothing typed into it is ever echoed.
-QLineEdit* MakeCodeEdit(QWidget* parent, const QString& objectName, const QString& accessibleName, bool capitals);
+QLineEdit* MakeCodeEdit(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                        bool capitals);
 
-}  // namespace signon
+} // namespace signon

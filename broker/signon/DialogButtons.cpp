@@ -7,16 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace signon {
 
-QPushButton* MakeOkButton(QWidget* parent, const QString& caption)
-{
+QPushButton* MakeOkButton(QWidget* parent, const QString& caption) {
     auto* ok = new QPushButton(caption, parent);
     ok->setObjectName(u"btnOk"_s);
     ok->setDefault(true);
     return ok;
 }
 
-QHBoxLayout* MakeButtonRow(QPushButton* button, bool centred)
-{
+QHBoxLayout* MakeButtonRow(QPushButton* button, bool centred) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(button);
@@ -25,4 +23,4 @@ QHBoxLayout* MakeButtonRow(QPushButton* button, bool centred)
     return row;
 }
 
-}  // namespace signon
+} // namespace signon

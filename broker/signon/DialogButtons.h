@@ -13,4 +13,4 @@ QPushButton* MakeOkButton(QWidget* parent, const QString& caption);
 // A row with the button at its right end, or in its middle whatever the window's width.
 QHBoxLayout* MakeButtonRow(QPushButton* button, bool centred);
 
-}  // namespace signon
+} // namespace signon

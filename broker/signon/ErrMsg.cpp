@@ -11,8 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent)
-{
+TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmErrMsg"_s);
     setWindowTitle(u"Error Encountered"_s);
     FText = new QPlainTextEdit(this);
@@ -27,13 +26,11 @@ TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmErrMsg::SetText(const QString& text)
-{
+void TfrmErrMsg::SetText(const QString& text) {
     FText->setPlainText(text);
 }
 
-void ShowAboutTelvar(QWidget* parent)
-{
+void ShowAboutTelvar(QWidget* parent) {
     TfrmErrMsg box(parent);
     box.setObjectName(u"frmAboutTelvar"_s);
     box.setWindowTitle(u"About Telvar"_s);

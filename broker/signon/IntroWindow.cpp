@@ -23,15 +23,13 @@ using namespace Qt::StringLiterals;
 namespace signon {
 
 namespace {
-std::optional<TScreenTraits>& Override()
-{
+std::optional<TScreenTraits>& Override() {
     static std::optional<TScreenTraits> traits;
     return traits;
 }
-}  // namespace
+} // namespace
 
-TScreenTraits CurrentScreenTraits()
-{
+TScreenTraits CurrentScreenTraits() {
     if (Override())
         return *Override();
     TScreenTraits traits;
@@ -42,13 +40,11 @@ TScreenTraits CurrentScreenTraits()
     return traits;
 }
 
-void SetScreenTraitsOverride(std::optional<TScreenTraits> traits)
-{
+void SetScreenTraitsOverride(std::optional<TScreenTraits> traits) {
     Override() = traits;
 }
 
-QTextBrowser* MakeIntroBox(QDialog* window, const QString& objectName)
-{
+QTextBrowser* MakeIntroBox(QDialog* window, const QString& objectName) {
     auto* intro = new QTextBrowser(window);
     intro->setObjectName(objectName);
     intro->setAccessibleName(u"Introduction"_s);
@@ -63,8 +59,7 @@ QTextBrowser* MakeIntroBox(QDialog* window, const QString& objectName)
     return intro;
 }
 
-void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layout)
-{
+void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layout) {
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     const TScreenTraits screen = CurrentScreenTraits();
     const bool large = UseLargeAppearance(screen.LargeScheme, screen.Width);
@@ -102,8 +97,7 @@ void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layou
     window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void LoadIntroText(TTelvar& broker, QTextBrowser* intro)
-{
+void LoadIntroText(TTelvar& broker, QTextBrowser* intro) {
     try {
         intro->setHtml(IntroTextToHtml(CallForLines(broker, u"JVS INTRO MSG"_s, {})));
     } catch (const EBrokerError&) {
@@ -111,4 +105,4 @@ void LoadIntroText(TTelvar& broker, QTextBrowser* intro)
     }
 }
 
-}  // namespace signon
+} // namespace signon

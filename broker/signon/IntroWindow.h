@@ -37,4 +37,4 @@ void PrepareIntroWindow(QDialog* window, QTextBrowser* intro, QVBoxLayout* layou
 // "JVS INTRO MSG" into the introduction box; errors leave it empty.
 void LoadIntroText(TTelvar& broker, QTextBrowser* intro);
 
-}  // namespace signon
+} // namespace signon

@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel* AddValueRow(QGridLayout* grid, int row, QWidget* parent, const QString& caption, const QString& name)
-{
+QLabel* AddValueRow(QGridLayout* grid, int row, QWidget* parent, const QString& caption,
+                    const QString& name) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(u"lbl"_s + name);
     auto* value = new QLabel(parent);
@@ -39,10 +39,9 @@ QLabel* AddValueRow(QGridLayout* grid, int row, QWidget* parent, const QString& 
     return value;
 }
 
-}  // namespace
+} // namespace
 
-TfrmSignon::TfrmSignon(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker)
-{
+TfrmSignon::TfrmSignon(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker) {
     setObjectName(u"frmSignon"_s);
     setWindowTitle(u"Zelvo Sign-on"_s);
 
@@ -113,22 +112,19 @@ TfrmSignon::TfrmSignon(TTelvar& broker, QWidget* parent) : QDialog(parent), FBro
     FAccess->setFocus();
 }
 
-TfrmSignon::~TfrmSignon()
-{
+TfrmSignon::~TfrmSignon() {
     ClearCodes();
 }
 
 void TfrmSignon::SetServerValues(const QString& server, const QString& volume, const QString& uci,
-                                 const QString& port)
-{
+                                 const QString& port) {
     FServer->setText(server);
     FVolume->setText(volume);
     FUci->setText(uci);
     FPort->setText(port);
 }
 
-void TfrmSignon::showEvent(QShowEvent* event)
-{
+void TfrmSignon::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!FIntroLoaded) {
         FIntroLoaded = true;
@@ -140,14 +136,12 @@ void TfrmSignon::showEvent(QShowEvent* event)
     FAccess->setFocus();
 }
 
-void TfrmSignon::ClearCodes()
-{
+void TfrmSignon::ClearCodes() {
     FAccess->clear();
     FVerify->clear();
 }
 
-void TfrmSignon::TrySignOn()
-{
+void TfrmSignon::TrySignOn() {
     using signon::Line;
     FSignedOn = false;
     try {
@@ -156,8 +150,8 @@ void TfrmSignon::TrySignOn()
             CancelSignOn();
             return;
         }
-        const QStringList reply = signon::CallForLines(FBroker, u"JVS AV CODE"_s,
-                                                       {signon::Scramble(codes.Access + u";"_s + codes.Verify)});
+        const QStringList reply = signon::CallForLines(
+            FBroker, u"JVS AV CODE"_s, {signon::Scramble(codes.Access + u";"_s + codes.Verify)});
         if (Line(reply, 1) == u"1"_s) {
             FBroker.LogIn().ErrorText = Line(reply, 3);
             signon::ShowSignOnMessage(signon::TSignOnMessageKind::Error, Line(reply, 3), this);
@@ -196,28 +190,24 @@ void TfrmSignon::TrySignOn()
     }
 }
 
-void TfrmSignon::CancelSignOn()
-{
+void TfrmSignon::CancelSignOn() {
     FSignedOn = false;
     FBroker.LogIn().ErrorText = u"User Cancelled Login Process"_s;
     done(QDialog::Rejected);
 }
 
-void TfrmSignon::reject()
-{
+void TfrmSignon::reject() {
     CancelSignOn();
 }
 
-void TfrmSignon::done(int result)
-{
+void TfrmSignon::done(int result) {
     signon::StoreClosingGeometry(this);
     ClearCodes();
     FHelp.End();
     QDialog::done(result);
 }
 
-bool PrepareSignOnWindow(TTelvar& broker, TfrmSignon& window)
-{
+bool PrepareSignOnWindow(TTelvar& broker, TfrmSignon& window) {
     using signon::Line;
     const QString identity = broker.SecurityPhrase().isEmpty()
                                  ? signon::Scramble(UserSidText())
@@ -226,7 +216,8 @@ bool PrepareSignOnWindow(TTelvar& broker, TfrmSignon& window)
     const QStringList reply = signon::CallForLines(broker, u"JVS SIGNON SETUP"_s, {identity, u"1"_s});
     if (!broker.TelvarError().isEmpty())
         return true;
-    window.SetServerValues(Line(reply, 0), Line(reply, 1), Line(reply, 2), QString::number(broker.ListenerPort()));
+    window.SetServerValues(Line(reply, 0), Line(reply, 1), Line(reply, 2),
+                           QString::number(broker.ListenerPort()));
     broker.LogIn().IsProductionAccount = false;
     broker.LogIn().DomainName.clear();
     if (reply.size() > 7) {

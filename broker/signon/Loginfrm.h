@@ -20,7 +20,8 @@ public:
     bool SignedOn() const { return FSignedOn; }
 
     // Values of the setup reply shown after "Server:", "Volume:", "UCI:" and "Port:".
-    void SetServerValues(const QString& server, const QString& volume, const QString& uci, const QString& port);
+    void SetServerValues(const QString& server, const QString& volume, const QString& uci,
+                         const QString& port);
 
     void done(int result) override;
     void reject() override;

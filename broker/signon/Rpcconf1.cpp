@@ -17,8 +17,7 @@
 using namespace Qt::StringLiterals;
 using namespace signon;
 
-TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent)
-{
+TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmAddServer"_s);
     setWindowTitle(u"Add Server"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -65,28 +64,25 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TfrmAddServer::Address() const
-{
+QString TfrmAddServer::Address() const {
     return FAddress->text().trimmed();
 }
 
-QString TfrmAddServer::Port() const
-{
+QString TfrmAddServer::Port() const {
     return FPort->text().trimmed();
 }
 
-QString TfrmAddServer::SshUser() const
-{
+QString TfrmAddServer::SshUser() const {
     return FSshUser->text().trimmed();
 }
 
-void TfrmAddServer::accept()
-{
+void TfrmAddServer::accept() {
     // The entry is stored as "address,port": a separator inside a value would make another
     // entry (or another settings key) out of it.
     static const QString forbidden = u",=/\\"_s;
     auto bad = [](const QString& text) {
-        return std::any_of(text.begin(), text.end(), [](QChar c) { return forbidden.contains(c) || c.isSpace(); });
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return forbidden.contains(c) || c.isSpace(); });
     };
     if (Address().isEmpty() || bad(Address()) || bad(Port()) || bad(SshUser())) {
         ShowSignOnMessage(TSignOnMessageKind::Warning,
@@ -99,8 +95,7 @@ void TfrmAddServer::accept()
     QDialog::accept();
 }
 
-TfrmRpcConf::TfrmRpcConf(const QStringList& lines, QWidget* parent) : QDialog(parent)
-{
+TfrmRpcConf::TfrmRpcConf(const QStringList& lines, QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmRpcConf"_s);
     setWindowTitle(u"Connect To"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
@@ -169,13 +164,11 @@ TfrmRpcConf::TfrmRpcConf(const QStringList& lines, QWidget* parent) : QDialog(pa
     FHelp.Begin();
 }
 
-TfrmRpcConf::~TfrmRpcConf()
-{
+TfrmRpcConf::~TfrmRpcConf() {
     StopLookup();
 }
 
-void TfrmRpcConf::ChooseLine(int index)
-{
+void TfrmRpcConf::ChooseLine(int index) {
     if (index < 0)
         return;
     const ServerChoice choice = ParseServerLine(FServers->itemText(index));
@@ -185,16 +178,14 @@ void TfrmRpcConf::ChooseLine(int index)
     ShowAddress(choice.Server);
 }
 
-void TfrmRpcConf::StopLookup()
-{
+void TfrmRpcConf::StopLookup() {
     if (FLookupId >= 0) {
         QHostInfo::abortHostLookup(FLookupId);
         FLookupId = -1;
     }
 }
 
-void TfrmRpcConf::ShowAddress(const QString& server)
-{
+void TfrmRpcConf::ShowAddress(const QString& server) {
     StopLookup();
     if (server.isEmpty()) {
         FAddress->setText(u"No Name to Resolve!"_s);
@@ -222,8 +213,7 @@ void TfrmRpcConf::ShowAddress(const QString& server)
     });
 }
 
-void TfrmRpcConf::AddServer()
-{
+void TfrmRpcConf::AddServer() {
     TfrmAddServer add(this);
     if (add.exec() != QDialog::Accepted)
         return;
@@ -236,26 +226,23 @@ void TfrmRpcConf::AddServer()
     ChooseLine(FServers->count() - 1);
 }
 
-QString TfrmRpcConf::ChosenServer() const
-{
+QString TfrmRpcConf::ChosenServer() const {
     return ParseServerLine(FServers->currentText()).Server;
 }
 
-QString TfrmRpcConf::ChosenPort() const
-{
+QString TfrmRpcConf::ChosenPort() const {
     return FPort->text();
 }
 
-QString TfrmRpcConf::ChosenSshUser() const
-{
+QString TfrmRpcConf::ChosenSshUser() const {
     return FSshUser->text();
 }
 
 namespace signon {
 
-QStringList KnownServerLines()
-{
-    QStringList lines = MergeServerLines(ReadServerLines(QSettings::SystemScope), ReadServerLines(QSettings::UserScope));
+QStringList KnownServerLines() {
+    QStringList lines =
+        MergeServerLines(ReadServerLines(QSettings::SystemScope), ReadServerLines(QSettings::UserScope));
     if (lines.isEmpty()) {
         WriteUserServerEntry(u"BROKERSERVER,9200"_s, QString());
         lines.append(u"BROKERSERVER,9200"_s);
@@ -263,8 +250,7 @@ QStringList KnownServerLines()
     return lines;
 }
 
-int ChooseServerAndPort(QString& server, QString& port, QString& sshUser)
-{
+int ChooseServerAndPort(QString& server, QString& port, QString& sshUser) {
     const QStringList lines = KnownServerLines();
     if (lines.size() == 1) {
         const ServerChoice choice = ParseServerLine(lines.first());
@@ -282,15 +268,13 @@ int ChooseServerAndPort(QString& server, QString& port, QString& sshUser)
     return kOutcomeOk;
 }
 
-int ChooseServerAndPort(QString& server, QString& port)
-{
+int ChooseServerAndPort(QString& server, QString& port) {
     QString sshUser;
     return ChooseServerAndPort(server, port, sshUser);
 }
 
-}  // namespace signon
+} // namespace signon
 
-bool ChooseServer(QString& server, QString& port, QString& sshUser)
-{
+bool ChooseServer(QString& server, QString& port, QString& sshUser) {
     return signon::ChooseServerAndPort(server, port, sshUser) == signon::kOutcomeOk;
 }

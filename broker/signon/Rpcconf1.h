@@ -60,7 +60,7 @@ QStringList KnownServerLines();
 int ChooseServerAndPort(QString& server, QString& port, QString& sshUser);
 int ChooseServerAndPort(QString& server, QString& port);
 
-}  // namespace signon
+} // namespace signon
 
 // The server choice for the command-line connect: false when the user cancelled.
 bool ChooseServer(QString& server, QString& port, QString& sshUser);

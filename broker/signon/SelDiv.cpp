@@ -10,8 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-TSelDivForm::TSelDivForm(const QStringList& entries, int preselected, QWidget* parent) : QDialog(parent)
-{
+TSelDivForm::TSelDivForm(const QStringList& entries, int preselected, QWidget* parent) : QDialog(parent) {
     setObjectName(u"SelDivForm"_s);
     setWindowTitle(u"Select Division"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -25,7 +24,8 @@ TSelDivForm::TSelDivForm(const QStringList& entries, int preselected, QWidget* p
 
     // The caller's preselected index refers to its own order; remember that entry's text
     // before the list sorts itself.
-    const QString selected = preselected >= 0 && preselected < entries.size() ? entries.at(preselected) : QString();
+    const QString selected =
+        preselected >= 0 && preselected < entries.size() ? entries.at(preselected) : QString();
     FList->addItems(entries);
     FList->sortItems();
     if (!selected.isEmpty()) {
@@ -59,30 +59,27 @@ TSelDivForm::TSelDivForm(const QStringList& entries, int preselected, QWidget* p
     connect(help, &QPushButton::clicked, this, &TSelDivForm::ShowHelp);
 }
 
-QString TSelDivForm::HelpText()
-{
+QString TSelDivForm::HelpText() {
     return u"Select a division from the list and click OK.  A division must be selected in order to continue "
            u"with your signon.  To abort process click on Cancel but signon will NOT be completed."_s;
 }
 
-void TSelDivForm::Confirm()
-{
+void TSelDivForm::Confirm() {
     QListWidgetItem* item = FList->currentItem();
     if (!item || !item->isSelected()) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, u"A Division was not selected!"_s, this);
+        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, u"A Division was not selected!"_s,
+                                  this);
         return;
     }
     FChoice = item->text();
     accept();
 }
 
-void TSelDivForm::ShowHelp()
-{
+void TSelDivForm::ShowHelp() {
     signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, HelpText(), this);
 }
 
-std::optional<QString> SelectDivision(const QStringList& entries, int preselected, QWidget* parent)
-{
+std::optional<QString> SelectDivision(const QStringList& entries, int preselected, QWidget* parent) {
     TSelDivForm form(entries, preselected, parent);
     form.raise();
     form.activateWindow();

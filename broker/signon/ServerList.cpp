@@ -8,16 +8,14 @@ namespace {
 const QString kServersGroup = u"Broker/Servers"_s;
 }
 
-std::unique_ptr<QSettings> OpenZelvoSettings(QSettings::Scope scope)
-{
+std::unique_ptr<QSettings> OpenZelvoSettings(QSettings::Scope scope) {
     auto settings = std::make_unique<QSettings>(scope, u"Zelvo"_s);
     // The user part alone: machine values must not show through as the user's own.
     settings->setFallbacksEnabled(false);
     return settings;
 }
 
-ServerChoice ParseServerLine(const QString& line)
-{
+ServerChoice ParseServerLine(const QString& line) {
     ServerChoice choice;
     const int equals = line.indexOf(u'=');
     const QString head = equals < 0 ? line : line.left(equals);
@@ -27,8 +25,7 @@ ServerChoice ParseServerLine(const QString& line)
     return choice;
 }
 
-QStringList MergeServerLines(const QStringList& machineLines, const QStringList& userLines)
-{
+QStringList MergeServerLines(const QStringList& machineLines, const QStringList& userLines) {
     QStringList lines = machineLines;
     for (const QString& line : userLines) {
         if (!lines.contains(line, Qt::CaseInsensitive))
@@ -37,23 +34,22 @@ QStringList MergeServerLines(const QStringList& machineLines, const QStringList&
     return lines;
 }
 
-QStringList ReadServerLines(QSettings::Scope scope)
-{
+QStringList ReadServerLines(QSettings::Scope scope) {
     const auto settings = OpenZelvoSettings(scope);
     settings->beginGroup(kServersGroup);
     QStringList lines;
     for (const QString& key : settings->childKeys()) {
         // An SSH user name holding a comma would come back from the settings file as a list.
         const QVariant data = settings->value(key);
-        const QString user = data.typeId() == QMetaType::QStringList ? data.toStringList().join(u',') : data.toString();
+        const QString user =
+            data.typeId() == QMetaType::QStringList ? data.toStringList().join(u',') : data.toString();
         lines.append(key + u"="_s + user);
     }
     settings->endGroup();
     return lines;
 }
 
-bool WriteUserServerEntry(const QString& serverAndPort, const QString& sshUser)
-{
+bool WriteUserServerEntry(const QString& serverAndPort, const QString& sshUser) {
     const auto settings = OpenZelvoSettings(QSettings::UserScope);
     if (!settings->isWritable())
         return false;
@@ -64,8 +60,7 @@ bool WriteUserServerEntry(const QString& serverAndPort, const QString& sshUser)
     return settings->status() == QSettings::NoError;
 }
 
-bool IsLiteralAddress(const QString& name)
-{
+bool IsLiteralAddress(const QString& name) {
     for (const QChar c : name) {
         const bool allowed = c == u'.' || c == u':' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
         if (!allowed)
@@ -74,4 +69,4 @@ bool IsLiteralAddress(const QString& name)
     return true;
 }
 
-}  // namespace signon
+} // namespace signon

@@ -36,4 +36,4 @@ bool IsLiteralAddress(const QString& name);
 inline constexpr int kOutcomeOk = 1;
 inline constexpr int kOutcomeCancel = 2;
 
-}  // namespace signon
+} // namespace signon

@@ -19,8 +19,7 @@
 using namespace Qt::StringLiterals;
 using namespace signon;
 
-TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent) : QDialog(parent)
-{
+TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSignonDialog"_s);
     setWindowTitle(u"Configuration Selection Question"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -52,8 +51,7 @@ TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent) : Q
 namespace {
 
 QGroupBox* RadioGroup(QWidget* parent, const QString& caption, const QString& name, const QStringList& items,
-                      const QString& itemPrefix, QButtonGroup*& group)
-{
+                      const QString& itemPrefix, QButtonGroup*& group) {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(name);
     group = new QButtonGroup(box);
@@ -67,10 +65,9 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& caption, const QString& na
     return box;
 }
 
-}  // namespace
+} // namespace
 
-TfrmSignonConfig::TfrmSignonConfig(QWidget* parent) : QDialog(parent)
-{
+TfrmSignonConfig::TfrmSignonConfig(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmSignonConfig"_s);
     setWindowTitle(u"Sign-on Properties"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -122,21 +119,21 @@ TfrmSignonConfig::TfrmSignonConfig(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, [this] { done(kDefaultsResult); });
     connect(help, &QPushButton::clicked, this, [this] {
-        ShowSignOnMessage(TSignOnMessageKind::Information,
-                          u"Choose where the sign-on window opens and how large it is, and the background colour "
-                          u"and font of its introduction text."_s,
-                          this, windowTitle());
+        ShowSignOnMessage(
+            TSignOnMessageKind::Information,
+            u"Choose where the sign-on window opens and how large it is, and the background colour "
+            u"and font of its introduction text."_s,
+            this, windowTitle());
     });
 }
 
-TSignonConfiguration::TSignonConfiguration(QWidget* window, QTextEdit* intro) : FWindow(window), FIntro(intro)
-{
+TSignonConfiguration::TSignonConfiguration(QWidget* window, QTextEdit* intro)
+    : FWindow(window), FIntro(intro) {
     if (!HaveSignonDefaults())
         CaptureSignonDefaults(window, intro);
 }
 
-int TSignonConfiguration::ShowModal()
-{
+int TSignonConfiguration::ShowModal() {
     ReadRegistrySettings();
     const TSignonValues& current = SignonCurrent();
     FBackColor = current.BackColor;
@@ -151,12 +148,15 @@ int TSignonConfiguration::ShowModal()
     dialog.BackCurrent()->setChecked(true);
     const int position = Piece(current.Position(), 1).toInt();
     const int size = Piece(current.Size(), 1).toInt();
-    if (QAbstractButton* button = dialog.PositionGroup()->button(position >= 0 && position <= 2 ? position : 0))
+    if (QAbstractButton* button =
+            dialog.PositionGroup()->button(position >= 0 && position <= 2 ? position : 0))
         button->setChecked(true);
     if (QAbstractButton* button = dialog.SizeGroup()->button(size >= 0 && size <= 2 ? size : 0))
         button->setChecked(true);
-    connect(dialog.BackSelectNew(), &QRadioButton::clicked, this, [this, &dialog] { SelectNewBackground(dialog); });
-    connect(dialog.BackCurrent(), &QRadioButton::clicked, this, [this] { FBackColor = SignonCurrent().BackColor; });
+    connect(dialog.BackSelectNew(), &QRadioButton::clicked, this,
+            [this, &dialog] { SelectNewBackground(dialog); });
+    connect(dialog.BackCurrent(), &QRadioButton::clicked, this,
+            [this] { FBackColor = SignonCurrent().BackColor; });
     connect(dialog.findChild<QPushButton*>(u"btnChangeFont"_s), &QPushButton::clicked, this,
             [this, &dialog] { ChangeFont(dialog); });
 
@@ -164,17 +164,16 @@ int TSignonConfiguration::ShowModal()
     if (result == QDialog::Accepted) {
         ApplyDialog(dialog);
     } else if (result == TfrmSignonConfig::kDefaultsResult) {
-        const auto answer = ShowSignOnMessage(TSignOnMessageKind::Question,
-                                              u"Are you sure you want to reset all settings to their defaults?"_s,
-                                              FWindow, {}, QMessageBox::Yes | QMessageBox::No);
+        const auto answer = ShowSignOnMessage(
+            TSignOnMessageKind::Question, u"Are you sure you want to reset all settings to their defaults?"_s,
+            FWindow, {}, QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             ResetToDefaults();
     }
     return result;
 }
 
-void TSignonConfiguration::SelectNewBackground(TfrmSignonConfig& dialog)
-{
+void TSignonConfiguration::SelectNewBackground(TfrmSignonConfig& dialog) {
     TfrmSignonDialog question(u"Do you want to use the standard Windows Window Background Color?"_s, &dialog);
     if (question.exec() == QDialog::Accepted) {
         FBackColor = SystemWindowColorNumber();
@@ -187,8 +186,7 @@ void TSignonConfiguration::SelectNewBackground(TfrmSignonConfig& dialog)
         FBackColor = ColorNumber(colours.selectedColor());
 }
 
-void TSignonConfiguration::ChangeFont(TfrmSignonConfig& dialog)
-{
+void TSignonConfiguration::ChangeFont(TfrmSignonConfig& dialog) {
     TfrmSignonDialog question(u"Do you want to use the Default Font face and size?"_s, &dialog);
     if (question.exec() == QDialog::Accepted) {
         const TSignonValues& defaults = SignonDefaults();
@@ -212,19 +210,19 @@ void TSignonConfiguration::ChangeFont(TfrmSignonConfig& dialog)
     FStyleLetters = StyleLetters(FFont);
 }
 
-void TSignonConfiguration::ApplyDialog(const TfrmSignonConfig& dialog)
-{
+void TSignonConfiguration::ApplyDialog(const TfrmSignonConfig& dialog) {
     TSignonValues& current = SignonCurrent();
     const TSignonValues& defaults = SignonDefaults();
     const int positionChoice = dialog.PositionGroup()->checkedId();
     const int sizeChoice = dialog.SizeGroup()->checkedId();
-    const QString position = positionChoice <= 0 ? u"0"_s
-                                                 : QString::number(positionChoice) + u"^"_s
-                                                       + QString::number(FWindow->y()) + u"^"_s
-                                                       + QString::number(FWindow->x());
-    const QString size = sizeChoice <= 0 ? u"0"_s
-                                         : QString::number(sizeChoice) + u"^"_s + QString::number(FWindow->width())
-                                               + u"^"_s + QString::number(FWindow->height());
+    const QString position = positionChoice <= 0
+                                 ? u"0"_s
+                                 : QString::number(positionChoice) + u"^"_s + QString::number(FWindow->y()) +
+                                       u"^"_s + QString::number(FWindow->x());
+    const QString size = sizeChoice <= 0
+                             ? u"0"_s
+                             : QString::number(sizeChoice) + u"^"_s + QString::number(FWindow->width()) +
+                                   u"^"_s + QString::number(FWindow->height());
     // Each value is stored only while it differs from the default, so a default choice leaves
     // nothing behind.
     auto store = [](const QString& name, const QString& value, bool isDefault) {
@@ -257,8 +255,7 @@ void TSignonConfiguration::ApplyDialog(const TfrmSignonConfig& dialog)
     UpdateWindow();
 }
 
-void TSignonConfiguration::ResetToDefaults()
-{
+void TSignonConfiguration::ResetToDefaults() {
     DeleteAllSignonValues();
     TSignonValues& current = SignonCurrent();
     current.SetEqual(SignonDefaults());
@@ -267,8 +264,7 @@ void TSignonConfiguration::ResetToDefaults()
     UpdateWindow();
 }
 
-void TSignonConfiguration::UpdateWindow()
-{
+void TSignonConfiguration::UpdateWindow() {
     ApplyIntroAppearance(FIntro);
     const TSignonValues& defaults = SignonDefaults();
     // Back to the designed size and place; the window is designed to open centred.

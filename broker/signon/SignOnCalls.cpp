@@ -5,8 +5,7 @@
 
 namespace signon {
 
-QStringList CallForLines(TTelvar& broker, const QString& procedure, const QStringList& literals)
-{
+QStringList CallForLines(TTelvar& broker, const QString& procedure, const QStringList& literals) {
     broker.Param().Clear();
     for (int i = 0; i < literals.size(); ++i) {
         TParamRecord& record = broker.Param()[i];
@@ -19,15 +18,14 @@ QStringList CallForLines(TTelvar& broker, const QString& procedure, const QStrin
     return lines;
 }
 
-QString Line(const QStringList& lines, int index)
-{
+QString Line(const QStringList& lines, int index) {
     return index >= 0 && index < lines.size() ? lines.at(index) : QString();
 }
 
-QString Scramble(const QString& text)
-{
+QString Scramble(const QString& text) {
     const QByteArray plain = text.toLatin1();
-    return QString::fromLatin1(ScrambleText(std::string_view(plain.constData(), static_cast<size_t>(plain.size()))));
+    return QString::fromLatin1(
+        ScrambleText(std::string_view(plain.constData(), static_cast<size_t>(plain.size()))));
 }
 
-}  // namespace signon
+} // namespace signon

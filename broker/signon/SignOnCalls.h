@@ -17,4 +17,4 @@ QString Line(const QStringList& lines, int index);
 // The credential scrambling of the wire library on Qt text.
 QString Scramble(const QString& text);
 
-}  // namespace signon
+} // namespace signon

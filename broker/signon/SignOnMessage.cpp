@@ -7,21 +7,18 @@
 namespace signon {
 
 namespace {
-TSignOnMessageHandler& Handler()
-{
+TSignOnMessageHandler& Handler() {
     static TSignOnMessageHandler handler;
     return handler;
 }
-}  // namespace
+} // namespace
 
-void SetSignOnMessageHandler(TSignOnMessageHandler handler)
-{
+void SetSignOnMessageHandler(TSignOnMessageHandler handler) {
     Handler() = std::move(handler);
 }
 
 QMessageBox::StandardButton ShowSignOnMessage(TSignOnMessageKind kind, const QString& text, QWidget* parent,
-                                              const QString& caption, QMessageBox::StandardButtons buttons)
-{
+                                              const QString& caption, QMessageBox::StandardButtons buttons) {
     const QString title = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
     if (Handler())
         return Handler()(kind, title, text, buttons);
@@ -44,4 +41,4 @@ QMessageBox::StandardButton ShowSignOnMessage(TSignOnMessageKind kind, const QSt
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-}  // namespace signon
+} // namespace signon

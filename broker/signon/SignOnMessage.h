@@ -14,8 +14,8 @@ enum class TSignOnMessageKind { Error, Warning, Information, Question };
 
 // Returns the button pressed. `buttons` are QMessageBox::StandardButtons.
 using TSignOnMessageHandler =
-    std::function<QMessageBox::StandardButton(TSignOnMessageKind kind, const QString& caption, const QString& text,
-                                              QMessageBox::StandardButtons buttons)>;
+    std::function<QMessageBox::StandardButton(TSignOnMessageKind kind, const QString& caption,
+                                              const QString& text, QMessageBox::StandardButtons buttons)>;
 
 // Installs a handler; an empty one restores the real message box.
 void SetSignOnMessageHandler(TSignOnMessageHandler handler);
@@ -25,4 +25,4 @@ QMessageBox::StandardButton ShowSignOnMessage(TSignOnMessageKind kind, const QSt
                                               const QString& caption = {},
                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-}  // namespace signon
+} // namespace signon

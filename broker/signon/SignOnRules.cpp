@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace signon {
 
-QString Piece(const QString& text, int index, QChar delimiter)
-{
+QString Piece(const QString& text, int index, QChar delimiter) {
     if (index < 1)
         return {};
     int start = 0;
@@ -21,8 +20,7 @@ QString Piece(const QString& text, int index, QChar delimiter)
     return end < 0 ? text.mid(start) : text.mid(start, end - start);
 }
 
-int IntroTextSizeForWidth(int screenWidth)
-{
+int IntroTextSizeForWidth(int screenWidth) {
     if (screenWidth < 700)
         return 9;
     if (screenWidth < 750)
@@ -38,13 +36,11 @@ int IntroTextSizeForWidth(int screenWidth)
     return 28;
 }
 
-bool UseLargeAppearance(bool largeScheme, int screenWidth)
-{
+bool UseLargeAppearance(bool largeScheme, int screenWidth) {
     return largeScheme || screenWidth < 800;
 }
 
-AccessVerifyPair SplitAccessVerify(const QString& accessBox, const QString& verifyBox)
-{
+AccessVerifyPair SplitAccessVerify(const QString& accessBox, const QString& verifyBox) {
     AccessVerifyPair pair;
     if (!verifyBox.isEmpty()) {
         pair.Access = accessBox;
@@ -74,9 +70,8 @@ AccessVerifyPair SplitAccessVerify(const QString& accessBox, const QString& veri
     return pair;
 }
 
-TVerifyChangeStep DecideVerifyChange(const QString& oldCode, const QString& newCode, const QString& confirmCode,
-                                     int& failures)
-{
+TVerifyChangeStep DecideVerifyChange(const QString& oldCode, const QString& newCode,
+                                     const QString& confirmCode, int& failures) {
     if (oldCode == newCode)
         return TVerifyChangeStep::SameCode;
     if (newCode != confirmCode) {
@@ -86,8 +81,7 @@ TVerifyChangeStep DecideVerifyChange(const QString& oldCode, const QString& newC
     return TVerifyChangeStep::Send;
 }
 
-QString VerifyRefusalReason(TVerifyChangeStep step)
-{
+QString VerifyRefusalReason(TVerifyChangeStep step) {
     switch (step) {
     case TVerifyChangeStep::SameCode:
         return u"The new code is the same as the current one."_s;
@@ -101,13 +95,11 @@ QString VerifyRefusalReason(TVerifyChangeStep step)
     return {};
 }
 
-QString VerifyNotChangedText(const QString& reason)
-{
+QString VerifyNotChangedText(const QString& reason) {
     return u"Your VERIFY code was not changed.\r"_s + reason + u"\r"_s;
 }
 
-QString VerifyHelpText(bool oldCodeEmpty, const QString& serverHelpLine)
-{
+QString VerifyHelpText(bool oldCodeEmpty, const QString& serverHelpLine) {
     QString text = u"Enter a new verify code and then confirm it.\r\r"_s + serverHelpLine;
     if (oldCodeEmpty)
         text.prepend(u"Enter your current verify code first.\r\n"_s);
@@ -115,8 +107,7 @@ QString VerifyHelpText(bool oldCodeEmpty, const QString& serverHelpLine)
 }
 
 QString NoticeConnectionLine(const QString& logonName, const QString& telvarError, int ipsecSecurity,
-                             const QString& domainName, int ipProtocol)
-{
+                             const QString& domainName, int ipProtocol) {
     if (logonName.isEmpty() || !telvarError.isEmpty())
         return {};
     QString kind = u"a connection to "_s;
@@ -124,12 +115,11 @@ QString NoticeConnectionLine(const QString& logonName, const QString& telvarErro
         kind = u"a secure connection to "_s;
     else if (ipsecSecurity == 2)
         kind = u"an encrypted connection to "_s;
-    return logonName + u" has "_s + kind + domainName + u" using "_s
-           + (ipProtocol == 6 ? u"IPv6."_s : u"IPv4."_s);
+    return logonName + u" has "_s + kind + domainName + u" using "_s +
+           (ipProtocol == 6 ? u"IPv6."_s : u"IPv4."_s);
 }
 
-QString IntroTextToHtml(const QStringList& lines)
-{
+QString IntroTextToHtml(const QStringList& lines) {
     static const QRegularExpression link(uR"((https?://|ftp://|mailto:|www\.)[^\s<>"]+)"_s,
                                          QRegularExpression::CaseInsensitiveOption);
     QString html = u"<html><body>"_s;
@@ -144,27 +134,27 @@ QString IntroTextToHtml(const QStringList& lines)
             // A sentence may end right after an address.
             while (!target.isEmpty() && QStringLiteral(".,;:!?)").contains(target.back()))
                 target.chop(1);
-            const QString href = target.startsWith(u"www."_s, Qt::CaseInsensitive) ? u"http://"_s + target : target;
+            const QString href =
+                target.startsWith(u"www."_s, Qt::CaseInsensitive) ? u"http://"_s + target : target;
             out += u"<a href=\""_s + href.toHtmlEscaped() + u"\">"_s + target.toHtmlEscaped() + u"</a>"_s;
             last = match.capturedStart() + target.size();
         }
         out += line.mid(last).toHtmlEscaped();
-        html += u"<div style=\"white-space: pre-wrap\">"_s + (out.isEmpty() ? u"&nbsp;"_s : out) + u"</div>"_s;
+        html +=
+            u"<div style=\"white-space: pre-wrap\">"_s + (out.isEmpty() ? u"&nbsp;"_s : out) + u"</div>"_s;
     }
     return html + u"</body></html>"_s;
 }
 
-QString DisplayLineBreaks(const QString& text)
-{
+QString DisplayLineBreaks(const QString& text) {
     QString out = text;
     out.replace(u"\r\n"_s, u"\n"_s);
     out.replace(u'\r', u'\n');
     return out;
 }
 
-QString AboutTelvarText(const QString& brokerVersion)
-{
+QString AboutTelvarText(const QString& brokerVersion) {
     return u"Telvar Version is "_s + brokerVersion;
 }
 
-}  // namespace signon
+} // namespace signon

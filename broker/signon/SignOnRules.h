@@ -18,7 +18,7 @@ bool UseLargeAppearance(bool largeScheme, int screenWidth);
 struct AccessVerifyPair {
     QString Access;
     QString Verify;
-    bool Complete = false;  // false: fewer than two codes were given, the attempt ends as Cancel
+    bool Complete = false; // false: fewer than two codes were given, the attempt ends as Cancel
 };
 
 // The two codes from the two boxes. With an empty verify box the access box may hold both,
@@ -27,15 +27,15 @@ AccessVerifyPair SplitAccessVerify(const QString& accessBox, const QString& veri
 
 // What OK in the verify-code window does with the three (already capitalised) texts.
 enum class TVerifyChangeStep {
-    SameCode,        // refuse, empty new and confirmation, focus new
-    MismatchRetry,   // refuse, empty confirmation only, focus confirmation
-    MismatchReset,   // refuse, empty both, focus new
-    Send,            // ask the server
+    SameCode,      // refuse, empty new and confirmation, focus new
+    MismatchRetry, // refuse, empty confirmation only, focus confirmation
+    MismatchReset, // refuse, empty both, focus new
+    Send,          // ask the server
 };
 // `failures` counts mismatched confirmations since the new code was last edited; it is
 // raised here on a mismatch.
-TVerifyChangeStep DecideVerifyChange(const QString& oldCode, const QString& newCode, const QString& confirmCode,
-                                     int& failures);
+TVerifyChangeStep DecideVerifyChange(const QString& oldCode, const QString& newCode,
+                                     const QString& confirmCode, int& failures);
 QString VerifyRefusalReason(TVerifyChangeStep step);
 QString VerifyNotChangedText(const QString& reason);
 QString VerifyHelpText(bool oldCodeEmpty, const QString& serverHelpLine);
@@ -53,4 +53,4 @@ QString DisplayLineBreaks(const QString& text);
 
 QString AboutTelvarText(const QString& brokerVersion);
 
-}  // namespace signon
+} // namespace signon

@@ -11,14 +11,12 @@
 #include <QApplication>
 #include <QPointer>
 
-void TSignOnWindows::ShowSignOnNotice(TTelvar& broker)
-{
+void TSignOnWindows::ShowSignOnNotice(TTelvar& broker) {
     TfrmSignonMsg notice(broker);
     notice.exec();
 }
 
-bool TSignOnWindows::ShowSignOnWindow(TTelvar& broker)
-{
+bool TSignOnWindows::ShowSignOnWindow(TTelvar& broker) {
     // The window that had the foreground gets it back afterwards.
     const QPointer<QWidget> previous = QApplication::activeWindow();
     bool signedOn = false;
@@ -33,38 +31,31 @@ bool TSignOnWindows::ShowSignOnWindow(TTelvar& broker)
     return signedOn;
 }
 
-std::optional<QString> TSignOnWindows::ChooseDivision(TTelvar&, const QStringList& entries, int preselected)
-{
+std::optional<QString> TSignOnWindows::ChooseDivision(TTelvar&, const QStringList& entries, int preselected) {
     return SelectDivision(entries, preselected);
 }
 
-bool TSignOnWindows::ChangeVerifyCode(TTelvar& broker, const QString& oldCode)
-{
+bool TSignOnWindows::ChangeVerifyCode(TTelvar& broker, const QString& oldCode) {
     TVCEdit change(broker);
     return change.ChangeVCKnowOldVC(oldCode);
 }
 
-void TSignOnWindows::ShowNotice(const QString& text)
-{
+void TSignOnWindows::ShowNotice(const QString& text) {
     signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, text, nullptr);
 }
 
-QString TSignOnWindows::AskSshUser()
-{
+QString TSignOnWindows::AskSshUser() {
     return AskTunnelSshUser();
 }
 
-QString TSignOnWindows::AskPlinkPassword()
-{
+QString TSignOnWindows::AskPlinkPassword() {
     return AskTunnelPlinkPassword();
 }
 
-void InstallSignOnWindows()
-{
+void InstallSignOnWindows() {
     SetDefaultSignOnPrompts(std::make_shared<TSignOnWindows>());
 }
 
-void InstallSignOnWindows(TTelvar& broker)
-{
+void InstallSignOnWindows(TTelvar& broker) {
     broker.SetSignOnPrompts(std::make_shared<TSignOnWindows>());
 }

@@ -8,7 +8,8 @@ class TSignOnWindows : public ISignOnPrompts {
 public:
     void ShowSignOnNotice(TTelvar& broker) override;
     bool ShowSignOnWindow(TTelvar& broker) override;
-    std::optional<QString> ChooseDivision(TTelvar& broker, const QStringList& entries, int preselected) override;
+    std::optional<QString> ChooseDivision(TTelvar& broker, const QStringList& entries,
+                                          int preselected) override;
     bool ChangeVerifyCode(TTelvar& broker, const QString& oldCode) override;
     void ShowNotice(const QString& text) override;
     QString AskSshUser() override;

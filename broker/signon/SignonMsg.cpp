@@ -1,7 +1,7 @@
 #include "SignonMsg.h"
 
-#include "IntroWindow.h"
 #include "DialogButtons.h"
+#include "IntroWindow.h"
 #include "SignOnRules.h"
 #include "SignonValues.h"
 #include "broker/Telvar.h"
@@ -14,8 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmSignonMsg::TfrmSignonMsg(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker)
-{
+TfrmSignonMsg::TfrmSignonMsg(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker) {
     setObjectName(u"frmSignonMsg"_s);
     setWindowTitle(u"System Use Notification"_s);
     FIntro = signon::MakeIntroBox(this, u"memIntroText"_s);
@@ -37,8 +36,7 @@ TfrmSignonMsg::TfrmSignonMsg(TTelvar& broker, QWidget* parent) : QDialog(parent)
                                                       broker.IPprotocol()));
 }
 
-void TfrmSignonMsg::showEvent(QShowEvent* event)
-{
+void TfrmSignonMsg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!FIntroLoaded) {
         FIntroLoaded = true;
@@ -48,8 +46,7 @@ void TfrmSignonMsg::showEvent(QShowEvent* event)
     activateWindow();
 }
 
-void TfrmSignonMsg::done(int result)
-{
+void TfrmSignonMsg::done(int result) {
     signon::StoreClosingGeometry(this);
     QDialog::done(result);
 }

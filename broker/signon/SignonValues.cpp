@@ -21,19 +21,16 @@ struct TSignonSets {
     TSignonValues Current;
 };
 
-TSignonSets& Sets()
-{
+TSignonSets& Sets() {
     static TSignonSets sets;
     return sets;
 }
 
 const QString kSignonGroup = u"Signon"_s;
 
+} // namespace
 
-}  // namespace
-
-void CentreOnScreen(QWidget* window)
-{
+void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -41,20 +38,17 @@ void CentreOnScreen(QWidget* window)
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
-quint32 ColorNumber(const QColor& color)
-{
-    return static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8)
-           | (static_cast<quint32>(color.blue()) << 16);
+quint32 ColorNumber(const QColor& color) {
+    return static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8) |
+           (static_cast<quint32>(color.blue()) << 16);
 }
 
-QColor ColorFromNumber(quint32 number)
-{
+QColor ColorFromNumber(quint32 number) {
     return QColor(static_cast<int>(number & 0xFF), static_cast<int>((number >> 8) & 0xFF),
                   static_cast<int>((number >> 16) & 0xFF));
 }
 
-QString StyleLetters(const QFont& font)
-{
+QString StyleLetters(const QFont& font) {
     QString letters;
     if (font.bold())
         letters += u'B';
@@ -67,21 +61,18 @@ QString StyleLetters(const QFont& font)
     return letters;
 }
 
-void ApplyStyleLetters(QFont& font, const QString& letters)
-{
+void ApplyStyleLetters(QFont& font, const QString& letters) {
     font.setBold(letters.contains(u'B'));
     font.setItalic(letters.contains(u'I'));
     font.setUnderline(letters.contains(u'U'));
     font.setStrikeOut(letters.contains(u'S'));
 }
 
-QString FontText(const QFont& font)
-{
+QString FontText(const QFont& font) {
     return font.family() + u"^"_s + QString::number(font.pointSize());
 }
 
-void TSignonValues::SetPosition(const QString& text)
-{
+void TSignonValues::SetPosition(const QString& text) {
     FPosition = text;
     if (text != u"0"_s) {
         Top = Piece(text, 2).toInt();
@@ -89,8 +80,7 @@ void TSignonValues::SetPosition(const QString& text)
     }
 }
 
-void TSignonValues::SetSize(const QString& text)
-{
+void TSignonValues::SetSize(const QString& text) {
     FSize = text;
     if (text != u"0"_s) {
         Width = Piece(text, 2).toInt();
@@ -98,8 +88,7 @@ void TSignonValues::SetSize(const QString& text)
     }
 }
 
-void TSignonValues::SetIntroFont(const QString& text)
-{
+void TSignonValues::SetIntroFont(const QString& text) {
     FIntroFont = text;
     const QString family = Piece(text, 1);
     if (!family.isEmpty())
@@ -110,29 +99,24 @@ void TSignonValues::SetIntroFont(const QString& text)
         Font.setPointSize(size);
 }
 
-void TSignonValues::SetIntroFontStyles(const QString& letters)
-{
+void TSignonValues::SetIntroFontStyles(const QString& letters) {
     FIntroFontStyles = letters;
     ApplyStyleLetters(Font, letters);
 }
 
-bool HaveSignonDefaults()
-{
+bool HaveSignonDefaults() {
     return Sets().HaveDefaults;
 }
 
-TSignonValues& SignonDefaults()
-{
+TSignonValues& SignonDefaults() {
     return Sets().Defaults;
 }
 
-TSignonValues& SignonCurrent()
-{
+TSignonValues& SignonCurrent() {
     return Sets().Current;
 }
 
-void CaptureSignonDefaults(const QWidget* window, const QTextEdit* intro)
-{
+void CaptureSignonDefaults(const QWidget* window, const QTextEdit* intro) {
     TSignonValues values;
     values.Width = window->width();
     values.Height = window->height();
@@ -149,35 +133,29 @@ void CaptureSignonDefaults(const QWidget* window, const QTextEdit* intro)
     Sets().HaveDefaults = true;
 }
 
-void ResetSignonValues()
-{
+void ResetSignonValues() {
     Sets() = TSignonSets{};
 }
 
-quint32 SystemWindowColorNumber()
-{
+quint32 SystemWindowColorNumber() {
     return ColorNumber(QApplication::palette().color(QPalette::Base));
 }
 
-quint32 SystemWindowTextColorNumber()
-{
+quint32 SystemWindowTextColorNumber() {
     return ColorNumber(QApplication::palette().color(QPalette::Text));
 }
 
-QString StoredSignonValue(const QString& name)
-{
+QString StoredSignonValue(const QString& name) {
     const auto settings = OpenZelvoSettings(QSettings::UserScope);
     return settings->value(kSignonGroup + u"/"_s + name).toString();
 }
 
-bool HasStoredSignonValue(const QString& name)
-{
+bool HasStoredSignonValue(const QString& name) {
     const auto settings = OpenZelvoSettings(QSettings::UserScope);
     return settings->contains(kSignonGroup + u"/"_s + name);
 }
 
-void StoreSignonValue(const QString& name, const QString& value)
-{
+void StoreSignonValue(const QString& name, const QString& value) {
     const auto settings = OpenZelvoSettings(QSettings::UserScope);
     if (!settings->isWritable())
         return;
@@ -188,14 +166,13 @@ void StoreSignonValue(const QString& name, const QString& value)
         settings->setValue(key, value);
 }
 
-void DeleteAllSignonValues()
-{
-    for (const QString& name : {kSignonPos, kSignonSiz, kIntroBackClr, kIntroTextFont, kIntroTextClr, kIntroTextStyle})
+void DeleteAllSignonValues() {
+    for (const QString& name :
+         {kSignonPos, kSignonSiz, kIntroBackClr, kIntroTextFont, kIntroTextClr, kIntroTextStyle})
         StoreSignonValue(name, QString());
 }
 
-void ReadRegistrySettings()
-{
+void ReadRegistrySettings() {
     TSignonValues& current = Sets().Current;
     current = Sets().Defaults;
     current.SetPosition(u"0"_s);
@@ -228,8 +205,7 @@ void ReadRegistrySettings()
     settings->endGroup();
 }
 
-void ApplyIntroAppearance(QTextEdit* intro)
-{
+void ApplyIntroAppearance(QTextEdit* intro) {
     const TSignonValues& current = Sets().Current;
     QPalette palette = intro->palette();
     const quint32 back = current.BackColor == 0 ? SystemWindowColorNumber() : current.BackColor;
@@ -239,8 +215,7 @@ void ApplyIntroAppearance(QTextEdit* intro)
     intro->setFont(current.Font);
 }
 
-void ApplySignonValues(QWidget* window, QTextEdit* intro)
-{
+void ApplySignonValues(QWidget* window, QTextEdit* intro) {
     const TSignonValues& current = Sets().Current;
     const TSignonValues& defaults = Sets().Defaults;
     if (current.Size() != u"0"_s) {
@@ -270,11 +245,11 @@ void ApplySignonValues(QWidget* window, QTextEdit* intro)
     ApplyIntroAppearance(intro);
 }
 
-void StoreClosingGeometry(const QWidget* window)
-{
+void StoreClosingGeometry(const QWidget* window) {
     TSignonValues& current = Sets().Current;
     if (Piece(current.Size(), 1) == u"2"_s) {
-        current.SetSize(u"2^"_s + QString::number(window->width()) + u"^"_s + QString::number(window->height()));
+        current.SetSize(u"2^"_s + QString::number(window->width()) + u"^"_s +
+                        QString::number(window->height()));
         StoreSignonValue(kSignonSiz, current.Size());
     }
     if (Piece(current.Position(), 1) == u"2"_s) {
@@ -283,4 +258,4 @@ void StoreClosingGeometry(const QWidget* window)
     }
 }
 
-}  // namespace signon
+} // namespace signon

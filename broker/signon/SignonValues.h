@@ -97,4 +97,4 @@ inline const QString kIntroTextFont = QStringLiteral("IntroTextFont");
 inline const QString kIntroTextClr = QStringLiteral("IntroTextClr");
 inline const QString kIntroTextStyle = QStringLiteral("IntroTextStyle");
 
-}  // namespace signon
+} // namespace signon

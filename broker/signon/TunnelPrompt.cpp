@@ -11,10 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmTunnelPrompt::TfrmTunnelPrompt(const QString& caption, const QString& line1, const QString& line2, bool masked,
-                                   QWidget* parent)
-    : QDialog(parent)
-{
+TfrmTunnelPrompt::TfrmTunnelPrompt(const QString& caption, const QString& line1, const QString& line2,
+                                   bool masked, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(masked ? u"frmPlinkPassword"_s : u"frmSshUser"_s);
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -39,25 +38,21 @@ TfrmTunnelPrompt::TfrmTunnelPrompt(const QString& caption, const QString& line1,
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TfrmTunnelPrompt::~TfrmTunnelPrompt()
-{
+TfrmTunnelPrompt::~TfrmTunnelPrompt() {
     FEdit->clear();
 }
 
-QString TfrmTunnelPrompt::Text() const
-{
+QString TfrmTunnelPrompt::Text() const {
     return FEdit->text();
 }
 
-QString AskTunnelSshUser(QWidget* parent)
-{
+QString AskTunnelSshUser(QWidget* parent) {
     TfrmTunnelPrompt prompt(u"Enter SSH username"_s, u"Enter the username for the SSH connection:"_s,
                             u"Or Enter it on the  command line as  SSHUser=username"_s, false, parent);
     return prompt.exec() == QDialog::Accepted ? prompt.Text() : QString();
 }
 
-QString AskTunnelPlinkPassword(QWidget* parent)
-{
+QString AskTunnelPlinkPassword(QWidget* parent) {
     TfrmTunnelPrompt prompt(u"Enter Plink Password"_s, u"Enter your Plink Password - or enter it on the "_s,
                             u"Command Line as  SSHpw=password"_s, true, parent);
     return prompt.exec() == QDialog::Accepted ? prompt.Text() : QString();

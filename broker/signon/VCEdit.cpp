@@ -16,8 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmVCEdit::TfrmVCEdit(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker)
-{
+TfrmVCEdit::TfrmVCEdit(TTelvar& broker, QWidget* parent) : QDialog(parent), FBroker(broker) {
     setObjectName(u"frmVCEdit"_s);
     setWindowTitle(u"Change Zelvo Verify Code"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -64,21 +63,18 @@ TfrmVCEdit::TfrmVCEdit(TTelvar& broker, QWidget* parent) : QDialog(parent), FBro
     UpdateDefaultButton();
 }
 
-TfrmVCEdit::~TfrmVCEdit()
-{
+TfrmVCEdit::~TfrmVCEdit() {
     for (QLineEdit* edit : {FOld, FNew, FConfirm})
         edit->clear();
 }
 
-void TfrmVCEdit::SetKnownOldCode(const QString& oldCode)
-{
+void TfrmVCEdit::SetKnownOldCode(const QString& oldCode) {
     FOld->setText(oldCode);
     FOld->setEnabled(false);
     FNew->setFocus();
 }
 
-bool TfrmVCEdit::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmVCEdit::eventFilter(QObject* watched, QEvent* event) {
     // Leaving the new-code box after editing it starts the count of mismatches afresh.
     if (watched == FNew && event->type() == QEvent::FocusOut && FNewEdited) {
         FNewEdited = false;
@@ -87,15 +83,13 @@ bool TfrmVCEdit::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmVCEdit::UpdateDefaultButton()
-{
+void TfrmVCEdit::UpdateDefaultButton() {
     const bool complete = !FOld->text().isEmpty() && !FNew->text().isEmpty() && !FConfirm->text().isEmpty();
     FOk->setDefault(complete);
     FOk->setAutoDefault(complete);
 }
 
-void TfrmVCEdit::TryChange()
-{
+void TfrmVCEdit::TryChange() {
     using signon::TVerifyChangeStep;
     const QString oldCode = FOld->text().toUpper();
     const QString newCode = FNew->text().toUpper();
@@ -106,7 +100,8 @@ void TfrmVCEdit::TryChange()
 
     const TVerifyChangeStep step = signon::DecideVerifyChange(oldCode, newCode, confirm, FFailures);
     auto refuse = [this](const QString& reason) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, signon::VerifyNotChangedText(reason), this);
+        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, signon::VerifyNotChangedText(reason),
+                                  this);
     };
     switch (step) {
     case TVerifyChangeStep::SameCode:
@@ -125,8 +120,8 @@ void TfrmVCEdit::TryChange()
     case TVerifyChangeStep::Send:
         break;
     }
-    const QString argument = signon::Scramble(oldCode) + u"^"_s + signon::Scramble(newCode) + u"^"_s
-                             + signon::Scramble(confirm);
+    const QString argument =
+        signon::Scramble(oldCode) + u"^"_s + signon::Scramble(newCode) + u"^"_s + signon::Scramble(confirm);
     QStringList reply;
     try {
         reply = signon::CallForLines(FBroker, u"JVS CVC"_s, {argument});
@@ -135,8 +130,8 @@ void TfrmVCEdit::TryChange()
         return;
     }
     if (signon::Line(reply, 0) == u"0"_s) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, u"Your VERIFY CODE has been changed"_s,
-                                  this);
+        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
+                                  u"Your VERIFY CODE has been changed"_s, this);
         FChanged = true;
         accept();
         return;
@@ -148,24 +143,22 @@ void TfrmVCEdit::TryChange()
     FNewEdited = false;
 }
 
-void TfrmVCEdit::reject()
-{
+void TfrmVCEdit::reject() {
     FOld->setText(FOld->text().toUpper());
     signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
-                              u"Your VERIFY code was not changed.\rYou chose to cancel the change.\r"_s, this);
+                              u"Your VERIFY code was not changed.\rYou chose to cancel the change.\r"_s,
+                              this);
     QDialog::reject();
 }
 
-void TfrmVCEdit::CloseAfterFailure(const EBrokerError& error)
-{
+void TfrmVCEdit::CloseAfterFailure(const EBrokerError& error) {
     // An error must not pass through the window's event loop: the window closes without a
     // change and the controller deals with the error once the loop has returned.
     FCallFailure = error;
     QDialog::done(QDialog::Rejected);
 }
 
-void TfrmVCEdit::ShowHelp()
-{
+void TfrmVCEdit::ShowHelp() {
     if (!FHaveHelp) {
         try {
             FHelpLine = signon::Line(signon::CallForLines(FBroker, u"JVS AV HELP"_s, {}), 0);
@@ -179,19 +172,16 @@ void TfrmVCEdit::ShowHelp()
                               signon::VerifyHelpText(FOld->text().isEmpty(), FHelpLine), this);
 }
 
-TVCEdit::~TVCEdit()
-{
+TVCEdit::~TVCEdit() {
     FOldCode.fill(u' ');
 }
 
-bool TVCEdit::ChangeVCKnowOldVC(const QString& oldCode)
-{
+bool TVCEdit::ChangeVCKnowOldVC(const QString& oldCode) {
     FOldCode = oldCode;
     return ChangeVC();
 }
 
-bool TVCEdit::ChangeVC()
-{
+bool TVCEdit::ChangeVC() {
     try {
         TfrmVCEdit window(FBroker, FParent);
         if (FOldCode.size() >= 8)

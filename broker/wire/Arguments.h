@@ -14,8 +14,8 @@ struct TWireEntry {
 
 struct TWireArgument {
     TParamType PType = TParamType::literal;
-    std::string Value;                // literal, reference, stream
-    std::vector<TWireEntry> Entries;  // list, global
+    std::string Value;               // literal, reference, stream
+    std::vector<TWireEntry> Entries; // list, global
 };
 
 // The character that stands in for an empty value inside a list.

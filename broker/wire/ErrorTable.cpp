@@ -67,18 +67,20 @@ const std::map<int, const char*>& Table() {
         {20100, "System was out of memory, executable file was corrupt, or relocations were invalid."},
         {20102, "File was not found."},
         {20103, "Path was not found."},
-        {20105, "Attempt was made to dynamically link to a task, or there was a sharing or network-protection error."},
+        {20105, "Attempt was made to dynamically link to a task, or there was a sharing or "
+                "network-protection error."},
         {20106, "Library required separate data segments for each task."},
         {20108, "There was insufficient memory to start the application."},
         {20110, "Windows version was incorrect."},
-        {20111, "Executable file was invalid. Either it was not a Windows application or there was an error in the .EXE image."},
+        {20111, "Executable file was invalid. Either it was not a Windows application or there was an error "
+                "in the .EXE image."},
         {20112, "Application was designed for a different operating system."},
         {20201, "Remote procedure not registered to application."},
     };
     return table;
 }
 
-}  // namespace
+} // namespace
 
 std::string ErrorMnemonic(int code) {
     if (code == 0) {

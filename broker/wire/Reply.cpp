@@ -12,7 +12,7 @@ void AppendSegment(std::string& out, std::string_view segment) {
     out.append(segment.substr(0, len));
 }
 
-}  // namespace
+} // namespace
 
 std::string BuildReply(std::string_view data, std::string_view security, std::string_view application) {
     std::string out;

@@ -8,7 +8,8 @@ inline constexpr char kServerErrorMark = '\x18';
 
 // Builds a reply. Segments longer than 255 characters are cut to 255. A zero byte or byte 4
 // inside the data would end the reply early at the client, so each becomes a blank.
-std::string BuildReply(std::string_view data, std::string_view security = {}, std::string_view application = {});
+std::string BuildReply(std::string_view data, std::string_view security = {},
+                       std::string_view application = {});
 
 // A reply whose data is byte 24 followed by the message: an error reported by the server.
 std::string BuildErrorReply(std::string_view message);

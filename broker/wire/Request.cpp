@@ -37,7 +37,7 @@ void AppendEntries(std::string& out, int w, std::vector<TWireEntry>& entries) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool AppendArgument(std::string& out, int w, TWireArgument& arg) {
     switch (arg.PType) {
@@ -171,7 +171,9 @@ TWireArgument ReadArgument(TRequestReader& r, int w) {
     case '0':
     case '1':
     case '5':
-        arg.PType = kind == '0' ? TParamType::literal : kind == '1' ? TParamType::reference : TParamType::stream;
+        arg.PType = kind == '0'   ? TParamType::literal
+                    : kind == '1' ? TParamType::reference
+                                  : TParamType::stream;
         arg.Value = r.LCounted(w, "argument value");
         break;
     case '2':
@@ -179,7 +181,7 @@ TWireArgument ReadArgument(TRequestReader& r, int w) {
         arg.PType = kind == '2' ? TParamType::list : TParamType::global;
         std::string sub = r.LCounted(w, "list subscript");
         if (sub.empty() && r.Peek("list end") == 'f') {
-            break;  // a list without entries
+            break; // a list without entries
         }
         arg.Entries.push_back({std::move(sub), r.LCounted(w, "list value")});
         while (r.Peek("list entry") == 't') {
@@ -245,7 +247,7 @@ TParsedRequest ReadRequest(TRequestReader& r) {
     return req;
 }
 
-}  // namespace
+} // namespace
 
 TParseOutcome ParseRequest(std::string_view buffer) {
     TParseOutcome out;

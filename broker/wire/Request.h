@@ -25,8 +25,8 @@ enum class TRequestKind { Connect, Call, Goodbye };
 struct TParsedRequest {
     TRequestKind Kind = TRequestKind::Call;
     int CountWidth = 3;
-    std::string RpcVersion;   // calls only
-    std::string Procedure;    // "TCPConnect" and "#BYE#" for the other two kinds
+    std::string RpcVersion; // calls only
+    std::string Procedure;  // "TCPConnect" and "#BYE#" for the other two kinds
     // Values exactly as sent: a list value of byte 1 is still byte 1 here. A call whose
     // argument area is only "4f" has no arguments.
     std::vector<TWireArgument> Arguments;
@@ -43,7 +43,7 @@ struct TParseOutcome {
     // ran past the data that was sent; the caller decides how long to wait for more.
     std::size_t Consumed = 0;
     TParsedRequest Request;
-    std::string Fault;  // what did not parse (Malformed) or what is still missing (Incomplete)
+    std::string Fault; // what did not parse (Malformed) or what is still missing (Incomplete)
 };
 
 // Reads one request from the front of `buffer`.

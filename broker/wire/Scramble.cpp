@@ -55,7 +55,8 @@ std::array<std::string, kScrambleRows> ParseScrambleTable(std::string_view fileT
 }
 
 const std::array<std::string, kScrambleRows>& ScrambleTable() {
-    static const auto table = ParseScrambleTable(std::string_view(kScrambleTableFile, kScrambleTableFileSize));
+    static const auto table =
+        ParseScrambleTable(std::string_view(kScrambleTableFile, kScrambleTableFileSize));
     return table;
 }
 
@@ -71,12 +72,13 @@ std::string Substitute(std::string_view text, const std::string& from, const std
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string ScrambleWithRows(std::string_view text, int sourceRow, int targetRow) {
     const auto& table = ScrambleTable();
     std::string out(1, static_cast<char>(sourceRow + 32));
-    out += Substitute(text, table[static_cast<std::size_t>(sourceRow)], table[static_cast<std::size_t>(targetRow)]);
+    out += Substitute(text, table[static_cast<std::size_t>(sourceRow)],
+                      table[static_cast<std::size_t>(targetRow)]);
     out.push_back(static_cast<char>(targetRow + 32));
     return out;
 }
@@ -100,7 +102,7 @@ std::string UnscrambleText(std::string_view scrambled) {
     const int a = static_cast<unsigned char>(scrambled.front()) - 32;
     const int b = static_cast<unsigned char>(scrambled.back()) - 32;
     if (a < 0 || a >= kScrambleRows || b < 0 || b >= kScrambleRows) {
-        return {};  // not a scrambled text: nothing can be read from it
+        return {}; // not a scrambled text: nothing can be read from it
     }
     const auto& table = ScrambleTable();
     return Substitute(scrambled.substr(1, scrambled.size() - 2), table[static_cast<std::size_t>(b)],

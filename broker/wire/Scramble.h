@@ -6,7 +6,7 @@
 #include <string_view>
 
 inline constexpr int kScrambleRows = 20;
-inline constexpr int kScrambleRowLength = 94;  // codes 32 to 126 without the caret
+inline constexpr int kScrambleRowLength = 94; // codes 32 to 126 without the caret
 
 // Marker for the source row, the substituted text, marker for the target row.
 std::string ScrambleText(std::string_view text);

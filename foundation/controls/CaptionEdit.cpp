@@ -2,8 +2,7 @@
 
 #include <QLabel>
 
-QLabel* PlaceCaptionLabel(QWidget* control, QPointer<QLabel>& label, const QString& caption)
-{
+QLabel* PlaceCaptionLabel(QWidget* control, QPointer<QLabel>& label, const QString& caption) {
     control->setAccessibleName(caption);
     QWidget* parent = control->parentWidget();
     if (!parent)
@@ -11,8 +10,9 @@ QLabel* PlaceCaptionLabel(QWidget* control, QPointer<QLabel>& label, const QStri
     if (!label || label->parentWidget() != parent) {
         delete label;
         label = new QLabel(parent);
-        label->setObjectName(control->objectName().isEmpty() ? QStringLiteral("CaptionLabel")
-                                                             : control->objectName() + QStringLiteral("Caption"));
+        label->setObjectName(control->objectName().isEmpty()
+                                 ? QStringLiteral("CaptionLabel")
+                                 : control->objectName() + QStringLiteral("Caption"));
         label->setBuddy(control);
     }
     label->setText(caption);
@@ -21,13 +21,9 @@ QLabel* PlaceCaptionLabel(QWidget* control, QPointer<QLabel>& label, const QStri
     return label;
 }
 
-TCaptionEdit::TCaptionEdit(QWidget* parent)
-    : QLineEdit(parent)
-{
-}
+TCaptionEdit::TCaptionEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void TCaptionEdit::SetCaption(const QString& caption)
-{
+void TCaptionEdit::SetCaption(const QString& caption) {
     FCaption = caption;
     PlaceCaptionLabel(this, FCaptionLabel, caption);
 }

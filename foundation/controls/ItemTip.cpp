@@ -12,8 +12,7 @@
 
 namespace {
 
-QTextOption TabbedOption(const QList<int>& tabStops)
-{
+QTextOption TabbedOption(const QList<int>& tabStops) {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -26,13 +25,11 @@ QTextOption TabbedOption(const QList<int>& tabStops)
 
 } // namespace
 
-void DrawTabbedText(QPainter& painter, const QRect& rect, const QString& text, const QList<int>& tabStops)
-{
+void DrawTabbedText(QPainter& painter, const QRect& rect, const QString& text, const QList<int>& tabStops) {
     painter.drawText(QRectF(rect.adjusted(2, 0, 0, 0)), text, TabbedOption(tabStops));
 }
 
-int TabbedTextWidth(const QFont& font, const QString& text, const QList<int>& tabStops)
-{
+int TabbedTextWidth(const QFont& font, const QString& text, const QList<int>& tabStops) {
     QTextLayout layout(text, font);
     layout.setTextOption(TabbedOption(tabStops));
     layout.beginLayout();
@@ -47,30 +44,26 @@ int TabbedTextWidth(const QFont& font, const QString& text, const QList<int>& ta
 }
 
 namespace {
-QPointer<TItemTip>& SharedTip()
-{
+QPointer<TItemTip>& SharedTip() {
     static QPointer<TItemTip> tip;
     return tip;
 }
 } // namespace
 
-TItemTip* TItemTip::Instance()
-{
+TItemTip* TItemTip::Instance() {
     if (!SharedTip())
         SharedTip() = new TItemTip();
     return SharedTip();
 }
 
-TItemTip* TItemTip::Existing()
-{
+TItemTip* TItemTip::Existing() {
     return SharedTip();
 }
 
 TItemTip::TItemTip()
     // Clicks go through the tip to the list row it covers.
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::WindowTransparentForInput)
-{
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput) {
     setObjectName(QStringLiteral("ItemTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -80,8 +73,7 @@ TItemTip::TItemTip()
 
 void TItemTip::ShowFor(QWidget* owner, int row, const QRect& rowRect, int minWidth, const QString& text,
                        const QList<int>& tabStops, const QFont& font, const QColor& background,
-                       const QColor& foreground)
-{
+                       const QColor& foreground) {
     FOwner = owner;
     FRow = row;
     FText = text;
@@ -104,8 +96,7 @@ void TItemTip::ShowFor(QWidget* owner, int row, const QRect& rowRect, int minWid
     update();
 }
 
-void TItemTip::HideFor(const QWidget* owner)
-{
+void TItemTip::HideFor(const QWidget* owner) {
     if (FOwner != owner)
         return;
     hide();
@@ -113,8 +104,7 @@ void TItemTip::HideFor(const QWidget* owner)
     FRow = -1;
 }
 
-void TItemTip::paintEvent(QPaintEvent*)
-{
+void TItemTip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), FBackground);
     painter.setPen(QColor(Qt::black));

@@ -19,7 +19,8 @@ public:
     // Covers rowRect (global coordinates) of owner with text; at least as wide as
     // minWidth, wider (text width + 4) when the text needs it, kept on the screen.
     void ShowFor(QWidget* owner, int row, const QRect& rowRect, int minWidth, const QString& text,
-                 const QList<int>& tabStops, const QFont& font, const QColor& background, const QColor& foreground);
+                 const QList<int>& tabStops, const QFont& font, const QColor& background,
+                 const QColor& foreground);
     void HideFor(const QWidget* owner);
     QWidget* Owner() const { return FOwner; }
     int Row() const { return FRow; }
@@ -40,6 +41,7 @@ private:
 };
 
 // Draws text on one line at x + 2 with tabs expanded at the stops (pixels from the text start).
-void DrawTabbedText(class QPainter& painter, const QRect& rect, const QString& text, const QList<int>& tabStops);
+void DrawTabbedText(class QPainter& painter, const QRect& rect, const QString& text,
+                    const QList<int>& tabStops);
 // Width of text drawn that way.
 int TabbedTextWidth(const QFont& font, const QString& text, const QList<int>& tabStops);

@@ -6,8 +6,7 @@
 #include <cfenv>
 #include <cmath>
 
-int RoundHalfEven(double value)
-{
+int RoundHalfEven(double value) {
     // std::nearbyint rounds in the current mode; the default mode sends halves to even.
     const int saved = std::fegetround();
     std::fesetround(FE_TONEAREST);
@@ -16,13 +15,9 @@ int RoundHalfEven(double value)
     return static_cast<int>(rounded);
 }
 
-TKDAutoPanel::TKDAutoPanel(QWidget* parent)
-    : QFrame(parent)
-{
-}
+TKDAutoPanel::TKDAutoPanel(QWidget* parent) : QFrame(parent) {}
 
-void TKDAutoPanel::RecordSizeRatios()
-{
+void TKDAutoPanel::RecordSizeRatios() {
     FRatios.clear();
     const QRect client = contentsRect();
     if (client.width() <= 0 || client.height() <= 0)
@@ -31,8 +26,7 @@ void TKDAutoPanel::RecordSizeRatios()
     FRecorded = true;
 }
 
-void TKDAutoPanel::RecordChildren(QWidget* container, int clientWidth, int clientHeight)
-{
+void TKDAutoPanel::RecordChildren(QWidget* container, int clientWidth, int clientHeight) {
     for (QObject* object : container->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow())
@@ -45,8 +39,7 @@ void TKDAutoPanel::RecordChildren(QWidget* container, int clientWidth, int clien
     }
 }
 
-void TKDAutoPanel::ApplySizeRatios()
-{
+void TKDAutoPanel::ApplySizeRatios() {
     const QRect client = contentsRect();
     for (const TSizeRatio& ratio : FRatios) {
         QWidget* child = ratio.Control;
@@ -63,15 +56,13 @@ void TKDAutoPanel::ApplySizeRatios()
     }
 }
 
-void TKDAutoPanel::showEvent(QShowEvent* event)
-{
+void TKDAutoPanel::showEvent(QShowEvent* event) {
     if (!FRecorded)
         RecordSizeRatios();
     QFrame::showEvent(event);
 }
 
-void TKDAutoPanel::resizeEvent(QResizeEvent* event)
-{
+void TKDAutoPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (FRecorded)
         ApplySizeRatios();

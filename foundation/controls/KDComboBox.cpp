@@ -14,9 +14,7 @@
 
 #include <algorithm>
 
-TKDComboBox::TKDComboBox(QWidget* parent)
-    : QWidget(parent)
-{
+TKDComboBox::TKDComboBox(QWidget* parent) : QWidget(parent) {
     FEdit = new QLineEdit(this);
     FEdit->setObjectName(QStringLiteral("edit"));
     FButton = new QToolButton(this);
@@ -44,27 +42,23 @@ TKDComboBox::TKDComboBox(QWidget* parent)
 
 TKDComboBox::~TKDComboBox() = default;
 
-void TKDComboBox::SetItems(const QStringList& records)
-{
+void TKDComboBox::SetItems(const QStringList& records) {
     FList->SetItems(records);
     FLastMatch.clear();
     FLastTyped.clear();
 }
 
-void TKDComboBox::ClearItems()
-{
+void TKDComboBox::ClearItems() {
     SetItems({});
 }
 
-void TKDComboBox::SetCaption(const QString& caption)
-{
+void TKDComboBox::SetCaption(const QString& caption) {
     FList->FCaption = caption;
     ::PlaceCaptionLabel(this, FList->FCaptionLabel, caption);
     FEdit->setAccessibleName(caption);
 }
 
-void TKDComboBox::SetStyle(TKDComboStyle style)
-{
+void TKDComboBox::SetStyle(TKDComboStyle style) {
     FStyle = style;
     if (style == TKDComboStyle::orcsDropDown) {
         if (!FPopup) {
@@ -92,43 +86,36 @@ void TKDComboBox::SetStyle(TKDComboStyle style)
     LayoutParts();
 }
 
-QWidget* TKDComboBox::DropDownWindow() const
-{
+QWidget* TKDComboBox::DropDownWindow() const {
     return FStyle == TKDComboStyle::orcsDropDown ? FPopup : nullptr;
 }
 
-void TKDComboBox::SetCharsNeedMatch(int count)
-{
+void TKDComboBox::SetCharsNeedMatch(int count) {
     FCharsNeedMatch = std::clamp(count, 1, 15);
 }
 
-void TKDComboBox::SetMaxLength(int length)
-{
+void TKDComboBox::SetMaxLength(int length) {
     FMaxLength = std::max(0, length);
     FEdit->setMaxLength(FMaxLength == 0 ? 32767 : FMaxLength);
 }
 
-QString TKDComboBox::Text() const
-{
+QString TKDComboBox::Text() const {
     return FEdit->text();
 }
 
-void TKDComboBox::SetText(const QString& text)
-{
+void TKDComboBox::SetText(const QString& text) {
     FSettingText = true;
     FEdit->setText(text);
     FSettingText = false;
 }
 
-void TKDComboBox::SetTextAutoComplete(const QString& text)
-{
+void TKDComboBox::SetTextAutoComplete(const QString& text) {
     SetText(text);
     FEdit->setCursorPosition(static_cast<int>(FEdit->text().size()));
     RunTypingMatch();
 }
 
-void TKDComboBox::SetItemIndex(int index)
-{
+void TKDComboBox::SetItemIndex(int index) {
     SelectSilently(index);
     const int selected = FList->ItemIndex();
     ShowItemInEdit(selected);
@@ -136,21 +123,18 @@ void TKDComboBox::SetItemIndex(int index)
     FLastTyped = FLastMatch;
 }
 
-int TKDComboBox::SelectByID(const QString& code)
-{
+int TKDComboBox::SelectByID(const QString& code) {
     const int index = FList->FStrings.IndexOfCode(code, FList->Delimiter());
     if (index >= 0)
         SetItemIndex(index);
     return index;
 }
 
-bool TKDComboBox::DroppedDown() const
-{
+bool TKDComboBox::DroppedDown() const {
     return FStyle == TKDComboStyle::orcsDropDown && FPopup && FPopup->isVisible();
 }
 
-void TKDComboBox::SetDroppedDown(bool dropped)
-{
+void TKDComboBox::SetDroppedDown(bool dropped) {
     if (FStyle != TKDComboStyle::orcsDropDown || !FPopup)
         return;
     if (dropped == DroppedDown())
@@ -174,8 +158,7 @@ void TKDComboBox::SetDroppedDown(bool dropped)
     }
 }
 
-void TKDComboBox::SetColor(const QColor& color)
-{
+void TKDComboBox::SetColor(const QColor& color) {
     for (QWidget* part : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FList)}) {
         QPalette colours = part->palette();
         colours.setColor(QPalette::Base, color);
@@ -183,24 +166,21 @@ void TKDComboBox::SetColor(const QColor& color)
     }
 }
 
-QSize TKDComboBox::sizeHint() const
-{
+QSize TKDComboBox::sizeHint() const {
     const QSize edit = FEdit->sizeHint();
     if (FStyle == TKDComboStyle::orcsDropDown)
         return {edit.width() + edit.height(), edit.height()};
     return {edit.width(), edit.height() + FList->sizeHint().height()};
 }
 
-QSize TKDComboBox::minimumSizeHint() const
-{
+QSize TKDComboBox::minimumSizeHint() const {
     const QSize edit = FEdit->minimumSizeHint();
     if (FStyle == TKDComboStyle::orcsDropDown)
         return {edit.width() + edit.height(), edit.height()};
     return {edit.width(), edit.height() * 3};
 }
 
-void TKDComboBox::LayoutParts()
-{
+void TKDComboBox::LayoutParts() {
     const int editHeight = FEdit->sizeHint().height();
     if (FStyle == TKDComboStyle::orcsDropDown) {
         const int button = std::min(editHeight, width());
@@ -212,50 +192,42 @@ void TKDComboBox::LayoutParts()
     }
 }
 
-void TKDComboBox::PlacePopup()
-{
+void TKDComboBox::PlacePopup() {
     const int rowHeight = FList->Count() > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
     const int rows = std::max(1, std::min(FDropDownCount, FList->Count()));
     FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rowHeight * rows + 5)));
 }
 
-void TKDComboBox::resizeEvent(QResizeEvent* event)
-{
+void TKDComboBox::resizeEvent(QResizeEvent* event) {
     LayoutParts();
     QWidget::resizeEvent(event);
 }
 
-void TKDComboBox::moveEvent(QMoveEvent* event)
-{
+void TKDComboBox::moveEvent(QMoveEvent* event) {
     SetDroppedDown(false);
     QWidget::moveEvent(event);
 }
 
-void TKDComboBox::focusInEvent(QFocusEvent* event)
-{
+void TKDComboBox::focusInEvent(QFocusEvent* event) {
     FEdit->setFocus(event->reason());
 }
 
-void TKDComboBox::SelectSilently(int index)
-{
+void TKDComboBox::SelectSilently(int index) {
     FList->SetItemIndex(index);
     if (index >= 0 && index < FList->Count())
         FList->scrollToItem(FList->item(index), QAbstractItemView::PositionAtTop);
 }
 
-void TKDComboBox::ShowItemInEdit(int index)
-{
+void TKDComboBox::ShowItemInEdit(int index) {
     SetText(index >= 0 ? FList->DisplayText(index) : QString());
 }
 
-void TKDComboBox::EditTextEdited(const QString&)
-{
+void TKDComboBox::EditTextEdited(const QString&) {
     if (!FSettingText)
         RunTypingMatch();
 }
 
-void TKDComboBox::RunTypingMatch()
-{
+void TKDComboBox::RunTypingMatch() {
     const QString text = FEdit->text();
     const int cursor = FEdit->cursorPosition();
     if (!FListItemsOnly && !text.isEmpty() && cursor == 0)
@@ -277,7 +249,8 @@ void TKDComboBox::RunTypingMatch()
         const QString display = FList->DisplayText(index);
         SetText(display);
         // The completed part stays selected so the next key replaces it.
-        FEdit->setSelection(static_cast<int>(display.size()), static_cast<int>(typed.size() - display.size()));
+        FEdit->setSelection(static_cast<int>(display.size()),
+                            static_cast<int>(typed.size() - display.size()));
         FLastTyped = typed;
         FLastMatch = display;
         emit Changed();
@@ -289,7 +262,8 @@ void TKDComboBox::RunTypingMatch()
         SelectSilently(last);
         SetText(FLastMatch);
         const int typedLength = static_cast<int>(std::min(FLastTyped.size(), FLastMatch.size()));
-        FEdit->setSelection(static_cast<int>(FLastMatch.size()), typedLength - static_cast<int>(FLastMatch.size()));
+        FEdit->setSelection(static_cast<int>(FLastMatch.size()),
+                            typedLength - static_cast<int>(FLastMatch.size()));
         return;
     }
     SelectSilently(-1);
@@ -300,8 +274,7 @@ void TKDComboBox::RunTypingMatch()
     emit Changed();
 }
 
-void TKDComboBox::MoveSelection(int delta)
-{
+void TKDComboBox::MoveSelection(int delta) {
     if (FList->Count() == 0)
         return;
     if (FStyle == TKDComboStyle::orcsDropDown && !DroppedDown())
@@ -319,10 +292,11 @@ void TKDComboBox::MoveSelection(int delta)
     emit Changed();
 }
 
-bool TKDComboBox::HandleEditKey(QKeyEvent* event)
-{
-    const int page = std::max(1, (FStyle == TKDComboStyle::orcsDropDown ? std::min(FDropDownCount, FList->Count())
-                                                                          : FList->VisibleRows()) - 1);
+bool TKDComboBox::HandleEditKey(QKeyEvent* event) {
+    const int page =
+        std::max(1, (FStyle == TKDComboStyle::orcsDropDown ? std::min(FDropDownCount, FList->Count())
+                                                           : FList->VisibleRows()) -
+                        1);
     switch (event->key()) {
     case Qt::Key_Up:
         MoveSelection(-1);
@@ -347,8 +321,9 @@ bool TKDComboBox::HandleEditKey(QKeyEvent* event)
         // The completed part goes first; the key then deletes as usual and the
         // shorter text is matched again.
         const int cursor = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
-        const bool wholeSelection = FEdit->hasSelectedText() && FEdit->selectionStart() == 0
-            && FEdit->selectedText().size() == FEdit->text().size() && FEdit->cursorPosition() != 0;
+        const bool wholeSelection = FEdit->hasSelectedText() && FEdit->selectionStart() == 0 &&
+                                    FEdit->selectedText().size() == FEdit->text().size() &&
+                                    FEdit->cursorPosition() != 0;
         if (!wholeSelection) {
             SetText(FEdit->text().left(cursor));
             FEdit->setCursorPosition(cursor);
@@ -367,8 +342,7 @@ bool TKDComboBox::HandleEditKey(QKeyEvent* event)
     }
 }
 
-void TKDComboBox::PickFromList(int row)
-{
+void TKDComboBox::PickFromList(int row) {
     if (row < 0)
         return;
     ShowItemInEdit(row);
@@ -380,33 +354,30 @@ void TKDComboBox::PickFromList(int row)
     // Changed follows from the list once it reports the new selection.
 }
 
-void TKDComboBox::ListChanged()
-{
+void TKDComboBox::ListChanged() {
     emit Changed();
 }
 
-void TKDComboBox::FocusLeft(QFocusEvent* event)
-{
+void TKDComboBox::FocusLeft(QFocusEvent* event) {
     QWidget* next = QApplication::focusWidget();
     if (ContainsFocusWidget(next))
         return;
     SetDroppedDown(false);
     // Only a move to another control of the same form is an exit; the form losing
     // activation or closing leaves the combo as the form's current control.
-    const bool otherControl = next && next->window() == window() && event->reason() != Qt::ActiveWindowFocusReason;
+    const bool otherControl =
+        next && next->window() == window() && event->reason() != Qt::ActiveWindowFocusReason;
     if (FInsideCombo && otherControl) {
         FInsideCombo = false;
         emit Exited();
     }
 }
 
-bool TKDComboBox::ContainsFocusWidget(QWidget* widget) const
-{
+bool TKDComboBox::ContainsFocusWidget(QWidget* widget) const {
     return widget && (widget == this || isAncestorOf(widget) || (FPopup && FPopup->isAncestorOf(widget)));
 }
 
-bool TKDComboBox::eventFilter(QObject* watched, QEvent* event)
-{
+bool TKDComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FEdit) {
         switch (event->type()) {
         case QEvent::KeyPress:

@@ -21,14 +21,10 @@ namespace {
 // Draws each row as one line 2 pixels from the left, tabs expanded at the list's stops.
 class TTabbedDelegate : public QStyledItemDelegate {
 public:
-    explicit TTabbedDelegate(TKDListBox* list)
-        : QStyledItemDelegate(list)
-        , FList(list)
-    {
-    }
+    explicit TTabbedDelegate(TKDListBox* list) : QStyledItemDelegate(list), FList(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
         const QString text = item.text;
@@ -51,9 +47,7 @@ private:
 } // namespace
 
 TKDListBox::TKDListBox(QWidget* parent)
-    : QListWidget(parent)
-    , FItemTipColor(QApplication::palette().color(QPalette::ToolTipBase))
-{
+    : QListWidget(parent), FItemTipColor(QApplication::palette().color(QPalette::ToolTipBase)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new TTabbedDelegate(this));
     setMouseTracking(true);
@@ -62,13 +56,11 @@ TKDListBox::TKDListBox(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideItemTip(); });
 }
 
-TKDListBox::~TKDListBox()
-{
+TKDListBox::~TKDListBox() {
     HideItemTip();
 }
 
-void TKDListBox::SetItems(const QStringList& records)
-{
+void TKDListBox::SetItems(const QStringList& records) {
     HideItemTip();
     // records may be this list's own lines: take them before clearing.
     const QStringList lines = records;
@@ -81,13 +73,11 @@ void TKDListBox::SetItems(const QStringList& records)
     Rebuild();
 }
 
-int TKDListBox::AddItem(const QString& record)
-{
+int TKDListBox::AddItem(const QString& record) {
     return InsertItem(Count(), record);
 }
 
-int TKDListBox::InsertItem(int index, const QString& record)
-{
+int TKDListBox::InsertItem(int index, const QString& record) {
     const int selected = ItemIndex();
     const QString display = KDDisplayText(record, FDelimiter, FPieces, !FTabs.isEmpty());
     const int at = FStrings.Insert(index, record, display, FSorted);
@@ -100,8 +90,7 @@ int TKDListBox::InsertItem(int index, const QString& record)
     return at;
 }
 
-void TKDListBox::DeleteItem(int index)
-{
+void TKDListBox::DeleteItem(int index) {
     if (index < 0 || index >= Count())
         return;
     HideItemTip();
@@ -117,55 +106,46 @@ void TKDListBox::DeleteItem(int index)
     }
 }
 
-void TKDListBox::ClearItems()
-{
+void TKDListBox::ClearItems() {
     SetItems({});
 }
 
-QString TKDListBox::Record(int index) const
-{
+QString TKDListBox::Record(int index) const {
     return index >= 0 && index < Count() ? FStrings.Record(index) : QString();
 }
 
-QString TKDListBox::DisplayText(int index) const
-{
+QString TKDListBox::DisplayText(int index) const {
     return index >= 0 && index < Count() ? FStrings.Display(index) : QString();
 }
 
-void TKDListBox::SetDelimiter(QChar delimiter)
-{
+void TKDListBox::SetDelimiter(QChar delimiter) {
     FDelimiter = delimiter;
     Rebuild();
 }
 
-void TKDListBox::SetPieces(const QString& pieces)
-{
+void TKDListBox::SetPieces(const QString& pieces) {
     FPiecesText = pieces;
     FPieces = ParsePieceNumbers(pieces);
     Rebuild();
 }
 
-void TKDListBox::SetTabPositions(const QString& positions)
-{
+void TKDListBox::SetTabPositions(const QString& positions) {
     FTabs = ParseTabPositions(positions); // throws, leaving the previous stops
     FTabText = positions;
     Rebuild();
 }
 
-void TKDListBox::SetTabPosInPixels(bool inPixels)
-{
+void TKDListBox::SetTabPosInPixels(bool inPixels) {
     FTabPosInPixels = inPixels;
     viewport()->update();
 }
 
-int TKDListBox::CharacterUnit() const
-{
+int TKDListBox::CharacterUnit() const {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return QFontMetrics(font()).horizontalAdvance(letters) / 52 + 1;
 }
 
-QList<int> TKDListBox::TabStopPixels() const
-{
+QList<int> TKDListBox::TabStopPixels() const {
     QList<int> stops;
     const int unit = FTabPosInPixels ? 1 : CharacterUnit();
     for (const int stop : FTabs)
@@ -173,8 +153,7 @@ QList<int> TKDListBox::TabStopPixels() const
     return stops;
 }
 
-void TKDListBox::SetSorted(bool sorted)
-{
+void TKDListBox::SetSorted(bool sorted) {
     if (FSorted == sorted)
         return;
     FSorted = sorted;
@@ -182,51 +161,43 @@ void TKDListBox::SetSorted(bool sorted)
         Rebuild();
 }
 
-void TKDListBox::SetCaption(const QString& caption)
-{
+void TKDListBox::SetCaption(const QString& caption) {
     FCaption = caption;
     PlaceCaptionLabel();
 }
 
-void TKDListBox::PlaceCaptionLabel()
-{
+void TKDListBox::PlaceCaptionLabel() {
     ::PlaceCaptionLabel(this, FCaptionLabel, FCaption);
 }
 
-int TKDListBox::ItemIndex() const
-{
+int TKDListBox::ItemIndex() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
 }
 
-void TKDListBox::SetItemIndex(int index)
-{
+void TKDListBox::SetItemIndex(int index) {
     SelectRow(index);
     FLastReported = ItemIndex();
 }
 
-QString TKDListBox::ItemID() const
-{
+QString TKDListBox::ItemID() const {
     const int index = ItemIndex();
     return index < 0 ? QString() : PieceOf(FStrings.Record(index), FDelimiter, 1);
 }
 
-int TKDListBox::SelectByID(const QString& code)
-{
+int TKDListBox::SelectByID(const QString& code) {
     const int index = FStrings.IndexOfCode(code, FDelimiter);
     if (index >= 0)
         SetItemIndex(index);
     return index;
 }
 
-int TKDListBox::VisibleRows() const
-{
+int TKDListBox::VisibleRows() const {
     const int rowHeight = Count() > 0 ? sizeHintForRow(0) : fontMetrics().height();
     return std::max(1, rowHeight > 0 ? viewport()->height() / rowHeight : 1);
 }
 
-void TKDListBox::Rebuild()
-{
+void TKDListBox::Rebuild() {
     const int selected = ItemIndex();
     // Recompute every display text; a sorted list is re-sorted by the new texts.
     const QStringList records = FStrings.Records();
@@ -236,7 +207,8 @@ void TKDListBox::Rebuild()
     int copiesBefore = -1;
     if (selected >= 0 && selected < records.size()) {
         selectedRecord = records.at(selected);
-        copiesBefore = static_cast<int>(std::count(records.begin(), records.begin() + selected, selectedRecord));
+        copiesBefore =
+            static_cast<int>(std::count(records.begin(), records.begin() + selected, selectedRecord));
     }
     FStrings.Clear();
     for (const QString& record : records)
@@ -255,8 +227,7 @@ void TKDListBox::Rebuild()
     viewport()->update();
 }
 
-void TKDListBox::SelectRow(int rowIndex)
-{
+void TKDListBox::SelectRow(int rowIndex) {
     const QSignalBlocker blocker(this);
     if (rowIndex < 0 || rowIndex >= Count()) {
         clearSelection();
@@ -267,8 +238,7 @@ void TKDListBox::SelectRow(int rowIndex)
     scrollToItem(item(rowIndex));
 }
 
-void TKDListBox::ReportSelection()
-{
+void TKDListBox::ReportSelection() {
     const int index = ItemIndex();
     if (index == FLastReported)
         return;
@@ -276,8 +246,7 @@ void TKDListBox::ReportSelection()
     emit Changed();
 }
 
-void TKDListBox::MoveFocusMark(int rowIndex)
-{
+void TKDListBox::MoveFocusMark(int rowIndex) {
     if (Count() == 0)
         return;
     rowIndex = std::clamp(rowIndex, 0, Count() - 1);
@@ -285,8 +254,7 @@ void TKDListBox::MoveFocusMark(int rowIndex)
     scrollToItem(item(rowIndex));
 }
 
-void TKDListBox::keyPressEvent(QKeyEvent* event)
-{
+void TKDListBox::keyPressEvent(QKeyEvent* event) {
     const int current = currentRow() >= 0 ? currentRow() : ItemIndex();
     const int page = std::max(1, VisibleRows() - 1);
     switch (event->key()) {
@@ -326,8 +294,7 @@ void TKDListBox::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void TKDListBox::mousePressEvent(QMouseEvent* event)
-{
+void TKDListBox::mousePressEvent(QMouseEvent* event) {
     if (focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) {
@@ -345,14 +312,12 @@ void TKDListBox::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void TKDListBox::mouseMoveEvent(QMouseEvent* event)
-{
+void TKDListBox::mouseMoveEvent(QMouseEvent* event) {
     UpdateItemTip(event->position().toPoint());
     event->accept();
 }
 
-void TKDListBox::UpdateItemTip(const QPoint& viewportPos)
-{
+void TKDListBox::UpdateItemTip(const QPoint& viewportPos) {
     if (!FItemTipEnable || !QApplication::activeWindow()) {
         HideItemTip();
         return;
@@ -383,33 +348,28 @@ void TKDListBox::UpdateItemTip(const QPoint& viewportPos)
                  selected ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::ToolTipText));
 }
 
-void TKDListBox::HideItemTip()
-{
+void TKDListBox::HideItemTip() {
     if (TItemTip* tip = TItemTip::Existing())
         tip->HideFor(this);
 }
 
-void TKDListBox::leaveEvent(QEvent* event)
-{
+void TKDListBox::leaveEvent(QEvent* event) {
     HideItemTip();
     QListWidget::leaveEvent(event);
 }
 
-void TKDListBox::hideEvent(QHideEvent* event)
-{
+void TKDListBox::hideEvent(QHideEvent* event) {
     HideItemTip();
     QListWidget::hideEvent(event);
 }
 
-bool TKDListBox::viewportEvent(QEvent* event)
-{
+bool TKDListBox::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         HideItemTip();
     return QListWidget::viewportEvent(event);
 }
 
-void TKDListBox::changeEvent(QEvent* event)
-{
+void TKDListBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ParentChange && !FCaption.isEmpty())
         PlaceCaptionLabel();
     QListWidget::changeEvent(event);

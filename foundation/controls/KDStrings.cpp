@@ -6,8 +6,7 @@
 
 namespace {
 
-QList<int> ParseNumberList(const QString& text, bool skipBelowOne)
-{
+QList<int> ParseNumberList(const QString& text, bool skipBelowOne) {
     QList<int> numbers;
     for (const QString& part : text.split(QLatin1Char(','))) {
         if (numbers.size() >= KDMaxPieceSettings)
@@ -21,20 +20,17 @@ QList<int> ParseNumberList(const QString& text, bool skipBelowOne)
     return numbers;
 }
 
-bool IsTrailingSeparator(QChar c)
-{
+bool IsTrailingSeparator(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 } // namespace
 
-QList<int> ParsePieceNumbers(const QString& text)
-{
+QList<int> ParsePieceNumbers(const QString& text) {
     return ParseNumberList(text, true);
 }
 
-QList<int> ParseTabPositions(const QString& text)
-{
+QList<int> ParseTabPositions(const QString& text) {
     const QList<int> stops = ParseNumberList(text, false);
     for (int i = 1; i < stops.size(); ++i) {
         if (std::abs(stops.at(i)) <= std::abs(stops.at(i - 1)))
@@ -43,8 +39,7 @@ QList<int> ParseTabPositions(const QString& text)
     return stops;
 }
 
-QString KDDisplayText(const QString& record, QChar delimiter, const QList<int>& pieces, bool useTabs)
-{
+QString KDDisplayText(const QString& record, QChar delimiter, const QList<int>& pieces, bool useTabs) {
     if (pieces.isEmpty())
         return record;
     const QChar separator = useTabs ? QLatin1Char('\t') : QLatin1Char(' ');
@@ -60,8 +55,7 @@ QString KDDisplayText(const QString& record, QChar delimiter, const QList<int>& 
     return display;
 }
 
-int TKDStrings::Insert(int index, const QString& record, const QString& display, bool sorted)
-{
+int TKDStrings::Insert(int index, const QString& record, const QString& display, bool sorted) {
     if (sorted) {
         // After the last display text that does not sort after this one, so equal
         // texts keep the order they were added in.
@@ -83,22 +77,19 @@ int TKDStrings::Insert(int index, const QString& record, const QString& display,
     return index;
 }
 
-void TKDStrings::Delete(int index)
-{
+void TKDStrings::Delete(int index) {
     if (index < 0 || index >= Count())
         return;
     FDisplays.removeAt(index);
     FRecords.removeAt(index);
 }
 
-void TKDStrings::Clear()
-{
+void TKDStrings::Clear() {
     FDisplays.clear();
     FRecords.clear();
 }
 
-int TKDStrings::IndexOf(const QString& text) const
-{
+int TKDStrings::IndexOf(const QString& text) const {
     for (int i = 0; i < Count(); ++i) {
         if (QString::compare(FDisplays.at(i), text, Qt::CaseInsensitive) == 0)
             return i;
@@ -106,8 +97,7 @@ int TKDStrings::IndexOf(const QString& text) const
     return -1;
 }
 
-int TKDStrings::IndexOfPrefix(const QString& prefix) const
-{
+int TKDStrings::IndexOfPrefix(const QString& prefix) const {
     for (int i = 0; i < Count(); ++i) {
         if (FDisplays.at(i).startsWith(prefix, Qt::CaseInsensitive))
             return i;
@@ -115,8 +105,7 @@ int TKDStrings::IndexOfPrefix(const QString& prefix) const
     return -1;
 }
 
-int TKDStrings::IndexOfCode(const QString& code, QChar delimiter) const
-{
+int TKDStrings::IndexOfCode(const QString& code, QChar delimiter) const {
     for (int i = 0; i < Count(); ++i) {
         if (PieceOf(FRecords.at(i), delimiter, 1) == code)
             return i;

@@ -42,7 +42,9 @@ public:
     // Places the record (and its display text) at index, or at its sorted position
     // (by display text, letter case ignored, after equal ones) when sorted; returns the index used.
     int Insert(int index, const QString& record, const QString& display, bool sorted);
-    int Add(const QString& record, const QString& display, bool sorted) { return Insert(Count(), record, display, sorted); }
+    int Add(const QString& record, const QString& display, bool sorted) {
+        return Insert(Count(), record, display, sorted);
+    }
     void Delete(int index);
     void Clear();
     // First display text equal to text, letter case ignored; -1 when none.

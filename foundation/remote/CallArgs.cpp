@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString TCallArg::FloatText(double value)
-{
+QString TCallArg::FloatText(double value) {
     if (std::fabs(value) < 1e-13)
         return u"0"_s;
     // Locale-independent: "." is the point whatever the workstation's number format.
@@ -17,8 +16,7 @@ QString TCallArg::FloatText(double value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-TCallArg::TCallArg(const QVariant& value)
-{
+TCallArg::TCallArg(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -60,8 +58,7 @@ TCallArg::TCallArg(const QVariant& value)
     }
 }
 
-void LoadCallArguments(TParams& params, const QString& procedure, const TCallArgs& args)
-{
+void LoadCallArguments(TParams& params, const QString& procedure, const TCallArgs& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const TCallArg& arg = args[i];
         const int index = static_cast<int>(i);
@@ -103,8 +100,8 @@ void LoadCallArguments(TParams& params, const QString& procedure, const TCallArg
         case TArgKind::Pointer:
             throw ERemoteCallError("Pointer type must be nil.");
         case TArgKind::Unsupported:
-            throw ERemoteCallError(QString(u"RPC: "_s + procedure + u" Unable to pass parameter type "_s
-                                           + QString::number(arg.KindNumber()) + u" to Broker."_s)
+            throw ERemoteCallError(QString(u"RPC: "_s + procedure + u" Unable to pass parameter type "_s +
+                                           QString::number(arg.KindNumber()) + u" to Broker."_s)
                                        .toStdString());
         }
     }

@@ -43,24 +43,27 @@ enum class TArgKind : int {
 class TCallArg {
 public:
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t>
-                 && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>)
-    TCallArg(T value)
-    {
-        FKind = sizeof(T) <= 4 && (std::is_signed_v<T> || sizeof(T) < 4) ? TArgKind::Integer : TArgKind::Int64;
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t> &&
+             !std::same_as<T, char16_t> && !std::same_as<T, char32_t>) TCallArg(T value) {
+        FKind =
+            sizeof(T) <= 4 && (std::is_signed_v<T> || sizeof(T) < 4) ? TArgKind::Integer : TArgKind::Int64;
         FText = QString::number(value);
     }
-    TCallArg(bool value) : FKind(TArgKind::Boolean), FText(value ? QStringLiteral("1") : QStringLiteral("0")) {}
+    TCallArg(bool value)
+        : FKind(TArgKind::Boolean), FText(value ? QStringLiteral("1") : QStringLiteral("0")) {}
     TCallArg(char value) : FKind(TArgKind::Char), FText(CharText(QChar::fromLatin1(value))) {}
     TCallArg(QChar value) : FKind(TArgKind::WideChar), FText(CharText(value)) {}
     TCallArg(char16_t value) : TCallArg(QChar(value)) {}
-    TCallArg(wchar_t value) : FKind(TArgKind::WideChar), FText(value == 0 ? QString() : QString::fromWCharArray(&value, 1)) {}
+    TCallArg(wchar_t value)
+        : FKind(TArgKind::WideChar), FText(value == 0 ? QString() : QString::fromWCharArray(&value, 1)) {}
     TCallArg(double value) : FKind(TArgKind::Float), FText(FloatText(value)) {}
     TCallArg(float value) : TCallArg(static_cast<double>(value)) {}
     TCallArg(const QString& text) : FKind(TArgKind::Text), FText(text) {}
-    TCallArg(const char* text) : FKind(text ? TArgKind::Text : TArgKind::Null), FText(QString::fromUtf8(text)) {}
+    TCallArg(const char* text)
+        : FKind(text ? TArgKind::Text : TArgKind::Null), FText(QString::fromUtf8(text)) {}
     TCallArg(const std::string& text) : FKind(TArgKind::Text), FText(QString::fromStdString(text)) {}
-    TCallArg(std::string_view text) : FKind(TArgKind::Text), FText(QString::fromUtf8(text.data(), qsizetype(text.size()))) {}
+    TCallArg(std::string_view text)
+        : FKind(TArgKind::Text), FText(QString::fromUtf8(text.data(), qsizetype(text.size()))) {}
     TCallArg(const QStringList& lines) : FKind(TArgKind::StringList), FLines(lines) {}
     TCallArg(std::nullptr_t) : FKind(TArgKind::Null) {}
     TCallArg(const void* pointer) : FKind(pointer ? TArgKind::Pointer : TArgKind::Null) {}

@@ -1,8 +1,8 @@
 #include "RemoteCall.h"
 
 #include "CallLog.h"
-#include "MessageBox.h"
 #include "Clock.h"
+#include "MessageBox.h"
 #include "Pieces.h"
 
 #include "broker/BusyCursor.h"
@@ -34,26 +34,22 @@ struct TLayerState {
     bool TerminationRequested = false;
 };
 
-TLayerState& State()
-{
+TLayerState& State() {
     static TLayerState state;
     return state;
 }
 
-TTelvar& Broker()
-{
+TTelvar& Broker() {
     return EnsureSharedBroker(QCoreApplication::instance());
 }
 
-void Notify(const QString& text)
-{
+void Notify(const QString& text) {
     if (State().ShowCalls && State().Notifier)
         State().Notifier(text);
 }
 
 // Runs the call now loaded in the shared broker and logs it.
-void RunLoggedCall()
-{
+void RunLoggedCall() {
     TTelvar& broker = Broker();
     const QString procedure = broker.RemoteProcedure();
     Notify(procedure);
@@ -64,7 +60,8 @@ void RunLoggedCall()
         // call would then pass for done without reaching the server, so the user is told and
         // the program ends, as after a call that lost it.
         if (!State().MainContext.isEmpty() && !State().TerminationRequested) {
-            ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption), kMbError);
+            ShowMessageBox(QString::fromLatin1(kLostConnectionText),
+                           QString::fromLatin1(kLostConnectionCaption), kMbError);
             RequestTermination();
         }
         return;
@@ -82,10 +79,12 @@ void RunLoggedCall()
     } catch (const EBrokerError&) {
         if (broker.Connected())
             throw;
-        ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption), kMbError);
+        ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption),
+                       kMbError);
         RequestTermination();
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
     entry[kCallLogTimingLine] = CallLogTimingLine(Now().time(), elapsed.count());
     AppendCallLogResults(entry, broker.Results());
@@ -93,24 +92,21 @@ void RunLoggedCall()
     Notify(QString());
 }
 
-void RunCall(const QString& procedure, const TCallArgs& args)
-{
+void RunCall(const QString& procedure, const TCallArgs& args) {
     const TBusyCursor busy;
     SetCallParams(procedure, args);
     EnsureMainContext();
     RunLoggedCall();
 }
 
-void DefaultTermination()
-{
+void DefaultTermination() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 } // namespace
 
-void SetCallParams(const QString& procedure, const TCallArgs& args)
-{
+void SetCallParams(const QString& procedure, const TCallArgs& args) {
     if (procedure.isEmpty())
         throw ERemoteCallError("No RPC Name");
     TTelvar& broker = Broker();
@@ -119,20 +115,17 @@ void SetCallParams(const QString& procedure, const TCallArgs& args)
     LoadCallArguments(broker.Param(), procedure, args);
 }
 
-void CallRemote(const QString& procedure, const TCallArgs& args)
-{
+void CallRemote(const QString& procedure, const TCallArgs& args) {
     RunCall(procedure, args);
 }
 
-QString CallRemoteLine(const QString& procedure, const TCallArgs& args)
-{
+QString CallRemoteLine(const QString& procedure, const TCallArgs& args) {
     RunCall(procedure, args);
     const QStringList& results = Broker().Results();
     return results.isEmpty() ? QString() : results.front();
 }
 
-void EnsureMainContext()
-{
+void EnsureMainContext() {
     TLayerState& state = State();
     if (state.CurrentContext == state.MainContext)
         return;
@@ -146,18 +139,15 @@ void EnsureMainContext()
     state.CurrentContext = granted ? state.MainContext : QString();
 }
 
-QString MainContext()
-{
+QString MainContext() {
     return State().MainContext;
 }
 
-QString CurrentContext()
-{
+QString CurrentContext() {
     return State().CurrentContext;
 }
 
-void OpenBrokerConnection(const QString& server, int port, bool debugMode)
-{
+void OpenBrokerConnection(const QString& server, int port, bool debugMode) {
     TTelvar& broker = Broker();
     broker.SetServer(server);
     if (port > 0)
@@ -166,8 +156,7 @@ void OpenBrokerConnection(const QString& server, int port, bool debugMode)
     broker.SetConnected(true);
 }
 
-bool SetAppContext(const QString& contextName)
-{
+bool SetAppContext(const QString& contextName) {
     const bool granted = Broker().CreateContext(contextName);
     if (granted) {
         if (State().MainContext.isEmpty())
@@ -177,8 +166,7 @@ bool SetAppContext(const QString& contextName)
     return granted;
 }
 
-ConnectArguments ParseConnectArguments(const QStringList& arguments)
-{
+ConnectArguments ParseConnectArguments(const QStringList& arguments) {
     ConnectArguments result;
     for (const QString& argument : arguments) {
         const QString upper = argument.toUpper();
@@ -195,29 +183,25 @@ ConnectArguments ParseConnectArguments(const QStringList& arguments)
     return result;
 }
 
-int PortFromText(const QString& portText)
-{
+int PortFromText(const QString& portText) {
     bool ok = false;
     const int port = portText.trimmed().toInt(&ok);
     return ok ? port : kDefaultListenerPort;
 }
 
-int ChooseServerAndPortDefault(QString& server, QString& port)
-{
+int ChooseServerAndPortDefault(QString& server, QString& port) {
     // The "Connect To" window needs a widget application; a console program takes the list.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         return signon::ChooseServerAndPort(server, port);
     return ChooseStoredServer(server, port);
 }
 
-bool ConnectFromCommandLine(const QString& contextName)
-{
+bool ConnectFromCommandLine(const QString& contextName) {
     const QStringList arguments = QCoreApplication::arguments();
     return ConnectFromCommandLine(contextName, arguments.mid(1));
 }
 
-bool ConnectFromCommandLine(const QString& contextName, const QStringList& arguments)
-{
+bool ConnectFromCommandLine(const QString& contextName, const QStringList& arguments) {
     const ConnectArguments parsed = ParseConnectArguments(arguments);
     if (parsed.ShowCalls)
         State().ShowCalls = true;
@@ -225,7 +209,8 @@ bool ConnectFromCommandLine(const QString& contextName, const QStringList& argum
     QString portText = parsed.PortText;
     if (server.isEmpty() || portText.isEmpty()) {
         const TServerChooser& chooser = State().Chooser;
-        const int outcome = chooser ? chooser(server, portText) : ChooseServerAndPortDefault(server, portText);
+        const int outcome =
+            chooser ? chooser(server, portText) : ChooseServerAndPortDefault(server, portText);
         if (outcome == 2)
             return false;
     }
@@ -241,15 +226,13 @@ bool ConnectFromCommandLine(const QString& contextName, const QStringList& argum
     }
 }
 
-TServerChooser SetServerChooser(TServerChooser chooser)
-{
+TServerChooser SetServerChooser(TServerChooser chooser) {
     TServerChooser previous = std::move(State().Chooser);
     State().Chooser = std::move(chooser);
     return previous;
 }
 
-int ChooseStoredServer(QString& server, QString& port)
-{
+int ChooseStoredServer(QString& server, QString& port) {
     for (const auto scope : {QSettings::SystemScope, QSettings::UserScope}) {
         QSettings settings(scope, u"Zelvo"_s);
         settings.beginGroup(u"Broker/Servers"_s);
@@ -265,30 +248,25 @@ int ChooseStoredServer(QString& server, QString& port)
     return 1;
 }
 
-bool ShowCalls()
-{
+bool ShowCalls() {
     return State().ShowCalls;
 }
 
-void SetShowCalls(bool on)
-{
+void SetShowCalls(bool on) {
     State().ShowCalls = on;
 }
 
-void SetCallNotifier(std::function<void(const QString&)> notifier)
-{
+void SetCallNotifier(std::function<void(const QString&)> notifier) {
     State().Notifier = std::move(notifier);
 }
 
-TTerminationHandler SetTerminationHandler(TTerminationHandler handler)
-{
+TTerminationHandler SetTerminationHandler(TTerminationHandler handler) {
     TTerminationHandler previous = std::move(State().Terminate);
     State().Terminate = std::move(handler);
     return previous;
 }
 
-void RequestTermination()
-{
+void RequestTermination() {
     State().TerminationRequested = true;
     if (State().Terminate)
         State().Terminate();
@@ -296,8 +274,7 @@ void RequestTermination()
         DefaultTermination();
 }
 
-void ResetRemoteCallLayer()
-{
+void ResetRemoteCallLayer() {
     State().MainContext.clear();
     State().CurrentContext.clear();
     State().ShowCalls = false;

@@ -11,7 +11,8 @@ std::int64_t AddUser(TDatabase& db, const TNewUser& user, const THashCost& cost)
         throw EAdminRefused("the name must be written LAST,FIRST (without \"^\")");
     for (const std::string* code : {&user.Access, &user.Verify}) {
         if (code->size() < 6 || code->find_first_of("^; ") != std::string::npos)
-            throw EAdminRefused("access and verify codes need at least 6 characters and no blanks, \"^\" or \";\"");
+            throw EAdminRefused(
+                "access and verify codes need at least 6 characters and no blanks, \"^\" or \";\"");
     }
     TTransaction tx(db);
     {
@@ -24,7 +25,8 @@ std::int64_t AddUser(TDatabase& db, const TNewUser& user, const THashCost& cost)
     std::string name = NormalizeCode(user.Name);
     TStatement insert = db.Prepare(
         "INSERT INTO users(id, name, standard_name, verify_changed, verify_expired) VALUES(?, ?, ?, ?, 1)");
-    insert.Bind(1, id).Bind(2, name).Bind(3, name).Bind(4, IsoDate(LocalDate(std::chrono::system_clock::now())));
+    insert.Bind(1, id).Bind(2, name).Bind(3, name).Bind(4,
+                                                        IsoDate(LocalDate(std::chrono::system_clock::now())));
     insert.Run();
     SetUserCodes(db, id, user.Access, user.Verify, user.Signature, cost);
     TStatement key = db.Prepare("INSERT OR IGNORE INTO user_keys(user_id, key) VALUES(?, ?)");
@@ -33,13 +35,14 @@ std::int64_t AddUser(TDatabase& db, const TNewUser& user, const THashCost& cost)
         key.Bind(1, id).Bind(2, NormalizeCode(k));
         key.Run();
     }
-    TStatement context = db.Prepare(
-        "INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
+    TStatement context =
+        db.Prepare("INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
     context.Bind(1, id);
     context.Run();
     const std::int64_t division = db.QueryInt("SELECT MIN(id) FROM divisions", 0, 0);
     if (division != 0) {
-        TStatement st = db.Prepare("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, ?, 1)");
+        TStatement st =
+            db.Prepare("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, ?, 1)");
         st.Bind(1, id).Bind(2, division);
         st.Run();
     }

@@ -16,10 +16,10 @@ public:
 };
 
 struct TNewUser {
-    std::string Name;       // LAST,FIRST
+    std::string Name; // LAST,FIRST
     std::string Access;
-    std::string Verify;     // must be changed at the first sign-on
-    std::string Signature;  // electronic signature code, may be empty
+    std::string Verify;    // must be changed at the first sign-on
+    std::string Signature; // electronic signature code, may be empty
     std::vector<std::string> Keys;
 };
 

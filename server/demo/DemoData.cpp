@@ -66,11 +66,11 @@ struct TDemo {
     void Conditions();
     void Lexicon();
 
-    std::int64_t Entry(std::int64_t patient, int dayOffset, const std::string& inr, const std::string& location,
-                       const std::string& phone, const std::string& fax, const std::string& schedule,
-                       const std::string& weekly, const std::string& notice, std::int64_t user,
-                       const std::string& indication, const std::string& goal, int complexity,
-                       const std::string& clinic, const std::vector<std::string>& comments,
+    std::int64_t Entry(std::int64_t patient, int dayOffset, const std::string& inr,
+                       const std::string& location, const std::string& phone, const std::string& fax,
+                       const std::string& schedule, const std::string& weekly, const std::string& notice,
+                       std::int64_t user, const std::string& indication, const std::string& goal,
+                       int complexity, const std::string& clinic, const std::vector<std::string>& comments,
                        const std::string& status = "COMPLETE");
     void Text(std::int64_t patient, const std::string& kind, const std::vector<std::string>& lines);
     void User(std::int64_t id, const std::string& name, const std::string& title, const std::string& letter,
@@ -99,11 +99,12 @@ void TDemo::Divisions() {
     Exec("INSERT INTO divisions(id, name, station) VALUES(?, ?, ?)", {"2", "TAVREL EAST CLINIC", "612GB"});
 }
 
-void TDemo::User(std::int64_t id, const std::string& name, const std::string& title, const std::string& letter,
-                 const std::string& comment, const std::string& access, const std::string& verify,
-                 const std::string& signature, bool provider) {
+void TDemo::User(std::int64_t id, const std::string& name, const std::string& title,
+                 const std::string& letter, const std::string& comment, const std::string& access,
+                 const std::string& verify, const std::string& signature, bool provider) {
     Exec("INSERT INTO users(id, name, standard_name, title, service_section, language, dtime, letter_name, "
-         "comment_name, verify_changed, is_provider) VALUES(?, ?, ?, ?, 'ANTICOAGULATION', 'ENGLISH', 900, ?, ?, ?, ?)",
+         "comment_name, verify_changed, is_provider) VALUES(?, ?, ?, ?, 'ANTICOAGULATION', 'ENGLISH', 900, "
+         "?, ?, ?, ?)",
          {N(id), name, name, title, letter, comment, Day(0), provider ? "1" : "0"});
     SetUserCodes(Db, id, access, verify, signature, Cost);
 }
@@ -111,10 +112,10 @@ void TDemo::User(std::int64_t id, const std::string& name, const std::string& ti
 void TDemo::Users() {
     User(kDemoProviderId, "PROVIDER,PAULA", "PHYSICIAN", "Paula Provider, MD", "PAULA PROVIDER", "PROV1234",
          "PROV1234!!", "PAULA123", true);
-    User(kDemoPharmacistId, "PHARMACIST,PETE", "CLINICAL PHARMACIST", "Pete Pharmacist, PharmD", "PETE PHARMACIST",
-         "PHARM1234", "PHARM1234!!", "PETE1234", false);
-    User(kDemoExpiredId, "EXPIRED,ERIN", "NURSE", "Erin Expired, RN", "ERIN EXPIRED", "EXPIRE123", "EXPIRE123!!",
-         "ERIN1234", false);
+    User(kDemoPharmacistId, "PHARMACIST,PETE", "CLINICAL PHARMACIST", "Pete Pharmacist, PharmD",
+         "PETE PHARMACIST", "PHARM1234", "PHARM1234!!", "PETE1234", false);
+    User(kDemoExpiredId, "EXPIRED,ERIN", "NURSE", "Erin Expired, RN", "ERIN EXPIRED", "EXPIRE123",
+         "EXPIRE123!!", "ERIN1234", false);
     Exec("UPDATE users SET verify_expired = 1 WHERE id = ?", {N(kDemoExpiredId)});
     Exec("UPDATE users SET requires_cosign = 1, default_cosigner = ? WHERE id = ?",
          {N(kDemoProviderId), N(kDemoPharmacistId)});
@@ -123,13 +124,17 @@ void TDemo::Users() {
         Exec("INSERT INTO user_keys(user_id, key) VALUES(?, ?)", {N(kDemoProviderId), key});
     Exec("INSERT INTO user_keys(user_id, key) VALUES(?, ?)", {N(kDemoPharmacistId), "KDELSE"});
 
-    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 1, 1)", {N(kDemoProviderId)});
-    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 1, 1)", {N(kDemoPharmacistId)});
-    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 2, 0)", {N(kDemoPharmacistId)});
+    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 1, 1)",
+         {N(kDemoProviderId)});
+    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 1, 1)",
+         {N(kDemoPharmacistId)});
+    Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 2, 0)",
+         {N(kDemoPharmacistId)});
     Exec("INSERT INTO user_divisions(user_id, division_id, is_default) VALUES(?, 1, 1)", {N(kDemoExpiredId)});
 
     for (std::int64_t id : {kDemoProviderId, kDemoPharmacistId, kDemoExpiredId})
-        Exec("INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')", {N(id)});
+        Exec("INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')",
+             {N(id)});
 }
 
 void TDemo::Clinics() {
@@ -138,13 +143,17 @@ void TDemo::Clinics() {
 
     const char* columns =
         "INSERT INTO clinics(id, number, name, start_note_title, clinic_note_title, discharge_note_title, "
-        "phone_simple_code, subsequent_office_code, phone_complex_code, orientation_class_code, initial_office_code, "
-        "consult_resolution, encounter_credit, letter_visit_code, site_address1, site_address2, site_address3, "
+        "phone_simple_code, subsequent_office_code, phone_complex_code, orientation_class_code, "
+        "initial_office_code, "
+        "consult_resolution, encounter_credit, letter_visit_code, site_address1, site_address2, "
+        "site_address3, "
         "letter_signer, letter_signer_title, letter_clinic_name, clinic_phone, clinic_fax, letter_heading, "
         "default_pill_strength, draw_time_mode, toll_free_phone, face_to_face_location, phone_location, "
         "no_credit_location, inr_order_item, cbc_order_item, line3_piece3, line3_piece4, encounter_code, "
-        "consult_service, letter_template_folder, auto_primary_code, auto_primary_text, icd10, auto_secondary_code, "
-        "auto_secondary_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "consult_service, letter_template_folder, auto_primary_code, auto_primary_text, icd10, "
+        "auto_secondary_code, "
+        "auto_secondary_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     // ICD-10 coded, encounter credit on, draw time of day, INR and CBC orders, consult resolution.
     Exec(columns, {"101;AC",
@@ -250,15 +259,16 @@ void TDemo::Indications() {
         Exec("INSERT INTO indications(name, code, sort_order) VALUES(?, ?, ?)", {name, code, N(order++)});
 }
 
-std::int64_t TDemo::Entry(std::int64_t patient, int dayOffset, const std::string& inr, const std::string& location,
-                          const std::string& phone, const std::string& fax, const std::string& schedule,
-                          const std::string& weekly, const std::string& notice, std::int64_t user,
-                          const std::string& indication, const std::string& goal, int complexity,
-                          const std::string& clinic, const std::vector<std::string>& comments,
+std::int64_t TDemo::Entry(std::int64_t patient, int dayOffset, const std::string& inr,
+                          const std::string& location, const std::string& phone, const std::string& fax,
+                          const std::string& schedule, const std::string& weekly, const std::string& notice,
+                          std::int64_t user, const std::string& indication, const std::string& goal,
+                          int complexity, const std::string& clinic, const std::vector<std::string>& comments,
                           const std::string& status) {
     const std::string pill = clinic == "102;EAST" ? "2.5" : "5";
     Exec("INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, lab_location, lab_phone, lab_fax, "
-         "pill_strength, weekly_dose, schedule, notice, visit_datetime, entered_by, indication, goal, timing_code, "
+         "pill_strength, weekly_dose, schedule, notice, visit_datetime, entered_by, indication, goal, "
+         "timing_code, "
          "complexity, status, clinic_id, created_at, updated_at) "
          "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?, ?, ?, ?, ?)",
          {N(patient), Day(dayOffset), inr, location, phone, fax, pill, weekly, schedule, notice,
@@ -288,19 +298,21 @@ void TDemo::Text(std::int64_t patient, const std::string& kind, const std::vecto
 }
 
 void TDemo::Patients() {
-    const char* sql =
-        "INSERT INTO patients(id, name, sex, ssn, dob, street1, street2, street3, city, state, zip, bad_address, "
-        "temp_address, home_phone, work_phone, clinic_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    Exec(sql, {"100", "DOE,JOHN Q", "M", "123456789", "1950-03-14", "123 MAIN STREET", "", "", "SPRINGFIELD", "IL",
-               "62701", "0", "0", "217-555-0142", "217-555-0199", "101;AC"});
-    Exec(sql, {"101", "ROE,JANE", "F", "987654321", "1962-11-02", "77 ELM AVENUE", "APT 4B", "", "SPRINGFIELD", "IL",
-               "62704", "0", "0", "217-555-0177", "", "101;AC"});
-    Exec(sql, {"102", "SMITH,MARIA ELENA", "F", "555443333", "1944-07-21", "C/O ANA SMITH", "19 LAKEVIEW COURT",
-               "UNIT 2", "CHATHAM", "IL", "62629", "0", "1", "217-555-0123", "217-555-0188", "101;AC"});
+    const char* sql = "INSERT INTO patients(id, name, sex, ssn, dob, street1, street2, street3, city, state, "
+                      "zip, bad_address, "
+                      "temp_address, home_phone, work_phone, clinic_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "?, ?, ?, ?, ?, ?)";
+    Exec(sql, {"100", "DOE,JOHN Q", "M", "123456789", "1950-03-14", "123 MAIN STREET", "", "", "SPRINGFIELD",
+               "IL", "62701", "0", "0", "217-555-0142", "217-555-0199", "101;AC"});
+    Exec(sql, {"101", "ROE,JANE", "F", "987654321", "1962-11-02", "77 ELM AVENUE", "APT 4B", "",
+               "SPRINGFIELD", "IL", "62704", "0", "0", "217-555-0177", "", "101;AC"});
+    Exec(sql,
+         {"102", "SMITH,MARIA ELENA", "F", "555443333", "1944-07-21", "C/O ANA SMITH", "19 LAKEVIEW COURT",
+          "UNIT 2", "CHATHAM", "IL", "62629", "0", "1", "217-555-0123", "217-555-0188", "101;AC"});
     Exec(sql, {"103", "BROWN,ROBERT", "M", "444556666", "1958-01-30", "8 OAK LANE", "", "", "ROCHESTER", "IL",
                "62563", "1", "0", "217-555-0160", "", "102;EAST"});
-    Exec(sql, {"104", "GREEN,HAROLD", "M", "333221111", "1939-09-09", "402 PINE STREET", "", "", "SPRINGFIELD", "IL",
-               "62703", "0", "0", "217-555-0111", "", "101;AC"});
+    Exec(sql, {"104", "GREEN,HAROLD", "M", "333221111", "1939-09-09", "402 PINE STREET", "", "",
+               "SPRINGFIELD", "IL", "62703", "0", "0", "217-555-0111", "", "101;AC"});
     John();
     Jane();
     Maria();
@@ -312,18 +324,22 @@ void TDemo::Patients() {
 // in the last six months), comments, three complications, goal 2.0-3.0, next draw in two weeks.
 void TDemo::John() {
     const std::string clinic = "101;AC";
-    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, stop_date, "
-         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, record_status, "
+    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, "
+         "stop_date, "
+         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, "
+         "record_status, "
          "fee_basis, no_draw_days, bridging_eligible, clinic_id, updated_by, updated_at) "
-         "VALUES(100, '2.0-3.0', 'A Fib', 'I48.91', ?, ?, 'Indefinite', 'Indefinite', 'Y', ?, 0, 2, 1, '', 0, '', 0, "
+         "VALUES(100, '2.0-3.0', 'A Fib', 'I48.91', ?, ?, 'Indefinite', 'Indefinite', 'Y', ?, 0, 2, 1, '', "
+         "0, '', 0, "
          "?, ?, ?)",
          {DayAt(14, 9, 30), Day(-730), Day(-725), clinic, N(kDemoProviderId), Day(-14)});
-    Text(100, "special", {"Takes warfarin with supper at 5 PM.", "Keeps a steady intake of green vegetables."});
+    Text(100, "special",
+         {"Takes warfarin with supper at 5 PM.", "Keeps a steady intake of green vegetables."});
     Text(100, "risks", {"History of GI bleed (2015).", "Hypertension, controlled."});
 
-    const double inrs[] = {2.4, 2.8, 3.3, 2.1, 1.8, 2.6, 2.5, 3.1, 2.2, 2.9, 2.7, 1.7, 2.3, 2.6, 3.4, 2.8,
-                           2.5, 2.0, 2.4, 2.9, 3.0, 2.2, 1.9, 2.5, 2.7, 2.6, 3.2, 2.4, 2.3, 2.8, 2.1, 2.5,
-                           2.6, 3.5, 2.7, 2.2, 2.4, 2.9, 2.5, 2.6, 2.3, 2.8, 2.5, 2.4};
+    const double inrs[] = {2.4, 2.8, 3.3, 2.1, 1.8, 2.6, 2.5, 3.1, 2.2, 2.9, 2.7, 1.7, 2.3, 2.6, 3.4,
+                           2.8, 2.5, 2.0, 2.4, 2.9, 3.0, 2.2, 1.9, 2.5, 2.7, 2.6, 3.2, 2.4, 2.3, 2.8,
+                           2.1, 2.5, 2.6, 3.5, 2.7, 2.2, 2.4, 2.9, 2.5, 2.6, 2.3, 2.8, 2.5, 2.4};
     const int count = static_cast<int>(std::size(inrs));
     for (int i = 0; i < count; ++i) {
         const int offset = -14 - (count - 1 - i) * 16 - (i % 3 == 0 ? 1 : 0);
@@ -338,16 +354,17 @@ void TDemo::John() {
         } else if (inr > 3.0) {
             schedule = "2.5|5|5|5|5|5|5";
             weekly = "32.5";
-            comments = {"INR above goal. Recent antibiotic course.", "Dose reduced on Sundays; recheck in 2 weeks."};
+            comments = {"INR above goal. Recent antibiotic course.",
+                        "Dose reduced on Sundays; recheck in 2 weeks."};
         } else {
             comments = {"INR in goal. No change to dosing."};
         }
         const std::string value = NumberText(inr, 1);
         const std::int64_t entry =
-            outside ? Entry(100, offset, value, "QUEST DIAGNOSTICS", "217-555-0300", "217-555-0301", schedule, weekly,
-                            "Phone call", kDemoPharmacistId, "A Fib", "2.0-3.0", 0, clinic, comments)
-                    : Entry(100, offset, value, "KWMC", "", "", schedule, weekly, "Seen in clinic", kDemoProviderId,
-                            "A Fib", "2.0-3.0", 0, clinic, comments);
+            outside ? Entry(100, offset, value, "QUEST DIAGNOSTICS", "217-555-0300", "217-555-0301", schedule,
+                            weekly, "Phone call", kDemoPharmacistId, "A Fib", "2.0-3.0", 0, clinic, comments)
+                    : Entry(100, offset, value, "KWMC", "", "", schedule, weekly, "Seen in clinic",
+                            kDemoProviderId, "A Fib", "2.0-3.0", 0, clinic, comments);
         if (i == 12 || i == 27 || i == 40) {
             const char* description = i == 12   ? "Minor Bleed^"
                                       : i == 27 ? "MB:Other (add comment)^C:Nosebleed lasting 20 minutes^"
@@ -385,29 +402,35 @@ void TDemo::Jane() {
 // take messages, bridging with comments, and a temporary address.
 void TDemo::Maria() {
     const std::string clinic = "101;AC";
-    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, stop_date, "
-         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, record_status, "
+    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, "
+         "stop_date, "
+         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, "
+         "record_status, "
          "fee_basis, reminder_date, no_draw_days, bridging_eligible, clinic_id, updated_by, updated_at) "
-         "VALUES(102, '2.5-3.5', 'Valve-Mech', 'Z95.2', ?, ?, 'Indefinite', 'Lifelong', 'Y', ?, 1, 2, 0, '', 0, ?, "
+         "VALUES(102, '2.5-3.5', 'Valve-Mech', 'Z95.2', ?, ?, 'Indefinite', 'Lifelong', 'Y', ?, 1, 2, 0, '', "
+         "0, ?, "
          "'24', 1, ?, ?, ?)",
          {DayAt(7, 10, 0), Day(-400), Day(-398), Day(0), clinic, N(kDemoProviderId), Day(-7)});
     Text(102, "special", {"Hard of hearing: speak slowly on the phone.", "Daughter manages the pill box."});
     Text(102, "risks", {"Mechanical mitral valve (2019).", "Chronic kidney disease stage 3.", "Fall risk."});
     Text(102, "people", {"ANA SMITH (DAUGHTER) 217-555-0124", "JOSE SMITH (HUSBAND)"});
-    Text(102, "reminder", {"Check creatinine before the next dose change.", "Ask about the dental procedure date."});
-    Text(102, "bridging", {"Bridge with enoxaparin 1 mg/kg every 12 hours around procedures.",
-                           "Hold warfarin 5 days before surgery; restart the evening after."});
+    Text(102, "reminder",
+         {"Check creatinine before the next dose change.", "Ask about the dental procedure date."});
+    Text(102, "bridging",
+         {"Bridge with enoxaparin 1 mg/kg every 12 hours around procedures.",
+          "Hold warfarin 5 days before surgery; restart the evening after."});
     const double inrs[] = {2.9, 3.1, 2.4, 3.6, 3.0, 2.7, 3.2, 2.6, 3.3, 2.8, 3.0, 3.1};
     const int count = static_cast<int>(std::size(inrs));
     for (int i = 0; i < count; ++i) {
         const int offset = -7 - (count - 1 - i) * 28;
         const double inr = inrs[i];
         const std::vector<std::string> comments =
-            inr < 2.5   ? std::vector<std::string>{"INR below goal. Bridging reviewed with the patient's daughter."}
+            inr < 2.5
+                ? std::vector<std::string>{"INR below goal. Bridging reviewed with the patient's daughter."}
             : inr > 3.5 ? std::vector<std::string>{"INR above goal. Hold one dose."}
                         : std::vector<std::string>{"INR in goal.", "Reviewed diet and fall precautions."};
-        Entry(102, offset, NumberText(inr, 1), "KWMC", "", "", "5|5|2.5|5|5|2.5|5", "30", "Message left with daughter",
-              kDemoProviderId, "Valve-Mech", "2.5-3.5", 1, clinic, comments);
+        Entry(102, offset, NumberText(inr, 1), "KWMC", "", "", "5|5|2.5|5|5|2.5|5", "30",
+              "Message left with daughter", kDemoProviderId, "Valve-Mech", "2.5-3.5", 1, clinic, comments);
     }
     Exec("INSERT INTO appointments(patient_id, clinic_id, scheduled, status) VALUES(102, ?, ?, 'scheduled')",
          {clinic, DayAt(7, 10, 0)});
@@ -419,34 +442,42 @@ void TDemo::Maria() {
 // An entry in progress: today's outside-lab result was saved temporarily and waits to be completed.
 void TDemo::Robert() {
     const std::string clinic = "102;EAST";
-    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, stop_date, "
-         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, record_status, "
+    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, "
+         "stop_date, "
+         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, "
+         "record_status, "
          "fee_basis, no_draw_days, bridging_eligible, clinic_id, updated_by, updated_at) "
-         "VALUES(103, '2.0-3.0', 'DVT', 'I82.409', ?, ?, ?, '6 months', 'N', ?, 0, 1, 0, 'TEMPSAVE', 0, '', 0, ?, ?, ?)",
+         "VALUES(103, '2.0-3.0', 'DVT', 'I82.409', ?, ?, ?, '6 months', 'N', ?, 0, 1, 0, 'TEMPSAVE', 0, '', "
+         "0, ?, ?, ?)",
          {Day(0), Day(-120), Day(60), Day(-118), clinic, N(kDemoPharmacistId), Day(0)});
     const double inrs[] = {1.6, 2.2, 2.8, 2.5, 3.1, 2.4, 2.6};
     const int count = static_cast<int>(std::size(inrs));
     for (int i = 0; i < count; ++i)
-        Entry(103, -112 + i * 16, NumberText(inrs[i], 1), "KWMC", "", "", "2.5|2.5|2.5|2.5|2.5|2.5|2.5", "17.5",
-              "Phone call", kDemoPharmacistId, "DVT", "2.0-3.0", 0, clinic, {"INR reviewed. Continue dosing."});
+        Entry(103, -112 + i * 16, NumberText(inrs[i], 1), "KWMC", "", "", "2.5|2.5|2.5|2.5|2.5|2.5|2.5",
+              "17.5", "Phone call", kDemoPharmacistId, "DVT", "2.0-3.0", 0, clinic,
+              {"INR reviewed. Continue dosing."});
     Entry(103, 0, "2.7", "LABCORP", "217-555-0400", "217-555-0401", "2.5|2.5|2.5|2.5|2.5|2.5|2.5", "17.5",
           "Phone call", kDemoPharmacistId, "DVT", "2.0-3.0", 0, clinic,
-          {"Outside lab result received by fax.", "Patient to be called back this afternoon.", "PETE PHARMACIST"},
+          {"Outside lab result received by fax.", "Patient to be called back this afternoon.",
+           "PETE PHARMACIST"},
           "TEMPSAVE");
 }
 
 // Discharged from the clinic: therapy stopped, no next draw.
 void TDemo::Harold() {
     const std::string clinic = "101;AC";
-    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, stop_date, "
-         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, record_status, "
+    Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, "
+         "stop_date, "
+         "duration, signed_agreement, orientation_date, complexity, message_permission, morning_meds, "
+         "record_status, "
          "fee_basis, no_draw_days, bridging_eligible, clinic_id, updated_by, updated_at) "
-         "VALUES(104, '2.0-3.0', 'PE', 'I26.99', '', ?, 'Inactive', '6 months', 'Y', ?, 2, 1, 0, '', 0, '', 0, ?, ?, ?)",
+         "VALUES(104, '2.0-3.0', 'PE', 'I26.99', '', ?, 'Inactive', '6 months', 'Y', ?, 2, 1, 0, '', 0, '', "
+         "0, ?, ?, ?)",
          {Day(-365), Day(-363), clinic, N(kDemoProviderId), Day(-180)});
     const double inrs[] = {2.1, 2.6, 2.9, 2.4};
     for (int i = 0; i < 4; ++i)
-        Entry(104, -360 + i * 45, NumberText(inrs[i], 1), "KWMC", "", "", "5|5|5|5|5|5|5", "35", "Seen in clinic",
-              kDemoProviderId, "PE", "2.0-3.0", 0, clinic, {"INR in goal."});
+        Entry(104, -360 + i * 45, NumberText(inrs[i], 1), "KWMC", "", "", "5|5|5|5|5|5|5", "35",
+              "Seen in clinic", kDemoProviderId, "PE", "2.0-3.0", 0, clinic, {"INR in goal."});
     Entry(104, -180, "", "KWMC", "", "", "", "---", "Discharged", kDemoProviderId, "PE", "2.0-3.0", 2, clinic,
           {"Six months of therapy completed. Discharged from the clinic."});
 }
@@ -455,14 +486,17 @@ void TDemo::Harold() {
 void TDemo::Conditions() {
     Exec("INSERT INTO service_connection(patient_id, connected, percent) VALUES(100, 1, 30)", {});
     Exec("INSERT INTO rated_disabilities(patient_id, line_no, name, percent, connected) "
-         "VALUES(100, 1, 'TINNITUS', 10, 1)", {});
+         "VALUES(100, 1, 'TINNITUS', 10, 1)",
+         {});
     Exec("INSERT INTO rated_disabilities(patient_id, line_no, name, percent, connected) "
-         "VALUES(100, 2, 'KNEE CONDITION', 20, 1)", {});
+         "VALUES(100, 2, 'KNEE CONDITION', 20, 1)",
+         {});
     for (const char* condition : {"SC", "AO"})
         Exec("INSERT INTO patient_conditions(patient_id, condition, applies) VALUES(100, ?, 1)", {condition});
     Exec("INSERT INTO service_connection(patient_id, connected, percent) VALUES(102, 1, 50)", {});
     Exec("INSERT INTO rated_disabilities(patient_id, line_no, name, percent, connected) "
-         "VALUES(102, 1, 'HEART VALVE REPLACEMENT', 50, 1)", {});
+         "VALUES(102, 1, 'HEART VALVE REPLACEMENT', 50, 1)",
+         {});
     for (const char* condition : {"SC", "CV", "SHD"})
         Exec("INSERT INTO patient_conditions(patient_id, condition, applies) VALUES(102, ?, 1)", {condition});
     Exec("INSERT INTO service_connection(patient_id, connected, percent) VALUES(101, 0, 0)", {});
@@ -470,17 +504,20 @@ void TDemo::Conditions() {
 
 void TDemo::Lexicon() {
 #ifdef TAVREL_HAVE_LEXICON
-    const std::filesystem::path file = std::filesystem::path(TAVREL_DATA_DIR) / "lexicon" / "anticoagulation_terms.tsv";
+    const std::filesystem::path file =
+        std::filesystem::path(TAVREL_DATA_DIR) / "lexicon" / "anticoagulation_terms.tsv";
     if (std::filesystem::exists(file))
         LoadLexicon(Db, file.string());
 #endif
 }
 
-}  // namespace
+} // namespace
 
 void LoadDemoData(TDatabase& db, const THashCost& cost, TTimePoint loadDay) {
-    if (db.QueryInt("SELECT COUNT(*) FROM users", 0) != 0 || db.QueryInt("SELECT COUNT(*) FROM patients", 0) != 0)
-        throw EDemoRefused("the database already holds users or patients; the demo set goes into an empty database");
+    if (db.QueryInt("SELECT COUNT(*) FROM users", 0) != 0 ||
+        db.QueryInt("SELECT COUNT(*) FROM patients", 0) != 0)
+        throw EDemoRefused(
+            "the database already holds users or patients; the demo set goes into an empty database");
     TTransaction tx(db);
     TDemo demo{db, cost, LocalDate(loadDay)};
     demo.Settings();

@@ -19,7 +19,7 @@ std::string PeerText(const asio::ip::tcp::socket& socket) {
     return address.to_string() + ":" + std::to_string(endpoint.port());
 }
 
-}  // namespace
+} // namespace
 
 TSession::TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id)
     : FSocket(std::move(socket)), FIdleTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
@@ -51,11 +51,11 @@ void TSession::ReadMore() {
     if (FClosed || FReading)
         return;
     FReading = true;
-    FSocket.async_read_some(asio::buffer(FChunk), [self = shared_from_this()](const asio::error_code& ec,
-                                                                              std::size_t size) {
-        self->FReading = false;
-        self->OnRead(ec, size);
-    });
+    FSocket.async_read_some(asio::buffer(FChunk),
+                            [self = shared_from_this()](const asio::error_code& ec, std::size_t size) {
+                                self->FReading = false;
+                                self->OnRead(ec, size);
+                            });
 }
 
 void TSession::OnRead(const asio::error_code& ec, std::size_t size) {
@@ -106,12 +106,12 @@ void TSession::ProcessInput() {
             bool closeAfter = false;
             std::string reply = HandleRequest(outcome.Request, closeAfter);
             Send(std::move(reply), closeAfter);
-            return;  // the next request is taken once this reply has gone
+            return; // the next request is taken once this reply has gone
         }
         if (outcome.Status == TParseStatus::Malformed) {
             CancelGraceTimer();
-            LogLine("session " + std::to_string(FState.Id) + " refused a request that does not parse: " +
-                    outcome.Fault);
+            LogLine("session " + std::to_string(FState.Id) +
+                    " refused a request that does not parse: " + outcome.Fault);
             if (outcome.Consumed > 0) {
                 FInput.erase(0, outcome.Consumed);
                 FParseDue = true;
@@ -134,10 +134,11 @@ void TSession::RefuseOversizeOrReadMore() {
     const std::size_t limit = FServer.Settings().MaxRequestBytes;
     if (FInput.size() <= limit)
         return ReadMore();
-    LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " + std::to_string(limit) +
-            " bytes");
+    LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
+            std::to_string(limit) + " bytes");
     FInput.clear();
-    Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) + " bytes)."),
+    Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
+                         " bytes)."),
          true);
 }
 
@@ -168,7 +169,8 @@ void TSession::RunApart(const TParsedRequest& request) {
     FWriting = true;
     auto work = asio::make_work_guard(FSocket.get_executor());
     asio::post(FServer.SignOnPool(), [self = shared_from_this(), request, work = std::move(work)]() mutable {
-        std::string reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+        std::string reply =
+            self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
         asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
             if (self->FClosed)
                 return;
@@ -182,9 +184,8 @@ void TSession::Send(std::string reply, bool closeAfter) {
     FWriting = true;
     auto buffer = std::make_shared<std::string>(std::move(reply));
     asio::async_write(FSocket, asio::buffer(*buffer),
-                      [self = shared_from_this(), buffer, closeAfter](const asio::error_code& ec, std::size_t) {
-                          self->OnWritten(ec, closeAfter);
-                      });
+                      [self = shared_from_this(), buffer, closeAfter](
+                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeAfter); });
 }
 
 void TSession::OnWritten(const asio::error_code& ec, bool closeAfter) {
@@ -214,10 +215,12 @@ void TSession::ArmIdleTimer() {
         auto self = weak.lock();
         if (!self || self->FClosed)
             return;
-        const bool quiet = std::chrono::steady_clock::now() - self->FLastActivity >= self->FServer.Settings().IdleLimit;
+        const bool quiet =
+            std::chrono::steady_clock::now() - self->FLastActivity >= self->FServer.Settings().IdleLimit;
         // A reply that has not gone out for that long means the client stopped reading.
         if (quiet)
-            return self->Close(self->FWriting ? "client stopped reading replies" : "idle for longer than the limit");
+            return self->Close(self->FWriting ? "client stopped reading replies"
+                                              : "idle for longer than the limit");
         self->ArmIdleTimer();
     });
 }

@@ -44,7 +44,7 @@ private:
     std::string FInput;
     std::array<char, 32768> FChunk{};
     bool FHandshaken = false;
-    bool FDiscarding = false;   // skipping the rest of a malformed request up to its byte 4
+    bool FDiscarding = false; // skipping the rest of a malformed request up to its byte 4
     std::size_t FDiscarded = 0;
     bool FParseDue = true;
     bool FWriting = false;

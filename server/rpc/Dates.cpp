@@ -35,7 +35,7 @@ std::optional<int> ParseTimeOfDay(std::string_view text) {
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    int meridiem = 0;  // 1 AM, 2 PM
+    int meridiem = 0; // 1 AM, 2 PM
     if (text.size() >= 2) {
         std::string tail{text.substr(text.size() - 2)};
         for (char& c : tail)
@@ -67,7 +67,7 @@ std::optional<int> ParseTimeOfDay(std::string_view text) {
     return h * 60 + m;
 }
 
-}  // namespace
+} // namespace
 
 year_month_day LocalDate(TTimePoint at) {
     return LocalDateTime(at).Date;
@@ -94,8 +94,8 @@ int DaysBetween(year_month_day from, year_month_day to) {
 
 std::string IsoDate(year_month_day d) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                  static_cast<unsigned>(d.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
     return buf;
 }
 
@@ -211,7 +211,7 @@ std::optional<TDateTime> ParseClientDate(std::string_view text) {
         !ReadInt(yearText, y))
         return std::nullopt;
     if (yearText.size() == 2)
-        y += y < 70 ? 2000 : 1900;  // two-digit years as the workstation's short date writes them
+        y += y < 70 ? 2000 : 1900; // two-digit years as the workstation's short date writes them
     else if (yearText.size() != 4)
         return std::nullopt;
     auto date = MakeDate(y, m, d);

@@ -16,7 +16,7 @@
 
 struct TDateTime {
     std::chrono::year_month_day Date{};
-    int Minutes = -1;  // minutes after midnight, -1 when the value carries no time of day
+    int Minutes = -1; // minutes after midnight, -1 when the value carries no time of day
 
     bool HasTime() const { return Minutes >= 0; }
 };

@@ -23,7 +23,7 @@ std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& ses
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::string TDispatcher::Run(TSessionState& session, const std::string& procedure,
                              std::vector<TWireArgument> args, bool& refused) {
@@ -59,7 +59,8 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " + e.what());
         return e.what();
     } catch (const EDatabaseError& e) {
-        LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " + e.what());
+        LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " +
+                e.what());
         return "The server could not complete " + procedure + " because of a database problem" + unsaved;
     } catch (const std::exception& e) {
         LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " + e.what());

@@ -23,8 +23,8 @@ bool IsEnrolled(TDatabase& db, std::int64_t patient) {
 }
 
 std::vector<std::string> RecordTextLines(TDatabase& db, std::int64_t patient, std::string_view kind) {
-    TStatement st = db.Prepare(
-        "SELECT text FROM record_text_lines WHERE patient_id = ? AND kind = ? ORDER BY line_no");
+    TStatement st =
+        db.Prepare("SELECT text FROM record_text_lines WHERE patient_id = ? AND kind = ? ORDER BY line_no");
     st.Bind(1, patient).Bind(2, kind);
     std::vector<std::string> lines;
     while (st.Step())
@@ -37,7 +37,8 @@ void ReplaceRecordTextLines(TDatabase& db, std::int64_t patient, std::string_vie
     TStatement del = db.Prepare("DELETE FROM record_text_lines WHERE patient_id = ? AND kind = ?");
     del.Bind(1, patient).Bind(2, kind);
     del.Run();
-    TStatement ins = db.Prepare("INSERT INTO record_text_lines(patient_id, kind, line_no, text) VALUES(?, ?, ?, ?)");
+    TStatement ins =
+        db.Prepare("INSERT INTO record_text_lines(patient_id, kind, line_no, text) VALUES(?, ?, ?, ?)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ins.Reset();
         ins.Bind(1, patient).Bind(2, kind).Bind(3, static_cast<std::int64_t>(i + 1)).Bind(4, lines[i]);

@@ -46,9 +46,9 @@ bool TRpcContext::HoldsLock(std::int64_t patient) const {
 }
 
 void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::string_view detail) {
-    TStatement st = FDb.Prepare(
-        "INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?)");
+    TStatement st =
+        FDb.Prepare("INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, IsoText(LocalDateTime(Now())));
     if (FSession.UserId != 0)
         st.Bind(2, FSession.UserId);

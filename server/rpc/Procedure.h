@@ -40,9 +40,9 @@ public:
 
 // Who may call a procedure.
 enum class TAccess {
-    Anyone,             // also before sign-on (handshake helpers, sign-on setup, intro text)
-    SignOn,             // a signed-on user
-    ApplicationContext  // a signed-on user who created "KDTV ANTICOAGULATION CONTEXT" on this session
+    Anyone,            // also before sign-on (handshake helpers, sign-on setup, intro text)
+    SignOn,            // a signed-on user
+    ApplicationContext // a signed-on user who created "KDTV ANTICOAGULATION CONTEXT" on this session
 };
 
 // Whether a procedure changes stored data (and so runs in a transaction with an audit row).
@@ -75,12 +75,12 @@ private:
 // broker groups change it, every other handler only reads it through TRpcContext.
 struct TSessionState {
     std::uint64_t Id = 0;
-    std::string Peer;                 // the client's address as "host:port"
-    std::int64_t UserId = 0;          // the user's internal number once signed on, else 0
-    std::int64_t PendingUserId = 0;   // codes accepted but the verify code must be changed first
-    std::string Division;             // station number of the chosen division
-    std::set<std::string> Contexts;   // application contexts created on this connection
-    std::string ClientName;           // from the handshake
+    std::string Peer;               // the client's address as "host:port"
+    std::int64_t UserId = 0;        // the user's internal number once signed on, else 0
+    std::int64_t PendingUserId = 0; // codes accepted but the verify code must be changed first
+    std::string Division;           // station number of the chosen division
+    std::set<std::string> Contexts; // application contexts created on this connection
+    std::string ClientName;         // from the handshake
 };
 
 // The handler's view of the server: database, clock, user, audit.

@@ -39,7 +39,7 @@ struct THashSlot {
     THashSlot& operator=(const THashSlot&) = delete;
 };
 
-}  // namespace
+} // namespace
 
 std::string NormalizeCode(std::string_view code) {
     std::string out(code);
@@ -53,7 +53,8 @@ std::string HashCode(std::string_view code, const THashCost& cost) {
     const std::string normal = NormalizeCode(code);
     char out[crypto_pwhash_STRBYTES];
     THashSlot slot;
-    const unsigned long long ops = std::max<unsigned long long>(cost.OpsLimit, crypto_pwhash_argon2id_OPSLIMIT_MIN);
+    const unsigned long long ops =
+        std::max<unsigned long long>(cost.OpsLimit, crypto_pwhash_argon2id_OPSLIMIT_MIN);
     const std::size_t mem = std::max<std::size_t>(cost.MemLimit, crypto_pwhash_argon2id_MEMLIMIT_MIN);
     if (crypto_pwhash_str_alg(out, normal.data(), normal.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while hashing a code");

@@ -1,7 +1,7 @@
 // The sign-on procedures (JVS namespace).
-#include "server/rpc/core/CoreProcedures.h"
-#include "server/rpc/Procedure.h"
 #include "server/Settings.h"
+#include "server/rpc/Procedure.h"
+#include "server/rpc/core/CoreProcedures.h"
 #include "server/signon/SignOnService.h"
 #include "server/store/Database.h"
 
@@ -44,9 +44,9 @@ std::string IntroMessage(TRpcContext& ctx, const TRpcArgs&) {
 }
 
 std::string DivisionGet(TRpcContext& ctx, const TRpcArgs&) {
-    TStatement st = ctx.Db().Prepare(
-        "SELECT d.id, d.name, d.station, u.is_default FROM user_divisions u "
-        "JOIN divisions d ON d.id = u.division_id WHERE u.user_id = ? ORDER BY d.name");
+    TStatement st =
+        ctx.Db().Prepare("SELECT d.id, d.name, d.station, u.is_default FROM user_divisions u "
+                         "JOIN divisions d ON d.id = u.division_id WHERE u.user_id = ? ORDER BY d.name");
     st.Bind(1, ctx.UserId());
     std::vector<std::string> records;
     while (st.Step())
@@ -66,9 +66,9 @@ std::string DivisionSet(TRpcContext& ctx, const TRpcArgs& args) {
     const bool byId = !wanted.empty() && wanted.front() == '`';
     if (byId)
         wanted.erase(0, 1);
-    TStatement st = ctx.Db().Prepare(
-        "SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
-        "WHERE u.user_id = ? AND (d.station = ? OR CAST(d.id AS TEXT) = ?)");
+    TStatement st =
+        ctx.Db().Prepare("SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
+                         "WHERE u.user_id = ? AND (d.station = ? OR CAST(d.id AS TEXT) = ?)");
     st.Bind(1, ctx.UserId()).Bind(2, byId ? std::string() : wanted).Bind(3, byId ? wanted : std::string());
     if (!st.Step())
         return "0";
@@ -77,8 +77,8 @@ std::string DivisionSet(TRpcContext& ctx, const TRpcArgs& args) {
 }
 
 std::string UserInfo(TRpcContext& ctx, const TRpcArgs&) {
-    TStatement st = ctx.Db().Prepare(
-        "SELECT id, name, standard_name, title, service_section, language, dtime, vpid FROM users WHERE id = ?");
+    TStatement st = ctx.Db().Prepare("SELECT id, name, standard_name, title, service_section, language, "
+                                     "dtime, vpid FROM users WHERE id = ?");
     st.Bind(1, ctx.UserId());
     if (!st.Step())
         throw ERpcRefused("The signed-on user no longer exists.");
@@ -93,14 +93,16 @@ std::string UserInfo(TRpcContext& ctx, const TRpcArgs&) {
                       st.Text(5), std::to_string(st.Int(6)), st.Text(7)});
 }
 
-}  // namespace
+} // namespace
 
 void RegisterSignOnProcedures(TProcedureTable& table, TSignOnService& service) {
     table.Add("JVS SIGNON SETUP", &SignOnSetup, TAccess::Anyone);
     table.Add("JVS INTRO MSG", &IntroMessage, TAccess::Anyone);
     table.Add(
         "JVS AV CODE",
-        [&service](TRpcContext& ctx, const TRpcArgs& args) { return JoinLines(service.CheckCodes(ctx, args.Literal(0))); },
+        [&service](TRpcContext& ctx, const TRpcArgs& args) {
+            return JoinLines(service.CheckCodes(ctx, args.Literal(0)));
+        },
         TAccess::Anyone);
     table.Add(
         "JVS AV HELP", [](TRpcContext&, const TRpcArgs&) { return VerifyCodeRulesText(); }, TAccess::Anyone);

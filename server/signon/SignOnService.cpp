@@ -21,8 +21,12 @@ std::string HostOf(const std::string& peer) {
 
 std::vector<std::string> AvReply(std::string_view duz, bool mayNotSignOn, bool expired, std::string message,
                                  std::vector<std::string> greeting = {}) {
-    std::vector<std::string> lines{std::string(duz), mayNotSignOn ? "1" : "0", expired ? "1" : "0",
-                                   std::move(message), "0", std::to_string(greeting.size())};
+    std::vector<std::string> lines{std::string(duz),
+                                   mayNotSignOn ? "1" : "0",
+                                   expired ? "1" : "0",
+                                   std::move(message),
+                                   "0",
+                                   std::to_string(greeting.size())};
     for (auto& line : greeting)
         lines.push_back(std::move(line));
     return lines;
@@ -50,9 +54,9 @@ std::optional<TUserRow> FindByLookup(TDatabase& db, const std::string& lookup) {
 }
 
 std::string DefaultDivision(TDatabase& db, std::int64_t user) {
-    TStatement st = db.Prepare(
-        "SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
-        "WHERE u.user_id = ? ORDER BY u.is_default DESC, d.id LIMIT 1");
+    TStatement st =
+        db.Prepare("SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
+                   "WHERE u.user_id = ? ORDER BY u.is_default DESC, d.id LIMIT 1");
     st.Bind(1, user);
     return st.Step() ? st.Text(0) : std::string();
 }
@@ -62,7 +66,7 @@ std::string Minutes(std::chrono::seconds s) {
     return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
-}  // namespace
+} // namespace
 
 std::string VerifyCodeRuleProblem(std::string_view code) {
     if (code.size() < 8 || code.size() > 20)
@@ -111,7 +115,8 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     const std::string plain = scrambled.size() >= 2 ? UnscrambleText(scrambled) : std::string();
     const auto semicolon = plain.find(';');
     const std::string access = NormalizeCode(plain.substr(0, semicolon));
-    const std::string verify = semicolon == std::string::npos ? std::string() : NormalizeCode(plain.substr(semicolon + 1));
+    const std::string verify =
+        semicolon == std::string::npos ? std::string() : NormalizeCode(plain.substr(semicolon + 1));
     const std::string lookup = access.empty() ? std::string() : LookupOf(access);
 
     if (const auto wait = FGuard.Blocked(host, lookup, ctx.Now()); wait.count() > 0) {
@@ -126,7 +131,8 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     const bool verifyOk = accessOk ? CodeMatches(user->VerifyHash, verify) : CodeMatches(FDummyHash, verify);
     if (!accessOk || !verifyOk) {
         FGuard.Failed(host, lookup, ctx.Now());
-        LogLine("sign-on failed from " + host + (user ? " for " + user->Name : std::string(" (unknown access code)")));
+        LogLine("sign-on failed from " + host +
+                (user ? " for " + user->Name : std::string(" (unknown access code)")));
         return AvReply("0", false, false, "Not a valid ACCESS CODE/VERIFY CODE pair.");
     }
     FGuard.Succeeded(host, lookup);
@@ -134,8 +140,9 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     if (user->Disabled) {
         LogLine("sign-on refused for " + user->Name + ": sign-on disabled");
         return AvReply("0", true, false,
-                       user->DisabledReason.empty() ? "Your sign-on has been disabled. Contact your system manager."
-                                                    : user->DisabledReason);
+                       user->DisabledReason.empty()
+                           ? "Your sign-on has been disabled. Contact your system manager."
+                           : user->DisabledReason);
     }
     if (user->Expired) {
         session.UserId = 0;
@@ -162,7 +169,8 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
     std::size_t start = 0;
     while (parts.size() < 3) {
         const auto caret = argument.find('^', start);
-        parts.emplace_back(argument.substr(start, caret == std::string_view::npos ? argument.npos : caret - start));
+        parts.emplace_back(
+            argument.substr(start, caret == std::string_view::npos ? argument.npos : caret - start));
         if (caret == std::string_view::npos)
             break;
         start = caret + 1;
@@ -211,8 +219,8 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
     TStatement keep = db.Prepare("INSERT INTO verify_history(user_id, verify_hash, changed) VALUES(?, ?, ?)");
     keep.Bind(1, userId).Bind(2, verifyHash).Bind(3, today);
     keep.Run();
-    TStatement update = db.Prepare(
-        "UPDATE users SET verify_hash = ?, verify_changed = ?, verify_expired = 0 WHERE id = ?");
+    TStatement update =
+        db.Prepare("UPDATE users SET verify_hash = ?, verify_changed = ?, verify_expired = 0 WHERE id = ?");
     update.Bind(1, HashCode(newCode, Cost())).Bind(2, today).Bind(3, userId);
     update.Run();
     ctx.Audit("JVS CVC", 0, "verify code changed");

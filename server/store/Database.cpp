@@ -10,7 +10,7 @@ namespace {
     throw EDatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
-}  // namespace
+} // namespace
 
 TStatement::TStatement(sqlite3* db, std::string_view sql) : FDb(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK)

@@ -389,16 +389,15 @@ void ApplyGroup(TDatabase& db, std::string_view group, const std::vector<TMigrat
     for (int version = AppliedVersion(db, group); version < static_cast<int>(steps.size()); ++version) {
         TTransaction tx(db);
         db.Exec(steps[static_cast<std::size_t>(version)].Sql);
-        TStatement st = db.Prepare(
-            "INSERT INTO schema_version(grp, version) VALUES(?, ?) "
-            "ON CONFLICT(grp) DO UPDATE SET version = excluded.version");
+        TStatement st = db.Prepare("INSERT INTO schema_version(grp, version) VALUES(?, ?) "
+                                   "ON CONFLICT(grp) DO UPDATE SET version = excluded.version");
         st.Bind(1, group).Bind(2, version + 1);
         st.Run();
         tx.Commit();
     }
 }
 
-}  // namespace
+} // namespace
 
 void MigrateSchema(TDatabase& db) {
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (grp TEXT PRIMARY KEY, version INTEGER NOT NULL)");

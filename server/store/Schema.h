@@ -12,12 +12,12 @@
 class TDatabase;
 
 struct TMigration {
-    std::string Sql;  // one or more statements
+    std::string Sql; // one or more statements
 };
 
 std::vector<TMigration> CoreMigrations();
-std::vector<TMigration> ReadMigrations();   // defined by the reads group
-std::vector<TMigration> WriteMigrations();  // defined by the writes group
+std::vector<TMigration> ReadMigrations();  // defined by the reads group
+std::vector<TMigration> WriteMigrations(); // defined by the writes group
 
 // Creates or brings up to date every table, in one transaction per step.
 void MigrateSchema(TDatabase& db);

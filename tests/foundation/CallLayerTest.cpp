@@ -23,8 +23,7 @@ struct KindCase {
 
 } // namespace
 
-TEST(CallArgumentTest, EachKindBecomesItsParameter)
-{
+TEST(CallArgumentTest, EachKindBecomesItsParameter) {
     QObject object;
     const KindCase cases[] = {
         {"int", TCallArg(42), TParamType::literal, u"42"_s},
@@ -46,7 +45,10 @@ TEST(CallArgumentTest, EachKindBecomesItsParameter)
         {"float from float", TCallArg(0.5f), TParamType::literal, u"0.5"_s},
         {"text", TCallArg(u"ABC^1"_s), TParamType::literal, u"ABC^1"_s},
         {"empty text", TCallArg(QString()), TParamType::literal, QString()},
-        {"reference", TCallArg(u"\x01" "ABC"_s), TParamType::reference, u"ABC"_s},
+        {"reference",
+         TCallArg(u"\x01"
+                  "ABC"_s),
+         TParamType::reference, u"ABC"_s},
         {"bare reference mark", TCallArg(u"\x01"_s), TParamType::reference, QString()},
         {"narrow text", TCallArg("plain"), TParamType::literal, u"plain"_s},
         {"std string", TCallArg(std::string("std")), TParamType::literal, u"std"_s},
@@ -63,8 +65,7 @@ TEST(CallArgumentTest, EachKindBecomesItsParameter)
     }
 }
 
-TEST(CallArgumentTest, LinesBecomeAListWithSubscriptsFromOne)
-{
+TEST(CallArgumentTest, LinesBecomeAListWithSubscriptsFromOne) {
     TParams params;
     LoadCallArguments(params, u"TEST"_s, {TCallArg(QStringList{u"a^1"_s, QString(), u"c"_s})});
     ASSERT_EQ(params.Count(), 1);
@@ -76,22 +77,21 @@ TEST(CallArgumentTest, LinesBecomeAListWithSubscriptsFromOne)
     EXPECT_EQ(params[0].Mult.Subscript(2), u"3"_s);
 }
 
-TEST(CallArgumentTest, NullPointers)
-{
+TEST(CallArgumentTest, NullPointers) {
     // At position 0 the list is emptied again: one null pointer makes a call without parameters.
     TParams params;
     params[4].Value = u"left over"_s;
     LoadCallArguments(params, u"TEST"_s, {TCallArg(nullptr)});
     EXPECT_EQ(params.Count(), 0);
     // Later, the parameter becomes `empty`.
-    LoadCallArguments(params, u"TEST"_s, {TCallArg(1), TCallArg(nullptr), TCallArg(static_cast<const void*>(nullptr))});
+    LoadCallArguments(params, u"TEST"_s,
+                      {TCallArg(1), TCallArg(nullptr), TCallArg(static_cast<const void*>(nullptr))});
     ASSERT_EQ(params.Count(), 3);
     EXPECT_EQ(params[1].PType, TParamType::empty);
     EXPECT_EQ(params[2].PType, TParamType::empty);
 }
 
-TEST(CallArgumentTest, RefusalsStopTheLoopAndKeepWhatWasSet)
-{
+TEST(CallArgumentTest, RefusalsStopTheLoopAndKeepWhatWasSet) {
     int local = 0;
     const struct {
         TCallArg Arg;
@@ -115,8 +115,7 @@ TEST(CallArgumentTest, RefusalsStopTheLoopAndKeepWhatWasSet)
     }
 }
 
-TEST(CallLogLayoutTest, HeaderLinesOfAnEntry)
-{
+TEST(CallLogLayoutTest, HeaderLinesOfAnEntry) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = u"7^2"_s;
@@ -146,7 +145,8 @@ TEST(CallLogLayoutTest, HeaderLinesOfAnEntry)
     AppendCallLogResults(entry, {u"1^OK"_s, u"2"_s});
     ASSERT_EQ(entry.size(), header.size() + 4);
     EXPECT_EQ(entry[header.size()], u" "_s);
-    EXPECT_EQ(entry[header.size() + 1], u"Results -----------------------------------------------------------------"_s);
+    EXPECT_EQ(entry[header.size() + 1],
+              u"Results -----------------------------------------------------------------"_s);
     EXPECT_EQ(entry[header.size() + 1].size(), 73);
     EXPECT_EQ(entry.back(), u"2"_s);
 
@@ -155,8 +155,7 @@ TEST(CallLogLayoutTest, HeaderLinesOfAnEntry)
     EXPECT_EQ(withContext.mid(0, 4), (QStringList{u"X"_s, QString(), u"Context: OTHER"_s, u" "_s}));
 }
 
-TEST(CallLogLayoutTest, TimeTexts)
-{
+TEST(CallLogLayoutTest, TimeTexts) {
     const struct {
         QTime Time;
         QString Expected;
@@ -169,11 +168,11 @@ TEST(CallLogLayoutTest, TimeTexts)
     EXPECT_EQ(FormatRunTime(0), u"00:00:00.0"_s);
     EXPECT_EQ(FormatRunTime(1005), u"00:00:01.5"_s);
     EXPECT_EQ(FormatRunTime(3723004), u"01:02:03.4"_s);
-    EXPECT_EQ(CallLogTimingLine(QTime(14, 2, 3, 40), 250), u"Ran at:02:02:03.40 p\r\nRun time:00:00:00.250"_s);
+    EXPECT_EQ(CallLogTimingLine(QTime(14, 2, 3, 40), 250),
+              u"Ran at:02:02:03.40 p\r\nRun time:00:00:00.250"_s);
 }
 
-TEST(CallLogLayoutTest, CodesAreMasked)
-{
+TEST(CallLogLayoutTest, CodesAreMasked) {
     const struct {
         QString Procedure;
         QStringList Values;
@@ -206,8 +205,7 @@ TEST(CallLogLayoutTest, CodesAreMasked)
     EXPECT_EQ(BuildCallLogHeader(u"KDTV SIGCHECK"_s, params, std::nullopt).back(), u"\t(1)=********"_s);
 }
 
-TEST(CallLogLimitTest, TrimsFromTheFrontBeforeAdding)
-{
+TEST(CallLogLimitTest, TrimsFromTheFrontBeforeAdding) {
     TCallLog log;
     EXPECT_EQ(log.Limit(), 100);
     log.SetLimit(50);
@@ -234,8 +232,7 @@ TEST(CallLogLimitTest, TrimsFromTheFrontBeforeAdding)
     EXPECT_EQ(log.Entry(-1), nullptr);
 }
 
-TEST(CallLogLimitTest, LoadingAnEntryOutsideTheLogLeavesTheTarget)
-{
+TEST(CallLogLimitTest, LoadingAnEntryOutsideTheLogLeavesTheTarget) {
     CallLog().Clear();
     CallLog().Append({u"A"_s, u"B"_s});
     QStringList target{u"keep"_s};
@@ -248,8 +245,7 @@ TEST(CallLogLimitTest, LoadingAnEntryOutsideTheLogLeavesTheTarget)
     CallLog().Clear();
 }
 
-TEST(ConnectArgumentsTest, SwitchesOfTheCommandLine)
-{
+TEST(ConnectArgumentsTest, SwitchesOfTheCommandLine) {
     const struct {
         QStringList Arguments;
         bool Debug, ShowCalls;

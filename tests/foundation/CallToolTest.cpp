@@ -19,8 +19,7 @@ struct ToolRun {
 
 class CallToolTest : public ::testing::Test {
 protected:
-    ToolRun Run(const QStringList& arguments, const QString& codes = u"PEER1234;PEER1234!!"_s)
-    {
+    ToolRun Run(const QStringList& arguments, const QString& codes = u"PEER1234;PEER1234!!"_s) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"TAVREL_CODES"_s);
@@ -38,8 +37,7 @@ protected:
                 QString::fromLocal8Bit(process.readAllStandardError())};
     }
 
-    QStringList Target(const QString& procedure) const
-    {
+    QStringList Target(const QString& procedure) const {
         return {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port()), procedure};
     }
 
@@ -49,8 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(CallToolTest, PrintsTheReplyLines)
-{
+TEST_F(CallToolTest, PrintsTheReplyLines) {
     std::vector<TParsedRequest> seen;
     FPeer.On("KDTV TEST ECHO", [&seen](const TParsedRequest& r) {
         seen.push_back(r);
@@ -79,9 +76,10 @@ TEST_F(CallToolTest, PrintsTheReplyLines)
     EXPECT_FALSE(run.Err.contains(u"PEER1234"_s));
 }
 
-TEST_F(CallToolTest, FailuresExitWithOne)
-{
-    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, "No such patient", false}; });
+TEST_F(CallToolTest, FailuresExitWithOne) {
+    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) {
+        return TTestPeer::TAnswer{{}, "No such patient", false};
+    });
     const struct {
         QStringList Arguments;
         QString Codes;
@@ -109,21 +107,20 @@ TEST_F(CallToolTest, FailuresExitWithOne)
     EXPECT_TRUE(run.Err.contains(u"NOT GRANTED"_s)) << run.Err.toStdString();
 }
 
-TEST_F(CallToolTest, BadUsageExitsWithTwo)
-{
+TEST_F(CallToolTest, BadUsageExitsWithTwo) {
     const QString port = u"P="_s + QString::number(FPeer.Port());
     const struct {
         QStringList Arguments;
         QString Codes;
     } cases[] = {
         {{}, u"a;b"_s},
-        {{u"S=127.0.0.1"_s, port}, u"a;b"_s},                                      // no procedure
-        {{u"S=127.0.0.1"_s, u"KDTV X"_s}, u"a;b"_s},                               // no port
-        {{u"S=127.0.0.1"_s, u"P=http"_s, u"KDTV X"_s}, u"a;b"_s},                  // port not a number
-        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--lit"_s}, u"a;b"_s},             // option without value
-        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--num"_s, u"1"_s}, u"a;b"_s},     // unknown kind
+        {{u"S=127.0.0.1"_s, port}, u"a;b"_s},                                  // no procedure
+        {{u"S=127.0.0.1"_s, u"KDTV X"_s}, u"a;b"_s},                           // no port
+        {{u"S=127.0.0.1"_s, u"P=http"_s, u"KDTV X"_s}, u"a;b"_s},              // port not a number
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--lit"_s}, u"a;b"_s},         // option without value
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--num"_s, u"1"_s}, u"a;b"_s}, // unknown kind
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--list"_s, u"novalue"_s}, u"a;b"_s},
-        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s}, QString()},                        // no codes, no terminal
+        {{u"S=127.0.0.1"_s, port, u"KDTV X"_s}, QString()}, // no codes, no terminal
     };
     for (const auto& c : cases) {
         const ToolRun run = Run(c.Arguments, c.Codes);

@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -22,8 +21,7 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 } // namespace
 
-TEST(FileCrc32Test, KnownVectors)
-{
+TEST(FileCrc32Test, KnownVectors) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray large;
@@ -40,14 +38,15 @@ TEST(FileCrc32Test, KnownVectors)
     };
     int n = 0;
     for (const auto& c : cases)
-        EXPECT_EQ(FileCrc32(WriteFile(dir, QString::number(n++), c.Bytes)), c.Expected) << c.Bytes.toStdString();
+        EXPECT_EQ(FileCrc32(WriteFile(dir, QString::number(n++), c.Bytes)), c.Expected)
+            << c.Bytes.toStdString();
     // Reading block by block gives what one pass over the bytes gives.
-    EXPECT_EQ(FileCrc32(WriteFile(dir, u"large"_s, large)), Crc32Update(0, large.constData(), std::size_t(large.size())));
+    EXPECT_EQ(FileCrc32(WriteFile(dir, u"large"_s, large)),
+              Crc32Update(0, large.constData(), std::size_t(large.size())));
     EXPECT_EQ(FileCrc32(dir.filePath(u"missing"_s)), 0u);
 }
 
-TEST(FileVersionValueTest, ReadsTheValuesTheBuildEmbedded)
-{
+TEST(FileVersionValueTest, ReadsTheValuesTheBuildEmbedded) {
     // This test executable is built with tavrel_embed_version.
     const QString self = QString::fromLocal8Bit(TAVREL_TEST_EXECUTABLE);
     EXPECT_EQ(FileVersionValue(self, u"FileVersion"_s), u"4.3.2.1"_s);
@@ -62,11 +61,12 @@ TEST(FileVersionValueTest, ReadsTheValuesTheBuildEmbedded)
     EXPECT_EQ(FileVersionValue(self, u"NoSuchValue"_s), QString());
 }
 
-TEST(FileVersionValueTest, FilesWithoutVersionGiveEmptyText)
-{
+TEST(FileVersionValueTest, FilesWithoutVersionGiveEmptyText) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QByteArray truncatedElf("\x7f" "ELF\x02\x01\x01", 7);
+    QByteArray truncatedElf("\x7f"
+                            "ELF\x02\x01\x01",
+                            7);
     truncatedElf.append(QByteArray(60, '\xff')); // section table far beyond the end of the file
     const QString paths[] = {
         WriteFile(dir, u"text"_s, "not an executable"),

@@ -1,17 +1,17 @@
 #include "FormScaling.h"
-#include "gui/GuiHarness.h"
 #include "MainFont.h"
+#include "gui/GuiHarness.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QValueAxis>
-#include <QLineSeries>
 #include <QDialog>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ using namespace Qt::StringLiterals;
 
 class FormScalingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         FOld = QFont(u"DejaVu Sans"_s, 8);
         FNew = QFont(u"DejaVu Sans"_s, 16);
@@ -33,8 +32,7 @@ protected:
     QFont FOld, FNew;
 };
 
-TEST_F(FormScalingTest, RatiosRoundHalfUp)
-{
+TEST_F(FormScalingTest, RatiosRoundHalfUp) {
     EXPECT_EQ(ScaleHorizontally(0, FOld, FNew), 0);
     EXPECT_EQ(ScaleHorizontally(100, FOld, FOld), 100);
     EXPECT_EQ(ScaleVertically(100, FOld, FOld), 100);
@@ -44,8 +42,7 @@ TEST_F(FormScalingTest, RatiosRoundHalfUp)
     EXPECT_GT(ScaleHorizontally(100, FOld, FNew), 150);
 }
 
-TEST_F(FormScalingTest, FormAndFreeControlsScaleLaidOutOnesFollow)
-{
+TEST_F(FormScalingTest, FormAndFreeControlsScaleLaidOutOnesFollow) {
     QDialog form;
     form.setFont(FOld);
     form.resize(300, 200);
@@ -72,8 +69,7 @@ TEST_F(FormScalingTest, FormAndFreeControlsScaleLaidOutOnesFollow)
     EXPECT_EQ(table->verticalHeader()->defaultSectionSize(), QFontInfo(FNew).pixelSize() * 3 / 2);
 }
 
-TEST_F(FormScalingTest, FormOnlyScalingLeavesChildGeometryToLayouts)
-{
+TEST_F(FormScalingTest, FormOnlyScalingLeavesChildGeometryToLayouts) {
     QDialog form;
     form.setFont(FOld);
     auto* layout = new QVBoxLayout(&form);
@@ -85,8 +81,7 @@ TEST_F(FormScalingTest, FormOnlyScalingLeavesChildGeometryToLayouts)
     EXPECT_EQ(label->font().pointSize(), 16);
 }
 
-TEST_F(FormScalingTest, ChartFontsOfTheOldSizeTakeTheNewSize)
-{
+TEST_F(FormScalingTest, ChartFontsOfTheOldSizeTakeTheNewSize) {
     QDialog form;
     form.setFont(FOld);
     auto* view = new QChartView(&form);

@@ -7,13 +7,12 @@
 #include <QSettings>
 #include <QtTest/QTest>
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(ModalDriverTest, RunsTheActionOnTheNamedDialog)
-{
+TEST(ModalDriverTest, RunsTheActionOnTheNamedDialog) {
     EnsureGuiApplication();
     QDialog other;
     other.setObjectName(u"dlgOther"_s);
@@ -29,29 +28,29 @@ TEST(ModalDriverTest, RunsTheActionOnTheNamedDialog)
     EXPECT_EQ(seen, u"dlgWanted"_s);
 }
 
-TEST(ModalDriverTest, FailsInsteadOfHangingWhenTheDialogNeverComes)
-{
+TEST(ModalDriverTest, FailsInsteadOfHangingWhenTheDialogNeverComes) {
     EnsureGuiApplication();
     // Another dialog is open: it is rejected at the deadline so the test goes on.
     EXPECT_NONFATAL_FAILURE(
         {
             QDialog stray;
             stray.setObjectName(u"dlgStray"_s);
-            auto driver = DriveNextModal<QFileDialog>({}, [](QFileDialog*) {}, 100);
+            auto driver = DriveNextModal<QFileDialog>(
+                {}, [](QFileDialog*) {}, 100);
             EXPECT_EQ(stray.exec(), QDialog::Rejected);
         },
         "dlgStray");
     // No dialog at all.
     EXPECT_NONFATAL_FAILURE(
         {
-            auto driver = DriveNextModal<QDialog>(u"dlgNever"_s, [](QDialog*) {}, 50);
+            auto driver = DriveNextModal<QDialog>(
+                u"dlgNever"_s, [](QDialog*) {}, 50);
             EXPECT_TRUE(QTest::qWaitFor([&] { return driver->Done(); }, 5000));
         },
         "dlgNever");
 }
 
-TEST(TempSettingsScopeTest, SettingsStayInTheScope)
-{
+TEST(TempSettingsScopeTest, SettingsStayInTheScope) {
     QString path;
     {
         TTempSettingsScope scope;

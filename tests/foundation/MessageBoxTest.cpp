@@ -1,14 +1,14 @@
-#include "gui/GuiHarness.h"
-#include "MainFont.h"
 #include "MessageBox.h"
+#include "MainFont.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +21,7 @@ struct FlagCase {
 
 class MessageBoxFlagsTest : public ::testing::TestWithParam<FlagCase> {};
 
-TEST_P(MessageBoxFlagsTest, FlagsChooseButtonsDefaultAndKind)
-{
+TEST_P(MessageBoxFlagsTest, FlagsChooseButtonsDefaultAndKind) {
     const FlagCase& c = GetParam();
     const TMessageBoxRequest r = DescribeMessageBox(u"text"_s, u"caption"_s, c.Flags);
     EXPECT_EQ(r.Buttons, c.Buttons);
@@ -33,25 +32,24 @@ TEST_P(MessageBoxFlagsTest, FlagsChooseButtonsDefaultAndKind)
 using K = TMessageKind;
 INSTANTIATE_TEST_SUITE_P(
     Flags, MessageBoxFlagsTest,
-    ::testing::Values(FlagCase{0, {mbOK}, mbOK, K::Plain}, FlagCase{16, {mbOK}, mbOK, K::Error},
-                      FlagCase{17, {mbOK, mbCancel}, mbOK, K::Error}, FlagCase{273, {mbOK, mbCancel}, mbCancel, K::Error},
-                      FlagCase{529, {mbOK, mbCancel}, mbOK, K::Error},
-                      FlagCase{2, {mbAbort, mbRetry, mbIgnore}, mbAbort, K::Plain},
-                      FlagCase{258, {mbAbort, mbRetry, mbIgnore}, mbRetry, K::Plain},
-                      FlagCase{514, {mbAbort, mbRetry, mbIgnore}, mbIgnore, K::Plain},
-                      FlagCase{35, {mbYes, mbNo, mbCancel}, mbYes, K::Question},
-                      FlagCase{547, {mbYes, mbNo, mbCancel}, mbCancel, K::Question},
-                      FlagCase{36, {mbYes, mbNo}, mbYes, K::Question}, FlagCase{292, {mbYes, mbNo}, mbNo, K::Question},
-                      FlagCase{548, {mbYes, mbNo}, mbYes, K::Question}, FlagCase{48, {mbOK}, mbOK, K::Warning},
-                      FlagCase{64, {mbOK}, mbOK, K::Information},
-                      FlagCase{65, {mbOK, mbCancel}, mbOK, K::Information},
-                      FlagCase{325, {mbRetry, mbCancel}, mbCancel, K::Information},
-                      FlagCase{53, {mbRetry, mbCancel}, mbRetry, K::Warning},
-                      // No buttons would leave a box nobody can close: it shows OK without a default.
-                      FlagCase{6, {mbOK}, mbNone, K::Plain}, FlagCase{7 + 80, {mbOK}, mbNone, K::Plain}));
+    ::testing::Values(
+        FlagCase{0, {mbOK}, mbOK, K::Plain}, FlagCase{16, {mbOK}, mbOK, K::Error},
+        FlagCase{17, {mbOK, mbCancel}, mbOK, K::Error}, FlagCase{273, {mbOK, mbCancel}, mbCancel, K::Error},
+        FlagCase{529, {mbOK, mbCancel}, mbOK, K::Error},
+        FlagCase{2, {mbAbort, mbRetry, mbIgnore}, mbAbort, K::Plain},
+        FlagCase{258, {mbAbort, mbRetry, mbIgnore}, mbRetry, K::Plain},
+        FlagCase{514, {mbAbort, mbRetry, mbIgnore}, mbIgnore, K::Plain},
+        FlagCase{35, {mbYes, mbNo, mbCancel}, mbYes, K::Question},
+        FlagCase{547, {mbYes, mbNo, mbCancel}, mbCancel, K::Question},
+        FlagCase{36, {mbYes, mbNo}, mbYes, K::Question}, FlagCase{292, {mbYes, mbNo}, mbNo, K::Question},
+        FlagCase{548, {mbYes, mbNo}, mbYes, K::Question}, FlagCase{48, {mbOK}, mbOK, K::Warning},
+        FlagCase{64, {mbOK}, mbOK, K::Information}, FlagCase{65, {mbOK, mbCancel}, mbOK, K::Information},
+        FlagCase{325, {mbRetry, mbCancel}, mbCancel, K::Information},
+        FlagCase{53, {mbRetry, mbCancel}, mbRetry, K::Warning},
+        // No buttons would leave a box nobody can close: it shows OK without a default.
+        FlagCase{6, {mbOK}, mbNone, K::Plain}, FlagCase{7 + 80, {mbOK}, mbNone, K::Plain}));
 
-TEST(ScriptedMessageBoxTest, AnswersInOrderAndRecordsEveryBox)
-{
+TEST(ScriptedMessageBoxTest, AnswersInOrderAndRecordsEveryBox) {
     TScriptedMessageBoxes script;
     script.Expect(u"Confirm"_s, mbNo).Expect(u"Saved"_s, mbOK, u"record"_s);
     EXPECT_EQ(ShowMessageBox(u"Leave without saving?"_s, u"Confirm"_s, kMbQuestionYesNo), mbNo);
@@ -61,8 +59,7 @@ TEST(ScriptedMessageBoxTest, AnswersInOrderAndRecordsEveryBox)
     EXPECT_EQ(script.Pending(), 0);
 }
 
-TEST(ScriptedMessageBoxTest, FaultsInTheScriptFailTheTest)
-{
+TEST(ScriptedMessageBoxTest, FaultsInTheScriptFailTheTest) {
     // An unexpected box fails with its caption and text and is answered safely.
     EXPECT_NONFATAL_FAILURE(
         {
@@ -79,7 +76,12 @@ TEST(ScriptedMessageBoxTest, FaultsInTheScriptFailTheTest)
         },
         "does not offer");
     // A box that was expected but never came.
-    EXPECT_NONFATAL_FAILURE({ TScriptedMessageBoxes script; script.Expect(u"Never"_s, mbOK); }, "never shown");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TScriptedMessageBoxes script;
+            script.Expect(u"Never"_s, mbOK);
+        },
+        "never shown");
     EXPECT_NONFATAL_FAILURE(
         {
             TScriptedMessageBoxes script;
@@ -89,8 +91,7 @@ TEST(ScriptedMessageBoxTest, FaultsInTheScriptFailTheTest)
         "lacks");
 }
 
-TEST(ScriptedMessageBoxTest, AlwaysAnswersRepeatedBoxes)
-{
+TEST(ScriptedMessageBoxTest, AlwaysAnswersRepeatedBoxes) {
     TScriptedMessageBoxes script;
     script.Always(u"Note"_s, mbOK);
     for (int i = 0; i < 3; ++i)
@@ -103,31 +104,32 @@ protected:
     void SetUp() override { EnsureGuiApplication(); }
 };
 
-TEST_F(StandardMessageBoxTest, DefaultButtonAndAnswerCodes)
-{
+TEST_F(StandardMessageBoxTest, DefaultButtonAndAnswerCodes) {
     const struct {
         int Flags;
         TMessageButton ExpectedDefault;
         TMessageButton Click;
-    } cases[] = {{36, mbYes, mbNo}, {292, mbNo, mbYes}, {17, mbOK, mbCancel}, {65, mbOK, mbOK}, {3, mbYes, mbCancel}};
+    } cases[] = {
+        {36, mbYes, mbNo}, {292, mbNo, mbYes}, {17, mbOK, mbCancel}, {65, mbOK, mbOK}, {3, mbYes, mbCancel}};
     for (const auto& c : cases) {
         QString defaultName;
         QString caption;
-        auto driver = DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName), [&](QMessageBox* box) {
-            caption = box->windowTitle();
-            if (box->defaultButton())
-                defaultName = box->defaultButton()->objectName();
-            ClickMessageBoxButton(box, c.Click);
-        });
-        EXPECT_EQ(ShowMessageBox(u"Continue?"_s, u"Question "_s + QString::number(c.Flags), c.Flags), c.Click);
+        auto driver =
+            DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName), [&](QMessageBox* box) {
+                caption = box->windowTitle();
+                if (box->defaultButton())
+                    defaultName = box->defaultButton()->objectName();
+                ClickMessageBoxButton(box, c.Click);
+            });
+        EXPECT_EQ(ShowMessageBox(u"Continue?"_s, u"Question "_s + QString::number(c.Flags), c.Flags),
+                  c.Click);
         EXPECT_TRUE(driver->Done());
         EXPECT_EQ(caption, u"Question "_s + QString::number(c.Flags));
         EXPECT_EQ(defaultName, MessageButtonName(c.ExpectedDefault)) << "flags " << c.Flags;
     }
 }
 
-TEST_F(StandardMessageBoxTest, NarrowBoxIsWidenedToAQuarterOfTheScreen)
-{
+TEST_F(StandardMessageBoxTest, NarrowBoxIsWidenedToAQuarterOfTheScreen) {
     int width = 0;
     int quarter = 0;
     auto driver = DriveNextModal<QMessageBox>({}, [&](QMessageBox* box) {
@@ -141,8 +143,7 @@ TEST_F(StandardMessageBoxTest, NarrowBoxIsWidenedToAQuarterOfTheScreen)
     EXPECT_GE(width, quarter);
 }
 
-TEST_F(StandardMessageBoxTest, TextUsesTheMainWindowFontSize)
-{
+TEST_F(StandardMessageBoxTest, TextUsesTheMainWindowFontSize) {
     QWidget mainWindow;
     QFont big = mainWindow.font();
     big.setPointSize(17);

@@ -18,41 +18,40 @@ struct PieceCase {
 
 class PieceOfTest : public ::testing::TestWithParam<PieceCase> {};
 
-TEST_P(PieceOfTest, TakesThePieceWithThatNumber)
-{
+TEST_P(PieceOfTest, TakesThePieceWithThatNumber) {
     const PieceCase& c = GetParam();
-    EXPECT_EQ(PieceOf(QString::fromUtf16(c.Text), QChar(c.Delimiter), c.Number), QString::fromUtf16(c.Expected))
+    EXPECT_EQ(PieceOf(QString::fromUtf16(c.Text), QChar(c.Delimiter), c.Number),
+              QString::fromUtf16(c.Expected))
         << "text " << QString::fromUtf16(c.Text).toStdString() << " piece " << c.Number;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, PieceOfTest,
-                         ::testing::Values(PieceCase{u"a^b^c", u'^', 1, u"a"}, PieceCase{u"a^b^c", u'^', 3, u"c"},
-                                           PieceCase{u"a^b^c", u'^', 4, u""}, PieceCase{u"a^b^c", u'^', 0, u"a"},
-                                           PieceCase{u"a^b^c", u'^', -3, u"a"}, PieceCase{u"a^^c", u'^', 2, u""},
-                                           PieceCase{u"", u'^', 1, u""}, PieceCase{u"", u'^', 5, u""},
-                                           PieceCase{u"abc", u'^', 1, u"abc"}, PieceCase{u"abc", u'^', 2, u""},
-                                           PieceCase{u"a^b^", u'^', 3, u""}, PieceCase{u"x=1=2", u'=', 2, u"1"},
-                                           PieceCase{u"S=srv", u'=', 1, u"S"}, PieceCase{u"1 2 3", u' ', 3, u"3"}));
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PieceOfTest,
+    ::testing::Values(PieceCase{u"a^b^c", u'^', 1, u"a"}, PieceCase{u"a^b^c", u'^', 3, u"c"},
+                      PieceCase{u"a^b^c", u'^', 4, u""}, PieceCase{u"a^b^c", u'^', 0, u"a"},
+                      PieceCase{u"a^b^c", u'^', -3, u"a"}, PieceCase{u"a^^c", u'^', 2, u""},
+                      PieceCase{u"", u'^', 1, u""}, PieceCase{u"", u'^', 5, u""},
+                      PieceCase{u"abc", u'^', 1, u"abc"}, PieceCase{u"abc", u'^', 2, u""},
+                      PieceCase{u"a^b^", u'^', 3, u""}, PieceCase{u"x=1=2", u'=', 2, u"1"},
+                      PieceCase{u"S=srv", u'=', 1, u"S"}, PieceCase{u"1 2 3", u' ', 3, u"3"}));
 
-TEST(PieceOfTest, TextEndsAtAZeroCharacter)
-{
+TEST(PieceOfTest, TextEndsAtAZeroCharacter) {
     const QString text = u"a^b"_s + QChar(u'\0') + u"^c"_s;
     EXPECT_EQ(PieceOf(text, u'^', 2), u"b"_s);
     EXPECT_EQ(PieceOf(text, u'^', 3), QString());
 }
 
-TEST(PiecesOfTest, JoinsARangeKeepingEmptyTrailingPieces)
-{
+TEST(PiecesOfTest, JoinsARangeKeepingEmptyTrailingPieces) {
     const struct {
         int First, Last;
         QString Expected;
-    } cases[] = {{2, 3, u"b^c"_s}, {3, 2, QString()}, {2, 5, u"b^c^^"_s}, {1, 1, u"a"_s}, {1, 3, u"a^b^c"_s}, {4, 4, QString()}};
+    } cases[] = {{2, 3, u"b^c"_s}, {3, 2, QString()},  {2, 5, u"b^c^^"_s},
+                 {1, 1, u"a"_s},   {1, 3, u"a^b^c"_s}, {4, 4, QString()}};
     for (const auto& c : cases)
         EXPECT_EQ(PiecesOf(u"a^b^c"_s, u'^', c.First, c.Last), c.Expected) << c.First << ".." << c.Last;
 }
 
-TEST(CountOccurrencesTest, CountsWithoutOverlaps)
-{
+TEST(CountOccurrencesTest, CountsWithoutOverlaps) {
     EXPECT_EQ(CountOccurrences(u"1^2^^3"_s, u"^"_s), 3);
     EXPECT_EQ(CountOccurrences(u"123"_s, u"^"_s), 0);
     EXPECT_EQ(CountOccurrences(u"aaaa"_s, u"aa"_s), 2);
@@ -61,22 +60,20 @@ TEST(CountOccurrencesTest, CountsWithoutOverlaps)
     EXPECT_EQ(CountOccurrences(u"abc"_s, QString()), 0);
 }
 
-TEST(ServerDateTest, ShapeTest)
-{
+TEST(ServerDateTest, ShapeTest) {
     const struct {
         QString Text;
         bool Expected;
     } cases[] = {
-        {u"3240115"_s, true},    {u"3240115.1430"_s, true}, {u"3240115."_s, true},  {u"324011"_s, false},
-        {u"3240115,1"_s, false}, {u"3240115.a"_s, false},   {u"32401a5"_s, false},  {QString(), false},
+        {u"3240115"_s, true},    {u"3240115.1430"_s, true}, {u"3240115."_s, true}, {u"324011"_s, false},
+        {u"3240115,1"_s, false}, {u"3240115.a"_s, false},   {u"32401a5"_s, false}, {QString(), false},
         {u"3240115.1x"_s, true}, // only the first nine characters are examined
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsServerDateText(c.Text), c.Expected) << c.Text.toStdString();
 }
 
-TEST(ServerDateTest, ValueOrMinusOne)
-{
+TEST(ServerDateTest, ValueOrMinusOne) {
     EXPECT_DOUBLE_EQ(ServerDateValue(QString()), -1);
     EXPECT_DOUBLE_EQ(ServerDateValue(u"324011"_s), -1);
     EXPECT_DOUBLE_EQ(ServerDateValue(u"3240115"_s), 3240115);
@@ -87,22 +84,20 @@ TEST(ServerDateTest, ValueOrMinusOne)
     EXPECT_DOUBLE_EQ(ServerDateValue(u"3240115.1e5"_s), -1);
 }
 
-TEST(TextToNumberDefTest, NumbersInTheWorkstationFormatElseTheDefault)
-{
+TEST(TextToNumberDefTest, NumbersInTheWorkstationFormatElseTheDefault) {
     // The workstation format is the system locale; under the test runner that is C or English.
     if (QLocale::system().decimalPoint() != u"."_s)
         GTEST_SKIP() << "system locale does not use a decimal point";
     const struct {
         QString Text;
         double Expected;
-    } cases[] = {{u"2.5"_s, 2.5}, {u" 7 "_s, 7}, {u"-1.25"_s, -1.25}, {u"0"_s, 0}, {QString(), -9},
-                 {u"abc"_s, -9},  {u"2.5mg"_s, -9}, {u"inf"_s, -9}, {u"nan"_s, -9}};
+    } cases[] = {{u"2.5"_s, 2.5}, {u" 7 "_s, 7},    {u"-1.25"_s, -1.25}, {u"0"_s, 0},   {QString(), -9},
+                 {u"abc"_s, -9},  {u"2.5mg"_s, -9}, {u"inf"_s, -9},      {u"nan"_s, -9}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TextToNumberDef(c.Text, -9), c.Expected) << c.Text.toStdString();
 }
 
-TEST(TextToNumberDefTest, GroupSeparatorIsNotANumber)
-{
+TEST(TextToNumberDefTest, GroupSeparatorIsNotANumber) {
     if (QLocale::system().decimalPoint() != u"."_s)
         GTEST_SKIP() << "system locale does not use a decimal point";
     // "2,5" must never be read as 25 milligrams.
@@ -110,8 +105,7 @@ TEST(TextToNumberDefTest, GroupSeparatorIsNotANumber)
     EXPECT_DOUBLE_EQ(TextToNumberDef(u"1,000"_s, -1), -1);
 }
 
-TEST(CleanDisplayTextTest, Table)
-{
+TEST(CleanDisplayTextTest, Table) {
     const struct {
         QString Text;
         QString Expected;
@@ -134,15 +128,20 @@ TEST(CleanDisplayTextTest, Table)
         EXPECT_EQ(CleanDisplayText(c.Text, 8), c.Expected) << c.Text.toStdString();
 }
 
-TEST(VersionNotLaterTest, Table)
-{
+TEST(VersionNotLaterTest, Table) {
     const struct {
         QString A, B;
         bool Expected;
     } cases[] = {
-        {u"1.0.0.5"_s, u"1.0.0.5"_s, true},  {u"1.0.1.0"_s, u"1.0.0.9"_s, false}, {u"1.2"_s, u"1.2.0.0"_s, true},
-        {u"1,0,0,3"_s, u"1.0.0.4"_s, true},  {u"1.0.0.4"_s, u"1,0,0,3"_s, false}, {u"1.10.0.0"_s, u"1.9.0.0"_s, false},
-        {u"1.x.0.0"_s, u"1.0.0.0"_s, true},  {QString(), u"0.0.0.0"_s, true},     {u"2.0.0.0"_s, QString(), false},
+        {u"1.0.0.5"_s, u"1.0.0.5"_s, true},
+        {u"1.0.1.0"_s, u"1.0.0.9"_s, false},
+        {u"1.2"_s, u"1.2.0.0"_s, true},
+        {u"1,0,0,3"_s, u"1.0.0.4"_s, true},
+        {u"1.0.0.4"_s, u"1,0,0,3"_s, false},
+        {u"1.10.0.0"_s, u"1.9.0.0"_s, false},
+        {u"1.x.0.0"_s, u"1.0.0.0"_s, true},
+        {QString(), u"0.0.0.0"_s, true},
+        {u"2.0.0.0"_s, QString(), false},
         {u"1.0.0.0.9"_s, u"1.0.0.0"_s, true}, // a fifth number is not compared
     };
     for (const auto& c : cases)

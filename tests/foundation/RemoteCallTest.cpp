@@ -1,8 +1,8 @@
 // The call layer against a broker peer on the loopback interface: connect from the command line,
 // logged calls, server errors, a dropped connection and the context checks.
+#include "RemoteCall.h"
 #include "CallLog.h"
 #include "Clock.h"
-#include "RemoteCall.h"
 #include "TestPeer.h"
 #include "gui/GuiHarness.h"
 
@@ -29,8 +29,7 @@ namespace {
 const QString kContext = QString::fromLatin1(TTestPeer::kContext);
 
 // A port on the loopback interface that nobody listens on.
-int ClosedPort()
-{
+int ClosedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -44,15 +43,13 @@ int ClosedPort()
 
 class RemoteCallTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         ResetRemoteCallLayer();
         FPreviousTermination = SetTerminationHandler([this] { ++FTerminations; });
         PinClock(QDateTime(QDate(2026, 3, 7), QTime(14, 2, 3, 40)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UnpinClock();
         ResetRemoteCallLayer();
         SetTerminationHandler(std::move(FPreviousTermination));
@@ -60,14 +57,13 @@ protected:
     }
 
     // Signs on silently with the peer's codes and creates the context.
-    bool Connect(const QString& codes = QString::fromLatin1(TTestPeer::kAccess) + u';' + QString::fromLatin1(TTestPeer::kVerify))
-    {
+    bool Connect(const QString& codes = QString::fromLatin1(TTestPeer::kAccess) + u';' +
+                                        QString::fromLatin1(TTestPeer::kVerify)) {
         EnsureSharedBroker(qApp).SetAccessVerifyCodes(codes);
         return ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port())});
     }
 
-    int CallsTo(const std::string& procedure) const
-    {
+    int CallsTo(const std::string& procedure) const {
         int n = 0;
         for (const TParsedRequest& r : FPeer.Requests())
             n += r.Procedure == procedure;
@@ -82,8 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteCallTest, ConnectsAndLogsEachCall)
-{
+TEST_F(RemoteCallTest, ConnectsAndLogsEachCall) {
     ASSERT_TRUE(Connect());
     EXPECT_EQ(MainContext(), kContext);
     EXPECT_EQ(CurrentContext(), kContext);
@@ -104,10 +99,14 @@ TEST_F(RemoteCallTest, ConnectsAndLogsEachCall)
     ASSERT_EQ(entry.size(), 13);
     EXPECT_EQ(entry[0], u"KDTV TEST ECHO"_s);
     EXPECT_TRUE(entry[1].startsWith(u"Ran at:02:02:03.40 p\r\nRun time:00:00:"_s)) << entry[1].toStdString();
-    EXPECT_EQ(entry.mid(2, 5), (QStringList{u" "_s, u"Params ------------------------------------------------------------------"_s,
-                                            u"literal\t7^2"_s, u"literal\t2.5"_s, u"literal\t1"_s}));
-    EXPECT_EQ(entry.mid(7), (QStringList{u" "_s, u"Results -----------------------------------------------------------------"_s,
-                                         u"3"_s, u"7^2"_s, u"2.5"_s, u"1"_s}));
+    EXPECT_EQ(
+        entry.mid(2, 5),
+        (QStringList{u" "_s, u"Params ------------------------------------------------------------------"_s,
+                     u"literal\t7^2"_s, u"literal\t2.5"_s, u"literal\t1"_s}));
+    EXPECT_EQ(
+        entry.mid(7),
+        (QStringList{u" "_s, u"Results -----------------------------------------------------------------"_s,
+                     u"3"_s, u"7^2"_s, u"2.5"_s, u"1"_s}));
 
     // An empty argument list sends no parameters; a call without lines gives empty text.
     EXPECT_EQ(CallRemoteLine(u"KDTV TEST ECHO"_s), u"0"_s);
@@ -116,10 +115,11 @@ TEST_F(RemoteCallTest, ConnectsAndLogsEachCall)
     EXPECT_EQ(CallLogCount(), 3);
 }
 
-TEST_F(RemoteCallTest, ServerErrorReachesTheCallerUnlogged)
-{
+TEST_F(RemoteCallTest, ServerErrorReachesTheCallerUnlogged) {
     ASSERT_TRUE(Connect());
-    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, "No such patient", false}; });
+    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) {
+        return TTestPeer::TAnswer{{}, "No such patient", false};
+    });
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     try {
         CallRemote(u"KDTV TEST FAIL"_s, {TCallArg(1)});
@@ -134,8 +134,7 @@ TEST_F(RemoteCallTest, ServerErrorReachesTheCallerUnlogged)
     EXPECT_EQ(FTerminations, 0);
 }
 
-TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram)
-{
+TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram) {
     ASSERT_TRUE(Connect());
     FPeer.On("KDTV TEST DROP", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, {}, true}; });
     {
@@ -160,8 +159,7 @@ TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram)
     EXPECT_EQ(CallsTo("JVS AV CODE"), signOns);
 }
 
-TEST_F(RemoteCallTest, ConnectionLostByTheKeepAliveEndsTheProgramAtTheNextCall)
-{
+TEST_F(RemoteCallTest, ConnectionLostByTheKeepAliveEndsTheProgramAtTheNextCall) {
     ASSERT_TRUE(Connect());
     FPeer.On("QKB IM HERE", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, {}, true}; });
     FPeer.On("KDTV TEST ECHO", std::vector<std::string>{"ok"});
@@ -189,8 +187,7 @@ TEST_F(RemoteCallTest, ConnectionLostByTheKeepAliveEndsTheProgramAtTheNextCall)
     EXPECT_EQ(CallsTo("KDTV TEST ECHO"), 0);
 }
 
-TEST_F(RemoteCallTest, CallBeforeAnyConnectionSendsNothing)
-{
+TEST_F(RemoteCallTest, CallBeforeAnyConnectionSendsNothing) {
     EXPECT_NO_THROW(CallRemote(u"KDTV TEST ECHO"_s, {TCallArg(1)}));
     EXPECT_EQ(CallRemoteLine(u"KDTV TEST ECHO"_s), QString());
     EXPECT_EQ(CallLogCount(), 0);
@@ -198,8 +195,7 @@ TEST_F(RemoteCallTest, CallBeforeAnyConnectionSendsNothing)
     EXPECT_THROW(CallRemote(QString()), ERemoteCallError);
 }
 
-TEST_F(RemoteCallTest, MainContextIsRecreatedBeforeACall)
-{
+TEST_F(RemoteCallTest, MainContextIsRecreatedBeforeACall) {
     ASSERT_TRUE(Connect());
     FPeer.On("QKB CREATE CONTEXT", std::vector<std::string>{"1"}); // grants any context now
     FPeer.On("KDTV TEST ECHO", std::vector<std::string>{"ok"});
@@ -222,8 +218,7 @@ TEST_F(RemoteCallTest, MainContextIsRecreatedBeforeACall)
     EXPECT_EQ(SharedBroker()->Results(), QStringList{u"ok"_s});
 }
 
-TEST_F(RemoteCallTest, StartUpFailures)
-{
+TEST_F(RemoteCallTest, StartUpFailures) {
     // Wrong codes: the sign-on is not completed, which is not shown again.
     {
         TScriptedMessageBoxes script;
@@ -233,9 +228,10 @@ TEST_F(RemoteCallTest, StartUpFailures)
     // A context the user may not have: false, without a message.
     {
         TScriptedMessageBoxes script;
-        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';'
-                                                      + QString::fromLatin1(TTestPeer::kVerify));
-        EXPECT_FALSE(ConnectFromCommandLine(u"NOT GRANTED"_s, {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port())}));
+        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
+                                                      QString::fromLatin1(TTestPeer::kVerify));
+        EXPECT_FALSE(ConnectFromCommandLine(u"NOT GRANTED"_s,
+                                            {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port())}));
         EXPECT_EQ(MainContext(), QString());
     }
     ResetRemoteCallLayer();
@@ -243,14 +239,14 @@ TEST_F(RemoteCallTest, StartUpFailures)
     {
         TScriptedMessageBoxes script;
         script.Expect(u"Error"_s, mbOK, u"Error encountered."_s);
-        EXPECT_FALSE(ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s, u"P="_s + QString::number(ClosedPort())}));
+        EXPECT_FALSE(
+            ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s, u"P="_s + QString::number(ClosedPort())}));
         ASSERT_EQ(script.Shown().size(), 1);
         EXPECT_EQ(script.Shown()[0].Flags, 16);
     }
 }
 
-TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing)
-{
+TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing) {
     int asked = 0;
     SetServerChooser([&](QString& server, QString& port) {
         ++asked;
@@ -258,8 +254,8 @@ TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing)
         port = QString::number(FPeer.Port());
         return 1;
     });
-    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';'
-                                                  + QString::fromLatin1(TTestPeer::kVerify));
+    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
+                                                  QString::fromLatin1(TTestPeer::kVerify));
     EXPECT_TRUE(ConnectFromCommandLine(kContext, {u"S=elsewhere"_s}));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(SharedBroker()->ListenerPort(), FPeer.Port());
@@ -272,8 +268,7 @@ TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing)
     EXPECT_EQ(FPeer.Requests().size(), requests);
 }
 
-TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown)
-{
+TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown) {
     {
         QSettings machine(QSettings::SystemScope, u"Zelvo"_s);
         machine.setValue(u"Broker/Servers/srv1,9300"_s, QString());
@@ -287,8 +282,7 @@ TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown)
     EXPECT_EQ(SharedBroker(), nullptr); // cancelled before any broker was needed
 }
 
-TEST_F(RemoteCallTest, StoredServerListWithoutAWindow)
-{
+TEST_F(RemoteCallTest, StoredServerListWithoutAWindow) {
     QString server, port;
     EXPECT_EQ(ChooseStoredServer(server, port), 1);
     EXPECT_EQ(server, u"BROKERSERVER"_s);
@@ -302,19 +296,17 @@ TEST_F(RemoteCallTest, StoredServerListWithoutAWindow)
     EXPECT_EQ(port, u"9300"_s);
 }
 
-TEST_F(RemoteCallTest, DebugAndShowCallsSwitchesReachTheBrokerAndTheLayer)
-{
-    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';'
-                                                  + QString::fromLatin1(TTestPeer::kVerify));
+TEST_F(RemoteCallTest, DebugAndShowCallsSwitchesReachTheBrokerAndTheLayer) {
+    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
+                                                  QString::fromLatin1(TTestPeer::kVerify));
     EXPECT_FALSE(ShowCalls());
-    ASSERT_TRUE(ConnectFromCommandLine(kContext, {u"showrpcs"_s, u"Debug"_s, u"S=127.0.0.1"_s,
-                                                  u"port="_s + QString::number(FPeer.Port())}));
+    ASSERT_TRUE(ConnectFromCommandLine(
+        kContext, {u"showrpcs"_s, u"Debug"_s, u"S=127.0.0.1"_s, u"port="_s + QString::number(FPeer.Port())}));
     EXPECT_TRUE(SharedBroker()->DebugMode());
     EXPECT_TRUE(ShowCalls());
 }
 
-TEST_F(RemoteCallTest, ShowCallsNotifiesAroundEachLoggedCall)
-{
+TEST_F(RemoteCallTest, ShowCallsNotifiesAroundEachLoggedCall) {
     ASSERT_TRUE(Connect());
     FPeer.On("KDTV TEST ECHO", std::vector<std::string>{"ok"});
     QStringList heard;

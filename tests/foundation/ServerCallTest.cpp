@@ -1,8 +1,8 @@
 // The call layer and tavrel-call against the reference server, signed on as the demo provider.
 #include "CallLog.h"
 #include "RemoteCall.h"
-#include "server/TestServer.h"
 #include "gui/GuiHarness.h"
+#include "server/TestServer.h"
 
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
@@ -23,8 +23,7 @@ const QString kDemoCodes = u"PROV1234;PROV1234!!"_s;
 
 class ServerCallTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         ResetRemoteCallLayer();
     }
@@ -38,8 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(ServerCallTest, SignsOnCallsAndLogsWithTheCodeMasked)
-{
+TEST_F(ServerCallTest, SignsOnCallsAndLogsWithTheCodeMasked) {
     EnsureSharedBroker(qApp).SetAccessVerifyCodes(kDemoCodes);
     ASSERT_TRUE(ConnectFromCommandLine(kContext, Target()));
     EXPECT_EQ(MainContext(), kContext);
@@ -63,8 +61,7 @@ TEST_F(ServerCallTest, SignsOnCallsAndLogsWithTheCodeMasked)
     EXPECT_EQ(entry.back(), version);
 }
 
-TEST_F(ServerCallTest, ProceduresOutsideTheContextAreRefused)
-{
+TEST_F(ServerCallTest, ProceduresOutsideTheContextAreRefused) {
     // Signed on, but the context is not granted: the server refuses the application's calls.
     EnsureSharedBroker(qApp).SetAccessVerifyCodes(kDemoCodes);
     OpenBrokerConnection(u"127.0.0.1"_s, FServer.Port(), false);
@@ -74,8 +71,7 @@ TEST_F(ServerCallTest, ProceduresOutsideTheContextAreRefused)
 }
 
 #ifdef TAVREL_CALL_EXECUTABLE
-TEST_F(ServerCallTest, CallToolAgainstTheServer)
-{
+TEST_F(ServerCallTest, CallToolAgainstTheServer) {
     QTemporaryDir home;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string Join(const std::vector<std::string>& lines)
-{
+std::string Join(const std::vector<std::string>& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -24,8 +23,7 @@ std::string Join(const std::vector<std::string>& lines)
     return text;
 }
 
-bool SendAll(int socket, const std::string& bytes)
-{
+bool SendAll(int socket, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -36,22 +34,21 @@ bool SendAll(int socket, const std::string& bytes)
     return true;
 }
 
-std::string FirstArgument(const TParsedRequest& request)
-{
+std::string FirstArgument(const TParsedRequest& request) {
     return request.Arguments.empty() ? std::string() : request.Arguments.front().Value;
 }
 
 } // namespace
 
-TTestPeer::TTestPeer()
-{
+TTestPeer::TTestPeer() {
     FListener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(FListener, 8) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(FListener, 8) != 0 ||
+        ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("test peer cannot listen");
     FPort = ntohs(address.sin_port);
 
@@ -59,10 +56,13 @@ TTestPeer::TTestPeer()
     On("JVS SIGNON SETUP", std::vector<std::string>{"TESTPEER", "ROU", "VAH", "", "", "0"});
     On("JVS AV CODE", [](const TParsedRequest& r) -> TAnswer {
         const bool ok = UnscrambleText(FirstArgument(r)) == std::string(kAccess) + ";" + kVerify;
-        return {{ok ? "77" : "0", "0", "0", ok ? "" : "Not a valid ACCESS CODE/VERIFY CODE pair.", "0", "0"}, {}, false};
+        return {{ok ? "77" : "0", "0", "0", ok ? "" : "Not a valid ACCESS CODE/VERIFY CODE pair.", "0", "0"},
+                {},
+                false};
     });
     On("JVS DIVISION GET", std::vector<std::string>{"0"});
-    On("JVS GET USER INFO", std::vector<std::string>{"77", "PEER,USER", "User Peer", "500^TEST^500", "NURSE", "", "", "", "300"});
+    On("JVS GET USER INFO",
+       std::vector<std::string>{"77", "PEER,USER", "User Peer", "500^TEST^500", "NURSE", "", "", "", "300"});
     On("QKB GET BROKER INFO", std::vector<std::string>{"300"});
     On("QKB IM HERE", std::vector<std::string>{"1"});
     On("QKB CREATE CONTEXT", [](const TParsedRequest& r) -> TAnswer {
@@ -72,33 +72,28 @@ TTestPeer::TTestPeer()
     FThread = std::thread([this] { Serve(); });
 }
 
-TTestPeer::~TTestPeer()
-{
+TTestPeer::~TTestPeer() {
     FStopping = true;
     ::shutdown(FListener, SHUT_RDWR);
     ::close(FListener);
     FThread.join();
 }
 
-void TTestPeer::On(const std::string& procedure, THandler handler)
-{
+void TTestPeer::On(const std::string& procedure, THandler handler) {
     const std::lock_guard lock(FMutex);
     FHandlers[procedure] = std::move(handler);
 }
 
-void TTestPeer::On(const std::string& procedure, std::vector<std::string> lines)
-{
+void TTestPeer::On(const std::string& procedure, std::vector<std::string> lines) {
     On(procedure, [lines = std::move(lines)](const TParsedRequest&) { return TAnswer{lines, {}, false}; });
 }
 
-std::vector<TParsedRequest> TTestPeer::Requests() const
-{
+std::vector<TParsedRequest> TTestPeer::Requests() const {
     const std::lock_guard lock(FMutex);
     return FRequests;
 }
 
-TTestPeer::TAnswer TTestPeer::Answer(const TParsedRequest& request)
-{
+TTestPeer::TAnswer TTestPeer::Answer(const TParsedRequest& request) {
     THandler handler;
     {
         const std::lock_guard lock(FMutex);
@@ -112,8 +107,7 @@ TTestPeer::TAnswer TTestPeer::Answer(const TParsedRequest& request)
     return handler(request);
 }
 
-void TTestPeer::Serve()
-{
+void TTestPeer::Serve() {
     // One connection at a time is all the call layer ever opens.
     while (!FStopping) {
         const int socket = ::accept(FListener, nullptr, nullptr);
@@ -124,8 +118,7 @@ void TTestPeer::Serve()
     }
 }
 
-void TTestPeer::ServeConnection(int socket)
-{
+void TTestPeer::ServeConnection(int socket) {
     std::string buffer;
     char chunk[4096];
     for (;;) {
@@ -163,7 +156,8 @@ void TTestPeer::ServeConnection(int socket)
             const TAnswer answer = Answer(request);
             if (answer.DropConnection)
                 return;
-            SendAll(socket, answer.ServerError.empty() ? BuildReply(Join(answer.Lines)) : BuildErrorReply(answer.ServerError));
+            SendAll(socket, answer.ServerError.empty() ? BuildReply(Join(answer.Lines))
+                                                       : BuildErrorReply(answer.ServerError));
         }
     }
 }

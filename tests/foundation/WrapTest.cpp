@@ -10,15 +10,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Ten pixels per character, so the widths of the table are exact.
-int TenPerChar(const QString& line)
-{
+int TenPerChar(const QString& line) {
     return int(line.size()) * 10;
 }
 
 } // namespace
 
-TEST(WrapTextToWidthTest, Table)
-{
+TEST(WrapTextToWidthTest, Table) {
     const QString opening = WrapOpeningSet();
     const QString closing = WrapClosingSet();
     const struct {
@@ -51,11 +49,11 @@ TEST(WrapTextToWidthTest, Table)
             << c.Text.toStdString() << " at " << c.Width;
 }
 
-TEST(WrapTextToWidthTest, FontSurfaceNeverExceedsWidthExceptForLongWords)
-{
+TEST(WrapTextToWidthTest, FontSurfaceNeverExceedsWidthExceptForLongWords) {
     const QFont font(u"DejaVu Sans"_s, 10);
     const QFontMetrics metrics(font);
-    const QString text = u"Warfarin dose adjusted after the INR result (2.1) was reviewed with the patient; next draw in two weeks."_s;
+    const QString text =
+        u"Warfarin dose adjusted after the INR result (2.1) was reviewed with the patient; next draw in two weeks."_s;
     const int width = metrics.horizontalAdvance(u"Warfarin dose adjusted"_s);
     const QStringList lines = WrapTextToWidth(text, width, metrics, WrapOpeningSet(), WrapClosingSet());
     ASSERT_GT(lines.size(), 2);
@@ -67,8 +65,7 @@ TEST(WrapTextToWidthTest, FontSurfaceNeverExceedsWidthExceptForLongWords)
     EXPECT_EQ(lines.join(u' ').remove(u' '), QString(text).remove(u' '));
 }
 
-TEST(TextPixelTest, WidthGrowsWithTextAndHeightIsCapped)
-{
+TEST(TextPixelTest, WidthGrowsWithTextAndHeightIsCapped) {
     const QFont font(u"DejaVu Sans"_s, 10);
     EXPECT_EQ(TextPixelWidth(font, QString()), 0);
     EXPECT_GT(TextPixelWidth(font, u"WWWW"_s), TextPixelWidth(font, u"WW"_s));
@@ -78,8 +75,7 @@ TEST(TextPixelTest, WidthGrowsWithTextAndHeightIsCapped)
     EXPECT_EQ(TextPixelHeight(huge, u"Ag"_s), 255);
 }
 
-TEST(ClockTest, PinnedMomentIsNowAndToday)
-{
+TEST(ClockTest, PinnedMomentIsNowAndToday) {
     const QDateTime saturday(QDate(2026, 3, 7), QTime(9, 30));
     PinClock(saturday);
     EXPECT_EQ(Now(), saturday);

@@ -21,21 +21,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
 
-QString Text(const QLabel* label)
-{
+QString Text(const QLabel* label) {
     return label ? label->text() : QString();
 }
 
 } // namespace
 
-TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning)
-{
+TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
@@ -79,8 +77,7 @@ TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning)
     EXPECT_TRUE(SharedBroker()->Connected());
 }
 
-TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)
-{
+TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks) {
     TScriptedMessageBoxes boxes;
     boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes);
     // The Flowsheet page, shown for its picture, says there is nothing to edit yet.
@@ -91,9 +88,9 @@ TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)
     THeaderPanel* header = Window->Header();
     EXPECT_EQ(Text(header->lblPtName), QStringLiteral("ROE,JANE "));
     EXPECT_EQ(Window->Run().LetterAddressee, QStringLiteral("Ms. JANE ROE"));
-    for (const QLabel* caption : {header->lblIndic, header->lblGoal, header->lblSite, Window->Preferences()->lblOrient,
-                                  Window->Preferences()->lblDuration, Window->EnterInfo()->lblPS,
-                                  Window->ExitPage()->lblSigDC})
+    for (const QLabel* caption :
+         {header->lblIndic, header->lblGoal, header->lblSite, Window->Preferences()->lblOrient,
+          Window->Preferences()->lblDuration, Window->EnterInfo()->lblPS, Window->ExitPage()->lblSigDC})
         EXPECT_TRUE(caption->text().startsWith(QStringLiteral("* "))) << caption->objectName().toStdString();
     EXPECT_EQ(header->lblIndic->text().count(u'*'), 1);
     EXPECT_TRUE(Window->ExitPage()->gbxNextDraw->title().startsWith(QStringLiteral("* ")));
@@ -105,7 +102,8 @@ TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)
     TDemographicsPage* dem = Window->Demographics();
     EXPECT_FALSE(dem->pnlNewPt->isHidden());
     EXPECT_TRUE(dem->chtINR->isHidden());
-    EXPECT_TRUE(dem->memNewPt->toPlainText().contains(QStringLiteral("Items in Yellow & tagged with an asterisk")));
+    EXPECT_TRUE(
+        dem->memNewPt->toPlainText().contains(QStringLiteral("Items in Yellow & tagged with an asterisk")));
     EXPECT_EQ(Window->EnterInfo()->gbxDailyDosing->title(), QStringLiteral("Suggested Daily Dosing"));
     EXPECT_EQ(Window->EnterInfo()->edtCT[0]->text(), QStringLiteral("1"));
     EXPECT_EQ(Window->EnterInfo()->edtTotT->text(), QStringLiteral("7"));
@@ -124,8 +122,7 @@ TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks)
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
 }
 
-TEST_F(TStartupFixture, ComplexPatientWithRestrictionsAndADueReminder)
-{
+TEST_F(TStartupFixture, ComplexPatientWithRestrictionsAndADueReminder) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("102")));
     EXPECT_EQ(Window->Run().ReminderState, TReminderState::Due);
@@ -164,11 +161,11 @@ TEST_F(TStartupFixture, ComplexPatientWithRestrictionsAndADueReminder)
     EXPECT_EQ(boxes.Shown().size(), 1);
 }
 
-TEST_F(TStartupFixture, EntryInProgressIsRestored)
-{
+TEST_F(TStartupFixture, EntryInProgressIsRestored) {
     TScriptedMessageBoxes boxes;
     // The demo patient's address carries the bad-address flag: a warning, and loading goes on.
-    boxes.Expect(QStringLiteral("Bad Address Indicator"), mbOK, QStringLiteral("Please confirm his/her contact information"));
+    boxes.Expect(QStringLiteral("Bad Address Indicator"), mbOK,
+                 QStringLiteral("Please confirm his/her contact information"));
     ASSERT_TRUE(StartPatient(QStringLiteral("103")));
     EXPECT_EQ(Window->Run().RecordStatus, QStringLiteral("TEMPSAVE"));
     EXPECT_EQ(Window->pcMain()->currentWidget(), Window->EnterInfo());
@@ -184,8 +181,7 @@ TEST_F(TStartupFixture, EntryInProgressIsRestored)
     EXPECT_EQ(boxes.Shown().size(), 1);
 }
 
-TEST_F(TStartupFixture, InactivePatientIsShownDischarged)
-{
+TEST_F(TStartupFixture, InactivePatientIsShownDischarged) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("104")));
     EXPECT_EQ(Text(Window->Header()->lblComplex), QStringLiteral("Inactive Patient"));

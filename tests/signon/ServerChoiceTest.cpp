@@ -1,10 +1,10 @@
 // The server choice: the known-server lists of the machine and the user, the rules for zero,
 // one and several entries, "Connect To" with its address panel, and "Add Server".
-#include "gui/GuiHarness.h"
 #include "SignOnTestSupport.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
 #include "broker/signon/TunnelPrompt.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,14 +21,12 @@ using namespace signon;
 
 namespace {
 
-void AddEntry(QSettings::Scope scope, const QString& name, const QString& sshUser)
-{
+void AddEntry(QSettings::Scope scope, const QString& name, const QString& sshUser) {
     const auto settings = OpenZelvoSettings(scope);
     settings->setValue(u"Broker/Servers/"_s + name, sshUser);
 }
 
-QStringList UserEntryNames()
-{
+QStringList UserEntryNames() {
     const auto settings = OpenZelvoSettings(QSettings::UserScope);
     settings->beginGroup(u"Broker/Servers"_s);
     return settings->childKeys();
@@ -42,10 +40,9 @@ protected:
     QString FSshUser = u"unchanged"_s;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow)
-{
+TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow) {
     TNoModalGuard noWindow;
     ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
     EXPECT_EQ(FServer, u"BROKERSERVER"_s);
@@ -54,8 +51,7 @@ TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow)
     EXPECT_EQ(UserEntryNames(), QStringList{u"BROKERSERVER,9200"_s});
 }
 
-TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine)
-{
+TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine) {
     AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
     AddEntry(QSettings::UserScope, u"SRV1,9300"_s, u"TUNNELUSER"_s);
     EXPECT_EQ(KnownServerLines(), QStringList{u"srv1,9300=tunneluser"_s});
@@ -66,8 +62,7 @@ TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine)
     EXPECT_EQ(FSshUser, u"tunneluser"_s);
 }
 
-TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
-{
+TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs) {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::UserScope, u"srv1,9300"_s, u"tunneluser"_s);
     OpenZelvoSettings(QSettings::SystemScope)->setValue(u"Broker/BrokerDr"_s, u"/opt/zelvo"_s);
@@ -96,8 +91,7 @@ TEST_F(ServerSelection, TwoEntriesOpenTheWindowAndCancelLeavesTheOutputs)
     EXPECT_EQ(qApp->property("helpFile").toString(), u"Tavrel_help_file.chm"_s);
 }
 
-TEST_F(ServerSelection, ChosenLineGivesServerPortAndSshUser)
-{
+TEST_F(ServerSelection, ChosenLineGivesServerPortAndSshUser) {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::SystemScope, u"srv1,9300"_s, u"tunneluser"_s);
     auto driver = DriveNextModal<TfrmRpcConf>(u"frmRpcConf"_s, [](TfrmRpcConf* window) {
@@ -111,8 +105,7 @@ TEST_F(ServerSelection, ChosenLineGivesServerPortAndSshUser)
     EXPECT_EQ(FSshUser, u"tunneluser"_s);
 }
 
-TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen)
-{
+TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen) {
     AddEntry(QSettings::SystemScope, u"10.2.3.4,9200"_s, QString());
     AddEntry(QSettings::SystemScope, u"10.2.3.5,9200"_s, QString());
     TRecordedSignOnMessages messages;
@@ -142,8 +135,7 @@ TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen)
     EXPECT_EQ(messages.Messages.size(), 1) << messages.All().toStdString();
 }
 
-TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking)
-{
+TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking) {
     TfrmRpcConf window({u"10.2.3.4,9200"_s, u"localhost,9200"_s, u"no-such-host.invalid,9200"_s, u",9200"_s});
     window.show();
     auto* combo = window.findChild<QComboBox*>(u"cboServer"_s);
@@ -165,13 +157,13 @@ TEST_F(ServerSelection, AddressPanelLooksNamesUpWithoutBlocking)
     EXPECT_EQ(address->text(), u"No Name to Resolve!"_s);
 }
 
-TEST(TunnelPrompts, AskForTheSshUserAndTheMaskedPassword)
-{
+TEST(TunnelPrompts, AskForTheSshUserAndTheMaskedPassword) {
     const struct {
         QString ObjectName;
         QString Title;
         bool Masked;
-    } cases[] = {{u"frmSshUser"_s, u"Enter SSH username"_s, false}, {u"frmPlinkPassword"_s, u"Enter Plink Password"_s, true}};
+    } cases[] = {{u"frmSshUser"_s, u"Enter SSH username"_s, false},
+                 {u"frmPlinkPassword"_s, u"Enter Plink Password"_s, true}};
     for (const auto& c : cases) {
         QString title;
         QLineEdit::EchoMode echo = QLineEdit::Normal;

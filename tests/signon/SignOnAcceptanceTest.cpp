@@ -16,8 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(SignOnAcceptance, TypedDemoCodesAndEnterSignOn)
-{
+TEST(SignOnAcceptance, TypedDemoCodesAndEnterSignOn) {
     if (QGuiApplication::platformName() != u"xcb"_s)
         GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
                      << QGuiApplication::platformName().toStdString();
@@ -32,18 +31,21 @@ TEST(SignOnAcceptance, TypedDemoCodesAndEnterSignOn)
 
     bool exposed = false;
     bool active = false;
-    auto driver = DriveNextModal<TfrmSignon>(u"frmSignon"_s, [&exposed, &active](TfrmSignon* window) {
-        exposed = QTest::qWaitForWindowExposed(window);
-        window->activateWindow();
-        active = QTest::qWaitForWindowActive(window);
-        auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
-        auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
-        QTest::keyClicks(access, u"prov1234"_s);
-        QTest::keyClick(access, Qt::Key_Tab);
-        QTest::keyClicks(verify, u"prov1234!!"_s);
-        SaveScreenshot(window, u"signon_window_x11"_s);
-        QTest::keyClick(verify, Qt::Key_Return);
-    }, 20000);
+    auto driver = DriveNextModal<TfrmSignon>(
+        u"frmSignon"_s,
+        [&exposed, &active](TfrmSignon* window) {
+            exposed = QTest::qWaitForWindowExposed(window);
+            window->activateWindow();
+            active = QTest::qWaitForWindowActive(window);
+            auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
+            auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
+            QTest::keyClicks(access, u"prov1234"_s);
+            QTest::keyClick(access, Qt::Key_Tab);
+            QTest::keyClicks(verify, u"prov1234!!"_s);
+            SaveScreenshot(window, u"signon_window_x11"_s);
+            QTest::keyClick(verify, Qt::Key_Return);
+        },
+        20000);
     try {
         broker.SetConnected(true);
     } catch (const EBrokerError& error) {

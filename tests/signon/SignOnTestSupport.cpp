@@ -6,21 +6,20 @@
 #include "broker/signon/Loginfrm.h"
 #include "broker/signon/SignonValues.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 
-#include <gtest/gtest.h>
 #include <QPixmap>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TRecordedSignOnMessages::TRecordedSignOnMessages()
-{
+TRecordedSignOnMessages::TRecordedSignOnMessages() {
     signon::SetSignOnMessageHandler([this](signon::TSignOnMessageKind kind, const QString& caption,
                                            const QString& text, QMessageBox::StandardButtons buttons) {
         Messages.append({kind, caption, text});
@@ -30,42 +29,36 @@ TRecordedSignOnMessages::TRecordedSignOnMessages()
     });
 }
 
-TRecordedSignOnMessages::~TRecordedSignOnMessages()
-{
+TRecordedSignOnMessages::~TRecordedSignOnMessages() {
     signon::SetSignOnMessageHandler({});
 }
 
-bool TRecordedSignOnMessages::AnyContains(const QString& text) const
-{
+bool TRecordedSignOnMessages::AnyContains(const QString& text) const {
     for (const TRecordedMessage& m : Messages)
         if (m.Text.contains(text))
             return true;
     return false;
 }
 
-QString TRecordedSignOnMessages::All() const
-{
+QString TRecordedSignOnMessages::All() const {
     QStringList texts;
     for (const TRecordedMessage& m : Messages)
         texts.append(u"["_s + m.Caption + u"] "_s + m.Text);
     return texts.join(u" | "_s);
 }
 
-void ResetSignOnState()
-{
+void ResetSignOnState() {
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
 }
 
-void SaveScreenshot(QWidget* widget, const QString& name)
-{
+void SaveScreenshot(QWidget* widget, const QString& name) {
     const QString folder = QString::fromUtf8(TAVREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     widget->grab().save(folder + u"/"_s + name + u".png"_s);
 }
 
-TNoModalGuard::TNoModalGuard(const char* className) : FTimer(new QTimer)
-{
+TNoModalGuard::TNoModalGuard(const char* className) : FTimer(new QTimer) {
     FTimer->setInterval(50);
     QObject::connect(FTimer, &QTimer::timeout, FTimer, [className] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -80,13 +73,12 @@ TNoModalGuard::TNoModalGuard(const char* className) : FTimer(new QTimer)
     FTimer->start();
 }
 
-TNoModalGuard::~TNoModalGuard()
-{
+TNoModalGuard::~TNoModalGuard() {
     delete FTimer;
 }
 
-std::unique_ptr<TModalDriver> DriveSignOnWindow(const QString& accessCode, const QString& verifyCode, int timeoutMs)
-{
+std::unique_ptr<TModalDriver> DriveSignOnWindow(const QString& accessCode, const QString& verifyCode,
+                                                int timeoutMs) {
     return DriveNextModal<TfrmSignon>(
         u"frmSignon"_s,
         [accessCode, verifyCode](TfrmSignon* window) {

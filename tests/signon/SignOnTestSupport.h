@@ -31,7 +31,7 @@ public:
     QMessageBox::StandardButton QuestionAnswer = QMessageBox::Yes;
 
     bool AnyContains(const QString& text) const;
-    QString All() const;  // for failure output
+    QString All() const; // for failure output
 };
 
 // While it lives, any modal window that opens fails the test and is closed, so a test that

@@ -4,6 +4,7 @@
 #include "gui/GuiHarness.h"
 #include "server/TestServer.h"
 
+#include "broker/SignOn.h"
 #include "broker/Telvar.h"
 #include "broker/signon/ErrMsg.h"
 #include "broker/signon/Loginfrm.h"
@@ -12,7 +13,6 @@
 #include "broker/signon/SignOnWindows.h"
 #include "broker/signon/SignonMsg.h"
 #include "broker/signon/VCEdit.h"
-#include "broker/SignOn.h"
 #include "broker/wire/ErrorTable.h"
 #include "broker/wire/Scramble.h"
 
@@ -38,37 +38,32 @@ namespace {
 const QString kProvAccess = u"PROV1234"_s;
 const QString kProvVerify = u"PROV1234!!"_s;
 
-QLineEdit* Edit(QWidget* window, const QString& name)
-{
+QLineEdit* Edit(QWidget* window, const QString& name) {
     auto* edit = window->findChild<QLineEdit*>(name);
     EXPECT_NE(edit, nullptr) << name.toStdString();
     return edit;
 }
 
-void Click(QWidget* window, const QString& name)
-{
+void Click(QWidget* window, const QString& name) {
     auto* button = window->findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     button->click();
 }
 
-void TypeCodes(TfrmSignon* window, const QString& access, const QString& verify)
-{
+void TypeCodes(TfrmSignon* window, const QString& access, const QString& verify) {
     Edit(window, u"edtAccessCode"_s)->setText(access);
     Edit(window, u"edtVerifyCode"_s)->setText(verify);
 }
 
 class SignOnWindows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetSignOnState();
         FBroker = NewBroker();
     }
     void TearDown() override { ResetSignOnState(); }
 
-    std::unique_ptr<TTelvar> NewBroker()
-    {
+    std::unique_ptr<TTelvar> NewBroker() {
         auto broker = std::make_unique<TTelvar>();
         broker->SetServer(QString::fromStdString(FServer.Host()));
         broker->SetListenerPort(FServer.Port());
@@ -77,8 +72,7 @@ protected:
     }
 
     // Connects the broker (the sign-on runs inside); 0 on success, else the error's code.
-    int Connect(TTelvar& broker)
-    {
+    int Connect(TTelvar& broker) {
         try {
             broker.SetConnected(true);
             return 0;
@@ -89,8 +83,7 @@ protected:
     }
 
     // Arms a driver for the sign-on window and connects.
-    int SignOnWith(TTelvar& broker, std::function<void(TfrmSignon*)> drive)
-    {
+    int SignOnWith(TTelvar& broker, std::function<void(TfrmSignon*)> drive) {
         auto driver = DriveNextModal<TfrmSignon>(u"frmSignon"_s, std::move(drive));
         const int code = Connect(broker);
         EXPECT_TRUE(driver->Done());
@@ -104,10 +97,9 @@ protected:
     QString FErrorMessage;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(SignOnWindows, ProviderSignsOnWithOneDivisionAndNoDivisionWindow)
-{
+TEST_F(SignOnWindows, ProviderSignsOnWithOneDivisionAndNoDivisionWindow) {
     TNoModalGuard noDivisionWindow("TSelDivForm");
     QString intro;
     QString server;
@@ -129,8 +121,7 @@ TEST_F(SignOnWindows, ProviderSignsOnWithOneDivisionAndNoDivisionWindow)
     EXPECT_TRUE(FMessages.Messages.isEmpty()) << FMessages.All().toStdString();
 }
 
-TEST_F(SignOnWindows, CodeBoxesMaskAndCapitalise)
-{
+TEST_F(SignOnWindows, CodeBoxesMaskAndCapitalise) {
     const int code = SignOnWith(*FBroker, [](TfrmSignon* window) {
         QLineEdit* access = Edit(window, u"edtAccessCode"_s);
         QLineEdit* verify = Edit(window, u"edtVerifyCode"_s);
@@ -145,8 +136,7 @@ TEST_F(SignOnWindows, CodeBoxesMaskAndCapitalise)
     EXPECT_EQ(code, 0) << FErrorMessage.toStdString();
 }
 
-TEST_F(SignOnWindows, BothCodesInTheAccessBoxSendTheSameArgument)
-{
+TEST_F(SignOnWindows, BothCodesInTheAccessBoxSendTheSameArgument) {
     // What went out as the access/verify argument, unscrambled again.
     const struct {
         QString Access;
@@ -171,8 +161,7 @@ TEST_F(SignOnWindows, BothCodesInTheAccessBoxSendTheSameArgument)
     }
 }
 
-TEST_F(SignOnWindows, OneCodeAloneEndsAsCancel)
-{
+TEST_F(SignOnWindows, OneCodeAloneEndsAsCancel) {
     const int code = SignOnWith(*FBroker, [](TfrmSignon* window) {
         TypeCodes(window, kProvAccess, {});
         Click(window, u"btnOk"_s);
@@ -182,8 +171,7 @@ TEST_F(SignOnWindows, OneCodeAloneEndsAsCancel)
         << FBroker->TelvarError().toStdString();
 }
 
-TEST_F(SignOnWindows, CancelFailsTheConnectWithCode20004)
-{
+TEST_F(SignOnWindows, CancelFailsTheConnectWithCode20004) {
     const int code = SignOnWith(*FBroker, [](TfrmSignon* window) {
         TypeCodes(window, kProvAccess, kProvVerify);
         Click(window, u"btnCancel"_s);
@@ -196,8 +184,7 @@ TEST_F(SignOnWindows, CancelFailsTheConnectWithCode20004)
     EXPECT_EQ(FBroker->Socket(), 0);
 }
 
-TEST_F(SignOnWindows, LostServerDuringTheCheckActsAsCancel)
-{
+TEST_F(SignOnWindows, LostServerDuringTheCheckActsAsCancel) {
     const int code = SignOnWith(*FBroker, [this](TfrmSignon* window) {
         FServer.Server().Stop();
         TypeCodes(window, kProvAccess, kProvVerify);
@@ -208,8 +195,7 @@ TEST_F(SignOnWindows, LostServerDuringTheCheckActsAsCancel)
     EXPECT_FALSE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks)
-{
+TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks) {
     const int code = SignOnWith(*FBroker, [this](TfrmSignon* window) {
         TypeCodes(window, kProvAccess, u"WRONG1234!!"_s);
         Click(window, u"btnOk"_s);
@@ -226,10 +212,10 @@ TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks)
     EXPECT_TRUE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, RefusedUserSeesTheServerMessageAndTheWindowCloses)
-{
-    FServer.Db().Exec("UPDATE users SET signon_disabled = 1, disabled_reason = 'Sign-on suspended by the clinic.' "
-                      "WHERE name = 'PROVIDER,PAULA'");
+TEST_F(SignOnWindows, RefusedUserSeesTheServerMessageAndTheWindowCloses) {
+    FServer.Db().Exec(
+        "UPDATE users SET signon_disabled = 1, disabled_reason = 'Sign-on suspended by the clinic.' "
+        "WHERE name = 'PROVIDER,PAULA'");
     bool stayedOpen = true;
     const int code = SignOnWith(*FBroker, [&stayedOpen](TfrmSignon* window) {
         TypeCodes(window, kProvAccess, kProvVerify);
@@ -246,8 +232,7 @@ TEST_F(SignOnWindows, RefusedUserSeesTheServerMessageAndTheWindowCloses)
     EXPECT_FALSE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, PharmacistChoosesTheDefaultDivision)
-{
+TEST_F(SignOnWindows, PharmacistChoosesTheDefaultDivision) {
     QStringList entries;
     QString selected;
     std::unique_ptr<TModalDriver> division;
@@ -271,8 +256,7 @@ TEST_F(SignOnWindows, PharmacistChoosesTheDefaultDivision)
     EXPECT_EQ(FBroker->User().Division, u"612"_s);
 }
 
-TEST_F(SignOnWindows, DivisionWindowNeedsAChoiceAndCancelFailsTheSignOn)
-{
+TEST_F(SignOnWindows, DivisionWindowNeedsAChoiceAndCancelFailsTheSignOn) {
     std::unique_ptr<TModalDriver> division;
     const int code = SignOnWith(*FBroker, [&](TfrmSignon* window) {
         division = DriveNextModal<TSelDivForm>(u"SelDivForm"_s, [this](TSelDivForm* form) {
@@ -281,7 +265,8 @@ TEST_F(SignOnWindows, DivisionWindowNeedsAChoiceAndCancelFailsTheSignOn)
             list->setCurrentItem(nullptr);
             Click(form, u"btnOk"_s);
             EXPECT_TRUE(form->isVisible());
-            EXPECT_TRUE(FMessages.AnyContains(u"A Division was not selected!"_s)) << FMessages.All().toStdString();
+            EXPECT_TRUE(FMessages.AnyContains(u"A Division was not selected!"_s))
+                << FMessages.All().toStdString();
             Click(form, u"btnHelp"_s);
             EXPECT_TRUE(FMessages.AnyContains(TSelDivForm::HelpText()));
             Click(form, u"btnCancel"_s);
@@ -296,8 +281,7 @@ TEST_F(SignOnWindows, DivisionWindowNeedsAChoiceAndCancelFailsTheSignOn)
     EXPECT_FALSE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, ExpiredCodeIsChangedAndTheNewCodeSignsOnNextTime)
-{
+TEST_F(SignOnWindows, ExpiredCodeIsChangedAndTheNewCodeSignsOnNextTime) {
     const QString newCode = u"NEWCODE9!"_s;
     std::unique_ptr<TModalDriver> change;
     QString oldShown;
@@ -329,20 +313,22 @@ TEST_F(SignOnWindows, ExpiredCodeIsChangedAndTheNewCodeSignsOnNextTime)
     EXPECT_TRUE(driver->Done());
 }
 
-TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
-{
+TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn) {
     std::unique_ptr<TModalDriver> change;
     const int code = SignOnWith(*FBroker, [&](TfrmSignon* window) {
         change = DriveNextModal<TfrmVCEdit>(u"frmVCEdit"_s, [this](TfrmVCEdit* form) {
             QLineEdit* fresh = Edit(form, u"edtNewVC"_s);
             QLineEdit* confirm = Edit(form, u"edtConfirmVC"_s);
-            auto last = [this] { return FMessages.Messages.isEmpty() ? QString() : FMessages.Messages.last().Text; };
+            auto last = [this] {
+                return FMessages.Messages.isEmpty() ? QString() : FMessages.Messages.last().Text;
+            };
 
             // The same code again.
             fresh->setText(u"expire123!!"_s);
             confirm->setText(u"EXPIRE123!!"_s);
             Click(form, u"btnOk"_s);
-            EXPECT_EQ(last(), u"Your VERIFY code was not changed.\rThe new code is the same as the current one.\r"_s);
+            EXPECT_EQ(last(),
+                      u"Your VERIFY code was not changed.\rThe new code is the same as the current one.\r"_s);
             EXPECT_TRUE(fresh->text().isEmpty());
             EXPECT_TRUE(confirm->text().isEmpty());
 
@@ -355,10 +341,13 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
                 EXPECT_TRUE(confirm->text().isEmpty()) << attempt;
                 if (attempt < 4) {
                     EXPECT_EQ(fresh->text(), u"GOODCODE7!"_s) << attempt;
-                    EXPECT_TRUE(last().contains(u"The confirmation code does not match.  Try again."_s)) << attempt;
+                    EXPECT_TRUE(last().contains(u"The confirmation code does not match.  Try again."_s))
+                        << attempt;
                 } else {
                     EXPECT_TRUE(fresh->text().isEmpty());
-                    EXPECT_EQ(last(), u"Your VERIFY code was not changed.\rThe confirmation code does not match.\r"_s);
+                    EXPECT_EQ(
+                        last(),
+                        u"Your VERIFY code was not changed.\rThe confirmation code does not match.\r"_s);
                 }
             }
             // Typing a new code and leaving its box starts the count afresh.
@@ -383,7 +372,8 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
 
             // Help asks the server once for its rules.
             Click(form, u"btnHelp"_s);
-            EXPECT_TRUE(last().startsWith(u"Enter a new verify code and then confirm it.\r\r"_s)) << last().toStdString();
+            EXPECT_TRUE(last().startsWith(u"Enter a new verify code and then confirm it.\r\r"_s))
+                << last().toStdString();
 
             Click(form, u"btnCancel"_s);
             EXPECT_EQ(last(), u"Your VERIFY code was not changed.\rYou chose to cancel the change.\r"_s);
@@ -396,8 +386,7 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn)
     EXPECT_FALSE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, LostServerInTheChangeWindowEndsTheSignOn)
-{
+TEST_F(SignOnWindows, LostServerInTheChangeWindowEndsTheSignOn) {
     // The change call (or its help call) fails: the window closes, the error is kept in
     // TelvarError and the sign-on ends as a cancel would, with no further message.
     for (const QString& button : {u"btnOk"_s, u"btnHelp"_s}) {
@@ -428,15 +417,16 @@ TEST_F(SignOnWindows, LostServerInTheChangeWindowEndsTheSignOn)
         EXPECT_EQ(broker->LogIn().ErrorText, u"User Cancelled Login Process"_s) << button.toStdString();
         EXPECT_FALSE(broker->Connected());
         EXPECT_FALSE(FMessages.AnyContains(u"Your VERIFY CODE has been changed"_s));
-        EXPECT_FALSE(FMessages.AnyContains(u"You chose to cancel the change."_s)) << FMessages.All().toStdString();
+        EXPECT_FALSE(FMessages.AnyContains(u"You chose to cancel the change."_s))
+            << FMessages.All().toStdString();
     }
 }
 
-TEST_F(SignOnWindows, ChangeVerifyCodeTickedRunsTheChangeWhoseOutcomeDoesNotMatter)
-{
+TEST_F(SignOnWindows, ChangeVerifyCodeTickedRunsTheChangeWhoseOutcomeDoesNotMatter) {
     std::unique_ptr<TModalDriver> change;
     const int code = SignOnWith(*FBroker, [&](TfrmSignon* window) {
-        change = DriveNextModal<TfrmVCEdit>(u"frmVCEdit"_s, [](TfrmVCEdit* form) { Click(form, u"btnCancel"_s); });
+        change =
+            DriveNextModal<TfrmVCEdit>(u"frmVCEdit"_s, [](TfrmVCEdit* form) { Click(form, u"btnCancel"_s); });
         TypeCodes(window, kProvAccess, kProvVerify);
         window->findChild<QCheckBox*>(u"ckbChangeVerify"_s)->setChecked(true);
         Click(window, u"btnOk"_s);
@@ -446,8 +436,7 @@ TEST_F(SignOnWindows, ChangeVerifyCodeTickedRunsTheChangeWhoseOutcomeDoesNotMatt
     EXPECT_TRUE(FBroker->Connected());
 }
 
-TEST_F(SignOnWindows, WindowMenuOpensTheAboutBox)
-{
+TEST_F(SignOnWindows, WindowMenuOpensTheAboutBox) {
     qApp->setProperty("helpFile", u"Tavrel_help_file.chm"_s);
     QString aboutText;
     QString aboutTitle;
@@ -475,8 +464,7 @@ TEST_F(SignOnWindows, WindowMenuOpensTheAboutBox)
     EXPECT_EQ(qApp->property("helpFile").toString(), u"Tavrel_help_file.chm"_s);
 }
 
-TEST_F(SignOnWindows, NoticeWindowShowsTheIntroductionAndTheConnection)
-{
+TEST_F(SignOnWindows, NoticeWindowShowsTheIntroductionAndTheConnection) {
     FBroker->SetAccessVerifyCodes(kProvAccess + u";"_s + kProvVerify);
     ASSERT_EQ(Connect(*FBroker), 0) << FErrorMessage.toStdString();
     FBroker->SetLumexLogonName(u"paula.provider"_s);
@@ -486,7 +474,8 @@ TEST_F(SignOnWindows, NoticeWindowShowsTheIntroductionAndTheConnection)
     TfrmSignonMsg notice(*FBroker);
     auto driver = DriveNextModal<TfrmSignonMsg>(u"frmSignonMsg"_s, [](TfrmSignonMsg* window) {
         SaveScreenshot(window, u"system_use_notification"_s);
-        EXPECT_TRUE(window->findChild<QTextBrowser*>(u"memIntroText"_s)->toPlainText().contains(u"PROV1234"_s));
+        EXPECT_TRUE(
+            window->findChild<QTextBrowser*>(u"memIntroText"_s)->toPlainText().contains(u"PROV1234"_s));
         Click(window, u"btnOk"_s);
     });
     notice.exec();
@@ -496,8 +485,7 @@ TEST_F(SignOnWindows, NoticeWindowShowsTheIntroductionAndTheConnection)
               u"paula.provider has an encrypted connection to TAVREL.DEMO using IPv4."_s);
 }
 
-TEST_F(SignOnWindows, SetupLineFiveEndsTheWindowPathWithoutTheWindow)
-{
+TEST_F(SignOnWindows, SetupLineFiveEndsTheWindowPathWithoutTheWindow) {
     // The broker's own silent path answers line 5 "1" with a sign-on; the window path refuses.
     FBroker->SetAccessVerifyCodes(kProvAccess + u";"_s + kProvVerify);
     ASSERT_EQ(Connect(*FBroker), 0);
@@ -505,8 +493,7 @@ TEST_F(SignOnWindows, SetupLineFiveEndsTheWindowPathWithoutTheWindow)
     EXPECT_FALSE(PrepareSignOnWindow(*FBroker, window));
 }
 
-TEST_F(SignOnWindows, TypedCodesAppearInNoLogOrSettings)
-{
+TEST_F(SignOnWindows, TypedCodesAppearInNoLogOrSettings) {
     QStringList logged;
     static QStringList* sink = nullptr;
     sink = &logged;
@@ -528,7 +515,8 @@ TEST_F(SignOnWindows, TypedCodesAppearInNoLogOrSettings)
         while (files.hasNext()) {
             QFile file(files.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_FALSE(QString::fromLatin1(file.readAll()).contains(secret)) << file.fileName().toStdString();
+            EXPECT_FALSE(QString::fromLatin1(file.readAll()).contains(secret))
+                << file.fileName().toStdString();
         }
     }
 }

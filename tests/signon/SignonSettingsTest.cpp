@@ -1,14 +1,14 @@
 // The sign-on window settings: reading and applying the stored values, "Remember" on closing,
 // and the "Sign-on Properties" dialog with its question window and colour and font dialogs.
-#include "gui/GuiHarness.h"
 #include "SignOnTestSupport.h"
 #include "broker/Telvar.h"
 #include "broker/signon/IntroWindow.h"
 #include "broker/signon/Loginfrm.h"
-#include "broker/signon/SgnonCnf.h"
 #include "broker/signon/ServerList.h"
+#include "broker/signon/SgnonCnf.h"
 #include "broker/signon/SignOnRules.h"
 #include "broker/signon/SignonValues.h"
+#include "gui/GuiHarness.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -27,7 +27,8 @@ using namespace signon;
 
 namespace {
 
-const QString kSixValues[] = {kSignonPos, kSignonSiz, kIntroBackClr, kIntroTextFont, kIntroTextClr, kIntroTextStyle};
+const QString kSixValues[] = {kSignonPos,     kSignonSiz,    kIntroBackClr,
+                              kIntroTextFont, kIntroTextClr, kIntroTextStyle};
 
 class SignonSettings : public ::testing::Test {
 protected:
@@ -36,11 +37,12 @@ protected:
 
     // A sign-on window that is never connected: only its layout and settings are used.
     std::unique_ptr<TfrmSignon> NewWindow() { return std::make_unique<TfrmSignon>(FBroker); }
-    static QTextBrowser* Intro(QWidget* window) { return window->findChild<QTextBrowser*>(u"memIntroText"_s); }
+    static QTextBrowser* Intro(QWidget* window) {
+        return window->findChild<QTextBrowser*>(u"memIntroText"_s);
+    }
 
     // Opens "Sign-on Properties" from the window and runs `drive` on it.
-    void RunProperties(TfrmSignon& window, std::function<void(TfrmSignonConfig*)> drive)
-    {
+    void RunProperties(TfrmSignon& window, std::function<void(TfrmSignonConfig*)> drive) {
         auto driver = DriveNextModal<TfrmSignonConfig>(u"frmSignonConfig"_s, std::move(drive));
         TSignonConfiguration configuration(&window, Intro(&window));
         configuration.ShowModal();
@@ -60,17 +62,15 @@ public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
-void Click(QWidget* parent, const QString& name)
-{
+void Click(QWidget* parent, const QString& name) {
     auto* button = parent->findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     button->click();
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(SignonSettings, NothingStoredOpensCentredAtDesignedSizeAndCreatesTheValuesEmpty)
-{
+TEST_F(SignonSettings, NothingStoredOpensCentredAtDesignedSizeAndCreatesTheValuesEmpty) {
     auto window = NewWindow();
     const QRect area = window->screen()->availableGeometry();
     EXPECT_EQ(window->size(), QSize(720, 520));
@@ -83,13 +83,12 @@ TEST_F(SignonSettings, NothingStoredOpensCentredAtDesignedSizeAndCreatesTheValue
     }
 }
 
-TEST_F(SignonSettings, StoredValuesAreApplied)
-{
+TEST_F(SignonSettings, StoredValuesAreApplied) {
     const struct {
         QString Size;
         QString Position;
         QSize WantSize;
-        QPoint WantPos;  // (-1, -1): centred
+        QPoint WantPos; // (-1, -1): centred
     } cases[] = {
         {u"2^600^400"_s, u"2^40^30"_s, {600, 400}, {30, 40}},
         // Pieces that are not numbers: designed size, centred window.
@@ -105,13 +104,13 @@ TEST_F(SignonSettings, StoredValuesAreApplied)
             EXPECT_EQ(window->pos(), c.WantPos) << c.Position.toStdString();
         } else {
             const QRect area = window->screen()->availableGeometry();
-            EXPECT_LE(std::abs(window->geometry().center().x() - area.center().x()), 2) << c.Position.toStdString();
+            EXPECT_LE(std::abs(window->geometry().center().x() - area.center().x()), 2)
+                << c.Position.toStdString();
         }
     }
 }
 
-TEST_F(SignonSettings, RememberedPositionAndSizeFollowTheWindow)
-{
+TEST_F(SignonSettings, RememberedPositionAndSizeFollowTheWindow) {
     auto window = NewWindow();
     RunProperties(*window, [](TfrmSignonConfig* dialog) {
         SaveScreenshot(dialog, u"signon_properties"_s);
@@ -133,8 +132,7 @@ TEST_F(SignonSettings, RememberedPositionAndSizeFollowTheWindow)
     EXPECT_EQ(next->size(), QSize(640, 480));
 }
 
-TEST_F(SignonSettings, CurrentSizeIsStoredOnceAndNotOnClosing)
-{
+TEST_F(SignonSettings, CurrentSizeIsStoredOnceAndNotOnClosing) {
     auto window = NewWindow();
     window->resize(700, 500);
     RunProperties(*window, [](TfrmSignonConfig* dialog) {
@@ -147,8 +145,7 @@ TEST_F(SignonSettings, CurrentSizeIsStoredOnceAndNotOnClosing)
     EXPECT_EQ(StoredSignonValue(kSignonSiz), u"1^700^500"_s);
 }
 
-TEST_F(SignonSettings, DefaultsThenYesLeavesNoneOfTheSixValues)
-{
+TEST_F(SignonSettings, DefaultsThenYesLeavesNoneOfTheSixValues) {
     StoreSignonValue(kSignonPos, u"2^10^10"_s);
     StoreSignonValue(kSignonSiz, u"2^600^400"_s);
     StoreSignonValue(kIntroBackClr, u"255"_s);
@@ -161,15 +158,15 @@ TEST_F(SignonSettings, DefaultsThenYesLeavesNoneOfTheSixValues)
     TRecordedSignOnMessages messages;
     RunProperties(*window, [](TfrmSignonConfig* dialog) { Click(dialog, u"btnDefaults"_s); });
     ASSERT_EQ(messages.Messages.size(), 1);
-    EXPECT_EQ(messages.Messages.first().Text, u"Are you sure you want to reset all settings to their defaults?"_s);
+    EXPECT_EQ(messages.Messages.first().Text,
+              u"Are you sure you want to reset all settings to their defaults?"_s);
     for (const QString& name : kSixValues)
         EXPECT_FALSE(HasStoredSignonValue(name)) << name.toStdString();
     EXPECT_EQ(Intro(window.get())->font().pointSize(), 13);
     EXPECT_FALSE(Intro(window.get())->font().bold());
 }
 
-TEST_F(SignonSettings, DefaultsThenNoKeepsTheValues)
-{
+TEST_F(SignonSettings, DefaultsThenNoKeepsTheValues) {
     StoreSignonValue(kIntroTextStyle, u"B"_s);
     auto window = NewWindow();
     TRecordedSignOnMessages messages;
@@ -178,8 +175,7 @@ TEST_F(SignonSettings, DefaultsThenNoKeepsTheValues)
     EXPECT_EQ(StoredSignonValue(kIntroTextStyle), u"B"_s);
 }
 
-TEST_F(SignonSettings, ChoosingTheDefaultFontAgainDeletesTheStoredFont)
-{
+TEST_F(SignonSettings, ChoosingTheDefaultFontAgainDeletesTheStoredFont) {
     StoreSignonValue(kIntroTextFont, u"DejaVu Sans^18"_s);
     auto window = NewWindow();
     std::unique_ptr<TModalDriver> question;
@@ -196,8 +192,7 @@ TEST_F(SignonSettings, ChoosingTheDefaultFontAgainDeletesTheStoredFont)
     EXPECT_EQ(Intro(window.get())->font().pointSize(), 13);
 }
 
-TEST_F(SignonSettings, CustomFontIsStoredAndDefaultTextColourIsDeleted)
-{
+TEST_F(SignonSettings, CustomFontIsStoredAndDefaultTextColourIsDeleted) {
     // A custom text colour before; the colour chosen now equals the default text colour.
     StoreSignonValue(kIntroTextClr, u"255"_s);
     auto window = NewWindow();
@@ -209,10 +204,11 @@ TEST_F(SignonSettings, CustomFontIsStoredAndDefaultTextColourIsDeleted)
     RunProperties(*window, [&](TfrmSignonConfig* dialog) {
         question = DriveNextModal<TfrmSignonDialog>(u"frmSignonDialog"_s, [&](TfrmSignonDialog* ask) {
             font = DriveNextModal<QFontDialog>(u"dlgFont"_s, [&](QFontDialog* fonts) {
-                colour = DriveNextModal<QColorDialog>(u"dlgTextColor"_s, [defaultText](QColorDialog* colours) {
-                    colours->setCurrentColor(defaultText);
-                    colours->accept();
-                });
+                colour =
+                    DriveNextModal<QColorDialog>(u"dlgTextColor"_s, [defaultText](QColorDialog* colours) {
+                        colours->setCurrentColor(defaultText);
+                        colours->accept();
+                    });
                 QFont chosen = fonts->currentFont();
                 chosen.setPointSize(17);
                 chosen.setBold(true);
@@ -235,8 +231,7 @@ TEST_F(SignonSettings, CustomFontIsStoredAndDefaultTextColourIsDeleted)
     EXPECT_EQ(Intro(window.get())->font().bold(), picked.bold());
 }
 
-TEST_F(SignonSettings, StandardBackgroundOrAChosenOne)
-{
+TEST_F(SignonSettings, StandardBackgroundOrAChosenOne) {
     auto window = NewWindow();
     std::unique_ptr<TModalDriver> question;
     std::unique_ptr<TModalDriver> colour;
@@ -264,8 +259,7 @@ TEST_F(SignonSettings, StandardBackgroundOrAChosenOne)
     EXPECT_FALSE(HasStoredSignonValue(kIntroBackClr));
 }
 
-TEST_F(SignonSettings, CancelChangesNothing)
-{
+TEST_F(SignonSettings, CancelChangesNothing) {
     auto window = NewWindow();
     RunProperties(*window, [](TfrmSignonConfig* dialog) {
         Click(dialog, u"rbPositionRemember"_s);
@@ -274,8 +268,7 @@ TEST_F(SignonSettings, CancelChangesNothing)
     EXPECT_EQ(StoredSignonValue(kSignonPos), QString());
 }
 
-TEST_F(SignonSettings, LargeAppearanceOnA1024ScreenGivesTextSize15)
-{
+TEST_F(SignonSettings, LargeAppearanceOnA1024ScreenGivesTextSize15) {
     SetScreenTraitsOverride(TScreenTraits{1024, true});
     auto window = NewWindow();
     EXPECT_TRUE(window->windowState().testFlag(Qt::WindowMaximized));
@@ -288,8 +281,7 @@ TEST_F(SignonSettings, LargeAppearanceOnA1024ScreenGivesTextSize15)
     EXPECT_EQ(Intro(narrow.get())->font().pointSize(), 10);
 }
 
-TEST_F(SignonSettings, ClickedLinkOpensWithTheSystemHandler)
-{
+TEST_F(SignonSettings, ClickedLinkOpensWithTheSystemHandler) {
     TUrlSink sink;
     QDesktopServices::setUrlHandler(u"https"_s, &sink, "Open");
     auto window = NewWindow();

@@ -1,5 +1,5 @@
-#include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
+#include "broker/wire/BrokerError.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,12 @@ TEST(ErrorTable, HasEveryTextAndNumbersForTheRest) {
 
 TEST(BrokerError, CarriesTheFramedMessage) {
     const EBrokerError server = MakeBrokerError("no such patient", kCodeServerError);
-    EXPECT_STREQ(server.what(), "Error encountered.\r\nFunction was: no such patient\r\nError was: M Error - Use ^ZQLG");
+    EXPECT_STREQ(server.what(),
+                 "Error encountered.\r\nFunction was: no such patient\r\nError was: M Error - Use ^ZQLG");
     EXPECT_EQ(server.Action, "no such patient");
     EXPECT_EQ(server.Code, 20002);
     EXPECT_EQ(server.Mnemonic, "M Error - Use ^ZQLG");
-    const EBrokerError reads = MakeBrokerError("Repeated Incomplete Reads on the server", kCodeIncompleteReads);
+    const EBrokerError reads =
+        MakeBrokerError("Repeated Incomplete Reads on the server", kCodeIncompleteReads);
     EXPECT_EQ(reads.Mnemonic, "Server unable to read input data correctly.");
 }

@@ -5,9 +5,14 @@
 TEST(Reply, BuildsSegmentsDataAndEnd) {
     EXPECT_EQ(BuildReply("accept"), std::string("\0\0accept\x04", 9));
     EXPECT_EQ(BuildReply("x", "sec", "U411"), std::string("\x03sec\x04U411x\x04"));
-    EXPECT_EQ(BuildErrorReply("bad"), std::string("\0\0\x18" "bad\x04", 7));
+    EXPECT_EQ(BuildErrorReply("bad"), std::string("\0\0\x18"
+                                                  "bad\x04",
+                                                  7));
     // Bytes that would end the reply early are blanked.
-    EXPECT_EQ(BuildReply(std::string("a\0b\x04" "c", 5)), std::string("\0\0a b c\x04", 8));
+    EXPECT_EQ(BuildReply(std::string("a\0b\x04"
+                                     "c",
+                                     5)),
+              std::string("\0\0a b c\x04", 8));
 }
 
 TEST(ReplyReader, AssemblesAReplyFromAnyChunking) {
@@ -44,7 +49,9 @@ TEST(ReplyReader, EmptyDataErrorsAndZeroBytes) {
     EXPECT_EQ(zero.Text(), "ab");
 
     TReplyReader partial;
-    partial.Feed(std::string("\x05" "ab", 3));
+    partial.Feed(std::string("\x05"
+                             "ab",
+                             3));
     EXPECT_FALSE(partial.SegmentsRead());
     partial.Reset();
     partial.Feed(std::string("\0\0", 2));

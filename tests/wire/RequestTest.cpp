@@ -1,11 +1,13 @@
-#include "broker/wire/CountedString.h"
 #include "broker/wire/Request.h"
+#include "broker/wire/CountedString.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TWireArgument Literal(std::string v) { return {TParamType::literal, std::move(v), {}}; }
+TWireArgument Literal(std::string v) {
+    return {TParamType::literal, std::move(v), {}};
+}
 
 std::string Bytes(std::initializer_list<std::string> parts) {
     std::string s;
@@ -15,7 +17,7 @@ std::string Bytes(std::initializer_list<std::string> parts) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BuildPar, WorkedExampleWithOneLiteral) {
     std::vector<TWireArgument> args{Literal("12")};
@@ -25,7 +27,8 @@ TEST(BuildPar, WorkedExampleWithOneLiteral) {
 
 TEST(BuildPar, WithoutArgumentsEndsWith4f) {
     std::vector<TWireArgument> none;
-    EXPECT_EQ(BuildPar(3, "0", "ABC", none), Bytes({"[QKB]11302", "\x01", "0", "\x03", "ABC", "54f", "\x04"}));
+    EXPECT_EQ(BuildPar(3, "0", "ABC", none),
+              Bytes({"[QKB]11302", "\x01", "0", "\x03", "ABC", "54f", "\x04"}));
     std::vector<TWireArgument> onlyUndefined{{TParamType::undefined, "x", {}}};
     EXPECT_EQ(BuildPar(3, "0", "ABC", onlyUndefined), BuildPar(3, "0", "ABC", none));
 }
@@ -42,8 +45,24 @@ TEST(BuildPar, EncodesEveryArgumentKind) {
         {TParamType::stream, "st", {}},
     };
     const std::string request = BuildPar(4, "1.106", "P", args);
-    const std::string expectedArgs = "00001af" "10001Xf" "2" "00011" "0003one" "t" "0010\"TEXT\",1,0" "0001\x01" "f"
-                                     "2" "0000" "f" "3" "0001A" "0001b" "f" "4f" "50002stf";
+    const std::string expectedArgs = "00001af"
+                                     "10001Xf"
+                                     "2"
+                                     "00011"
+                                     "0003one"
+                                     "t"
+                                     "0010\"TEXT\",1,0"
+                                     "0001\x01"
+                                     "f"
+                                     "2"
+                                     "0000"
+                                     "f"
+                                     "3"
+                                     "0001A"
+                                     "0001b"
+                                     "f"
+                                     "4f"
+                                     "50002stf";
     EXPECT_EQ(request, Bytes({"[QKB]11402", SPack("1.106"), SPack("P"), "5", expectedArgs, "\x04"}));
     // The empty list value went out as byte 1 and the list now holds it.
     EXPECT_EQ(args[3].Entries[1].Value, "\x01");
@@ -51,14 +70,19 @@ TEST(BuildPar, EncodesEveryArgumentKind) {
 
 TEST(ControlMessages, HandshakeAndGoodbye) {
     EXPECT_EQ(BuildConnectRequest(3, "127.0.0.1", "ws1"),
-              Bytes({"[QKB]10304", SPack("TCPConnect"), "5", "0009127.0.0.1f", "0001" "0f", "0003ws1f", "\x04"}));
+              Bytes({"[QKB]10304", SPack("TCPConnect"), "5", "0009127.0.0.1f",
+                     "0001"
+                     "0f",
+                     "0003ws1f", "\x04"}));
     EXPECT_EQ(BuildGoodbyeRequest(3), Bytes({"[QKB]10304", SPack("#BYE#"), "\x04"}));
 }
 
 TEST(ParseRequest, ReadsBackWhatTheClientBuilds) {
-    std::vector<TWireArgument> args{
-        Literal("12"), {TParamType::reference, "DUZ", {}}, {TParamType::list, "", {{"1", "x"}, {"2", ""}}},
-        {TParamType::list, "", {}}, {TParamType::stream, "s", {}}};
+    std::vector<TWireArgument> args{Literal("12"),
+                                    {TParamType::reference, "DUZ", {}},
+                                    {TParamType::list, "", {{"1", "x"}, {"2", ""}}},
+                                    {TParamType::list, "", {}},
+                                    {TParamType::stream, "s", {}}};
     for (int width : {3, 4, 5}) {
         const std::string request = BuildPar(width, "0", "KDTV1 FLOWTT", args);
         const TParseOutcome out = ParseRequest(request + "trailing");
@@ -115,10 +139,17 @@ TEST(ParseRequest, MalformedInputResynchronisesAtTheNextEnd) {
     // Each bad request ends in byte 4; all of it is passed over.
     const std::vector<Case> cases = {
         {"garbage\x04"},
-        {"[QKB]19302\x01" "0\x02OK5\x04"},         // message kind 9
-        {"[QKB]11302\x01" "0\x02OK5" "0x12f\x04"},   // count with a letter in it
-        {"[QKB]11302\x01" "0\x02OK5" "9\x04"},       // unknown argument kind
-        {"[QKB]11302\x01" "0\x02OK5" "0001ax\x04"},  // no 'f' after the value
+        {"[QKB]19302\x01"
+         "0\x02OK5\x04"}, // message kind 9
+        {"[QKB]11302\x01"
+         "0\x02OK5"
+         "0x12f\x04"}, // count with a letter in it
+        {"[QKB]11302\x01"
+         "0\x02OK5"
+         "9\x04"}, // unknown argument kind
+        {"[QKB]11302\x01"
+         "0\x02OK5"
+         "0001ax\x04"}, // no 'f' after the value
     };
     for (const Case& c : cases) {
         const TParseOutcome out = ParseRequest(c.Bytes + good);

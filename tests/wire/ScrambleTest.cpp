@@ -15,8 +15,13 @@ TEST(Scramble, TableIsTwentyPermutations) {
 }
 
 TEST(Scramble, RoundTripsAndKeepsShape) {
-    const std::vector<std::string> texts = {"", "PROV1234;PROV1234!!", "^^^", "a^b^c", "KDTV ANTICOAGULATION CONTEXT",
-                                            std::string("tab\there\x7f"), " ~!\"#$%&'()*+,-./"};
+    const std::vector<std::string> texts = {"",
+                                            "PROV1234;PROV1234!!",
+                                            "^^^",
+                                            "a^b^c",
+                                            "KDTV ANTICOAGULATION CONTEXT",
+                                            std::string("tab\there\x7f"),
+                                            " ~!\"#$%&'()*+,-./"};
     for (const std::string& text : texts) {
         for (int i = 0; i < 20; ++i) {
             const std::string s = ScrambleText(text);

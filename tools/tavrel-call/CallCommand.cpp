@@ -5,8 +5,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Splits at `separator`, honouring backslash escapes; the escapes stay in the parts.
-QStringList SplitEscaped(const QString& text, QChar separator)
-{
+QStringList SplitEscaped(const QString& text, QChar separator) {
     QStringList parts{QString()};
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\\' && i + 1 < text.size()) {
@@ -21,8 +20,7 @@ QStringList SplitEscaped(const QString& text, QChar separator)
     return parts;
 }
 
-QString Unescape(const QString& text)
-{
+QString Unescape(const QString& text) {
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\\' && i + 1 < text.size())
@@ -34,8 +32,7 @@ QString Unescape(const QString& text)
 
 } // namespace
 
-QString CallUsage()
-{
+QString CallUsage() {
     return u"usage: tavrel-call S=host P=port [CONTEXT=name] RPC [argument]...\n"
            u"  argument: --lit TEXT          a literal\n"
            u"            --ref TEXT          a reference\n"
@@ -44,8 +41,7 @@ QString CallUsage()
            u"for on the terminal. Reply lines go to stdout; exit 1 when the call fails, 2 for bad usage.\n"_s;
 }
 
-std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error)
-{
+std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error) {
     QList<std::pair<QString, QString>> entries;
     if (text.isEmpty())
         return entries;
@@ -62,8 +58,7 @@ std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString
     return entries;
 }
 
-std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QString& error)
-{
+std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QString& error) {
     CallCommand command;
     qsizetype i = 0;
     for (; i < arguments.size() && command.Procedure.isEmpty(); ++i) {

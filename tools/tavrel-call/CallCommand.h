@@ -12,7 +12,7 @@
 
 struct CallArgument {
     TParamType Type = TParamType::literal;
-    QString Value;                             // literal and reference
+    QString Value;                              // literal and reference
     QList<std::pair<QString, QString>> Entries; // list, in the order given
 };
 

@@ -25,14 +25,12 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void PrintError(const QString& text)
-{
+void PrintError(const QString& text) {
     std::cerr << "tavrel-call: " << text.toLocal8Bit().constData() << std::endl;
 }
 
 // Reads one line from the terminal without echoing it.
-std::string AskHidden(const char* prompt)
-{
+std::string AskHidden(const char* prompt) {
     std::cerr << prompt << std::flush;
     termios saved{};
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -50,8 +48,7 @@ std::string AskHidden(const char* prompt)
 }
 
 // "access;verify" from TAVREL_CODES, else asked for on the terminal; empty when neither.
-QString SignOnCodes()
-{
+QString SignOnCodes() {
     const QByteArray fromEnvironment = qgetenv("TAVREL_CODES");
     if (!fromEnvironment.isEmpty())
         return QString::fromLocal8Bit(fromEnvironment);
@@ -64,8 +61,7 @@ QString SignOnCodes()
     return QString::fromLocal8Bit(access) + u';' + QString::fromLocal8Bit(verify);
 }
 
-void LoadArguments(TTelvar& broker, const CallCommand& command)
-{
+void LoadArguments(TTelvar& broker, const CallCommand& command) {
     broker.SetClearParameters(true);
     broker.SetRemoteProcedure(command.Procedure);
     for (int i = 0; i < command.Arguments.size(); ++i) {
@@ -80,8 +76,7 @@ void LoadArguments(TTelvar& broker, const CallCommand& command)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString error;
     const auto command = ParseCallCommand(app.arguments().mid(1), error);

@@ -37,7 +37,7 @@ std::string BrokerInfo(TRpcContext& ctx, const TRpcArgs&) {
     return std::to_string(ctx.Settings().BrokerTimeoutSeconds);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterBrokerProcedures(TProcedureTable& table) {
     table.Add("QKB CREATE CONTEXT", &CreateContext, TAccess::SignOn);

@@ -41,7 +41,7 @@ std::string Unlock(TRpcContext& ctx, const TRpcArgs& args) {
     return "1";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterLockProcedures(TProcedureTable& table) {
     table.Add("KDTV1 LOCK", &Lock);

@@ -38,9 +38,9 @@ std::string HasKey(TRpcContext& ctx, const TRpcArgs& args) {
 
 // The clinic following the patient: the record top's, else the patient's, else the first set up.
 std::string ClinicOfPatient(TDatabase& db, std::int64_t patient) {
-    TStatement st = db.Prepare(
-        "SELECT COALESCE(r.clinic_id, p.clinic_id) FROM patients p LEFT JOIN record_tops r ON r.patient_id = p.id "
-        "WHERE p.id = ?");
+    TStatement st = db.Prepare("SELECT COALESCE(r.clinic_id, p.clinic_id) FROM patients p LEFT JOIN "
+                               "record_tops r ON r.patient_id = p.id "
+                               "WHERE p.id = ?");
     st.Bind(1, patient);
     if (st.Step() && !st.IsNull(0) && !st.Text(0).empty())
         return st.Text(0);
@@ -49,8 +49,8 @@ std::string ClinicOfPatient(TDatabase& db, std::int64_t patient) {
 
 std::string TwoDigitYearDate(std::chrono::year_month_day d) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%02d", static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
-                  static_cast<int>(d.year()) % 100);
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%02d", static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()), static_cast<int>(d.year()) % 100);
     return buf;
 }
 
@@ -67,11 +67,10 @@ std::string Patient(TRpcContext& ctx, const TRpcArgs& args) {
     if (!st.Step())
         return "0";
     const TDateTime now = LocalDateTime(ctx.Now());
-    const std::int64_t timeout =
-        ctx.Db().QueryInt("SELECT dtime FROM users WHERE id = ?", ctx.UserId(), 900);
-    return JoinPieces({std::to_string(st.Int(0)), st.Text(1), st.Text(2), "", DisplayDate(st.Text(3)), st.Text(4),
-                       TwoDigitYearDate(now.Date), ClinicOfPatient(ctx.Db(), *id), std::to_string(timeout),
-                       ServerDateNumber(now)});
+    const std::int64_t timeout = ctx.Db().QueryInt("SELECT dtime FROM users WHERE id = ?", ctx.UserId(), 900);
+    return JoinPieces({std::to_string(st.Int(0)), st.Text(1), st.Text(2), "", DisplayDate(st.Text(3)),
+                       st.Text(4), TwoDigitYearDate(now.Date), ClinicOfPatient(ctx.Db(), *id),
+                       std::to_string(timeout), ServerDateNumber(now)});
 }
 
 std::string PatientCheck(TRpcContext& ctx, const TRpcArgs& args) {
@@ -79,7 +78,8 @@ std::string PatientCheck(TRpcContext& ctx, const TRpcArgs& args) {
     if (IsEnrolled(ctx.Db(), patient))
         return "0";
     // A patient can be enrolled only into a clinic whose parameter set is complete.
-    if (ctx.Db().QueryInt("SELECT COUNT(*) FROM clinics WHERE configured = 1 AND letter_heading <> ''", 0) == 0)
+    if (ctx.Db().QueryInt("SELECT COUNT(*) FROM clinics WHERE configured = 1 AND letter_heading <> ''", 0) ==
+        0)
         return "99";
     return "1";
 }
@@ -110,7 +110,8 @@ std::string SiteParameters(TRpcContext& ctx, const TRpcArgs& args) {
     TStatement st = ctx.Db().Prepare(
         "SELECT name, number, start_note_title, clinic_note_title, discharge_note_title, phone_simple_code, "
         "subsequent_office_code, phone_complex_code, orientation_class_code, initial_office_code, "
-        "consult_resolution, encounter_credit, letter_visit_code, site_address1, site_address2, site_address3, "
+        "consult_resolution, encounter_credit, letter_visit_code, site_address1, site_address2, "
+        "site_address3, "
         "letter_signer, letter_signer_title, letter_clinic_name, clinic_phone, clinic_fax, letter_heading, "
         "default_pill_strength, draw_time_mode, toll_free_phone, face_to_face_location, phone_location, "
         "no_credit_location, inr_order_item, cbc_order_item, line3_piece3, line3_piece4, encounter_code, "
@@ -122,11 +123,12 @@ std::string SiteParameters(TRpcContext& ctx, const TRpcArgs& args) {
     if (clinic.empty() || !st.Step())
         return JoinLines({std::string(17, '^'), "", "", ""});
     auto t = [&st](int column) { return st.Text(column); };
-    const std::string line1 = JoinPieces({t(0), t(1), "", t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10),
-                                          t(11), t(12), "", t(13), t(14), t(15)});
-    const std::string line2 = JoinPieces({t(16), t(17), t(18), t(19) + "|" + t(20), t(21), t(22), t(23), t(24)});
-    const std::string line3 = JoinPieces({t(25) + "|" + t(26) + "|" + t(27), t(28) + "|" + t(29), t(30), t(31), t(32),
-                                          t(33), "", t(34), t(35), t(36), t(37)});
+    const std::string line1 = JoinPieces({t(0), t(1), "", t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9),
+                                          t(10), t(11), t(12), "", t(13), t(14), t(15)});
+    const std::string line2 =
+        JoinPieces({t(16), t(17), t(18), t(19) + "|" + t(20), t(21), t(22), t(23), t(24)});
+    const std::string line3 = JoinPieces({t(25) + "|" + t(26) + "|" + t(27), t(28) + "|" + t(29), t(30),
+                                          t(31), t(32), t(33), "", t(34), t(35), t(36), t(37)});
     const std::string line4 = JoinPieces({t(38), t(39)});
     return JoinLines({line1, line2, line3, line4});
 }
@@ -164,7 +166,8 @@ std::string LastHct(TRpcContext& ctx, const TRpcArgs& args) {
     st.Bind(1, patient);
     if (!st.Step())
         return "";
-    const std::string name = st.Text(2).empty() ? (st.Text(3) == "HGB" ? "HEMOGLOBIN" : "HEMATOCRIT") : st.Text(2);
+    const std::string name =
+        st.Text(2).empty() ? (st.Text(3) == "HGB" ? "HEMOGLOBIN" : "HEMATOCRIT") : st.Text(2);
     return JoinPieces({st.Text(0), DisplayDate(st.Text(1).substr(0, 10)), name});
 }
 
@@ -179,15 +182,16 @@ std::string LocalInrs(TRpcContext& ctx, const TRpcArgs& args) {
         const auto taken = ParseIso(st.Text(1));
         if (!taken)
             continue;
-        lines.push_back(JoinPieces({st.Text(0), "", ShortDate(taken->Date), NumberText(ChartDayNumber(*taken))}));
+        lines.push_back(
+            JoinPieces({st.Text(0), "", ShortDate(taken->Date), NumberText(ChartDayNumber(*taken))}));
     }
     return JoinLines(lines);
 }
 
 std::string Address(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = RequirePatient(ctx, args.Literal(0));
-    TStatement st = ctx.Db().Prepare(
-        "SELECT street1, street2, street3, city, state, zip, bad_address, temp_address FROM patients WHERE id = ?");
+    TStatement st = ctx.Db().Prepare("SELECT street1, street2, street3, city, state, zip, bad_address, "
+                                     "temp_address FROM patients WHERE id = ?");
     st.Bind(1, patient);
     st.Step();
     return JoinPieces({st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4), st.Text(5),
@@ -219,7 +223,8 @@ std::string RecordTop(TRpcContext& ctx, const TRpcArgs& args) {
         lock = "1|" + holder->UserName;
 
     TStatement st = db.Prepare(
-        "SELECT goal, indication, indication_code, next_draw, start_date, stop_date, duration, signed_agreement, "
+        "SELECT goal, indication, indication_code, next_draw, start_date, stop_date, duration, "
+        "signed_agreement, "
         "orientation_date, complexity, message_permission, morning_meds, record_status, fee_basis, "
         "fee_basis_expires, standing_order_expires, reminder_date, no_draw_days, bridging_eligible "
         "FROM record_tops WHERE patient_id = ?");
@@ -263,17 +268,18 @@ std::string RecordTop(TRpcContext& ctx, const TRpcArgs& args) {
 }
 
 std::string PatientList(TRpcContext& ctx, const TRpcArgs&) {
-    TStatement st = ctx.Db().Prepare(
-        "SELECT p.id, p.name, p.ssn FROM patients p JOIN record_tops r ON r.patient_id = p.id ORDER BY p.name, p.id");
+    TStatement st = ctx.Db().Prepare("SELECT p.id, p.name, p.ssn FROM patients p JOIN record_tops r ON "
+                                     "r.patient_id = p.id ORDER BY p.name, p.id");
     std::vector<std::string> lines;
     while (st.Step()) {
         const std::string ssn = st.Text(2);
-        lines.push_back(JoinPieces({std::to_string(st.Int(0)), st.Text(1), ssn.size() >= 4 ? ssn.substr(ssn.size() - 4) : ssn}));
+        lines.push_back(JoinPieces(
+            {std::to_string(st.Int(0)), st.Text(1), ssn.size() >= 4 ? ssn.substr(ssn.size() - 4) : ssn}));
     }
     return JoinLines(lines);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterStartupProcedures(TProcedureTable& table) {
     table.Add("KDWU PARAM", &Param);

@@ -31,12 +31,11 @@ struct TClinicPatient {
 // The clinic's active patients (enrolled, not discharged), by name. A patient follows the clinic
 // named in the record top, or the one on the patient's file when the record top names none.
 std::vector<TClinicPatient> ActivePatients(TDatabase& db, std::int64_t clinicNumber) {
-    TStatement st = db.Prepare(
-        "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM patients p "
-        "JOIN record_tops r ON r.patient_id = p.id "
-        "JOIN clinics c ON c.id = COALESCE(r.clinic_id, p.clinic_id) "
-        "WHERE c.number = ? AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
-        "ORDER BY p.name, p.id");
+    TStatement st = db.Prepare("SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM patients p "
+                               "JOIN record_tops r ON r.patient_id = p.id "
+                               "JOIN clinics c ON c.id = COALESCE(r.clinic_id, p.clinic_id) "
+                               "WHERE c.number = ? AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
+                               "ORDER BY p.name, p.id");
     st.Bind(1, clinicNumber);
     std::vector<TClinicPatient> patients;
     while (st.Step())
@@ -52,7 +51,8 @@ std::string PatientColumns(const TClinicPatient& p) {
 
 // The goal in force at an entry: the one recorded with it or with the last entry before it that
 // has one, else the record top's.
-std::string GoalInForce(TDatabase& db, const TClinicPatient& p, const std::string& inrDate, std::int64_t entryId) {
+std::string GoalInForce(TDatabase& db, const TClinicPatient& p, const std::string& inrDate,
+                        std::int64_t entryId) {
     TStatement st = db.Prepare(
         "SELECT goal FROM flowsheet_entries WHERE patient_id = ? AND trim(goal) <> '' "
         "AND (inr_date < ? OR (inr_date = ? AND id <= ?)) ORDER BY inr_date DESC, id DESC LIMIT 1");
@@ -101,7 +101,8 @@ std::string AllGoal(TRpcContext& ctx, const TRpcArgs& args) {
             continue;
         }
         char buf[64];
-        std::snprintf(buf, sizeof buf, "INR %-6s Goal %s", OneLine(inrText).c_str(), OneLine(goalText).c_str());
+        std::snprintf(buf, sizeof buf, "INR %-6s Goal %s", OneLine(inrText).c_str(),
+                      OneLine(goalText).c_str());
         notInGoal.push_back(prefix + buf);
     }
     std::vector<std::string> lines;
@@ -125,7 +126,7 @@ std::string ClinicLoad(TRpcContext& ctx, const TRpcArgs& args) {
     const year_month_day today = LocalDate(ctx.Now());
     TStatement appts = db.Prepare(
         "SELECT scheduled FROM appointments WHERE patient_id = ? AND status IN ('scheduled', 'kept')");
-    std::map<int, std::set<std::int64_t>> byDay;  // day offset → patients
+    std::map<int, std::set<std::int64_t>> byDay; // day offset → patients
     const auto add = [&](const std::string& iso, std::int64_t patient) {
         const auto day = IsoDay(iso);
         if (!day)
@@ -147,7 +148,8 @@ std::string ClinicLoad(TRpcContext& ctx, const TRpcArgs& args) {
         const year_month_day day = AddDays(today, offset);
         const unsigned weekday = std::chrono::weekday(std::chrono::sys_days(day)).c_encoding();
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s  %s  %5zu", ShortDate(day).c_str(), kWeekdays[weekday], patients.size());
+        std::snprintf(buf, sizeof buf, "%s  %s  %5zu", ShortDate(day).c_str(), kWeekdays[weekday],
+                      patients.size());
         lines.emplace_back(buf);
     }
     return JoinLines(lines);
@@ -160,9 +162,9 @@ std::string LostToFollowUp(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 1);
     TDatabase& db = ctx.Db();
     const std::string since = IsoDate(AddDays(LocalDate(ctx.Now()), -days));
-    TStatement activity = db.Prepare(
-        "SELECT MAX(MAX(inr_date, substr(created_at, 1, 10), substr(updated_at, 1, 10))) "
-        "FROM flowsheet_entries WHERE patient_id = ?");
+    TStatement activity =
+        db.Prepare("SELECT MAX(MAX(inr_date, substr(created_at, 1, 10), substr(updated_at, 1, 10))) "
+                   "FROM flowsheet_entries WHERE patient_id = ?");
     std::vector<std::string> lines;
     for (const TClinicPatient& p : ActivePatients(db, clinic)) {
         activity.Reset();
@@ -179,7 +181,7 @@ std::string LostToFollowUp(TRpcContext& ctx, const TRpcArgs& args) {
     return JoinLines(lines);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterClinicReportProcedures(TProcedureTable& table) {
     table.Add("KDTV2 ALLGOAL", &AllGoal, TAccess::ApplicationContext);

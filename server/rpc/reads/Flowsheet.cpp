@@ -68,9 +68,10 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
         "FROM flowsheet_entries f LEFT JOIN users u ON u.id = f.entered_by "
         "WHERE f.patient_id = ? ORDER BY f.id");
     entries.Bind(1, patient);
-    TStatement comments = db.Prepare("SELECT text FROM flowsheet_comment_lines WHERE entry_id = ? ORDER BY line_no");
-    TStatement complications = db.Prepare(
-        "SELECT event_date, description FROM complications WHERE entry_id = ? ORDER BY id");
+    TStatement comments =
+        db.Prepare("SELECT text FROM flowsheet_comment_lines WHERE entry_id = ? ORDER BY line_no");
+    TStatement complications =
+        db.Prepare("SELECT event_date, description FROM complications WHERE entry_id = ? ORDER BY id");
 
     std::vector<std::string> lines;
     while (entries.Step()) {
@@ -87,8 +88,8 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
             for (std::string& line : ComplicationLines(complications.Text(0), complications.Text(1)))
                 complicationLines.push_back(std::move(line));
 
-        std::string header = std::to_string(commentLines.size()) + "," + std::to_string(complicationLines.size()) +
-                             "|" + DisplayDate(entries.Text(1));
+        std::string header = std::to_string(commentLines.size()) + "," +
+                             std::to_string(complicationLines.size()) + "|" + DisplayDate(entries.Text(1));
         const std::vector<std::string> pieces = {
             header,
             std::to_string(id),
@@ -152,7 +153,7 @@ std::string OutsideInrs(TRpcContext&, const TRpcArgs& args) {
     return JoinLines(lines);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterFlowsheetProcedures(TProcedureTable& table) {
     table.Add("KDTV1 FLOWTT", &Flowsheet, TAccess::ApplicationContext);

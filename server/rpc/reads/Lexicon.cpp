@@ -33,8 +33,8 @@ struct TTerm {
     std::int64_t Parent = 0;
 };
 
-constexpr std::string_view kTermColumns =
-    "SELECT id, code, text, code_system, target_code, code_ien, is_group, COALESCE(parent_id, 0) FROM lexicon ";
+constexpr std::string_view kTermColumns = "SELECT id, code, text, code_system, target_code, code_ien, "
+                                          "is_group, COALESCE(parent_id, 0) FROM lexicon ";
 
 TTerm ReadTerm(const TStatement& st) {
     TTerm t;
@@ -169,14 +169,16 @@ std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexic
         TStatement group = db.Prepare("SELECT id FROM lexicon WHERE is_group = 1 AND upper(code) = ?");
         group.Bind(1, text);
         if (group.Step()) {
-            TStatement children = db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
+            TStatement children =
+                db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
             children.Bind(1, group.Int(0));
             return ReadTerms(children);
         }
     }
 
     std::vector<TTerm> terms;
-    const bool codeSearch = LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
+    const bool codeSearch =
+        LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
     if (codeSearch)
         terms = CodeMatches(db, text, scope);
     else
@@ -200,8 +202,8 @@ std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexic
 std::string ResultLine(const TTerm& t) {
     if (t.Group)
         return "+^" + OnePiece(t.Text) + "^" + t.System + "^" + t.Code + "^^^^^";
-    return std::to_string(t.Id) + "^" + OnePiece(t.Text) + "^" + t.System + "^" + t.Code + "^^" + t.Target + "^^^" +
-           t.Ien;
+    return std::to_string(t.Id) + "^" + OnePiece(t.Text) + "^" + t.System + "^" + t.Code + "^^" + t.Target +
+           "^^^" + t.Ien;
 }
 
 std::string StripRight(std::string s) {
@@ -258,10 +260,11 @@ std::string TermCode(TRpcContext& ctx, const TRpcArgs& args) {
         return "-1^No such term.";
     const TTerm t = ReadTerm(st);
     const bool isConcept = t.System == kSnomed;
-    return (isConcept ? t.Target : t.Code) + "^" + OnePiece(t.Text) + "^" + (isConcept ? std::string(kIcd10) : t.System);
+    return (isConcept ? t.Target : t.Code) + "^" + OnePiece(t.Text) + "^" +
+           (isConcept ? std::string(kIcd10) : t.System);
 }
 
-}  // namespace
+} // namespace
 
 namespace reads {
 
@@ -282,7 +285,7 @@ int CountLexiconMatches(TDatabase& db, std::string_view text) {
     return static_cast<int>(ids.size());
 }
 
-}  // namespace reads
+} // namespace reads
 
 int LoadLexicon(TDatabase& db, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -349,7 +352,10 @@ int LoadLexicon(TDatabase& db, const std::string& path) {
     for (const TRow& r : rows) {
         upsert.Reset();
         upsert.Bind(1, r.Id).Bind(2, r.Code).Bind(3, r.Text).Bind(4, r.System).Bind(5, r.Group ? 1 : 0);
-        upsert.Bind(6, r.Target).Bind(7, r.Ien).Bind(8, r.Synonyms).Bind(9, r.System == kSnomed ? r.Code : "");
+        upsert.Bind(6, r.Target)
+            .Bind(7, r.Ien)
+            .Bind(8, r.Synonyms)
+            .Bind(9, r.System == kSnomed ? r.Code : "");
         upsert.Run();
         dropWords.Reset();
         dropWords.Bind(1, r.Id);
@@ -372,9 +378,11 @@ int LoadLexicon(TDatabase& db, const std::string& path) {
             findGroup.Reset();
             findGroup.Bind(1, r.Parent);
             if (!findGroup.Step())
-                throw std::runtime_error(path + ":" + std::to_string(r.Line) + ": no group has the code " + r.Parent);
+                throw std::runtime_error(path + ":" + std::to_string(r.Line) + ": no group has the code " +
+                                         r.Parent);
             if (findGroup.Int(0) == r.Id)
-                throw std::runtime_error(path + ":" + std::to_string(r.Line) + ": a group cannot contain itself");
+                throw std::runtime_error(path + ":" + std::to_string(r.Line) +
+                                         ": a group cannot contain itself");
             setParent.Bind(1, findGroup.Int(0));
         }
         setParent.Bind(2, r.Id);

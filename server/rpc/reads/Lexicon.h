@@ -21,8 +21,8 @@ namespace reads {
 
 // Which terms a search looks at.
 enum class TLexiconScope {
-    ClinicalTerms,  // SNOMED CT concepts
-    Diagnoses       // ICD-10-CM codes and their groups
+    ClinicalTerms, // SNOMED CT concepts
+    Diagnoses      // ICD-10-CM codes and their groups
 };
 
 // Search texts shorter than this (after trimming) match nothing.
@@ -36,6 +36,6 @@ std::vector<std::string> SearchLexicon(TDatabase& db, std::string_view text, TLe
 // How many terms a search text matches in either scope.
 int CountLexiconMatches(TDatabase& db, std::string_view text);
 
-}  // namespace reads
+} // namespace reads
 
 void RegisterLexiconProcedures(TProcedureTable& table);

@@ -35,7 +35,8 @@ std::string RequiresCosignature(TRpcContext& ctx, const TRpcArgs& args) {
 std::string DefaultCosigner(TRpcContext& ctx, const TRpcArgs&) {
     TStatement st = ctx.Db().Prepare(
         std::string("SELECT u.id, u.name FROM users me JOIN users u ON u.id = me.default_cosigner "
-                    "WHERE me.id = ? AND ") + std::string(kMayCosign));
+                    "WHERE me.id = ? AND ") +
+        std::string(kMayCosign));
     st.Bind(1, ctx.UserId());
     if (!st.Step())
         return {};
@@ -82,7 +83,7 @@ std::string PendingConsults(TRpcContext& ctx, const TRpcArgs& args) {
     return JoinLines(lines);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterNoteReadProcedures(TProcedureTable& table) {
     table.Add("NTQ REQUIRES COSIGNATURE", &RequiresCosignature, TAccess::ApplicationContext);

@@ -29,7 +29,7 @@ std::optional<double> ReadNumber(std::string_view text) {
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::int64_t PatientArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t i) {
     return RequirePatient(ctx, Trimmed(args.Literal(i)));
@@ -135,4 +135,4 @@ std::string Trimmed(std::string_view text) {
     return std::string(text);
 }
 
-}  // namespace reads
+} // namespace reads

@@ -30,7 +30,7 @@ std::int64_t ClinicArgument(TRpcContext& ctx, const TRpcArgs& args, std::size_t 
 // "no result" value and reads as no number.
 struct TInrValue {
     double Value = 0;
-    char Qualifier = 0;  // '>' / '<' / 0
+    char Qualifier = 0; // '>' / '<' / 0
 };
 std::optional<TInrValue> ParseInr(std::string_view text);
 
@@ -61,4 +61,4 @@ std::string LastFour(std::string_view ssn);
 std::string UpperCase(std::string_view text);
 std::string Trimmed(std::string_view text);
 
-}  // namespace reads
+} // namespace reads

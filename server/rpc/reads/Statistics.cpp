@@ -31,10 +31,10 @@ std::string PercentInGoalHandler(TRpcContext& ctx, const TRpcArgs& args) {
     TDatabase& db = ctx.Db();
     // The client writes "COMPLEX PATIENT" as a comment line of every visit of a complex patient,
     // which also marks visits stored before their complexity was recorded.
-    TStatement st = db.Prepare(
-        "SELECT f.inr_date, f.inr_value, f.goal, f.complexity = 1 OR EXISTS (SELECT 1 FROM flowsheet_comment_lines c "
-        "WHERE c.entry_id = f.id AND upper(trim(c.text)) = 'COMPLEX PATIENT') "
-        "FROM flowsheet_entries f WHERE f.patient_id = ? ORDER BY f.inr_date, f.id");
+    TStatement st = db.Prepare("SELECT f.inr_date, f.inr_value, f.goal, f.complexity = 1 OR EXISTS (SELECT 1 "
+                               "FROM flowsheet_comment_lines c "
+                               "WHERE c.entry_id = f.id AND upper(trim(c.text)) = 'COMPLEX PATIENT') "
+                               "FROM flowsheet_entries f WHERE f.patient_id = ? ORDER BY f.inr_date, f.id");
     st.Bind(1, patient);
     std::vector<TGoalVisit> visits;
     while (st.Step()) {
@@ -54,14 +54,15 @@ std::string PercentInGoalHandler(TRpcContext& ctx, const TRpcArgs& args) {
 std::string ShowRateHandler(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = PatientArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
-    TStatement appts = db.Prepare("SELECT scheduled, status FROM appointments WHERE patient_id = ? ORDER BY scheduled");
+    TStatement appts =
+        db.Prepare("SELECT scheduled, status FROM appointments WHERE patient_id = ? ORDER BY scheduled");
     appts.Bind(1, patient);
     std::vector<TScheduledVisit> visits;
     while (appts.Step())
         if (const auto day = IsoDay(appts.Text(0)))
             visits.push_back({*day, appts.Text(1)});
-    TStatement entries = db.Prepare(
-        "SELECT inr_date, inr_value <> '' AND timing_code <> '3' FROM flowsheet_entries WHERE patient_id = ?");
+    TStatement entries = db.Prepare("SELECT inr_date, inr_value <> '' AND timing_code <> '3' FROM "
+                                    "flowsheet_entries WHERE patient_id = ?");
     entries.Bind(1, patient);
     std::vector<TDrawDay> draws;
     while (entries.Step())
@@ -73,12 +74,12 @@ std::string ShowRateHandler(TRpcContext& ctx, const TRpcArgs& args) {
     return std::to_string(result.Percent) + "^" + std::to_string(result.Counted);
 }
 
-}  // namespace
+} // namespace
 
 namespace reads {
 
-TStatistic PercentInGoal(const std::vector<TGoalVisit>& visits, const std::string& currentGoal, bool stableOnly,
-                         year_month_day today) {
+TStatistic PercentInGoal(const std::vector<TGoalVisit>& visits, const std::string& currentGoal,
+                         bool stableOnly, year_month_day today) {
     int counted = 0;
     int inGoal = 0;
     std::optional<std::string> inForce;
@@ -125,7 +126,7 @@ TStatistic ShowRate(const std::vector<TScheduledVisit>& visits, const std::vecto
     return {RoundedPercent(kept, counted), counted};
 }
 
-}  // namespace reads
+} // namespace reads
 
 void RegisterStatisticsProcedures(TProcedureTable& table) {
     table.Add("KDTV1 PCGOAL", &PercentInGoalHandler, TAccess::ApplicationContext);

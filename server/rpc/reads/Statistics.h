@@ -12,8 +12,8 @@ inline constexpr int kStatisticsWindowDays = 365;
 
 struct TGoalVisit {
     std::chrono::year_month_day Day{};
-    std::string Inr;   // as written on the flowsheet (">8", "2.4", empty)
-    std::string Goal;  // the goal recorded with the visit; empty when none was recorded
+    std::string Inr;  // as written on the flowsheet (">8", "2.4", empty)
+    std::string Goal; // the goal recorded with the visit; empty when none was recorded
     bool Complex = false;
 };
 
@@ -27,17 +27,17 @@ struct TStatistic {
 // before any, `currentGoal`. A value whose goal cannot be read ("Other") is not counted; with
 // `stableOnly` the visits at which the patient was complex are left out. Only visits from
 // `kStatisticsWindowDays` before `today` up to `today` count. `visits` are oldest first.
-TStatistic PercentInGoal(const std::vector<TGoalVisit>& visits, const std::string& currentGoal, bool stableOnly,
-                         std::chrono::year_month_day today);
+TStatistic PercentInGoal(const std::vector<TGoalVisit>& visits, const std::string& currentGoal,
+                         bool stableOnly, std::chrono::year_month_day today);
 
 struct TScheduledVisit {
     std::chrono::year_month_day Day{};
-    std::string Status;  // scheduled, kept, missed, cancelled
+    std::string Status; // scheduled, kept, missed, cancelled
 };
 
 struct TDrawDay {
     std::chrono::year_month_day Day{};
-    bool Drawn = false;  // an INR was obtained (not a missed-appointment entry)
+    bool Drawn = false; // an INR was obtained (not a missed-appointment entry)
 };
 
 // Percent of scheduled visits kept. A visit marked kept or missed counts as marked; a visit
@@ -47,4 +47,4 @@ struct TDrawDay {
 TStatistic ShowRate(const std::vector<TScheduledVisit>& visits, const std::vector<TDrawDay>& draws,
                     std::chrono::year_month_day today);
 
-}  // namespace reads
+} // namespace reads

@@ -17,7 +17,8 @@ struct TQuestion {
     const char* Alias;
 };
 constexpr TQuestion kQuestions[] = {
-    {"SC", "SC"}, {"AO", "AO"}, {"IR", "IR"}, {"EC", "SWAC"}, {"MST", "MST"}, {"HNC", "HNC"}, {"CV", "CV"}, {"SHAD", "SHD"},
+    {"SC", "SC"},   {"AO", "AO"},   {"IR", "IR"}, {"EC", "SWAC"},
+    {"MST", "MST"}, {"HNC", "HNC"}, {"CV", "CV"}, {"SHAD", "SHD"},
 };
 
 // "KDWVQE SCDIS" (patient): the service connection and the rated disabilities, as shown.
@@ -56,8 +57,8 @@ std::string ConditionQuestions(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = PatientArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
     std::map<std::string, std::pair<bool, bool>> stored;
-    TStatement st = db.Prepare(
-        "SELECT upper(trim(condition)), applies, default_answer FROM patient_conditions WHERE patient_id = ?");
+    TStatement st = db.Prepare("SELECT upper(trim(condition)), applies, default_answer FROM "
+                               "patient_conditions WHERE patient_id = ?");
     st.Bind(1, patient);
     while (st.Step())
         stored[st.Text(0)] = {st.Int(1) != 0, st.Int(2) != 0};
@@ -81,7 +82,7 @@ std::string ConditionQuestions(TRpcContext& ctx, const TRpcArgs& args) {
     return line;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterVisitConditionProcedures(TProcedureTable& table) {
     table.Add("KDWVQE SCDIS", &ServiceConnection, TAccess::ApplicationContext);

@@ -26,7 +26,8 @@ void CheckConditions(const std::string& text) {
     for (std::size_t i = 1; i < items.size(); ++i) {
         const auto pair = SplitPieces(items[i], '~');
         if (pair.size() != 2 || pair[0].empty() || (!pair[1].empty() && pair[1] != "0" && pair[1] != "1"))
-            Refuse("The condition answer \"" + items[i] + "\" (part 5 of the visit string) is not code~answer.");
+            Refuse("The condition answer \"" + items[i] +
+                   "\" (part 5 of the visit string) is not code~answer.");
     }
 }
 
@@ -49,16 +50,18 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string location = args.Literal(2);
     const std::string visitDateTime = args.Literal(3);
     if (!ParseServerDateNumber(visitDateTime))
-        Refuse("The visit date/time (parameter 4) must be a server date number (found \"" + visitDateTime + "\").");
+        Refuse("The visit date/time (parameter 4) must be a server date number (found \"" + visitDateTime +
+               "\").");
     const std::string category = args.Literal(4);
     if (category.empty())
         Refuse("The visit category (parameter 5) is empty.");
     RequireRecordAccess(ctx, patient);
 
-    TStatement st = ctx.Db().Prepare(
-        "INSERT INTO encounters(patient_id, provider_id, cosigner_id, visit_type, indication_code, conditions, "
-        "location, visit_datetime, category, auto_primary, auto_secondary, created_by, created_at, encounter_code, "
-        "indication_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    TStatement st = ctx.Db().Prepare("INSERT INTO encounters(patient_id, provider_id, cosigner_id, "
+                                     "visit_type, indication_code, conditions, "
+                                     "location, visit_datetime, category, auto_primary, auto_secondary, "
+                                     "created_by, created_at, encounter_code, "
+                                     "indication_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, patient).Bind(2, ctx.UserId());
     if (cosigner != 0)
         st.Bind(3, cosigner);
@@ -73,7 +76,7 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
     return "1";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterEncounterWrites(TProcedureTable& table) {
     table.Add("KDTVX VQESET", &StoreEncounter, TAccess::ApplicationContext, TWrite::Yes);

@@ -34,7 +34,7 @@ bool IsClinicLab(const std::string& location) {
 
 struct TComplication {
     std::int64_t Code = 0;
-    std::string Date;  // ISO
+    std::string Date; // ISO
     std::string Text;
 };
 
@@ -52,7 +52,8 @@ std::optional<TComplication> ParseComplication(const std::string& field, std::st
     return c;
 }
 
-void InsertLines(TDatabase& db, std::string_view table, std::int64_t entry, const std::vector<std::string>& lines) {
+void InsertLines(TDatabase& db, std::string_view table, std::int64_t entry,
+                 const std::vector<std::string>& lines) {
     // The two line tables share their layout; the name is one of two fixed texts, never input.
     const std::string sql = "INSERT INTO " + std::string(table) + "(entry_id, line_no, text) VALUES(?, ?, ?)";
     TStatement st = db.Prepare(sql);
@@ -71,8 +72,8 @@ void DeleteEntryRows(TDatabase& db, std::string_view sql, std::int64_t entry) {
 
 // Records a lab result of the entry, unless the same result of that day is on file already (the
 // clinic's own laboratory reports its INRs itself; the entry then only refers to them).
-void RecordLab(TDatabase& db, std::int64_t patient, std::int64_t entry, std::string_view test, const std::string& value,
-               const std::string& takenAt, const std::string& location) {
+void RecordLab(TDatabase& db, std::int64_t patient, std::int64_t entry, std::string_view test,
+               const std::string& value, const std::string& takenAt, const std::string& location) {
     if (value.empty())
         return;
     TStatement seen = db.Prepare(
@@ -83,7 +84,11 @@ void RecordLab(TDatabase& db, std::int64_t patient, std::int64_t entry, std::str
     TStatement st = db.Prepare(
         "INSERT INTO labs(patient_id, test, test_name, value, taken_at, source, location, entry_id) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    st.Bind(1, patient).Bind(2, test).Bind(3, test == "INR" ? "INR" : "HEMATOCRIT").Bind(4, value).Bind(5, takenAt);
+    st.Bind(1, patient)
+        .Bind(2, test)
+        .Bind(3, test == "INR" ? "INR" : "HEMATOCRIT")
+        .Bind(4, value)
+        .Bind(5, takenAt);
     st.Bind(6, IsClinicLab(location) ? "local" : "outside").Bind(7, location).Bind(8, entry);
     st.Run();
 }
@@ -97,9 +102,9 @@ void ScheduleFromVisit(TRpcContext& ctx, std::int64_t patient, std::int64_t entr
     const std::string today = IsoDate(Today(ctx));
     std::int64_t latest = 0;
     {
-        TStatement st = db.Prepare(
-            "SELECT id FROM appointments WHERE patient_id = ? AND status = 'scheduled' "
-            "AND substr(scheduled, 1, 10) <= ? ORDER BY scheduled DESC, id DESC LIMIT 1");
+        TStatement st =
+            db.Prepare("SELECT id FROM appointments WHERE patient_id = ? AND status = 'scheduled' "
+                       "AND substr(scheduled, 1, 10) <= ? ORDER BY scheduled DESC, id DESC LIMIT 1");
         st.Bind(1, patient).Bind(2, today);
         if (st.Step())
             latest = st.Int(0);
@@ -115,8 +120,8 @@ void ScheduleFromVisit(TRpcContext& ctx, std::int64_t patient, std::int64_t entr
         earlier.Run();
     }
 
-    const std::string nextDraw = db.QueryText("SELECT next_draw FROM record_tops WHERE patient_id = ?",
-                                              std::to_string(patient));
+    const std::string nextDraw =
+        db.QueryText("SELECT next_draw FROM record_tops WHERE patient_id = ?", std::to_string(patient));
     TStatement others = db.Prepare(
         "UPDATE appointments SET status = 'cancelled' WHERE patient_id = ? AND status = 'scheduled' "
         "AND substr(scheduled, 1, 10) >= ? AND scheduled <> ?");
@@ -129,7 +134,8 @@ void ScheduleFromVisit(TRpcContext& ctx, std::int64_t patient, std::int64_t entr
     same.Bind(1, patient).Bind(2, nextDraw);
     if (same.Step())
         return;
-    TStatement add = db.Prepare("INSERT INTO appointments(patient_id, clinic_id, scheduled, status) VALUES(?, ?, ?, 'scheduled')");
+    TStatement add = db.Prepare(
+        "INSERT INTO appointments(patient_id, clinic_id, scheduled, status) VALUES(?, ?, ?, 'scheduled')");
     add.Bind(1, patient);
     if (clinicId.empty())
         add.BindNull(2);
@@ -156,13 +162,14 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
         comments.push_back(list.At(6 + i));
     const std::size_t countItem = 6 + n;
     const auto m = static_cast<std::size_t>(RequireWholeNumber(
-        list.At(countItem), "The number of patient instructions (item " + std::to_string(countItem) + ")", 0, kMaxLines));
+        list.At(countItem), "The number of patient instructions (item " + std::to_string(countItem) + ")", 0,
+        kMaxLines));
     std::vector<std::string> instructions;
     for (std::size_t i = 0; i < m; ++i)
         instructions.push_back(list.At(countItem + 1 + i));
     if (list.Size() != countItem + 1 + m)
-        Refuse("The flowsheet save list has " + std::to_string(list.Size()) + " items, but its counts account for " +
-               std::to_string(countItem + 1 + m) + ".");
+        Refuse("The flowsheet save list has " + std::to_string(list.Size()) +
+               " items, but its counts account for " + std::to_string(countItem + 1 + m) + ".");
 
     const TDateTime entryDate = RequireDate(piece(kEntryDate), "The entry date (piece 1 of the entry line)");
     const auto location = SplitPieces(piece(kEntryLocation), '|');
@@ -176,12 +183,13 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
                piece(kEntryVisitDateTime) + "\").");
     if (!piece(kEntryUser).empty())
         RequireCaller(ctx, piece(kEntryUser), "The user (piece 10 of the entry line)");
-    const auto timing = RequireWholeNumber(piece(kEntryTiming), "The visit timing code (piece 13 of the entry line)", 0, 3);
+    const auto timing =
+        RequireWholeNumber(piece(kEntryTiming), "The visit timing code (piece 13 of the entry line)", 0, 3);
 
     const std::string& noDrawDays = draw[0];
     if (noDrawDays.find_first_not_of("12345") != std::string::npos)
-        Refuse("The no-draw days (piece 1 of the draw line) may hold only the digits 1 to 5 (found \"" + noDrawDays +
-               "\").");
+        Refuse("The no-draw days (piece 1 of the draw line) may hold only the digits 1 to 5 (found \"" +
+               noDrawDays + "\").");
     std::string clinicId;
     if (!draw[1].empty()) {
         clinicId = ClinicIdFromNumber(ctx.Db(), draw[1], patient);
@@ -199,30 +207,37 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
 
     TDatabase& db = ctx.Db();
     const std::string now = NowText(ctx);
-    const std::int64_t complexity = db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient);
+    const std::int64_t complexity =
+        db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient);
     if (clinicId.empty())
-        clinicId = db.QueryText("SELECT clinic_id FROM record_tops WHERE patient_id = ?", std::to_string(patient));
+        clinicId =
+            db.QueryText("SELECT clinic_id FROM record_tops WHERE patient_id = ?", std::to_string(patient));
 
     // An entry left in progress by a temporary save is completed (or saved again) in place.
     std::int64_t entryId = 0;
     {
-        TStatement st = db.Prepare(
-            "SELECT id FROM flowsheet_entries WHERE patient_id = ? AND status = 'TEMPSAVE' ORDER BY id DESC LIMIT 1");
+        TStatement st = db.Prepare("SELECT id FROM flowsheet_entries WHERE patient_id = ? AND status = "
+                                   "'TEMPSAVE' ORDER BY id DESC LIMIT 1");
         st.Bind(1, patient);
         if (st.Step())
             entryId = st.Int(0);
     }
     const char* kEntryColumns =
         "inr_date = ?1, inr_value = ?2, lab_location = ?3, lab_phone = ?4, lab_fax = ?5, pill_strength = ?6, "
-        "weekly_dose = ?7, schedule = ?8, notice = ?9, visit_datetime = ?10, entered_by = ?11, indication = ?12, "
-        "goal = ?13, timing_code = ?14, complexity = ?15, status = ?16, clinic_id = ?17, hct = ?18, updated_at = ?19";
-    TStatement st = entryId != 0
-        ? db.Prepare(std::string("UPDATE flowsheet_entries SET ") + kEntryColumns + " WHERE id = ?20")
-        : db.Prepare(
-              "INSERT INTO flowsheet_entries(inr_date, inr_value, lab_location, lab_phone, lab_fax, pill_strength, "
-              "weekly_dose, schedule, notice, visit_datetime, entered_by, indication, goal, timing_code, complexity, "
-              "status, clinic_id, hct, updated_at, created_at, patient_id) "
-              "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?19, ?21)");
+        "weekly_dose = ?7, schedule = ?8, notice = ?9, visit_datetime = ?10, entered_by = ?11, indication = "
+        "?12, "
+        "goal = ?13, timing_code = ?14, complexity = ?15, status = ?16, clinic_id = ?17, hct = ?18, "
+        "updated_at = ?19";
+    TStatement st =
+        entryId != 0
+            ? db.Prepare(std::string("UPDATE flowsheet_entries SET ") + kEntryColumns + " WHERE id = ?20")
+            : db.Prepare("INSERT INTO flowsheet_entries(inr_date, inr_value, lab_location, lab_phone, "
+                         "lab_fax, pill_strength, "
+                         "weekly_dose, schedule, notice, visit_datetime, entered_by, indication, goal, "
+                         "timing_code, complexity, "
+                         "status, clinic_id, hct, updated_at, created_at, patient_id) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                         "?18, ?19, ?19, ?21)");
     st.Bind(1, IsoDate(entryDate.Date)).Bind(2, piece(kEntryInr)).Bind(3, labName);
     st.Bind(4, location.size() > 1 ? location[1] : std::string());
     st.Bind(5, location.size() > 2 ? location[2] : std::string());
@@ -250,9 +265,9 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
     InsertLines(db, "flowsheet_comment_lines", entryId, comments);
     InsertLines(db, "patient_instruction_lines", entryId, instructions);
     if (complication) {
-        TStatement c = db.Prepare(
-            "INSERT INTO complications(patient_id, entry_id, code, event_date, description, created_by, created_at) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?)");
+        TStatement c = db.Prepare("INSERT INTO complications(patient_id, entry_id, code, event_date, "
+                                  "description, created_by, created_at) "
+                                  "VALUES(?, ?, ?, ?, ?, ?, ?)");
         c.Bind(1, patient).Bind(2, entryId).Bind(3, complication->Code).Bind(4, complication->Date);
         c.Bind(5, complication->Text).Bind(6, ctx.UserId()).Bind(7, now);
         c.Run();
@@ -260,8 +275,8 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
     RecordLab(db, patient, entryId, "INR", piece(kEntryInr), IsoDate(entryDate.Date), labName);
     RecordLab(db, patient, entryId, "HCT", hct, hctDate, hctLocation.empty() ? labName : hctLocation);
 
-    TStatement top = db.Prepare(
-        "UPDATE record_tops SET record_status = ?, no_draw_days = ?, updated_by = ?, updated_at = ? WHERE patient_id = ?");
+    TStatement top = db.Prepare("UPDATE record_tops SET record_status = ?, no_draw_days = ?, updated_by = ?, "
+                                "updated_at = ? WHERE patient_id = ?");
     top.Bind(1, mode == "TEMPSAVE" ? "TEMPSAVE" : "").Bind(2, noDrawDays).Bind(3, ctx.UserId()).Bind(4, now);
     top.Bind(5, patient);
     top.Run();
@@ -289,8 +304,8 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
     for (std::size_t i = 0; i < n; ++i)
         comments.push_back(list.At(8 + i));
     if (list.Size() != 8 + n)
-        Refuse("The flowsheet correction list has " + std::to_string(list.Size()) + " items, but its count accounts for " +
-               std::to_string(8 + n) + ".");
+        Refuse("The flowsheet correction list has " + std::to_string(list.Size()) +
+               " items, but its count accounts for " + std::to_string(8 + n) + ".");
     const std::string removeComplications = args.Literal(1);
     if (!removeComplications.empty() && removeComplications != "0")
         Refuse("The second parameter must be \"0\" (remove the complications) or empty (found \"" +
@@ -308,9 +323,9 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string isoDate = IsoDate(date.Date);
     const std::string previousInr =
         db.QueryText("SELECT inr_value FROM flowsheet_entries WHERE id = ?", std::to_string(*entryId));
-    TStatement st = db.Prepare(
-        "UPDATE flowsheet_entries SET inr_date = ?, inr_value = ?, notice = ?, weekly_dose = ?, updated_at = ? "
-        "WHERE id = ?");
+    TStatement st = db.Prepare("UPDATE flowsheet_entries SET inr_date = ?, inr_value = ?, notice = ?, "
+                               "weekly_dose = ?, updated_at = ? "
+                               "WHERE id = ?");
     st.Bind(1, isoDate).Bind(2, inr).Bind(3, notice).Bind(4, dose).Bind(5, NowText(ctx)).Bind(6, *entryId);
     st.Run();
     DeleteEntryRows(db, "DELETE FROM flowsheet_comment_lines WHERE entry_id = ?", *entryId);
@@ -319,14 +334,15 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
     if (inr.empty()) {
         DeleteEntryRows(db, "DELETE FROM labs WHERE test = 'INR' AND entry_id = ?", *entryId);
     } else {
-        TStatement lab = db.Prepare("UPDATE labs SET value = ?, taken_at = ? WHERE test = 'INR' AND entry_id = ?");
+        TStatement lab =
+            db.Prepare("UPDATE labs SET value = ?, taken_at = ? WHERE test = 'INR' AND entry_id = ?");
         lab.Bind(1, inr).Bind(2, isoDate).Bind(3, *entryId);
         lab.Run();
         // An entry saved without an INR (a missed appointment) that is given one now puts it on
         // file, as a visit saved with that INR would have.
         if (db.Changes() == 0 && previousInr.find_first_not_of(" ") == std::string::npos) {
-            const std::string location =
-                db.QueryText("SELECT lab_location FROM flowsheet_entries WHERE id = ?", std::to_string(*entryId));
+            const std::string location = db.QueryText(
+                "SELECT lab_location FROM flowsheet_entries WHERE id = ?", std::to_string(*entryId));
             RecordLab(db, patient, *entryId, "INR", inr, isoDate, location);
         }
     }
@@ -351,9 +367,9 @@ std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
     // bleed too, and refusing would lose the report. An enrolled patient's chart must be held.
     RequireRecordAccess(ctx, patient);
 
-    TStatement st = ctx.Db().Prepare(
-        "INSERT INTO complications(patient_id, entry_id, code, event_date, description, created_by, created_at) "
-        "VALUES(?, NULL, ?, ?, ?, ?, ?)");
+    TStatement st = ctx.Db().Prepare("INSERT INTO complications(patient_id, entry_id, code, event_date, "
+                                     "description, created_by, created_at) "
+                                     "VALUES(?, NULL, ?, ?, ?, ?, ?)");
     st.Bind(1, patient).Bind(2, code).Bind(3, IsoDate(date.Date)).Bind(4, text).Bind(5, ctx.UserId());
     st.Bind(6, NowText(ctx));
     st.Run();
@@ -362,7 +378,7 @@ std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
     return "1";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterFlowsheetWrites(TProcedureTable& table) {
     table.Add("KDTV1 COMPTEST", &SaveVisit, TAccess::ApplicationContext, TWrite::Yes);

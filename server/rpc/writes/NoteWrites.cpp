@@ -68,8 +68,8 @@ std::vector<std::string> NoteLines(const TRpcArgs& args, std::size_t index) {
     for (const TWireEntry& entry : args.List(index)) {
         const std::string expected = "\"TEXT\"," + std::to_string(lines.size() + 1) + ",0";
         if (entry.Subscript != expected)
-            Refuse("The note text: line " + std::to_string(lines.size() + 1) + " is missing (found subscript " +
-                   entry.Subscript + " in its place).");
+            Refuse("The note text: line " + std::to_string(lines.size() + 1) +
+                   " is missing (found subscript " + entry.Subscript + " in its place).");
         lines.push_back(entry.Value);
     }
     return lines;
@@ -85,12 +85,13 @@ std::string CreateNote(TRpcContext& ctx, const TRpcArgs& args) {
     const auto parts = RequirePieces(visit, 3, "The visit (parameter 7, location;date/time;category)", ';');
     const auto visitTime = ParseServerDateNumber(parts[1]);
     if (!visitTime)
-        Refuse("The visit date/time (parameter 7) must be a server date number (found \"" + parts[1] + "\").");
+        Refuse("The visit date/time (parameter 7) must be a server date number (found \"" + parts[1] +
+               "\").");
 
     TDatabase& db = ctx.Db();
-    TStatement st = db.Prepare(
-        "INSERT INTO notes(patient_id, title, author_id, status, visit_string, location, reference_date, created_at) "
-        "VALUES(?, ?, ?, 'unsigned', ?, ?, ?, ?)");
+    TStatement st = db.Prepare("INSERT INTO notes(patient_id, title, author_id, status, visit_string, "
+                               "location, reference_date, created_at) "
+                               "VALUES(?, ?, ?, 'unsigned', ?, ?, ?, ?)");
     st.Bind(1, patient).Bind(2, title).Bind(3, ctx.UserId()).Bind(4, visit).Bind(5, parts[0]);
     st.Bind(6, IsoText(*visitTime)).Bind(7, NowText(ctx));
     st.Run();
@@ -126,7 +127,8 @@ std::string UpdateNote(TRpcContext& ctx, const TRpcArgs& args) {
     TDatabase& db = ctx.Db();
     const auto note = FindNote(db, id);
     auto refuse = [&](const std::string& why) {
-        ctx.Audit("NTQ UPDATE RECORD", note ? note->Patient : 0, "note " + std::to_string(id) + " refused: " + why);
+        ctx.Audit("NTQ UPDATE RECORD", note ? note->Patient : 0,
+                  "note " + std::to_string(id) + " refused: " + why);
         return "0^" + why;
     };
     if (const std::string why = WhyNotChangeable(ctx, note, id); !why.empty())
@@ -172,7 +174,8 @@ std::string SignNote(TRpcContext& ctx, const TRpcArgs& args) {
     TDatabase& db = ctx.Db();
     const auto note = FindNote(db, id);
     auto refuse = [&](const std::string& why) {
-        ctx.Audit("NTQ SIGN RECORD", note ? note->Patient : 0, "note " + std::to_string(id) + " not signed: " + why);
+        ctx.Audit("NTQ SIGN RECORD", note ? note->Patient : 0,
+                  "note " + std::to_string(id) + " not signed: " + why);
         return "0^" + why;
     };
     if (const std::string why = WhyNotChangeable(ctx, note, id); !why.empty())
@@ -184,7 +187,8 @@ std::string SignNote(TRpcContext& ctx, const TRpcArgs& args) {
     if (!SignatureMatches(db, ctx.UserId(), code))
         return refuse("The signature code is not correct; the note stays unsigned.");
 
-    TStatement st = db.Prepare("UPDATE notes SET status = 'signed', signed_at = ?, signed_by = ? WHERE id = ?");
+    TStatement st =
+        db.Prepare("UPDATE notes SET status = 'signed', signed_at = ?, signed_by = ? WHERE id = ?");
     st.Bind(1, NowText(ctx)).Bind(2, ctx.UserId()).Bind(3, id);
     st.Run();
     ctx.Audit("NTQ SIGN RECORD", note->Patient, "note " + std::to_string(id) + " signed");
@@ -199,8 +203,10 @@ std::string DeleteNote(TRpcContext& ctx, const TRpcArgs& args) {
     if (note && note->Status == "deleted" && note->Author == ctx.UserId())
         return "0";
     if (const std::string why = WhyNotChangeable(ctx, note, id); !why.empty()) {
-        ctx.Audit("NTQ DELETE RECORD", note ? note->Patient : 0, "note " + std::to_string(id) + " kept: " + why);
-        return "1^" + (note && note->Status == "signed" ? std::string("A signed note cannot be deleted.") : why);
+        ctx.Audit("NTQ DELETE RECORD", note ? note->Patient : 0,
+                  "note " + std::to_string(id) + " kept: " + why);
+        return "1^" +
+               (note && note->Status == "signed" ? std::string("A signed note cannot be deleted.") : why);
     }
     TStatement st = db.Prepare("UPDATE notes SET status = 'deleted' WHERE id = ?");
     st.Bind(1, id);
@@ -209,7 +215,7 @@ std::string DeleteNote(TRpcContext& ctx, const TRpcArgs& args) {
     return "0";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterNoteWrites(TProcedureTable& table) {
     table.Add("KDTV SIGCHECK", &CheckSignature, TAccess::ApplicationContext);

@@ -36,9 +36,10 @@ std::string PlaceOrder(TRpcContext& ctx, const TRpcArgs& args) {
         return refuse("The order date \"" + args.Literal(4) + "\" is not a date.");
     RequireRecordAccess(ctx, patient);
 
-    TStatement st = db.Prepare(
-        "INSERT INTO orders(patient_id, item_id, due, status, ordered_by, provider_id, clinic_id, created_at, location) "
-        "SELECT id, ?, ?, 'unsigned', ?, ?, clinic_id, ?, ? FROM patients WHERE id = ?");
+    TStatement st =
+        db.Prepare("INSERT INTO orders(patient_id, item_id, due, status, ordered_by, provider_id, clinic_id, "
+                   "created_at, location) "
+                   "SELECT id, ?, ?, 'unsigned', ?, ?, clinic_id, ?, ? FROM patients WHERE id = ?");
     st.Bind(1, *item).Bind(2, IsoText(*due)).Bind(3, ctx.UserId()).Bind(4, *provider).Bind(5, NowText(ctx));
     st.Bind(6, args.Literal(2)).Bind(7, patient);
     st.Run();
@@ -75,7 +76,8 @@ std::string CompleteConsult(TRpcContext& ctx, const TRpcArgs& args) {
     if (!note)
         return refuse(patient, "The note identifier \"" + noteText + "\" is not a number.");
     {
-        TStatement st = db.Prepare("SELECT patient_id, COALESCE(author_id, 0), status FROM notes WHERE id = ?");
+        TStatement st =
+            db.Prepare("SELECT patient_id, COALESCE(author_id, 0), status FROM notes WHERE id = ?");
         st.Bind(1, *note);
         if (!st.Step() || st.Text(2) == "deleted")
             return refuse(patient, "There is no note " + noteText + ".");
@@ -85,15 +87,15 @@ std::string CompleteConsult(TRpcContext& ctx, const TRpcArgs& args) {
             return refuse(patient, "The note belongs to another author.");
     }
 
-    TStatement st = db.Prepare(
-        "UPDATE consults SET status = 'complete', note_id = ?, completed_at = ?, completed_by = ? WHERE id = ?");
+    TStatement st = db.Prepare("UPDATE consults SET status = 'complete', note_id = ?, completed_at = ?, "
+                               "completed_by = ? WHERE id = ?");
     st.Bind(1, *note).Bind(2, NowText(ctx)).Bind(3, ctx.UserId()).Bind(4, *consult);
     st.Run();
     ctx.Audit("KDTV CONCOMP", patient, "consult " + consultText + " completed with note " + noteText);
     return "1";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterOrderWrites(TProcedureTable& table) {
     table.Add("KDTV ORDER", &PlaceOrder, TAccess::ApplicationContext, TWrite::Yes);

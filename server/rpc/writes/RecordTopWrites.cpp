@@ -77,26 +77,34 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     const auto nextDraw = OptionalDate(piece(kTopNextDraw), "The next draw date (piece 4 of the record top)");
     const std::string agreement = piece(kTopAgreement).empty() ? "N" : piece(kTopAgreement);
     if (agreement != "Y" && agreement != "N")
-        Refuse("The signed agreement (piece 8 of the record top) must be \"Y\" or \"N\" (found \"" + agreement +
-               "\").");
-    const auto complexity = RequireWholeNumber(piece(kTopComplexity), "The complexity (piece 10 of the record top)", 0, 2);
-    const auto permission = piece(kTopPermission).empty()
-        ? 0
-        : RequireWholeNumber(piece(kTopPermission), "The message permission (piece 11 of the record top)", 0, 2);
-    const auto morningMeds = piece(kTopMorningMeds).empty()
-        ? 0
-        : RequireWholeNumber(piece(kTopMorningMeds), "The morning medication (piece 12 of the record top)", 0, 1);
-    const auto feeBasis = piece(kTopFeeBasis).empty()
-        ? 0
-        : RequireWholeNumber(piece(kTopFeeBasis), "The fee basis (piece 14 of the record top)", 0, 2);
+        Refuse("The signed agreement (piece 8 of the record top) must be \"Y\" or \"N\" (found \"" +
+               agreement + "\").");
+    const auto complexity =
+        RequireWholeNumber(piece(kTopComplexity), "The complexity (piece 10 of the record top)", 0, 2);
+    const auto permission =
+        piece(kTopPermission).empty()
+            ? 0
+            : RequireWholeNumber(piece(kTopPermission), "The message permission (piece 11 of the record top)",
+                                 0, 2);
+    const auto morningMeds =
+        piece(kTopMorningMeds).empty()
+            ? 0
+            : RequireWholeNumber(piece(kTopMorningMeds),
+                                 "The morning medication (piece 12 of the record top)", 0, 1);
+    const auto feeBasis =
+        piece(kTopFeeBasis).empty()
+            ? 0
+            : RequireWholeNumber(piece(kTopFeeBasis), "The fee basis (piece 14 of the record top)", 0, 2);
     if (!piece(kTopUser).empty())
         RequireCaller(ctx, piece(kTopUser), "The user (piece 16 of the record top)");
-    const std::string callback = Flag(piece(kTopCallback), "The next-day callback (piece 20 of the record top)");
+    const std::string callback =
+        Flag(piece(kTopCallback), "The next-day callback (piece 20 of the record top)");
 
     const std::string& reminderText = list.At(5);
     std::optional<TDateTime> reminderDate;
     if (!reminderText.empty()) {
-        reminderDate = OptionalDate(piece(kTopReminderDate), "The reminder date (piece 18 of the record top)");
+        reminderDate =
+            OptionalDate(piece(kTopReminderDate), "The reminder date (piece 18 of the record top)");
         if (!reminderDate)
             Refuse("A reminder text was sent without its date (piece 18 of the record top).");
     }
@@ -121,7 +129,8 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
 
     TDatabase& db = ctx.Db();
     TStatement st = db.Prepare(
-        "UPDATE record_tops SET goal = ?, indication = ?, indication_code = ?, next_draw = ?, start_date = ?, "
+        "UPDATE record_tops SET goal = ?, indication = ?, indication_code = ?, next_draw = ?, start_date = "
+        "?, "
         "stop_date = ?, duration = ?, signed_agreement = ?, orientation_date = ?, complexity = ?, "
         "message_permission = ?, morning_meds = ?, record_status = ?, fee_basis = ?, bridging_eligible = ?, "
         "next_day_callback = ?, clinic_id = COALESCE(?, clinic_id), updated_by = ?, updated_at = ? "
@@ -144,7 +153,8 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     }
 
     // A text sent empty was not edited in this run (its change flag was off): the stored text stays.
-    static const std::pair<std::size_t, std::string_view> kTexts[] = {{2, "special"}, {3, "risks"}, {4, "people"}};
+    static const std::pair<std::size_t, std::string_view> kTexts[] = {
+        {2, "special"}, {3, "risks"}, {4, "people"}};
     for (const auto& [item, kind] : kTexts) {
         if (!list.At(item).empty())
             ReplaceRecordTextLines(db, patient, kind, TextLines(list.At(item)));
@@ -171,7 +181,8 @@ std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
         Refuse("A reminder text was sent without its date.");
     RequireEnrolledRecord(ctx, patient);
     StoreReminder(ctx.Db(), patient, date, text);
-    ctx.Audit("KDTV2 REMIND", patient, text.empty() ? "reminder removed" : "reminder set for " + IsoDate(date->Date));
+    ctx.Audit("KDTV2 REMIND", patient,
+              text.empty() ? "reminder removed" : "reminder set for " + IsoDate(date->Date));
     return "1";
 }
 
@@ -187,12 +198,11 @@ std::string EnrolPatient(TRpcContext& ctx, const TRpcArgs& args) {
     const TLockHolder holder{ctx.SessionId(), ctx.UserId(), UserName(db, ctx.UserId())};
     if (!ctx.Locks().Take(patient, holder)) {
         const auto other = ctx.Locks().Holder(patient);
-        Refuse("The record of this patient is in use by " + (other ? other->UserName : std::string("another user")) +
-               "; the patient was not enrolled.");
+        Refuse("The record of this patient is in use by " +
+               (other ? other->UserName : std::string("another user")) + "; the patient was not enrolled.");
     }
-    TStatement st = db.Prepare(
-        "INSERT INTO record_tops(patient_id, clinic_id, updated_by, updated_at) "
-        "SELECT id, clinic_id, ?, ? FROM patients WHERE id = ?");
+    TStatement st = db.Prepare("INSERT INTO record_tops(patient_id, clinic_id, updated_by, updated_at) "
+                               "SELECT id, clinic_id, ?, ? FROM patients WHERE id = ?");
     st.Bind(1, ctx.UserId()).Bind(2, NowText(ctx)).Bind(3, patient);
     st.Run();
     ctx.Audit("KDTV1 PTENTER", patient, "enrolled");
@@ -231,7 +241,8 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
     // A discharged patient keeps no appointment at the clinic; otherwise the appointments after
     // today are cleared, because the visit being saved schedules the next one (an appointment of
     // today or earlier is left for the visit save to mark kept or missed).
-    const bool discharged = db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient) == 2;
+    const bool discharged =
+        db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient) == 2;
     TStatement st = db.Prepare(
         "UPDATE appointments SET status = 'cancelled' WHERE patient_id = ? AND status = 'scheduled' "
         "AND (clinic_id = ? OR clinic_id IS NULL) AND (? OR substr(scheduled, 1, 10) > ?)");
@@ -244,7 +255,7 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
     return "1^" + std::to_string(cleared);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterRecordTopWrites(TProcedureTable& table) {
     table.Add("KDTV1 ADDTOP", &AddTop, TAccess::ApplicationContext, TWrite::Yes);

@@ -3,7 +3,6 @@
 #include "server/rpc/LockTable.h"
 #include "server/store/Database.h"
 
-
 namespace writes {
 
 void Refuse(std::string text) {
@@ -48,12 +47,13 @@ std::vector<std::string> RequirePieces(std::string_view value, std::size_t count
                                        char delimiter) {
     auto pieces = SplitPieces(value, delimiter);
     if (pieces.size() != count)
-        Refuse(std::string(what) + " has " + std::to_string(pieces.size()) + " pieces; " + std::to_string(count) +
-               " are expected.");
+        Refuse(std::string(what) + " has " + std::to_string(pieces.size()) + " pieces; " +
+               std::to_string(count) + " are expected.");
     return pieces;
 }
 
-std::int64_t RequireWholeNumber(std::string_view text, std::string_view what, std::int64_t low, std::int64_t high) {
+std::int64_t RequireWholeNumber(std::string_view text, std::string_view what, std::int64_t low,
+                                std::int64_t high) {
     const auto value = ReadWholeNumber(text);
     if (!value || *value < low || *value > high)
         Refuse(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
@@ -83,8 +83,8 @@ std::string StoredDateText(std::string_view text) {
 std::int64_t RequirePatientId(TRpcContext& ctx, std::string_view text, std::string_view what) {
     const auto id = ReadWholeNumber(text);
     if (!id || *id <= 0)
-        Refuse("The " + std::string(what) + " identifier must be a whole number (found \"" + std::string(text) +
-               "\").");
+        Refuse("The " + std::string(what) + " identifier must be a whole number (found \"" +
+               std::string(text) + "\").");
     TStatement st = ctx.Db().Prepare("SELECT 1 FROM patients WHERE id = ?");
     st.Bind(1, *id);
     if (!st.Step())
@@ -96,8 +96,7 @@ void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient) {
     if (!IsEnrolled(ctx.Db(), patient) || ctx.HoldsLock(patient))
         return;
     if (const auto holder = ctx.Locks().Holder(patient))
-        Refuse("The record of this patient is in use by " + holder->UserName +
-               "; nothing was saved.");
+        Refuse("The record of this patient is in use by " + holder->UserName + "; nothing was saved.");
     Refuse("This session does not hold the record lock of this patient; nothing was saved.");
 }
 
@@ -135,10 +134,10 @@ std::string ClinicIdFromNumber(TDatabase& db, std::string_view number, std::int6
     const auto value = ReadWholeNumber(number);
     if (!value)
         return {};
-    TStatement st = db.Prepare(
-        "SELECT c.id FROM clinics c WHERE c.number = ? ORDER BY "
-        "c.id <> COALESCE((SELECT r.clinic_id FROM record_tops r WHERE r.patient_id = ?), "
-        "(SELECT p.clinic_id FROM patients p WHERE p.id = ?), ''), c.id LIMIT 1");
+    TStatement st =
+        db.Prepare("SELECT c.id FROM clinics c WHERE c.number = ? ORDER BY "
+                   "c.id <> COALESCE((SELECT r.clinic_id FROM record_tops r WHERE r.patient_id = ?), "
+                   "(SELECT p.clinic_id FROM patients p WHERE p.id = ?), ''), c.id LIMIT 1");
     st.Bind(1, *value).Bind(2, patient).Bind(3, patient);
     return st.Step() ? st.Text(0) : std::string();
 }
@@ -157,4 +156,4 @@ void RemoveRecordText(TDatabase& db, std::int64_t patient, std::string_view kind
     st.Run();
 }
 
-}  // namespace writes
+} // namespace writes

@@ -43,7 +43,8 @@ std::vector<std::string> RequirePieces(std::string_view value, std::size_t count
                                        char delimiter = '^');
 
 // A whole number within [low, high]; refuses the call naming `what` otherwise.
-std::int64_t RequireWholeNumber(std::string_view text, std::string_view what, std::int64_t low, std::int64_t high);
+std::int64_t RequireWholeNumber(std::string_view text, std::string_view what, std::int64_t low,
+                                std::int64_t high);
 
 // A date (optionally with a time of day) in any form the client writes; refuses otherwise.
 TDateTime RequireDate(std::string_view text, std::string_view what);
@@ -78,4 +79,4 @@ std::chrono::year_month_day Today(const TRpcContext& ctx);
 // Removes one free text of the record top (ReplaceRecordTextLines stores one).
 void RemoveRecordText(TDatabase& db, std::int64_t patient, std::string_view kind);
 
-}  // namespace writes
+} // namespace writes

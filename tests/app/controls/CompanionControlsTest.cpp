@@ -14,8 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TEST(CaptionEdit, CaptionIsTheAccessibleNameAndAHiddenBuddyLabel)
-{
+TEST(CaptionEdit, CaptionIsTheAccessibleNameAndAHiddenBuddyLabel) {
     EnsureGuiApplication();
     QWidget form;
     auto* edit = new TCaptionEdit(&form);
@@ -37,14 +36,12 @@ struct TRoundCase {
     int Expected;
 };
 
-TEST(KDAutoPanel, RoundsHalvesToTheEvenInteger)
-{
+TEST(KDAutoPanel, RoundsHalvesToTheEvenInteger) {
     for (const TRoundCase& c : {TRoundCase{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {7.0, 7}})
         EXPECT_EQ(RoundHalfEven(c.Value), c.Expected) << c.Value;
 }
 
-TEST(KDAutoPanel, KeepsChildrenInProportionAndLabelsTheirSize)
-{
+TEST(KDAutoPanel, KeepsChildrenInProportionAndLabelsTheirSize) {
     EnsureGuiApplication();
     TKDAutoPanel panel;
     panel.setFrameShape(QFrame::NoFrame);

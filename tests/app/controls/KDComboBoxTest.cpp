@@ -16,15 +16,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList kIndications{u"A Fib"_s,      u"A Flutter"_s,       u"CVA"_s,
-                               u"DVT"_s,        u"Hypercoag state"_s, u"PE"_s,
-                               u"TIA"_s,        u"Valve-tissue"_s,    u"Valve-Mech"_s,
-                               u"other"_s};
+const QStringList kIndications{u"A Fib"_s,           u"A Flutter"_s, u"CVA"_s, u"DVT"_s,
+                               u"Hypercoag state"_s, u"PE"_s,        u"TIA"_s, u"Valve-tissue"_s,
+                               u"Valve-Mech"_s,      u"other"_s};
 
 class KDComboBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         Form = std::make_unique<QWidget>();
         Combo = new TKDComboBox(Form.get());
@@ -57,8 +55,7 @@ protected:
     QStringList Events;
 };
 
-TEST_F(KDComboBoxTest, TypingSelectsTheFirstMatchFromTheTopIgnoringCase)
-{
+TEST_F(KDComboBoxTest, TypingSelectsTheFirstMatchFromTheTopIgnoringCase) {
     QTest::keyClicks(Edit(), u"v"_s);
     EXPECT_EQ(Combo->Text(), u"Valve-tissue"_s);
     EXPECT_EQ(Combo->ItemIndex(), 7);
@@ -76,8 +73,7 @@ TEST_F(KDComboBoxTest, TypingSelectsTheFirstMatchFromTheTopIgnoringCase)
     EXPECT_EQ(Events.last(), u"change Valve-Mech"_s);
 }
 
-TEST_F(KDComboBoxTest, WithoutTheRestrictionUnmatchedTextIsKeptAndNothingSelected)
-{
+TEST_F(KDComboBoxTest, WithoutTheRestrictionUnmatchedTextIsKeptAndNothingSelected) {
     QTest::keyClicks(Edit(), u"Ax"_s);
     EXPECT_EQ(Combo->Text(), u"Ax"_s);
     EXPECT_EQ(Combo->ItemIndex(), -1);
@@ -86,8 +82,7 @@ TEST_F(KDComboBoxTest, WithoutTheRestrictionUnmatchedTextIsKeptAndNothingSelecte
     EXPECT_EQ(Events.last(), u"change Ax"_s);
 }
 
-TEST_F(KDComboBoxTest, WithListItemsOnlyAnUnmatchedLetterIsRefused)
-{
+TEST_F(KDComboBoxTest, WithListItemsOnlyAnUnmatchedLetterIsRefused) {
     Combo->SetListItemsOnly(true);
     QTest::keyClicks(Edit(), u"a f"_s);
     ASSERT_EQ(Combo->Text(), u"A Fib"_s);
@@ -105,8 +100,7 @@ TEST_F(KDComboBoxTest, WithListItemsOnlyAnUnmatchedLetterIsRefused)
     EXPECT_EQ(Combo->ItemIndex(), -1);
 }
 
-TEST_F(KDComboBoxTest, BackspaceDropsTheCompletionThenDeletesACharacter)
-{
+TEST_F(KDComboBoxTest, BackspaceDropsTheCompletionThenDeletesACharacter) {
     QTest::keyClicks(Edit(), u"a f"_s);
     ASSERT_EQ(Combo->Text(), u"A Fib"_s);
     QTest::keyClick(Edit(), Qt::Key_Backspace);
@@ -121,8 +115,7 @@ TEST_F(KDComboBoxTest, BackspaceDropsTheCompletionThenDeletesACharacter)
     EXPECT_EQ(Combo->ItemIndex(), -1);
 }
 
-TEST_F(KDComboBoxTest, BackspaceInAnUnrestrictedComboKeepsTheShorterTypedText)
-{
+TEST_F(KDComboBoxTest, BackspaceInAnUnrestrictedComboKeepsTheShorterTypedText) {
     QTest::keyClicks(Edit(), u"Hyx"_s);
     ASSERT_EQ(Combo->Text(), u"Hyx"_s);
     QTest::keyClick(Edit(), Qt::Key_Backspace);
@@ -130,8 +123,7 @@ TEST_F(KDComboBoxTest, BackspaceInAnUnrestrictedComboKeepsTheShorterTypedText)
     EXPECT_EQ(Combo->ItemIndex(), 4);
 }
 
-TEST_F(KDComboBoxTest, SettingFromCodeFiresNoEvent)
-{
+TEST_F(KDComboBoxTest, SettingFromCodeFiresNoEvent) {
     Combo->SetItemIndex(3);
     EXPECT_EQ(Combo->Text(), u"DVT"_s);
     EXPECT_EQ(Combo->ItemID(), u"DVT"_s);
@@ -151,8 +143,7 @@ TEST_F(KDComboBoxTest, SettingFromCodeFiresNoEvent)
     EXPECT_EQ(Events, (QStringList{u"change Valve-Mech"_s}));
 }
 
-TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
-{
+TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection) {
     EXPECT_FALSE(Combo->DroppedDown());
     QTest::keyClick(Edit(), Qt::Key_Down);
     EXPECT_TRUE(Combo->DroppedDown());
@@ -184,8 +175,7 @@ TEST_F(KDComboBoxTest, ListKeysOpenTheListAndMoveTheSelection)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Combo->DroppedDown(); }));
 }
 
-TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
-{
+TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay) {
     int entered = 0;
     int exited = 0;
     QObject::connect(Combo, &TKDComboBox::Entered, Combo, [&entered] { ++entered; });
@@ -196,7 +186,8 @@ TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
     Combo->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return entered == 1; })) << entered;
     // AutoSelect: entering selects the whole text.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"CVA"_s; })) << Edit()->selectedText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"CVA"_s; }))
+        << Edit()->selectedText().toStdString();
     // Opening the list keeps the focus in the combo.
     Combo->SetDroppedDown(true);
     EXPECT_EQ(exited, 1);
@@ -212,8 +203,7 @@ TEST_F(KDComboBoxTest, EnterAndExitFireOnceEachWay)
     EXPECT_EQ(exited, 2);
 }
 
-TEST(KDComboBoxDialogKeys, TabEnterAndEscapeGoToTheForm)
-{
+TEST(KDComboBoxDialogKeys, TabEnterAndEscapeGoToTheForm) {
     EnsureGuiApplication();
     QDialog form;
     auto* combo = new TKDComboBox(&form);
@@ -253,8 +243,7 @@ TEST(KDComboBoxDialogKeys, TabEnterAndEscapeGoToTheForm)
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
-TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)
-{
+TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange) {
     Combo->SetDroppedDown(true);
     ASSERT_TRUE(Combo->DroppedDown());
     TKDListBox* list = Combo->ListBox();
@@ -269,8 +258,7 @@ TEST_F(KDComboBoxTest, MousePickSelectsThenReportsClickThenChange)
     EXPECT_EQ(Combo->ItemID(), u"CVA"_s);
 }
 
-TEST_F(KDComboBoxTest, SimpleStyleShowsTheListUnderTheEditBox)
-{
+TEST_F(KDComboBoxTest, SimpleStyleShowsTheListUnderTheEditBox) {
     TKDComboBox simple(Form.get());
     simple.setObjectName(u"orbxPTlU"_s);
     simple.SetPieces(u"2,3"_s);
@@ -289,8 +277,7 @@ TEST_F(KDComboBoxTest, SimpleStyleShowsTheListUnderTheEditBox)
     EXPECT_EQ(simple.ItemID(), u"101"_s);
 }
 
-TEST_F(KDComboBoxTest, PillStrengthComboTakesAtMostFourCharacters)
-{
+TEST_F(KDComboBoxTest, PillStrengthComboTakesAtMostFourCharacters) {
     TKDComboBox strength(Form.get());
     strength.setObjectName(u"cboPS"_s);
     strength.SetStyle(TKDComboStyle::orcsDropDown);

@@ -2,8 +2,8 @@
 // keys and mouse picking with the order of their events, tab stops.
 #include "foundation/controls/KDListBox.h"
 
-#include "gui/GuiHarness.h"
 #include "foundation/controls/ItemTip.h"
+#include "gui/GuiHarness.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,8 +20,7 @@ namespace {
 
 class KDListBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         List = std::make_unique<TKDListBox>();
         List->setObjectName(u"lbCoSign"_s);
@@ -39,11 +38,10 @@ protected:
 
     QPoint RowCentre(int row) const { return List->visualItemRect(List->item(row)).center(); }
     // The pointer comes to rest over a row of the list.
-    void PointAt(int row) const
-    {
+    void PointAt(int row) const {
         const QPoint at = RowCentre(row);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(List->viewport()->mapToGlobal(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(List->viewport()->mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(List->viewport(), &move);
     }
 
@@ -51,8 +49,7 @@ protected:
     QStringList Events;
 };
 
-TEST_F(KDListBoxTest, SelectByIdMatchesPieceOneExactly)
-{
+TEST_F(KDListBoxTest, SelectByIdMatchesPieceOneExactly) {
     EXPECT_EQ(List->ItemID(), QString());
     EXPECT_EQ(List->SelectByID(u"20"_s), 1);
     EXPECT_EQ(List->ItemIndex(), 1);
@@ -66,8 +63,7 @@ TEST_F(KDListBoxTest, SelectByIdMatchesPieceOneExactly)
     EXPECT_TRUE(Events.isEmpty());
 }
 
-TEST_F(KDListBoxTest, ItemIndexFromCodeFiresNoChange)
-{
+TEST_F(KDListBoxTest, ItemIndexFromCodeFiresNoChange) {
     List->SetItemIndex(2);
     EXPECT_EQ(List->ItemIndex(), 2);
     EXPECT_EQ(List->ItemID(), u"30"_s);
@@ -77,8 +73,7 @@ TEST_F(KDListBoxTest, ItemIndexFromCodeFiresNoChange)
     EXPECT_TRUE(Events.isEmpty());
 }
 
-TEST_F(KDListBoxTest, MouseClickReportsClickThenChangeOnlyForANewIndex)
-{
+TEST_F(KDListBoxTest, MouseClickReportsClickThenChangeOnlyForANewIndex) {
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
     EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s}));
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
@@ -90,8 +85,7 @@ TEST_F(KDListBoxTest, MouseClickReportsClickThenChangeOnlyForANewIndex)
     EXPECT_EQ(Events, (QStringList{u"click"_s}));
 }
 
-TEST_F(KDListBoxTest, KeysMoveTheFocusMarkAndEnterOrSpaceSelect)
-{
+TEST_F(KDListBoxTest, KeysMoveTheFocusMarkAndEnterOrSpaceSelect) {
     List->setFocus();
     List->SetItemIndex(0);
     QTest::keyClick(List.get(), Qt::Key_Down);
@@ -114,8 +108,7 @@ TEST_F(KDListBoxTest, KeysMoveTheFocusMarkAndEnterOrSpaceSelect)
     EXPECT_EQ(Events.last(), u"change 1"_s);
 }
 
-TEST_F(KDListBoxTest, TabStopsAreCharacterUnitsAndABadListKeepsThePrevious)
-{
+TEST_F(KDListBoxTest, TabStopsAreCharacterUnitsAndABadListKeepsThePrevious) {
     List->SetTabPositions(u"5,45"_s);
     const int unit = List->CharacterUnit();
     EXPECT_GT(unit, 1);
@@ -128,8 +121,7 @@ TEST_F(KDListBoxTest, TabStopsAreCharacterUnitsAndABadListKeepsThePrevious)
     EXPECT_EQ(List->TabStopPixels(), (QList<int>{5, 45}));
 }
 
-TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts)
-{
+TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts) {
     List->SetSorted(true);
     EXPECT_EQ(List->DisplayText(0), u"ADAMS,CY Nurse"_s);
     EXPECT_EQ(List->Record(0), u"30^ADAMS,CY^Nurse"_s);
@@ -143,8 +135,7 @@ TEST_F(KDListBoxTest, SortedListKeepsRecordsWithTheirTexts)
     EXPECT_TRUE(Events.isEmpty());
 }
 
-TEST_F(KDListBoxTest, NewItemsComeWithoutASelection)
-{
+TEST_F(KDListBoxTest, NewItemsComeWithoutASelection) {
     // A reloaded list (the locked records after one was released) must not leave a line
     // selected that the user never chose.
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, RowCentre(1));
@@ -159,8 +150,7 @@ TEST_F(KDListBoxTest, NewItemsComeWithoutASelection)
     EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s}));
 }
 
-TEST_F(KDListBoxTest, ChangedSettingsKeepTheSelectedRecord)
-{
+TEST_F(KDListBoxTest, ChangedSettingsKeepTheSelectedRecord) {
     // Settings that change the display texts (and so the sorted order) keep the user's line.
     List->SetSorted(true);
     ASSERT_EQ(List->SelectByID(u"20"_s), 1);
@@ -187,8 +177,7 @@ TEST_F(KDListBoxTest, ChangedSettingsKeepTheSelectedRecord)
     EXPECT_TRUE(Events.isEmpty());
 }
 
-TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
-{
+TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer) {
     QApplication::setActiveWindow(List.get());
     List->SetItemTipColor(QColor(Qt::yellow));
     PointAt(1);
@@ -223,8 +212,7 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer)
     EXPECT_FALSE(tip->isVisible());
 }
 
-TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader)
-{
+TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader) {
     QWidget form;
     List->setParent(&form);
     List->SetCaption(u"Select the co-signer"_s);

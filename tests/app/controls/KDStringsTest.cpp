@@ -16,29 +16,26 @@ struct TDisplayCase {
 
 class KDDisplayTextTest : public ::testing::TestWithParam<TDisplayCase> {};
 
-TEST_P(KDDisplayTextTest, ShowsTheChosenPieces)
-{
+TEST_P(KDDisplayTextTest, ShowsTheChosenPieces) {
     const TDisplayCase& c = GetParam();
     const QString display = KDDisplayText(QString::fromLatin1(c.Record), QLatin1Char('^'),
                                           ParsePieceNumbers(QString::fromLatin1(c.Pieces)), c.Tabs);
     EXPECT_EQ(display, QString::fromLatin1(c.Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, KDDisplayTextTest,
-    ::testing::Values(
-        TDisplayCase{"7^ALPHA^0042", "2,3", true, "ALPHA\t0042"},
-        TDisplayCase{"7^ALPHA^0042", "2,3", false, "ALPHA 0042"},
-        TDisplayCase{"7^ALPHA^0042", "", false, "7^ALPHA^0042"},
-        // Empty displayed pieces give an empty row; trailing separators never show.
-        TDisplayCase{"7^^", "2,3", true, ""},
-        TDisplayCase{"7^ALPHA^", "2,3", true, "ALPHA"},
-        TDisplayCase{"7^ALPHA^0042", "3,2", false, "0042 ALPHA"},
-        // Non-numbers and numbers below 1 are skipped.
-        TDisplayCase{"7^ALPHA^0042", "x,0,-1,2", false, "ALPHA"},
-        TDisplayCase{"A Fib", "1", false, "A Fib"}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, KDDisplayTextTest,
+    ::testing::Values(TDisplayCase{"7^ALPHA^0042", "2,3", true, "ALPHA\t0042"},
+                      TDisplayCase{"7^ALPHA^0042", "2,3", false, "ALPHA 0042"},
+                      TDisplayCase{"7^ALPHA^0042", "", false, "7^ALPHA^0042"},
+                      // Empty displayed pieces give an empty row; trailing separators never show.
+                      TDisplayCase{"7^^", "2,3", true, ""}, TDisplayCase{"7^ALPHA^", "2,3", true, "ALPHA"},
+                      TDisplayCase{"7^ALPHA^0042", "3,2", false, "0042 ALPHA"},
+                      // Non-numbers and numbers below 1 are skipped.
+                      TDisplayCase{"7^ALPHA^0042", "x,0,-1,2", false, "ALPHA"},
+                      TDisplayCase{"A Fib", "1", false, "A Fib"}));
 
-TEST(KDPieceSettings, KeepAtMostFortyNumbers)
-{
+TEST(KDPieceSettings, KeepAtMostFortyNumbers) {
     QStringList many;
     for (int i = 1; i <= 45; ++i)
         many.append(QString::number(i));
@@ -46,8 +43,7 @@ TEST(KDPieceSettings, KeepAtMostFortyNumbers)
     EXPECT_EQ(ParseTabPositions(many.join(QLatin1Char(','))).size(), 40);
 }
 
-TEST(KDPieceSettings, TabPositionsMustAscendStrictly)
-{
+TEST(KDPieceSettings, TabPositionsMustAscendStrictly) {
     EXPECT_EQ(ParseTabPositions(QStringLiteral("5,45")), (QList<int>{5, 45}));
     // Compared by absolute value.
     EXPECT_EQ(ParseTabPositions(QStringLiteral("-5,10")), (QList<int>{-5, 10}));
@@ -61,8 +57,7 @@ TEST(KDPieceSettings, TabPositionsMustAscendStrictly)
     }
 }
 
-TEST(KDStrings, RecordsAndDisplaysStayTogether)
-{
+TEST(KDStrings, RecordsAndDisplaysStayTogether) {
     TKDStrings store;
     const QList<int> pieces{2};
     for (const char* record : {"3^Cedar^x", "1^alder^y", "2^Birch^z", "4^Alder^w"}) {

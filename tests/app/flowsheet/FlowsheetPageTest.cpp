@@ -23,8 +23,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 21), QTime(9, 0));
 
 // build/screenshots next to the test binary's bin folder.
-QString ScreenshotPath(const QString& name)
-{
+QString ScreenshotPath(const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cdUp();
     dir.mkpath(u"screenshots"_s);
@@ -33,8 +32,7 @@ QString ScreenshotPath(const QString& name)
 
 class FlowsheetPageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         Page = std::make_unique<TFlowsheetPage>();
         Page->resize(760, 300);
@@ -43,15 +41,13 @@ protected:
     }
 
     QTableWidget* Grid() const { return Page->findChild<QTableWidget*>(u"sgFlow"_s); }
-    QString Cell(int gridRow, int column) const
-    {
+    QString Cell(int gridRow, int column) const {
         const QTableWidgetItem* item = Grid()->item(gridRow - 1, column);
         return item ? item->text() : QString();
     }
     QPlainTextEdit* Comments() const { return Page->findChild<QPlainTextEdit*>(u"memComments"_s); }
     QGroupBox* CommentsBox() const { return Page->findChild<QGroupBox*>(u"gbxComments"_s); }
-    void Click(int gridRow, int column)
-    {
+    void Click(int gridRow, int column) {
         QTableWidget* grid = Grid();
         const QRect cell = grid->visualItemRect(grid->item(gridRow - 1, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -60,8 +56,7 @@ protected:
     std::unique_ptr<TFlowsheetPage> Page;
 };
 
-TEST_F(FlowsheetPageTest, GridShowsOneRowPerEntryUnderTheHeadings)
-{
+TEST_F(FlowsheetPageTest, GridShowsOneRowPerEntryUnderTheHeadings) {
     TTestEntry first;
     first.Date = QDate(2026, 11, 23);
     first.Id = u"1"_s;
@@ -101,8 +96,7 @@ TEST_F(FlowsheetPageTest, GridShowsOneRowPerEntryUnderTheHeadings)
     EXPECT_EQ(Comments()->toPlainText(), u"none"_s);
 }
 
-TEST_F(FlowsheetPageTest, RowWithoutAnEntryWarns)
-{
+TEST_F(FlowsheetPageTest, RowWithoutAnEntryWarns) {
     QStringList reply = FlowsheetOf(2, QDate(2026, 12, 7));
     Page->LoadFlowsheet(reply, kNow);
     ASSERT_GT(Grid()->rowCount(), 2);
@@ -112,8 +106,7 @@ TEST_F(FlowsheetPageTest, RowWithoutAnEntryWarns)
     EXPECT_EQ(boxes.Pending(), 0);
 }
 
-TEST_F(FlowsheetPageTest, ElevenEntriesScrollRowFourToTheTop)
-{
+TEST_F(FlowsheetPageTest, ElevenEntriesScrollRowFourToTheTop) {
     Page->resize(760, 240);
     QApplication::processEvents();
     Page->LoadFlowsheet(FlowsheetOf(11, QDate(2026, 12, 7)), kNow);
@@ -123,8 +116,7 @@ TEST_F(FlowsheetPageTest, ElevenEntriesScrollRowFourToTheTop)
     EXPECT_EQ(Page->TopRow(), 1);
 }
 
-TEST_F(FlowsheetPageTest, PageShownWithoutEntriesWarnsAndDisablesEdit)
-{
+TEST_F(FlowsheetPageTest, PageShownWithoutEntriesWarnsAndDisablesEdit) {
     Page->LoadFlowsheet({}, kNow);
     EXPECT_EQ(Grid()->rowCount(), 0);
     TScriptedMessageBoxes boxes;
@@ -134,8 +126,7 @@ TEST_F(FlowsheetPageTest, PageShownWithoutEntriesWarnsAndDisablesEdit)
     EXPECT_FALSE(Page->findChild<QPushButton*>(u"btnEdit"_s)->isEnabled());
 }
 
-TEST_F(FlowsheetPageTest, PageShownSelectsTheLowestDatedRow)
-{
+TEST_F(FlowsheetPageTest, PageShownSelectsTheLowestDatedRow) {
     Page->LoadFlowsheet(FlowsheetOf(3, QDate(2026, 12, 7)), kNow);
     TScriptedMessageBoxes boxes;
     Page->PageShown();
@@ -145,8 +136,7 @@ TEST_F(FlowsheetPageTest, PageShownSelectsTheLowestDatedRow)
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
-TEST_F(FlowsheetPageTest, LeavingWithAnOpenDosingChangeIsRefused)
-{
+TEST_F(FlowsheetPageTest, LeavingWithAnOpenDosingChangeIsRefused) {
     TScriptedMessageBoxes boxes;
     EXPECT_TRUE(Page->ConfirmLeave(false));
     boxes.Expect(u"Accept Changes"_s, mbOK, u"Please ACCEPT or CANCEL changes to daily dosing"_s);
@@ -154,8 +144,7 @@ TEST_F(FlowsheetPageTest, LeavingWithAnOpenDosingChangeIsRefused)
     EXPECT_EQ(boxes.Pending(), 0);
 }
 
-TEST_F(FlowsheetPageTest, ChartPlotsLocalAndOutsideResultsOnAFixedAxis)
-{
+TEST_F(FlowsheetPageTest, ChartPlotsLocalAndOutsideResultsOnAFixedAxis) {
     TInrChart* chart = Page->Chart();
     chart->resize(640, 300);
     chart->show();
@@ -164,7 +153,8 @@ TEST_F(FlowsheetPageTest, ChartPlotsLocalAndOutsideResultsOnAFixedAxis)
     EXPECT_EQ(chart->Title(), u"INR  (Goal: 2.0-3.0)"_s);
 
     const QDate day(2026, 10, 5);
-    Page->LoadLocalInrs({LocalInrLine(u"2.4"_s, day.addDays(28)), LocalInrLine(u">10"_s, day.addDays(14), 0.25),
+    Page->LoadLocalInrs({LocalInrLine(u"2.4"_s, day.addDays(28)),
+                         LocalInrLine(u">10"_s, day.addDays(14), 0.25),
                          LocalInrLine(u"10"_s, day.addDays(14), 0.25), LocalInrLine(u"1.8"_s, day)});
     EXPECT_EQ(chart->Series().Count(), 3);
     EXPECT_EQ(chart->MarkTexts(), (QStringList{u"1.8"_s, u"10 / >10"_s, u"2.4"_s}));
@@ -186,8 +176,7 @@ TEST_F(FlowsheetPageTest, ChartPlotsLocalAndOutsideResultsOnAFixedAxis)
     chart->grab().save(ScreenshotPath(u"flowsheet_chart.png"_s));
 }
 
-TEST_F(FlowsheetPageTest, ChartAxisStaysAtSevenWithoutHighResults)
-{
+TEST_F(FlowsheetPageTest, ChartAxisStaysAtSevenWithoutHighResults) {
     const QDate day(2026, 10, 5);
     Page->LoadLocalInrs({LocalInrLine(u"2.4"_s, day)});
     Page->MergeOutsideInrs({OutsideInrLine(u"6.9"_s, day.addDays(3))}, ShortDateText(day), u"2.4"_s);
@@ -195,8 +184,7 @@ TEST_F(FlowsheetPageTest, ChartAxisStaysAtSevenWithoutHighResults)
     EXPECT_EQ(Page->Chart()->Series().Count(), 2);
 }
 
-TEST_F(FlowsheetPageTest, LongHistoryStepsByWholeWeeks)
-{
+TEST_F(FlowsheetPageTest, LongHistoryStepsByWholeWeeks) {
     QStringList reply;
     const QDate start(2020, 1, 6);
     for (int i = 0; i < 150; ++i)
@@ -207,24 +195,22 @@ TEST_F(FlowsheetPageTest, LongHistoryStepsByWholeWeeks)
     EXPECT_LE(Page->Chart()->DateAxisMinimum().daysTo(Page->Chart()->DateAxisMaximum()) / step, 6);
 }
 
-TEST_F(FlowsheetPageTest, ChartSpeaksItsPointsToAScreenReader)
-{
+TEST_F(FlowsheetPageTest, ChartSpeaksItsPointsToAScreenReader) {
     QStringList spoken;
     Page->SetSpeech({[] { return true; }, [&spoken](const QString& text) { spoken.append(text); }});
     TInrChart* chart = Page->Chart();
-    EXPECT_EQ(chart->SpokenDescription(),
-              (QStringList{u"This chart plots INR as a function of time."_s, u"There are no INR values to report."_s}));
+    EXPECT_EQ(chart->SpokenDescription(), (QStringList{u"This chart plots INR as a function of time."_s,
+                                                       u"There are no INR values to report."_s}));
     Page->LoadLocalInrs({LocalInrLine(u"2.4"_s, QDate(2026, 12, 7))});
     chart->show();
     QApplication::setActiveWindow(chart);
     chart->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return spoken.size() == 3; })) << spoken.size();
-    EXPECT_EQ(spoken, (QStringList{u"This chart plots INR as a function of time."_s, u"The INR value was 2.4"_s,
-                                   u"on 12/07/2026"_s}));
+    EXPECT_EQ(spoken, (QStringList{u"This chart plots INR as a function of time."_s,
+                                   u"The INR value was 2.4"_s, u"on 12/07/2026"_s}));
 }
 
-TEST_F(FlowsheetPageTest, PercentInGoalSwitchesBetweenStableAndAllVisits)
-{
+TEST_F(FlowsheetPageTest, PercentInGoalSwitchesBetweenStableAndAllVisits) {
     TPercentInGoalBox* box = Page->PercentInGoalBox();
     QStringList flags;
     Page->SetPercentInGoalCaller([&flags](const QString& flag) {
@@ -255,22 +241,21 @@ TEST_F(FlowsheetPageTest, PercentInGoalSwitchesBetweenStableAndAllVisits)
     EXPECT_FALSE(box->findChild<QLabel*>(u"lblPercent"_s)->isEnabled());
 }
 
-TEST_F(FlowsheetPageTest, FailedSwitchKeepsTheTitleOfTheFigureShown)
-{
+TEST_F(FlowsheetPageTest, FailedSwitchKeepsTheTitleOfTheFigureShown) {
     TPercentInGoalBox* box = Page->PercentInGoalBox();
     box->StartUpFlag();
     Page->LoadPercentInGoal(u"75^12"_s);
     // No caller yet: nothing changes.
     box->Switch();
     EXPECT_EQ(box->title(), u"Percent in Goal (stable):"_s);
-    Page->SetPercentInGoalCaller([](const QString&) -> QString { throw std::runtime_error("connection lost"); });
+    Page->SetPercentInGoalCaller(
+        [](const QString&) -> QString { throw std::runtime_error("connection lost"); });
     box->Switch();
     EXPECT_EQ(box->title(), u"Percent in Goal (stable):"_s);
     EXPECT_EQ(box->findChild<QLabel*>(u"lblPercent"_s)->text(), u"75%"_s);
 }
 
-TEST_F(FlowsheetPageTest, SwitchSpeaksTheNewFigureToAScreenReader)
-{
+TEST_F(FlowsheetPageTest, SwitchSpeaksTheNewFigureToAScreenReader) {
     QStringList spoken;
     Page->SetSpeech({[] { return true; }, [&spoken](const QString& text) { spoken.append(text); }});
     Page->SetPercentInGoalCaller([](const QString&) { return u"61^23"_s; });
@@ -279,8 +264,7 @@ TEST_F(FlowsheetPageTest, SwitchSpeaksTheNewFigureToAScreenReader)
     EXPECT_EQ(spoken, (QStringList{u"Percent in Goal (ALL):"_s, u"of 23 INR values:"_s, u"61%"_s}));
 }
 
-TEST_F(FlowsheetPageTest, ShowRateWithoutVisitsShowsNone)
-{
+TEST_F(FlowsheetPageTest, ShowRateWithoutVisitsShowsNone) {
     TShowRateBox* box = Page->ShowRateBox();
     Page->LoadShowRate(u"88^9"_s);
     EXPECT_EQ(box->findChild<QLabel*>(u"lblShowRate"_s)->text(), u"88%"_s);
@@ -290,8 +274,7 @@ TEST_F(FlowsheetPageTest, ShowRateWithoutVisitsShowsNone)
     EXPECT_EQ(box->findChild<QLabel*>(u"lblShowRateCount"_s)->text(), QString());
 }
 
-TEST_F(FlowsheetPageTest, ScreenshotOfTheFilledPage)
-{
+TEST_F(FlowsheetPageTest, ScreenshotOfTheFilledPage) {
     Page->resize(800, 360);
     Page->LoadFlowsheet(FlowsheetOf(12, QDate(2026, 12, 7)), kNow);
     TScriptedMessageBoxes boxes;

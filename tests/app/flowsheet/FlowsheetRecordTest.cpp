@@ -12,8 +12,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 21), QTime(9, 0));
 
-TEST(FlowsheetRecord, GroupsTakeTheirCommentAndComplicationLines)
-{
+TEST(FlowsheetRecord, GroupsTakeTheirCommentAndComplicationLines) {
     TTestEntry first;
     first.Date = QDate(2026, 11, 2);
     first.Id = u"7"_s;
@@ -55,8 +54,7 @@ struct TCountCase {
     bool HasCounts;
 };
 
-TEST(FlowsheetRecord, LineCountsOfPieceOne)
-{
+TEST(FlowsheetRecord, LineCountsOfPieceOne) {
     const TCountCase cases[] = {
         {"2,1|01/02/2026", 2, 1, true}, {"3|01/02/2026", 3, 0, true},    {"x,2|01/02/2026", 0, 2, true},
         {"1,x|01/02/2026", 1, 0, true}, {"1,-2|01/02/2026", 1, 0, true}, {"|01/02/2026", 0, 0, false},
@@ -70,8 +68,7 @@ TEST(FlowsheetRecord, LineCountsOfPieceOne)
     }
 }
 
-TEST(FlowsheetRecord, CountsPastTheEndTakeOnlyTheLinesThere)
-{
+TEST(FlowsheetRecord, CountsPastTheEndTakeOnlyTheLinesThere) {
     const QStringList reply{u"5,3|12/01/2026^4^2.2^KWMC^5^35^5|5|5|5|5|5|5^Phone"_s, u"only comment"_s};
     const TFlowsheetRecord record = ParseFlowsheetReply(reply, kNow);
     ASSERT_EQ(record.Entries.size(), 1);
@@ -79,8 +76,7 @@ TEST(FlowsheetRecord, CountsPastTheEndTakeOnlyTheLinesThere)
     EXPECT_TRUE(record.Entries.at(0).Complications.isEmpty());
 }
 
-TEST(FlowsheetRecord, EmptyReplyHasNoEntries)
-{
+TEST(FlowsheetRecord, EmptyReplyHasNoEntries) {
     const TFlowsheetRecord record = ParseFlowsheetReply({}, kNow);
     EXPECT_TRUE(record.IsEmpty());
     EXPECT_EQ(record.LatestEntryId, u"0"_s);
@@ -95,8 +91,7 @@ struct TRecentCase {
     bool Included;
 };
 
-TEST(FlowsheetRecord, OutsideInrRequestListsRecentOutsideResults)
-{
+TEST(FlowsheetRecord, OutsideInrRequestListsRecentOutsideResults) {
     const TRecentCase cases[] = {
         {"Quest Labs|555-1212|555-1313", 30, "2.4", true},
         {"KWMC||", 30, "2.4", false},
@@ -115,13 +110,13 @@ TEST(FlowsheetRecord, OutsideInrRequestListsRecentOutsideResults)
         entry.Location = QString::fromLatin1(c.Location);
         entry.Inr = QString::fromLatin1(c.Inr);
         const TFlowsheetRecord record = ParseFlowsheetReply(EntryGroup(entry), kNow);
-        const QString expected = c.Included ? u"^^"_s + entry.Inr + u"^"_s + ShortDateText(entry.Date) : u"^"_s;
+        const QString expected =
+            c.Included ? u"^^"_s + entry.Inr + u"^"_s + ShortDateText(entry.Date) : u"^"_s;
         EXPECT_EQ(record.RecentInrList, expected) << c.Location << " " << c.DaysAgo;
     }
 }
 
-TEST(FlowsheetRecord, RequestKeepsTheFlowsheetOrder)
-{
+TEST(FlowsheetRecord, RequestKeepsTheFlowsheetOrder) {
     TTestEntry older;
     older.Id = u"1"_s;
     older.Date = QDate(2026, 10, 1);
@@ -134,7 +129,8 @@ TEST(FlowsheetRecord, RequestKeepsTheFlowsheetOrder)
     newer.Id = u"3"_s;
     newer.Date = QDate(2026, 12, 1);
     newer.Inr = u"3.3"_s;
-    const TFlowsheetRecord record = ParseFlowsheetReply(EntryGroup(older) + EntryGroup(local) + EntryGroup(newer), kNow);
+    const TFlowsheetRecord record =
+        ParseFlowsheetReply(EntryGroup(older) + EntryGroup(local) + EntryGroup(newer), kNow);
     EXPECT_EQ(record.RecentInrList, u"^^2.1^10/01/2026^3.3^12/01/2026"_s);
 }
 
@@ -143,12 +139,14 @@ struct TDateCase {
     QDate Expected;
 };
 
-TEST(FlowsheetRecord, DisplayDatesAreMonthDayYear)
-{
+TEST(FlowsheetRecord, DisplayDatesAreMonthDayYear) {
     const TDateCase cases[] = {
-        {"12/21/2026", QDate(2026, 12, 21)},  {"3/5/2026", QDate(2026, 3, 5)},
-        {"03/05/26", QDate(2026, 3, 5)},      {"12/21/2026@14:30", QDate(2026, 12, 21)},
-        {"2026-12-21", QDate(2026, 12, 21)},  {"", QDate()},
+        {"12/21/2026", QDate(2026, 12, 21)},
+        {"3/5/2026", QDate(2026, 3, 5)},
+        {"03/05/26", QDate(2026, 3, 5)},
+        {"12/21/2026@14:30", QDate(2026, 12, 21)},
+        {"2026-12-21", QDate(2026, 12, 21)},
+        {"", QDate()},
         {"not a date", QDate()},
     };
     for (const TDateCase& c : cases)

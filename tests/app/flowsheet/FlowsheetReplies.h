@@ -21,23 +21,21 @@ struct TTestEntry {
     QStringList Complications;
 };
 
-inline QString ShortDateText(const QDate& date)
-{
+inline QString ShortDateText(const QDate& date) {
     return date.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
 // Days since 30 December 1899 at noon, the chart's time scale.
-inline QString ChartDay(const QDate& date, double fraction = 0.5)
-{
+inline QString ChartDay(const QDate& date, double fraction = 0.5) {
     return QString::number(QDate(1899, 12, 30).daysTo(date) + fraction, 'f', 4);
 }
 
-inline QStringList EntryGroup(const TTestEntry& e)
-{
-    const QString header = QString::number(e.Comments.size()) + QLatin1Char(',')
-        + QString::number(e.Complications.size()) + QLatin1Char('|') + ShortDateText(e.Date);
-    const QStringList pieces{header,      e.Id,       e.Inr,    e.Location, e.Strength,  e.WeeklyDose, e.Schedule,
-                             e.Notice,    QString(),  e.EnteredBy, QString(), QString(), e.Timing};
+inline QStringList EntryGroup(const TTestEntry& e) {
+    const QString header = QString::number(e.Comments.size()) + QLatin1Char(',') +
+                           QString::number(e.Complications.size()) + QLatin1Char('|') + ShortDateText(e.Date);
+    const QStringList pieces{header,       e.Id,       e.Inr,    e.Location, e.Strength,
+                             e.WeeklyDose, e.Schedule, e.Notice, QString(),  e.EnteredBy,
+                             QString(),    QString(),  e.Timing};
     QStringList lines{pieces.join(QLatin1Char('^'))};
     lines += e.Comments;
     lines += e.Complications;
@@ -45,8 +43,7 @@ inline QStringList EntryGroup(const TTestEntry& e)
 }
 
 // A flowsheet of `count` entries, one every 14 days up to `newest`, ids 1..count.
-inline QStringList FlowsheetOf(int count, const QDate& newest)
-{
+inline QStringList FlowsheetOf(int count, const QDate& newest) {
     QStringList reply;
     for (int i = 0; i < count; ++i) {
         TTestEntry entry;
@@ -62,13 +59,11 @@ inline QStringList FlowsheetOf(int count, const QDate& newest)
 }
 
 // One "KDTV INR" line: value^^date^chart day.
-inline QString LocalInrLine(const QString& value, const QDate& date, double fraction = 0.5)
-{
+inline QString LocalInrLine(const QString& value, const QDate& date, double fraction = 0.5) {
     return value + QStringLiteral("^^") + ShortDateText(date) + QLatin1Char('^') + ChartDay(date, fraction);
 }
 
 // One "KDTV1 OUTINR" line: value^chart day^date.
-inline QString OutsideInrLine(const QString& value, const QDate& date)
-{
+inline QString OutsideInrLine(const QString& value, const QDate& date) {
     return value + QLatin1Char('^') + ChartDay(date) + QLatin1Char('^') + ShortDateText(date);
 }

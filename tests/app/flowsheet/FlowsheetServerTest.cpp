@@ -24,16 +24,14 @@ namespace {
 #ifdef TAVREL_HAVE_TEST_SERVER
 
 // build/screenshots next to the test binary's bin folder.
-QString ScreenshotPath(const QString& name)
-{
+QString ScreenshotPath(const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cdUp();
     dir.mkpath(u"screenshots"_s);
     return dir.filePath(u"screenshots/"_s + name);
 }
 
-QStringList Lines(const TWireReply& reply)
-{
+QStringList Lines(const TWireReply& reply) {
     QStringList lines;
     for (const std::string& line : reply.Lines())
         lines.append(QString::fromStdString(line));
@@ -42,15 +40,13 @@ QStringList Lines(const TWireReply& reply)
 
 class FlowsheetServerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureGuiApplication();
         Client.Connect(Server.Port());
         Client.SignOnProvider();
     }
 
-    QStringList Call(const char* procedure, std::initializer_list<std::string> arguments)
-    {
+    QStringList Call(const char* procedure, std::initializer_list<std::string> arguments) {
         const TWireReply reply = Client.Call(procedure, arguments);
         EXPECT_TRUE(reply.Received) << procedure;
         EXPECT_FALSE(reply.IsError) << procedure << ": " << reply.Text;
@@ -58,8 +54,7 @@ protected:
     }
 
     // The flowsheet steps of the start-up, in their order, for one patient.
-    void LoadPatient(TFlowsheetPage& page, const std::string& patient)
-    {
+    void LoadPatient(TFlowsheetPage& page, const std::string& patient) {
         LocalInrs = Call("KDTV INR", {patient});
         page.LoadLocalInrs(LocalInrs);
         Flowsheet = Call("KDTV1 FLOWTT", {patient});
@@ -81,8 +76,7 @@ protected:
     TOutsideInrMerge Merge;
 };
 
-TEST_F(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics)
-{
+TEST_F(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics) {
     TFlowsheetPage page;
     page.resize(800, 360);
     page.show();
@@ -131,8 +125,7 @@ TEST_F(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics)
     EXPECT_FALSE(prefill->TotalMilligrams.isEmpty());
 }
 
-TEST_F(FlowsheetServerTest, EntryInProgressFromAnOutsideLabIsRestored)
-{
+TEST_F(FlowsheetServerTest, EntryInProgressFromAnOutsideLabIsRestored) {
     TFlowsheetPage page;
     LoadPatient(page, "103");
     ASSERT_FALSE(page.Record().IsEmpty());
@@ -148,8 +141,7 @@ TEST_F(FlowsheetServerTest, EntryInProgressFromAnOutsideLabIsRestored)
 
 #else
 
-TEST(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics)
-{
+TEST(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics) {
     GTEST_SKIP() << "the in-process server harness is not built";
 }
 

@@ -14,16 +14,19 @@ using TSource = TInrSeries::TSource;
 
 struct TPlotCase {
     const char* Name;
-    std::vector<std::pair<const char*, TSource>> Results;   // all at one time
+    std::vector<std::pair<const char*, TSource>> Results; // all at one time
     QStringList Marks;
 };
 
-TEST(PlotInr, MergesResultsOfOneTimeAndValue)
-{
+TEST(PlotInr, MergesResultsOfOneTimeAndValue) {
     const TPlotCase cases[] = {
-        {"qualifier joins the same value", {{"10", TSource::Local}, {">10", TSource::Local}}, {u"10 / >10"_s}},
+        {"qualifier joins the same value",
+         {{"10", TSource::Local}, {">10", TSource::Local}},
+         {u"10 / >10"_s}},
         {"identical results give one mark", {{"2.5", TSource::Local}, {"2.5", TSource::Local}}, {u"2.5"_s}},
-        {"a different value is a second point", {{"2.5", TSource::Local}, {"2.6", TSource::Local}}, {u"2.5"_s, u"2.6"_s}},
+        {"a different value is a second point",
+         {{"2.5", TSource::Local}, {"2.6", TSource::Local}},
+         {u"2.5"_s, u"2.6"_s}},
         {"both qualifiers", {{"<1", TSource::Local}, {"1", TSource::Outside}}, {u"<1 / 1"_s}},
         {"local below 0 is not plotted", {{"-1", TSource::Local}}, {}},
         {"outside below 0 is", {{"-1", TSource::Outside}}, {u"-1"_s}},
@@ -41,8 +44,7 @@ TEST(PlotInr, MergesResultsOfOneTimeAndValue)
     }
 }
 
-TEST(PlotInr, MergingLooksAtTheTimeTextNotOnlyItsNumber)
-{
+TEST(PlotInr, MergingLooksAtTheTimeTextNotOnlyItsNumber) {
     TInrSeries series;
     series.PlotInr(u"2.5"_s, u"46010.5"_s, u"a"_s, TSource::Local);
     series.PlotInr(u"2.5"_s, u"46010.50"_s, u"a"_s, TSource::Local);
@@ -53,8 +55,7 @@ TEST(PlotInr, MergingLooksAtTheTimeTextNotOnlyItsNumber)
     EXPECT_EQ(series.MarkText(0), u"2.5 / >2.5 / 2.5"_s);
 }
 
-TEST(PlotInr, PointsStayInTimeOrderAndLaterIndicesShift)
-{
+TEST(PlotInr, PointsStayInTimeOrderAndLaterIndicesShift) {
     TInrSeries series;
     series.PlotInr(u"2.0"_s, u"100"_s, u"d100"_s, TSource::Local);
     series.PlotInr(u"3.0"_s, u"300"_s, u"d300"_s, TSource::Local);
@@ -76,8 +77,7 @@ TEST(PlotInr, PointsStayInTimeOrderAndLaterIndicesShift)
     EXPECT_EQ(values[2].SeriesFloat, u"2.5"_s);
 }
 
-TEST(PlotInr, LocalLinesArePlottedOldestFirstFromTheirPieces)
-{
+TEST(PlotInr, LocalLinesArePlottedOldestFirstFromTheirPieces) {
     const QDate day(2026, 12, 1);
     TInrSeries series;
     // Newest first, as the server sends them.
@@ -92,13 +92,12 @@ TEST(PlotInr, LocalLinesArePlottedOldestFirstFromTheirPieces)
 struct TMergeCase {
     const char* Name;
     const char* HeaderDate;
-    int OutsideDayOffset;          // newest outside result, days after 12/10/2026
+    int OutsideDayOffset; // newest outside result, days after 12/10/2026
     std::optional<int> Newer;
     bool Replaces;
 };
 
-TEST(OutsideInrMerge, NewestOutsideResultReplacesTheHeaderOnlyWhenLater)
-{
+TEST(OutsideInrMerge, NewestOutsideResultReplacesTheHeaderOnlyWhenLater) {
     const QDate headerDay(2026, 12, 10);
     const TMergeCase cases[] = {
         {"same day keeps the header", "12/10/2026", 0, 1, false},
@@ -109,8 +108,10 @@ TEST(OutsideInrMerge, NewestOutsideResultReplacesTheHeaderOnlyWhenLater)
     for (const TMergeCase& c : cases) {
         TInrSeries series;
         const QDate outside = headerDay.addDays(c.OutsideDayOffset);
-        const QStringList reply{OutsideInrLine(u"2.0"_s, outside.addDays(-20)), OutsideInrLine(u"3.6"_s, outside)};
-        const TOutsideInrMerge merge = MergeOutsideInrs(series, reply, QString::fromLatin1(c.HeaderDate), u"2.8"_s);
+        const QStringList reply{OutsideInrLine(u"2.0"_s, outside.addDays(-20)),
+                                OutsideInrLine(u"3.6"_s, outside)};
+        const TOutsideInrMerge merge =
+            MergeOutsideInrs(series, reply, QString::fromLatin1(c.HeaderDate), u"2.8"_s);
         EXPECT_EQ(series.Count(), 2) << c.Name;
         EXPECT_EQ(merge.OutsideInrDate, outside) << c.Name;
         EXPECT_EQ(merge.OutsideInrNewer, c.Newer) << c.Name;
@@ -123,21 +124,22 @@ TEST(OutsideInrMerge, NewestOutsideResultReplacesTheHeaderOnlyWhenLater)
     }
 }
 
-TEST(OutsideInrMerge, ValuesAboveSevenRaiseTheAxisToTheLargest)
-{
+TEST(OutsideInrMerge, ValuesAboveSevenRaiseTheAxisToTheLargest) {
     TInrSeries series;
     const QDate day(2026, 11, 1);
-    const TOutsideInrMerge merge = MergeOutsideInrs(
-        series, {OutsideInrLine(u"8.5"_s, day), OutsideInrLine(u">12"_s, day.addDays(7)), OutsideInrLine(u"-2"_s, day.addDays(14))},
-        u"11/01/2026"_s, u"2.0"_s);
+    const TOutsideInrMerge merge =
+        MergeOutsideInrs(series,
+                         {OutsideInrLine(u"8.5"_s, day), OutsideInrLine(u">12"_s, day.addDays(7)),
+                          OutsideInrLine(u"-2"_s, day.addDays(14))},
+                         u"11/01/2026"_s, u"2.0"_s);
     EXPECT_EQ(merge.AxisMaximum, 12.0);
     EXPECT_EQ(series.Count(), 3);
 }
 
-TEST(OutsideInrMerge, EmptyReplyOrEmptyNewestValueChangesNothing)
-{
+TEST(OutsideInrMerge, EmptyReplyOrEmptyNewestValueChangesNothing) {
     TInrSeries series;
-    for (const QStringList& reply : {QStringList{}, QStringList{QString()}, QStringList{u"^46000^12/01/2025"_s}}) {
+    for (const QStringList& reply :
+         {QStringList{}, QStringList{QString()}, QStringList{u"^46000^12/01/2025"_s}}) {
         const TOutsideInrMerge merge = MergeOutsideInrs(series, reply, u"12/10/2026"_s, u"2.8"_s);
         EXPECT_FALSE(merge.OutsideInrDate.has_value());
         EXPECT_FALSE(merge.HeaderInrDate.has_value());
@@ -145,8 +147,7 @@ TEST(OutsideInrMerge, EmptyReplyOrEmptyNewestValueChangesNothing)
     EXPECT_EQ(series.Count(), 0);
 }
 
-TEST(CompareInrDates, ComparesByCalendarDay)
-{
+TEST(CompareInrDates, ComparesByCalendarDay) {
     const QDate day(2026, 12, 10);
     EXPECT_EQ(CompareInrDates(day.addDays(1), day), 2);
     EXPECT_EQ(CompareInrDates(day, day), 1);
@@ -155,8 +156,7 @@ TEST(CompareInrDates, ComparesByCalendarDay)
     EXPECT_EQ(CompareInrDates(day, QDate()), 2);
 }
 
-TEST(CompareInrDates, AnEmptyDateTakesTheHeadersDate)
-{
+TEST(CompareInrDates, AnEmptyDateTakesTheHeadersDate) {
     const QDate day(2026, 12, 10);
     TInrDateComparison comparison = CompareInrDates(QDate(), day.addDays(-1), u"12/10/2026"_s, u"2.7"_s);
     EXPECT_EQ(comparison.Result, 2);

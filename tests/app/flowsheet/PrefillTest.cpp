@@ -13,16 +13,14 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 21), QTime(9, 0));
 constexpr float kDefaultStrength = 5.0f;
 
-TFlowsheetRecord RecordOf(const QList<TTestEntry>& entries)
-{
+TFlowsheetRecord RecordOf(const QList<TTestEntry>& entries) {
     QStringList reply;
     for (const TTestEntry& entry : entries)
         reply += EntryGroup(entry);
     return ParseFlowsheetReply(reply, kNow);
 }
 
-TTestEntry Entry(const QString& id)
-{
+TTestEntry Entry(const QString& id) {
     TTestEntry entry;
     entry.Id = id;
     entry.Date = QDate(2026, 12, 7);
@@ -30,13 +28,13 @@ TTestEntry Entry(const QString& id)
     return entry;
 }
 
-TEST(Prefill, ScheduleFillsMilligramsAndTabletsFollow)
-{
+TEST(Prefill, ScheduleFillsMilligramsAndTabletsFollow) {
     TTestEntry newest = Entry(u"2"_s);
     newest.Schedule = u"5|5|5|5|5|5|7.5"_s;
     newest.Strength = u"2.5"_s;
     newest.Timing = u"2"_s;
-    const std::optional<TNewestEntryPrefill> prefill = NewestEntryPrefill(RecordOf({Entry(u"1"_s), newest}), kDefaultStrength);
+    const std::optional<TNewestEntryPrefill> prefill =
+        NewestEntryPrefill(RecordOf({Entry(u"1"_s), newest}), kDefaultStrength);
     ASSERT_TRUE(prefill.has_value());
     EXPECT_TRUE(prefill->HasSchedule);
     EXPECT_EQ(prefill->LastDailySchedule, u"5|5|5|5|5|5|7.5"_s);
@@ -51,13 +49,13 @@ TEST(Prefill, ScheduleFillsMilligramsAndTabletsFollow)
     EXPECT_EQ(prefill->EntryTimingCode, u"2"_s);
 }
 
-TEST(Prefill, ScheduleDaysThatSortBeforeZeroBecomeZero)
-{
+TEST(Prefill, ScheduleDaysThatSortBeforeZeroBecomeZero) {
     TTestEntry newest = Entry(u"1"_s);
     // Empty, a minus sign and a missing day become "0"; ".5" is a dose and stays one.
     newest.Schedule = u"|-1|5|.5|5|5"_s;
     newest.Strength = u"0"_s;
-    const std::optional<TNewestEntryPrefill> prefill = NewestEntryPrefill(RecordOf({newest}), kDefaultStrength);
+    const std::optional<TNewestEntryPrefill> prefill =
+        NewestEntryPrefill(RecordOf({newest}), kDefaultStrength);
     ASSERT_TRUE(prefill.has_value());
     EXPECT_EQ(prefill->Milligrams, (TDayTexts{u"0"_s, u"0"_s, u"5"_s, u".5"_s, u"5"_s, u"5"_s, u"0"_s}));
     EXPECT_EQ(prefill->TotalMilligrams, u"15.5"_s);
@@ -68,8 +66,7 @@ TEST(Prefill, ScheduleDaysThatSortBeforeZeroBecomeZero)
     EXPECT_EQ(prefill->TotalTablets, u"3.1"_s);
 }
 
-TEST(Prefill, NoScheduleSuggestsOneTabletADay)
-{
+TEST(Prefill, NoScheduleSuggestsOneTabletADay) {
     TTestEntry newest = Entry(u"1"_s);
     newest.Schedule.clear();
     newest.Strength = u"7.5"_s;
@@ -101,8 +98,7 @@ struct TLocationCase {
     const char* Fax;
 };
 
-TEST(Prefill, LocationDecidesTheOutsideLabFields)
-{
+TEST(Prefill, LocationDecidesTheOutsideLabFields) {
     const TLocationCase cases[] = {
         {"Quest Labs|555-1212|555-1313", "Quest Labs", true, "555-1212", "555-1313"},
         {"KWMC||", "", false, nullptr, nullptr},
@@ -113,7 +109,8 @@ TEST(Prefill, LocationDecidesTheOutsideLabFields)
     for (const TLocationCase& c : cases) {
         TTestEntry newest = Entry(u"1"_s);
         newest.Location = QString::fromLatin1(c.Location);
-        const std::optional<TNewestEntryPrefill> prefill = NewestEntryPrefill(RecordOf({newest}), kDefaultStrength);
+        const std::optional<TNewestEntryPrefill> prefill =
+            NewestEntryPrefill(RecordOf({newest}), kDefaultStrength);
         ASSERT_TRUE(prefill.has_value());
         EXPECT_EQ(prefill->OutsideLabLocation, QString::fromLatin1(c.OutsideField)) << c.Location;
         EXPECT_EQ(prefill->SelectOutsideLabPage, c.OutsidePage) << c.Location;
@@ -128,14 +125,12 @@ TEST(Prefill, LocationDecidesTheOutsideLabFields)
     }
 }
 
-TEST(Prefill, EmptyFlowsheetPrefillsNothing)
-{
+TEST(Prefill, EmptyFlowsheetPrefillsNothing) {
     EXPECT_FALSE(NewestEntryPrefill(TFlowsheetRecord{}, kDefaultStrength).has_value());
     EXPECT_FALSE(EntryInProgress(TFlowsheetRecord{}, u"TEMPSAVE"_s).has_value());
 }
 
-TEST(EntryInProgress, RestoresCommentsNoticeAndTimingButNotTheClinicLab)
-{
+TEST(EntryInProgress, RestoresCommentsNoticeAndTimingButNotTheClinicLab) {
     TTestEntry newest = Entry(u"4"_s);
     newest.Location = u"KWMC||"_s;
     newest.Notice = u"Left message"_s;
@@ -156,13 +151,13 @@ TEST(EntryInProgress, RestoresCommentsNoticeAndTimingButNotTheClinicLab)
     EXPECT_TRUE(progress->LabLocation.isEmpty());
 }
 
-TEST(EntryInProgress, RestoresAnOutsideLabAndItsInr)
-{
+TEST(EntryInProgress, RestoresAnOutsideLabAndItsInr) {
     TTestEntry newest = Entry(u"5"_s);
     newest.Location = u"Quest Labs|555-1212|555-1313"_s;
     newest.Inr = u"3.4"_s;
     newest.Date = QDate(2026, 12, 18);
-    const std::optional<TEntryInProgress> progress = EntryInProgress(RecordOf({Entry(u"2"_s), newest}), u"TEMPSAVE"_s);
+    const std::optional<TEntryInProgress> progress =
+        EntryInProgress(RecordOf({Entry(u"2"_s), newest}), u"TEMPSAVE"_s);
     ASSERT_TRUE(progress.has_value());
     EXPECT_TRUE(progress->RestoreOutsideLab);
     EXPECT_EQ(progress->LabLocation, u"Quest Labs"_s);

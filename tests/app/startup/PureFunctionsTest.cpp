@@ -15,15 +15,13 @@ using namespace app;
 
 namespace {
 
-std::string S(const QString& text)
-{
+std::string S(const QString& text) {
     return text.toStdString();
 }
 
 } // namespace
 
-TEST(HeaderText, SsnAndAddressee)
-{
+TEST(HeaderText, SsnAndAddressee) {
     struct Case {
         const char* Ssn;
         const char* Shown;
@@ -43,12 +41,12 @@ TEST(HeaderText, SsnAndAddressee)
         {"DOE,JOHN Q,JR", "M", "Mr. JOHN Q,JR DOE"},
     };
     for (const Name& n : names)
-        EXPECT_EQ(S(LetterAddresseeOf(QString::fromLatin1(n.Patient), QString::fromLatin1(n.Sex))), n.Addressee)
+        EXPECT_EQ(S(LetterAddresseeOf(QString::fromLatin1(n.Patient), QString::fromLatin1(n.Sex))),
+                  n.Addressee)
             << n.Patient;
 }
 
-TEST(HeaderText, AddressLinesCloseTheirGaps)
-{
+TEST(HeaderText, AddressLinesCloseTheirGaps) {
     struct Case {
         const char* Reply;
         const char* Street1;
@@ -58,11 +56,13 @@ TEST(HeaderText, AddressLinesCloseTheirGaps)
         bool Bad;
         bool Temporary;
     } cases[] = {
-        {"1 MAIN ST^APT 2^BLDG C^SPRINGFIELD^IL^62701", "1 MAIN ST ", "APT 2 ", "BLDG C ", "SPRINGFIELD,  IL  62701 ", false, false},
+        {"1 MAIN ST^APT 2^BLDG C^SPRINGFIELD^IL^62701", "1 MAIN ST ", "APT 2 ", "BLDG C ",
+         "SPRINGFIELD,  IL  62701 ", false, false},
         // street lines 2 and 3 empty: the city line moves up into line 2
         {"1 MAIN ST^^^SPRINGFIELD^IL^62701", "1 MAIN ST ", "SPRINGFIELD,  IL  62701 ", "", "", false, false},
         // only line 2 empty: line 3 moves up
-        {"1 MAIN ST^^BLDG C^SPRINGFIELD^IL^62701", "1 MAIN ST ", "BLDG C ", "", "SPRINGFIELD,  IL  62701 ", false, false},
+        {"1 MAIN ST^^BLDG C^SPRINGFIELD^IL^62701", "1 MAIN ST ", "BLDG C ", "", "SPRINGFIELD,  IL  62701 ",
+         false, false},
         // nothing at all: the city line stays empty and so does line 2
         {"", " ", "", "", "", false, false},
         {"1 MAIN ST^^^X^Y^Z^1^.121", "1 MAIN ST ", "X,  Y  Z ", "", "", true, true},
@@ -79,8 +79,7 @@ TEST(HeaderText, AddressLinesCloseTheirGaps)
     }
 }
 
-TEST(HeaderText, PhonesAndHct)
-{
+TEST(HeaderText, PhonesAndHct) {
     EXPECT_EQ(S(HomePhoneText(QStringLiteral("555-0100^555-0199"))), "Home Phone: 555-0100 ");
     EXPECT_EQ(S(WorkPhoneText(QStringLiteral("555-0100^555-0199"))), "Work Phone: 555-0199 ");
     EXPECT_EQ(S(WorkPhoneText(QStringLiteral("555-0100"))), "Work Phone:  ");
@@ -102,25 +101,25 @@ TEST(HeaderText, PhonesAndHct)
     }
 }
 
-TEST(CommandLine, PatientSwitch)
-{
+TEST(CommandLine, PatientSwitch) {
     struct Case {
         QStringList Arguments;
         const char* Patient;
     } cases[] = {
         {{QStringLiteral("S=host"), QStringLiteral("P=9200")}, ""},
         {{QStringLiteral("D=100")}, "100"},
-        {{QStringLiteral("d=100"), QStringLiteral("D=102")}, "102"},          // the last one wins, any case
-        {{QStringLiteral("D=100=extra")}, "100"},                            // up to a second "="
-        {{QStringLiteral("DEBUG"), QStringLiteral("DD=5")}, ""},             // not the D switch
-        {{QStringLiteral("D=\x01" "ABC")}, "ABC"},                            // control characters dropped
+        {{QStringLiteral("d=100"), QStringLiteral("D=102")}, "102"}, // the last one wins, any case
+        {{QStringLiteral("D=100=extra")}, "100"},                    // up to a second "="
+        {{QStringLiteral("DEBUG"), QStringLiteral("DD=5")}, ""},     // not the D switch
+        {{QStringLiteral("D=\x01"
+                         "ABC")},
+         "ABC"}, // control characters dropped
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(PatientIdFromArguments(c.Arguments)), c.Patient) << S(c.Arguments.join(u' '));
 }
 
-TEST(CommandLine, EntryDateFromVisitDate)
-{
+TEST(CommandLine, EntryDateFromVisitDate) {
     struct Case {
         const char* Piece;
         const char* EntryDate;
@@ -133,15 +132,14 @@ TEST(CommandLine, EntryDateFromVisitDate)
         EXPECT_EQ(S(EntryDateFrom(QString::fromLatin1(c.Piece))), c.EntryDate) << c.Piece;
 }
 
-TEST(RecordTop, JoinLinesForPiece)
-{
+TEST(RecordTop, JoinLinesForPiece) {
     struct Case {
         const char* Text;
         const char* Joined;
     } cases[] = {
         {"a\r\nb\r\n", "a^b"},
-        {"a\r\n\r\nc", "a^^c"},      // an empty middle line stays an empty piece
-        {"a\tb", "a       b"},       // cleaned: tab to the next multiple of 8
+        {"a\r\n\r\nc", "a^^c"}, // an empty middle line stays an empty piece
+        {"a\tb", "a       b"},  // cleaned: tab to the next multiple of 8
         {"", ""},
         {"only^^", "only"},
         {"ends   ", "ends "},
@@ -150,24 +148,25 @@ TEST(RecordTop, JoinLinesForPiece)
         EXPECT_EQ(S(JoinLinesForPiece(QString::fromLatin1(c.Text))), c.Joined) << c.Text;
 }
 
-TEST(RecordTop, TextLinesStopAtTheFirstEmptyPiece)
-{
-    EXPECT_EQ(TextLinesOfPiece(QStringLiteral("x^line one^^line three")), QStringList{QStringLiteral("line one")});
-    EXPECT_EQ(TextLinesOfPiece(QStringLiteral("1^a^b")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+TEST(RecordTop, TextLinesStopAtTheFirstEmptyPiece) {
+    EXPECT_EQ(TextLinesOfPiece(QStringLiteral("x^line one^^line three")),
+              QStringList{QStringLiteral("line one")});
+    EXPECT_EQ(TextLinesOfPiece(QStringLiteral("1^a^b")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(TextLinesOfPiece(QStringLiteral("1")).isEmpty());
     EXPECT_EQ(S(NoDrawTextFor(QStringLiteral("24"))), " Tues Thur");
     EXPECT_EQ(S(NoDrawTextFor(QStringLiteral("12345"))), "Mon Tues Wed Thur Fri");
     EXPECT_EQ(S(NoDrawTextFor(QString())), "");
 }
 
-TEST(RecordTop, ReadsSixLinesAndStopsAtALock)
-{
+TEST(RecordTop, ReadsSixLinesAndStopsAtALock) {
     const QStringList reply = {
         QStringLiteral("0^Call daughter first^Uses pill box"),
         QStringLiteral("0^Fall risk"),
         QStringLiteral("0^ANN DOE^BOB DOE"),
-        QStringLiteral("100^2.0-3.0^A Fib=I48.91^12/24/2025@10:30^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^1^"
-                       "TEMPSAVE^0^^^^12/21/2025^^^24"),
+        QStringLiteral(
+            "100^2.0-3.0^A Fib=I48.91^12/24/2025@10:30^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^1^"
+            "TEMPSAVE^0^^^^12/21/2025^^^24"),
         QStringLiteral("0^Check CBC^next visit"),
         QStringLiteral("1^Bridge with enoxaparin"),
     };
@@ -192,19 +191,18 @@ TEST(RecordTop, ReadsSixLinesAndStopsAtALock)
     const RecordTopLoad held = ReadRecordTop(locked);
     EXPECT_TRUE(held.LockedByOther);
     EXPECT_EQ(S(held.LockHolder), "NURSE,NANCY");
-    EXPECT_TRUE(held.People.isEmpty());           // lines 3 to 1 are not read
+    EXPECT_TRUE(held.People.isEmpty()); // lines 3 to 1 are not read
     EXPECT_TRUE(held.SpecialInstructions.isEmpty());
     EXPECT_TRUE(held.NoDrawDays.isEmpty());
 
-    const RecordTopLoad empty = ReadRecordTop({});  // a short reply reads as empty pieces
+    const RecordTopLoad empty = ReadRecordTop({}); // a short reply reads as empty pieces
     EXPECT_FALSE(empty.LockedByOther);
     EXPECT_TRUE(empty.Goal.isEmpty());
 }
 
 namespace {
 
-AddTopInput SampleInput()
-{
+AddTopInput SampleInput() {
     AddTopInput in;
     in.PatientId = QStringLiteral("100");
     in.Goal = QStringLiteral("2.0-3.0");
@@ -227,18 +225,23 @@ AddTopInput SampleInput()
 
 } // namespace
 
-TEST(RecordTop, RecordTopLineHasTwentyPieces)
-{
+TEST(RecordTop, RecordTopLineHasTwentyPieces) {
     struct Case {
         const char* Name;
         std::function<void(AddTopInput&)> Change;
         const char* Line;
     } cases[] = {
         {"plain", [](AddTopInput&) {},
-         "100^2.0-3.0^A Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
+         "100^2.0-3.0^A "
+         "Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
         {"draw time", [](AddTopInput& in) { in.DrawTime = QStringLiteral("9:30 AM"); },
-         "100^2.0-3.0^A Fib=I48.91^12/24/2025@9:30 AM^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
-        {"discharged", [](AddTopInput& in) { in.Discharged = true; in.DrawTime = QStringLiteral("9:30 AM"); },
+         "100^2.0-3.0^A Fib=I48.91^12/24/2025@9:30 "
+         "AM^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
+        {"discharged",
+         [](AddTopInput& in) {
+             in.Discharged = true;
+             in.DrawTime = QStringLiteral("9:30 AM");
+         },
          "100^2.0-3.0^A Fib=I48.91^^01/05/2024^Indefinite^indefinite^Y^01/10/2024^2^2^0^^0^^7^^^0^0"},
         {"reminder and callback",
          [](AddTopInput& in) {
@@ -248,13 +251,15 @@ TEST(RecordTop, RecordTopLineHasTwentyPieces)
              in.NextDayCallback = true;
              in.SignedAgreement = false;
          },
-         "100^2.0-3.0^A Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^N^01/10/2024^1^2^0^^0^^7^^01/02/2026^0^1"},
+         "100^2.0-3.0^A "
+         "Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^N^01/10/2024^1^2^0^^0^^7^^01/02/2026^0^1"},
         {"reminder without text",
          [](AddTopInput& in) {
              in.ReminderSet = true;
              in.ReminderDate = QStringLiteral("01/02/2026");
          },
-         "100^2.0-3.0^A Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
+         "100^2.0-3.0^A "
+         "Fib=I48.91^12/24/2025^01/05/2024^Indefinite^indefinite^Y^01/10/2024^1^2^0^^0^^7^^^0^0"},
     };
     for (const Case& c : cases) {
         AddTopInput in = SampleInput();
@@ -265,8 +270,7 @@ TEST(RecordTop, RecordTopLineHasTwentyPieces)
     }
 }
 
-TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged)
-{
+TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged) {
     AddTopInput in = SampleInput();
     in.SpecialInstructions = QStringLiteral("line one\r\n\r\nline three");
     in.Risks = QStringLiteral("Fall risk");
@@ -281,12 +285,12 @@ TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged)
         EXPECT_EQ(S(items[i].first), std::to_string(i));
     EXPECT_EQ(S(items[0].second), "100");
     EXPECT_EQ(S(items[2].second), "line one^^line three");
-    EXPECT_EQ(S(items[3].second), "");     // risks not changed
-    EXPECT_EQ(S(items[4].second), "");     // people not changed
-    EXPECT_EQ(S(items[5].second), "");     // no reminder set
+    EXPECT_EQ(S(items[3].second), ""); // risks not changed
+    EXPECT_EQ(S(items[4].second), ""); // people not changed
+    EXPECT_EQ(S(items[5].second), ""); // no reminder set
     EXPECT_EQ(S(items[6].second), "1");
     EXPECT_EQ(S(items[7].second), "Bridge");
-    EXPECT_EQ(S(items[8].second), "1");   // the clinic number before ";"
+    EXPECT_EQ(S(items[8].second), "1"); // the clinic number before ";"
 
     in.RisksChanged = in.PeopleChanged = true;
     in.ReminderSet = true;
@@ -297,8 +301,7 @@ TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged)
     EXPECT_EQ(S(changed[5].second), "Check^CBC");
 }
 
-TEST(RecordTop, DrawTimeText)
-{
+TEST(RecordTop, DrawTimeText) {
     EXPECT_EQ(S(DrawTimeTextFrom(QStringLiteral("9:30:00 AM"))), "9:30 AM");
     EXPECT_EQ(S(DrawTimeTextFrom(QStringLiteral("2:05:59 PM"))), "2:05 PM");
     EXPECT_EQ(S(DrawTimeTextFrom(QStringLiteral("14:05:00"))), "14:05");
@@ -306,11 +309,11 @@ TEST(RecordTop, DrawTimeText)
 
 namespace {
 
-QStringList CompleteRecord()
-{
+QStringList CompleteRecord() {
     return {
-        QStringLiteral("ANTICOAGULATION CLINIC^^^ANTICOAG START^ANTICOAG VISIT^ANTICOAG DISCHARGE^99371^99212^99372^"
-                       "99078^99201^1^1^99371^^1 Main St^Suite 2^Springfield"),
+        QStringLiteral(
+            "ANTICOAGULATION CLINIC^^^ANTICOAG START^ANTICOAG VISIT^ANTICOAG DISCHARGE^99371^99212^99372^"
+            "99078^99201^1^1^99371^^1 Main St^Suite 2^Springfield"),
         QStringLiteral("PAT SIGNER^RN^Anticoag Clinic^555-0100|555-0101^Dear patient^5^1^800-555-0100"),
         QStringLiteral("OFFICE|PHONE|NOCREDIT^INR1|CBC1^x^y^ENC^CONSULTS^^/letters/^I48.91^Atrial fib^1"),
         QStringLiteral("Z79.01^Long term anticoagulants"),
@@ -319,8 +322,7 @@ QStringList CompleteRecord()
 
 } // namespace
 
-TEST(SiteParameters, SetUpOrNot)
-{
+TEST(SiteParameters, SetUpOrNot) {
     EXPECT_TRUE(IsClinicSetUp(CompleteRecord()));
     QStringList carets = CompleteRecord();
     carets[0] = QString(17, u'^');
@@ -331,8 +333,7 @@ TEST(SiteParameters, SetUpOrNot)
     EXPECT_FALSE(IsClinicSetUp({}));
 }
 
-TEST(SiteParameters, FieldsAndDefaults)
-{
+TEST(SiteParameters, FieldsAndDefaults) {
     const SiteParameters p = ParseSiteParameters(CompleteRecord());
     EXPECT_EQ(S(p.ClinicName), "ANTICOAGULATION CLINIC");
     EXPECT_EQ(S(p.ClinicNoteTitle), "ANTICOAG VISIT");
@@ -377,13 +378,13 @@ TEST(SiteParameters, FieldsAndDefaults)
     EXPECT_TRUE(r.ConsultService.isEmpty());
 }
 
-TEST(SiteParameters, IndicationList)
-{
+TEST(SiteParameters, IndicationList) {
     const QStringList reply = {QStringLiteral("A Fib^I48.91"), QStringLiteral("DVT^I82.40"),
                                QStringLiteral("Long term^Z79.01"), QStringLiteral("PE^I26.99")};
     const auto items = IndicationItemsFrom(reply, QStringLiteral("I48.91"), QStringLiteral("Z79.01"));
     ASSERT_TRUE(items.has_value());
-    EXPECT_EQ(*items, (QStringList{QStringLiteral("DVT^I82.40"), QStringLiteral("PE^I26.99"), QStringLiteral("Other")}));
+    EXPECT_EQ(*items, (QStringList{QStringLiteral("DVT^I82.40"), QStringLiteral("PE^I26.99"),
+                                   QStringLiteral("Other")}));
 
     const auto noAuto = IndicationItemsFrom(reply, QString(), QString());
     ASSERT_TRUE(noAuto.has_value());
@@ -396,16 +397,14 @@ TEST(SiteParameters, IndicationList)
     EXPECT_EQ(S(BuiltInIndications().last()), "other");
 }
 
-TEST(AboutWindow, LinkDateAndChecksumTexts)
-{
+TEST(AboutWindow, LinkDateAndChecksumTexts) {
     EXPECT_EQ(S(LinkDateText(0)), "01/01/1970");
     EXPECT_EQ(S(LinkDateText(1766275200)), "12/21/2025");
     EXPECT_EQ(S(CrcText(0x1a2b)), "CRC: 00001A2B");
     EXPECT_EQ(S(CrcText(0xCBF43926u)), "CRC: CBF43926");
 }
 
-TEST(SignOnMessages, KindsAndButtonsBecomeMessageBoxFlags)
-{
+TEST(SignOnMessages, KindsAndButtonsBecomeMessageBoxFlags) {
     using K = signon::TSignOnMessageKind;
     using B = QMessageBox::StandardButton;
     struct Case {

@@ -16,13 +16,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-void TStartupFixture::SetUpTestSuite()
-{
+void TStartupFixture::SetUpTestSuite() {
     EnsureGuiApplication();
 }
 
-void TStartupFixture::SetUp()
-{
+void TStartupFixture::SetUp() {
     Settings = std::make_unique<TTempSettingsScope>();
     ResetRemoteCallLayer();
     ResetStartupHooks();
@@ -36,14 +34,15 @@ void TStartupFixture::SetUp()
     FPreviousBoxes = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
         ADD_FAILURE() << "message box outside the script: " << request.Caption.toStdString() << ": "
                       << request.Text.toStdString();
-        return request.Buttons.contains(mbCancel) ? int(mbCancel) : request.Buttons.contains(mbNo) ? int(mbNo) : int(mbOK);
+        return request.Buttons.contains(mbCancel) ? int(mbCancel)
+               : request.Buttons.contains(mbNo)   ? int(mbNo)
+                                                  : int(mbOK);
     });
     TTestServerOptions options;
     Server = std::make_unique<TTestServer>(options);
 }
 
-void TStartupFixture::TearDown()
-{
+void TStartupFixture::TearDown() {
     if (Window && Window->isVisible())
         Window->close();
     BridgeDialog.reset();
@@ -57,37 +56,40 @@ void TStartupFixture::TearDown()
     Settings.reset();
 }
 
-QStringList TStartupFixture::Arguments(const QStringList& extra) const
-{
+QStringList TStartupFixture::Arguments(const QStringList& extra) const {
     QStringList arguments = {QStringLiteral("S=") + QString::fromStdString(Server->Host()),
                              QStringLiteral("P=") + QString::number(Server->Port())};
     return arguments + extra;
 }
 
-bool TStartupFixture::Start(const QStringList& extra)
-{
+bool TStartupFixture::Start(const QStringList& extra) {
     const QStringList arguments = Arguments(extra);
     StartupHooks().Arguments = [arguments] { return arguments; };
-    StartupHooks().Connect = [arguments](const QString& context) { return ConnectFromCommandLine(context, arguments); };
+    StartupHooks().Connect = [arguments](const QString& context) {
+        return ConnectFromCommandLine(context, arguments);
+    };
     Window = std::make_unique<TfrmTavrel>();
 
-    auto signOn = DriveNextModal<TfrmSignon>(QStringLiteral("frmSignon"), [this](TfrmSignon* window) {
-        if (CancelSignOn) {
-            window->reject();
-            return;
-        }
-        auto* access = window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode"));
-        auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
-        if (!WrongVerifyFirst.isEmpty()) {
-            // The refusal's box is answered by the test's boxes; the window stays for another try.
+    auto signOn = DriveNextModal<TfrmSignon>(
+        QStringLiteral("frmSignon"),
+        [this](TfrmSignon* window) {
+            if (CancelSignOn) {
+                window->reject();
+                return;
+            }
+            auto* access = window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode"));
+            auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
+            if (!WrongVerifyFirst.isEmpty()) {
+                // The refusal's box is answered by the test's boxes; the window stays for another try.
+                QTest::keyClicks(access, QStringLiteral("prov1234"));
+                QTest::keyClicks(verify, WrongVerifyFirst);
+                QTest::keyClick(verify, Qt::Key_Return);
+            }
             QTest::keyClicks(access, QStringLiteral("prov1234"));
-            QTest::keyClicks(verify, WrongVerifyFirst);
+            QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
             QTest::keyClick(verify, Qt::Key_Return);
-        }
-        QTest::keyClicks(access, QStringLiteral("prov1234"));
-        QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
-        QTest::keyClick(verify, Qt::Key_Return);
-    }, 20000);
+        },
+        20000);
     const bool started = Window->FormCreate();
     EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
     if (started) {
@@ -97,16 +99,14 @@ bool TStartupFixture::Start(const QStringList& extra)
     return started;
 }
 
-void TStartupFixture::ShowAndActivate()
-{
+void TStartupFixture::ShowAndActivate() {
     Window->show();
     QApplication::setActiveWindow(Window.get());
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
 }
 
-QStringList TStartupFixture::CallOrder()
-{
+QStringList TStartupFixture::CallOrder() {
     QStringList order;
     for (int i = 0; i < CallLogCount(); ++i) {
         QStringList entry;
@@ -116,8 +116,7 @@ QStringList TStartupFixture::CallOrder()
     return order;
 }
 
-void TStartupFixture::SaveScreenshots(const QString& prefix)
-{
+void TStartupFixture::SaveScreenshots(const QString& prefix) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(folder);
     // Pictures taken under a real X server are kept apart from the offscreen ones.
@@ -130,12 +129,12 @@ void TStartupFixture::SaveScreenshots(const QString& prefix)
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
         const QString name = pages->widget(i)->objectName();
-        EXPECT_TRUE(Window->grab().save(folder + u'/' + stem + u'_' + name + QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_TRUE(Window->grab().save(folder + u'/' + stem + u'_' + name + QStringLiteral(".png")))
+            << name.toStdString();
     }
     pages->setCurrentIndex(current);
 }
 
-void TStartupFixture::Sql(const std::string& statement)
-{
+void TStartupFixture::Sql(const std::string& statement) {
     Server->Db().Exec(statement);
 }

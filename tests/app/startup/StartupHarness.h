@@ -34,9 +34,7 @@ protected:
     // Changes the demo database before the start-up.
     void Sql(const std::string& statement);
 
-    template <typename T>
-    T* Find(const char* name) const
-    {
+    template <typename T> T* Find(const char* name) const {
         T* widget = Window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;

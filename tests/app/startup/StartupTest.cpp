@@ -3,10 +3,10 @@
 #include "StartupHarness.h"
 
 #include "app/StartupHooks.h"
-#include "foundation/remote/RemoteCall.h"
 #include "app/pages/HeaderPanel.h"
 #include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
+#include "foundation/remote/RemoteCall.h"
 #include "server/WireClient.h"
 
 #include <QLabel>
@@ -16,18 +16,17 @@
 namespace {
 
 const QStringList kEnrolledOrder = {
-    QStringLiteral("KDWU PARAM"),     QStringLiteral("KDTV PATIENT"),   QStringLiteral("KDTV1 PTCHECK"),
-    QStringLiteral("KDWU HASKEY"),    QStringLiteral("KDTV PROVIDER"),  QStringLiteral("KDTVSET GETCLINS"),
-    QStringLiteral("KDTVSET GET"),    QStringLiteral("KDTVSET INDICS"), QStringLiteral("KDTV HCT"),
-    QStringLiteral("KDTV INR"),       QStringLiteral("KDTV3 PTADR"),    QStringLiteral("KDTV3 PTFONE"),
-    QStringLiteral("KDTV1 ACDATA"),   QStringLiteral("KDTV1 LOCK"),     QStringLiteral("KDTV1 FLOWTT"),
-    QStringLiteral("KDTV1 OUTINR"),   QStringLiteral("KDTV1 PCGOAL"),   QStringLiteral("KDTV2 SHOWRATE"),
+    QStringLiteral("KDWU PARAM"),   QStringLiteral("KDTV PATIENT"),   QStringLiteral("KDTV1 PTCHECK"),
+    QStringLiteral("KDWU HASKEY"),  QStringLiteral("KDTV PROVIDER"),  QStringLiteral("KDTVSET GETCLINS"),
+    QStringLiteral("KDTVSET GET"),  QStringLiteral("KDTVSET INDICS"), QStringLiteral("KDTV HCT"),
+    QStringLiteral("KDTV INR"),     QStringLiteral("KDTV3 PTADR"),    QStringLiteral("KDTV3 PTFONE"),
+    QStringLiteral("KDTV1 ACDATA"), QStringLiteral("KDTV1 LOCK"),     QStringLiteral("KDTV1 FLOWTT"),
+    QStringLiteral("KDTV1 OUTINR"), QStringLiteral("KDTV1 PCGOAL"),   QStringLiteral("KDTV2 SHOWRATE"),
 };
 
 } // namespace
 
-TEST_F(TStartupFixture, EnrolledPatientCallsInTheFixedOrder)
-{
+TEST_F(TStartupFixture, EnrolledPatientCallsInTheFixedOrder) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     EXPECT_EQ(CallOrder(), kEnrolledOrder);
@@ -42,10 +41,10 @@ TEST_F(TStartupFixture, EnrolledPatientCallsInTheFixedOrder)
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
-TEST_F(TStartupFixture, NewPatientIsNeitherLockedNorUnlocked)
-{
+TEST_F(TStartupFixture, NewPatientIsNeitherLockedNorUnlocked) {
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes, QStringLiteral("NOT in Anticoagulation database"));
+    boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes,
+                 QStringLiteral("NOT in Anticoagulation database"));
     ASSERT_TRUE(StartPatient(QStringLiteral("101")));
     QStringList expected = kEnrolledOrder;
     expected.removeAll(QStringLiteral("KDTV1 ACDATA"));
@@ -60,26 +59,27 @@ TEST_F(TStartupFixture, NewPatientIsNeitherLockedNorUnlocked)
 // Every start-up that ends the program: what it shows and how far the calls went.
 struct TEndCase {
     const char* Name;
-    std::string Sql;                 // change to the demo data first
-    QStringList Extra;               // command line after server and port
-    const char* Caption;             // the one box shown
-    const char* Text;                // part of its text
-    const char* LastCall;            // the last logged call
+    std::string Sql;      // change to the demo data first
+    QStringList Extra;    // command line after server and port
+    const char* Caption;  // the one box shown
+    const char* Text;     // part of its text
+    const char* LastCall; // the last logged call
 };
 
 class TStartupEnds : public TStartupFixture, public ::testing::WithParamInterface<TEndCase> {};
 
-TEST_P(TStartupEnds, ShowsWhyAndEndsBeforeTheWindow)
-{
+TEST_P(TStartupEnds, ShowsWhyAndEndsBeforeTheWindow) {
     const TEndCase& c = GetParam();
     if (!c.Sql.empty())
         Sql(c.Sql);
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QString::fromLatin1(c.Caption), std::string(c.Caption) == "New Anticoagulation Patient" ? mbNo : mbOK,
+    boxes.Expect(QString::fromLatin1(c.Caption),
+                 std::string(c.Caption) == "New Anticoagulation Patient" ? mbNo : mbOK,
                  QString::fromLatin1(c.Text));
     EXPECT_FALSE(Start(c.Extra));
     EXPECT_EQ(boxes.Pending(), 0);
-    EXPECT_EQ(CallOrder().value(CallOrder().size() - 1), QString::fromLatin1(c.LastCall)) << CallOrder().join(u',').toStdString();
+    EXPECT_EQ(CallOrder().value(CallOrder().size() - 1), QString::fromLatin1(c.LastCall))
+        << CallOrder().join(u',').toStdString();
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 LOCK")));
     EXPECT_FALSE(Window->isVisible());
     EXPECT_LT(Window->CreateProgress(), kProgressLoaded);
@@ -88,24 +88,47 @@ TEST_P(TStartupEnds, ShowsWhyAndEndsBeforeTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     Startup, TStartupEnds,
     ::testing::Values(
-        TEndCase{"NoPatient", "", {}, "No Patient Selected", "No patient selected in your name.", "KDTV PATIENT"},
-        TEndCase{"UnknownPatient", "", {QStringLiteral("D=999999")}, "No Patient Selected", "Please sign into Nuvrel",
+        TEndCase{
+            "NoPatient", "", {}, "No Patient Selected", "No patient selected in your name.", "KDTV PATIENT"},
+        TEndCase{"UnknownPatient",
+                 "",
+                 {QStringLiteral("D=999999")},
+                 "No Patient Selected",
+                 "Please sign into Nuvrel",
                  "KDTV PATIENT"},
         TEndCase{"VersionMismatch",
                  "INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '0.9.0.0')",
-                 {QStringLiteral("D=100")}, "Version Mismatch", "'0.9.0.0' is the required version.", "KDWU PARAM"},
-        TEndCase{"NewPatientDeclined", "", {QStringLiteral("D=101")}, "New Anticoagulation Patient",
-                 "Add patient to file and continue?", "KDTV1 PTCHECK"},
-        TEndCase{"EnrolmentWithoutParameters", "UPDATE clinics SET letter_heading = ''", {QStringLiteral("D=101")},
-                 "Configuration Required", "before patient data can be added", "KDTV1 PTCHECK"},
-        TEndCase{"NoClinics", "UPDATE clinics SET configured = 0", {QStringLiteral("D=100")}, "Configuration Required",
-                 "prior to using this program.", "KDTVSET GETCLINS"},
-        TEndCase{"ClinicNotSetUp", "UPDATE clinics SET letter_heading = ''", {QStringLiteral("D=100")},
-                 "Configuration Required", "Tavrel Parameters must be set prior to using this program.", "KDTVSET GET"}),
+                 {QStringLiteral("D=100")},
+                 "Version Mismatch",
+                 "'0.9.0.0' is the required version.",
+                 "KDWU PARAM"},
+        TEndCase{"NewPatientDeclined",
+                 "",
+                 {QStringLiteral("D=101")},
+                 "New Anticoagulation Patient",
+                 "Add patient to file and continue?",
+                 "KDTV1 PTCHECK"},
+        TEndCase{"EnrolmentWithoutParameters",
+                 "UPDATE clinics SET letter_heading = ''",
+                 {QStringLiteral("D=101")},
+                 "Configuration Required",
+                 "before patient data can be added",
+                 "KDTV1 PTCHECK"},
+        TEndCase{"NoClinics",
+                 "UPDATE clinics SET configured = 0",
+                 {QStringLiteral("D=100")},
+                 "Configuration Required",
+                 "prior to using this program.",
+                 "KDTVSET GETCLINS"},
+        TEndCase{"ClinicNotSetUp",
+                 "UPDATE clinics SET letter_heading = ''",
+                 {QStringLiteral("D=100")},
+                 "Configuration Required",
+                 "Tavrel Parameters must be set prior to using this program.",
+                 "KDTVSET GET"}),
     [](const ::testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(TStartupFixture, ChartHeldByAnotherSessionIsUnavailable)
-{
+TEST_F(TStartupFixture, ChartHeldByAnotherSessionIsUnavailable) {
     TWireClient other;
     other.Connect(Server->Port());
     other.SignOnProvider();
@@ -114,7 +137,8 @@ TEST_F(TStartupFixture, ChartHeldByAnotherSessionIsUnavailable)
     ASSERT_FALSE(other.Call("KDTV1 LOCK", {"100^" + user.substr(0, user.find('^'))}).IsError);
 
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Chart Unavailable"), mbOK, QStringLiteral("Chart for DOE,JOHN Q not accessible; in use by "));
+    boxes.Expect(QStringLiteral("Chart Unavailable"), mbOK,
+                 QStringLiteral("Chart for DOE,JOHN Q not accessible; in use by "));
     EXPECT_FALSE(StartPatient(QStringLiteral("100")));
     EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 ACDATA"));
     // The other session's lock is left alone.
@@ -122,11 +146,11 @@ TEST_F(TStartupFixture, ChartHeldByAnotherSessionIsUnavailable)
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
 }
 
-TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems)
-{
+TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems) {
     Sql("DELETE FROM indications");
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Configuration Required"), mbOK, QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt."));
+    boxes.Expect(QStringLiteral("Configuration Required"), mbOK,
+                 QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt."));
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     TKDComboBox* indications = Window->Header()->cbxIndic;
     ASSERT_EQ(indications->Count(), 10);
@@ -134,8 +158,7 @@ TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems)
     EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);
 }
 
-TEST_F(TStartupFixture, TimeOutWhileAStartupBoxIsOpenClosesWithoutLocking)
-{
+TEST_F(TStartupFixture, TimeOutWhileAStartupBoxIsOpenClosesWithoutLocking) {
     // The inactivity timer fires while a box of the early start-up is open; below its ready
     // stage the window closes at once, and the start-up goes no further.
     struct Case {
@@ -159,8 +182,7 @@ TEST_F(TStartupFixture, TimeOutWhileAStartupBoxIsOpenClosesWithoutLocking)
     }
 }
 
-TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
-{
+TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     const int before = CallOrder().size();
@@ -191,8 +213,7 @@ TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly)
     EXPECT_TRUE(spoken.first().startsWith(QStringLiteral("Type patient name, last initial/last 4")));
 }
 
-TEST_F(TStartupFixture, CancelledSignOnEndsTheProgram)
-{
+TEST_F(TStartupFixture, CancelledSignOnEndsTheProgram) {
     // The call layer keeps quiet about a sign-on the user did not complete; the start-up
     // shows the broker's last error text once and ends.
     CancelSignOn = true;
@@ -203,12 +224,13 @@ TEST_F(TStartupFixture, CancelledSignOnEndsTheProgram)
     EXPECT_TRUE(CallOrder().isEmpty());
 }
 
-TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError)
-{
+TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError) {
     // A port nobody listens on: the connect fails before any sign-on window.
     TScriptedMessageBoxes boxes;
     boxes.Always(QStringLiteral("Error"), mbOK);
-    StartupHooks().Arguments = [] { return QStringList{QStringLiteral("S=127.0.0.1"), QStringLiteral("P=1"), QStringLiteral("D=100")}; };
+    StartupHooks().Arguments = [] {
+        return QStringList{QStringLiteral("S=127.0.0.1"), QStringLiteral("P=1"), QStringLiteral("D=100")};
+    };
     StartupHooks().Connect = [](const QString& context) {
         return ConnectFromCommandLine(context, {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=1")});
     };
@@ -220,8 +242,7 @@ TEST_F(TStartupFixture, ServerThatDoesNotAnswerEndsWithTheBrokersError)
     EXPECT_TRUE(CallOrder().isEmpty());
 }
 
-TEST_F(TStartupFixture, LostConnectionDuringStartupEndsTheProgram)
-{
+TEST_F(TStartupFixture, LostConnectionDuringStartupEndsTheProgram) {
     // The server goes away while the bad-address warning of patient 103 is open.
     QStringList captions;
     TMessageBoxHandler previous = SetMessageBoxHandler([this, &captions](const TMessageBoxRequest& request) {
@@ -233,12 +254,12 @@ TEST_F(TStartupFixture, LostConnectionDuringStartupEndsTheProgram)
     EXPECT_FALSE(StartPatient(QStringLiteral("103")));
     SetMessageBoxHandler(previous);
     EXPECT_EQ(Terminations, 1);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Bad Address Indicator"), QStringLiteral("Server Error")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Bad Address Indicator"), QStringLiteral("Server Error")}));
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 ACDATA")));
 }
 
-TEST_F(TStartupFixture, SignOnRefusalIsShownThroughTheProgramsMessageBox)
-{
+TEST_F(TStartupFixture, SignOnRefusalIsShownThroughTheProgramsMessageBox) {
     // A wrong verify code: the sign-on window's error goes through the program's one box
     // (so a test's script sees it), the window stays for a second try, and that one starts.
     WrongVerifyFirst = QStringLiteral("wrong1234!!");
@@ -255,8 +276,7 @@ TEST_F(TStartupFixture, SignOnRefusalIsShownThroughTheProgramsMessageBox)
     EXPECT_EQ(shown.first().Buttons, QList<TMessageButton>{mbOK});
 }
 
-TEST_F(TStartupFixture, LostConnectionAfterLoadingIsReportedOnce)
-{
+TEST_F(TStartupFixture, LostConnectionAfterLoadingIsReportedOnce) {
     // The server goes away while the window is open: the next call tells the user and ends
     // the program; closing the window then must not report the same loss again.
     QStringList captions;

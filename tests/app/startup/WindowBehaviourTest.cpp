@@ -8,33 +8,32 @@
 #include "app/dialogs/TfrmSplashTVL.h"
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/DemographicsPage.h"
-#include "app/pages/UtilitiesPage.h"
-#include "foundation/remote/CallLog.h"
-#include "foundation/remote/RemoteCall.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
+#include "app/pages/UtilitiesPage.h"
 #include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
+#include "foundation/remote/CallLog.h"
+#include "foundation/remote/RemoteCall.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
 
-TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt)
-{
+TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt) {
     struct Case {
         TMessageButton Answer;
         bool Filed;
@@ -42,7 +41,8 @@ TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt)
     } cases[] = {{mbNo, false, "NTQ DELETE RECORD"}, {mbYes, true, "KDTV1 UNLOCK"}};
     for (const Case& c : cases) {
         TScriptedMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("File Progress Note?"), c.Answer, QStringLiteral("You have a progress note"));
+        boxes.Expect(QStringLiteral("File Progress Note?"), c.Answer,
+                     QStringLiteral("You have a progress note"));
         ASSERT_TRUE(StartPatient(QStringLiteral("100")));
         bool filed = false;
         Window->OnFileNote = [&filed] { filed = true; };
@@ -59,8 +59,7 @@ TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt)
     }
 }
 
-TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl)
-{
+TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
@@ -84,9 +83,24 @@ TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl)
         std::function<void()> Prepare;
         bool Undo, Cut, Copy, Paste;
     } cases[] = {
-        {"edit with a selection", [&] { notice->setFocus(); notice->selectAll(); }, false, true, true, true},
-        {"edit without a selection", [&] { notice->setFocus(); notice->deselect(); }, false, false, false, true},
-        {"read-only total", [&] { info->edtTotM->setFocus(); info->edtTotM->selectAll(); }, false, true, true, false},
+        {"edit with a selection",
+         [&] {
+             notice->setFocus();
+             notice->selectAll();
+         },
+         false, true, true, true},
+        {"edit without a selection",
+         [&] {
+             notice->setFocus();
+             notice->deselect();
+         },
+         false, false, false, true},
+        {"read-only total",
+         [&] {
+             info->edtTotM->setFocus();
+             info->edtTotM->selectAll();
+         },
+         false, true, true, false},
         {"a button", [&] { info->btnClose->setFocus(); }, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -111,8 +125,7 @@ TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl)
     EXPECT_EQ(notice->text(), QStringLiteral("Called patient"));
 }
 
-TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages)
-{
+TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
@@ -142,20 +155,19 @@ TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages)
     EXPECT_TRUE(Find<QAction>("mnuHelpBroker")->isVisible());
 }
 
-TEST_F(TStartupFixture, PagesNeedAClinic)
-{
+TEST_F(TStartupFixture, PagesNeedAClinic) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
     Window->Header()->cbxSite->SetItemIndex(-1);
-    boxes.Expect(QStringLiteral("Clinic Required"), mbOK, QStringLiteral("Must have a Clinic selected to proceed."));
+    boxes.Expect(QStringLiteral("Clinic Required"), mbOK,
+                 QStringLiteral("Must have a Clinic selected to proceed."));
     Window->pcMain()->setCurrentWidget(Window->ExitPage());
     EXPECT_EQ(boxes.Pending(), 0);
     EXPECT_EQ(Window->pcMain()->currentWidget(), Window->Demographics());
 }
 
-TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength)
-{
+TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
@@ -182,8 +194,7 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength)
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
-TEST(EnableChildControls, DisablesChildrenAndContainer)
-{
+TEST(EnableChildControls, DisablesChildrenAndContainer) {
     EnsureGuiApplication();
     QGroupBox box;
     auto* a = new QPushButton(&box);
@@ -198,20 +209,20 @@ TEST(EnableChildControls, DisablesChildrenAndContainer)
     EXPECT_TRUE(box.isEnabled());
 }
 
-TEST_F(TStartupFixture, VersionCheckComparesNumbers)
-{
+TEST_F(TStartupFixture, VersionCheckComparesNumbers) {
     // The program's own version is the build's (1.0.0.0 in the test executable).
     struct Case {
         const char* Required;
         bool Starts;
-    } cases[] = {{"1.0.0.0", true}, {"1.0.0", true}, {"1.0.10.0", true}, {"1,0,0,1", true},
-                 {"0.9.99.99", false}, {"", false}};
+    } cases[] = {{"1.0.0.0", true}, {"1.0.0", true},      {"1.0.10.0", true},
+                 {"1,0,0,1", true}, {"0.9.99.99", false}, {"", false}};
     for (const Case& c : cases) {
-        Sql(std::string("INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '") + c.Required +
-            "')");
+        Sql(std::string("INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '") +
+            c.Required + "')");
         TScriptedMessageBoxes boxes;
         if (!c.Starts)
-            boxes.Expect(QStringLiteral("Version Mismatch"), mbOK, QStringLiteral("is not the correct version."));
+            boxes.Expect(QStringLiteral("Version Mismatch"), mbOK,
+                         QStringLiteral("is not the correct version."));
         EXPECT_EQ(StartPatient(QStringLiteral("100")), c.Starts) << c.Required;
         BridgeDialog.reset();
         Window.reset();
@@ -219,8 +230,7 @@ TEST_F(TStartupFixture, VersionCheckComparesNumbers)
     }
 }
 
-TEST_F(TStartupFixture, SplashClosesAtTheFirstActivation)
-{
+TEST_F(TStartupFixture, SplashClosesAtTheFirstActivation) {
     ShowSplash();
     ASSERT_NE(SplashWindow(), nullptr);
     EXPECT_TRUE(SplashWindow()->lblVersion()->text().startsWith(QStringLiteral("version 1.")));
@@ -229,11 +239,10 @@ TEST_F(TStartupFixture, SplashClosesAtTheFirstActivation)
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
     EXPECT_EQ(SplashWindow(), nullptr);
-    CloseSplash();  // a later call finds no splash and does nothing
+    CloseSplash(); // a later call finds no splash and does nothing
 }
 
-TEST_F(TStartupFixture, AboutWindowShowsTheVersionValues)
-{
+TEST_F(TStartupFixture, AboutWindowShowsTheVersionValues) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
@@ -247,12 +256,12 @@ TEST_F(TStartupFixture, AboutWindowShowsTheVersionValues)
     Find<QAction>("mnuHelpAbout")->trigger();
     EXPECT_TRUE(about->Done());
     EXPECT_EQ(title, QStringLiteral("About Tavrel"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CRC: [0-9A-F]{8}$")).match(crc).hasMatch()) << crc.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CRC: [0-9A-F]{8}$")).match(crc).hasMatch())
+        << crc.toStdString();
     EXPECT_TRUE(company.startsWith(QStringLiteral("Developed by the ")));
 }
 
-TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable)
-{
+TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable) {
     StartupHooks().ScreenReaderActive = [] { return true; };
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
@@ -272,22 +281,25 @@ TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable)
     EXPECT_EQ(nextTabStop(info->edtTotT), info->edtTotM);
 }
 
-TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer)
-{
+TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("102")));
-    const QStringList before = app::CallLines(QStringLiteral("KDTV1 ACDATA"), {Window->Run().PatientId, Window->Run().VisitDateTime});
+    const QStringList before = app::CallLines(QStringLiteral("KDTV1 ACDATA"),
+                                              {Window->Run().PatientId, Window->Run().VisitDateTime});
     // An edited special instruction travels; untouched texts stay as they were.
-    Window->Preferences()->memSpecial->setPlainText(QStringLiteral("Speak slowly.\nUse the daughter's phone."));
+    Window->Preferences()->memSpecial->setPlainText(
+        QStringLiteral("Speak slowly.\nUse the daughter's phone."));
     Window->AddTop();
-    const QStringList after = app::CallLines(QStringLiteral("KDTV1 ACDATA"), {Window->Run().PatientId, Window->Run().VisitDateTime});
+    const QStringList after = app::CallLines(QStringLiteral("KDTV1 ACDATA"),
+                                             {Window->Run().PatientId, Window->Run().VisitDateTime});
     ASSERT_EQ(after.size(), 6);
     EXPECT_EQ(after[0].section(u'^', 1), QStringLiteral("Speak slowly.^Use the daughter's phone."));
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]);
     // Goal, indication, next draw, dates, agreement, complexity and the no-draw days come back.
     for (int piece : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 21})
-        EXPECT_EQ(after[3].section(u'^', piece - 1, piece - 1), before[3].section(u'^', piece - 1, piece - 1)) << piece;
+        EXPECT_EQ(after[3].section(u'^', piece - 1, piece - 1), before[3].section(u'^', piece - 1, piece - 1))
+            << piece;
     // The next draw keeps its day and its time of day.
     const QString drawBefore = before[3].section(u'^', 3, 3), drawAfter = after[3].section(u'^', 3, 3);
     EXPECT_EQ(drawAfter, drawBefore);
@@ -295,8 +307,7 @@ TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer)
     EXPECT_EQ(after[5].section(u'^', 1), before[5].section(u'^', 1));
 }
 
-TEST_F(TStartupFixture, PercentInGoalSwitchAsksTheServerAndSpeaks)
-{
+TEST_F(TStartupFixture, PercentInGoalSwitchAsksTheServerAndSpeaks) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     QStringList spoken;
@@ -322,21 +333,22 @@ TEST_F(TStartupFixture, PercentInGoalSwitchAsksTheServerAndSpeaks)
         EXPECT_TRUE(entry.contains(QStringLiteral("literal\t100"))) << entry.join(u'|').toStdString();
         EXPECT_TRUE(entry.contains(QStringLiteral("literal\t") + QString::fromLatin1(step.Flag)))
             << entry.join(u'|').toStdString();
-        const QString reply = entry.value(entry.indexOf(QRegularExpression(QStringLiteral("Results -+"))) + 1);
+        const QString reply =
+            entry.value(entry.indexOf(QRegularExpression(QStringLiteral("Results -+"))) + 1);
         ASSERT_TRUE(reply.contains(u'^')) << entry.join(u'|').toStdString();
         EXPECT_EQ(box->title(), QString::fromLatin1(step.Title));
         auto* percent = Find<QLabel>("lblPercent");
         auto* count = Find<QLabel>("lblPercentCount");
         const QString percentText = reply.section(u'^', 0, 0) + u'%';
-        const QString countText = QStringLiteral("of ") + reply.section(u'^', 1, 1) + QStringLiteral(" INR values:");
+        const QString countText =
+            QStringLiteral("of ") + reply.section(u'^', 1, 1) + QStringLiteral(" INR values:");
         EXPECT_EQ(percent->text(), percentText);
         EXPECT_EQ(count->text(), countText);
         EXPECT_EQ(spoken, (QStringList{box->title(), count->text(), percent->text()}));
     }
 }
 
-TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems)
-{
+TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     auto* strength = Find<TKDComboBox>("cboPS");

@@ -47,7 +47,8 @@ TEST(ConcurrencyTest, ManySessionsRunTheStartupSequenceWithoutAnError) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(completed.load(), kSessions);
-    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << (failures.empty() ? "" : failures[0]);
+    EXPECT_TRUE(failures.empty()) << failures.size()
+                                  << " failures, first: " << (failures.empty() ? "" : failures[0]);
 }
 
 TEST(ConcurrencyTest, StopAnswersTheCallInFlightAndClosesEverySession) {
@@ -63,4 +64,4 @@ TEST(ConcurrencyTest, StopAnswersTheCallInFlightAndClosesEverySession) {
     EXPECT_TRUE(busy.WaitForClose());
 }
 
-}  // namespace
+} // namespace

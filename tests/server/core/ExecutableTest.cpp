@@ -36,7 +36,8 @@ protected:
     std::string Start(std::vector<std::string> extra) {
         int out[2];
         EXPECT_EQ(pipe(out), 0);
-        std::vector<std::string> args = {TAVREL_SERVER_EXE, "--db", Db, "--listen", "127.0.0.1", "--port", "0"};
+        std::vector<std::string> args = {TAVREL_SERVER_EXE, "--db",   Db, "--listen",
+                                         "127.0.0.1",       "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         Pid = fork();
         if (Pid == 0) {
@@ -108,14 +109,14 @@ TEST_F(ExecutableTest, DualStackListenerTakesIpv4Clients) {
         GTEST_SKIP() << "no IPv6 on this machine";
     ASSERT_EQ(line.rfind("listening on [::]:", 0), 0u) << line;
     TWireClient client;
-    client.Connect(PortOf(line));  // 127.0.0.1 reaches the IPv6 socket as a mapped address
+    client.Connect(PortOf(line)); // 127.0.0.1 reaches the IPv6 socket as a mapped address
     EXPECT_TRUE(client.SignOn("PROV1234", "PROV1234!!"));
     EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--port", "70000"},
-                                         std::vector<std::string>{"--bogus"}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--port", "70000"}, std::vector<std::string>{"--bogus"}}) {
         EXPECT_EQ(Start(bad), "");
         int status = 0;
         waitpid(Pid, &status, 0);
@@ -125,6 +126,6 @@ TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {
     }
 }
 
-}  // namespace
+} // namespace
 
 #endif

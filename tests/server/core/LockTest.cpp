@@ -15,7 +15,8 @@ class LockTest : public ::testing::Test {
 protected:
     TTestServer Server;
 
-    std::unique_ptr<TWireClient> SignedOn(const char* access = "PROV1234", const char* verify = "PROV1234!!") {
+    std::unique_ptr<TWireClient> SignedOn(const char* access = "PROV1234",
+                                          const char* verify = "PROV1234!!") {
         auto client = std::make_unique<TWireClient>();
         client->Connect(Server.Port());
         if (!client->SignOn(access, verify) || !client->CreateContext())
@@ -79,12 +80,12 @@ TEST_F(LockTest, UnlockReleasesAnyLockAndIsAudited) {
     EXPECT_EQ(LockPiece(*pete), "0");
     EXPECT_EQ(Piece(pete->Call("KDTV1 LOCK", {"100^11"}).Text, 1), "1");
     EXPECT_EQ(LockPiece(*paula), "1|PHARMACIST,PETE");
-    EXPECT_EQ(Server.Db().QueryInt("SELECT COUNT(*) FROM audit WHERE procedure = 'KDTV1 UNLOCK' AND patient_id = ?",
-                                   100),
+    EXPECT_EQ(Server.Db().QueryInt(
+                  "SELECT COUNT(*) FROM audit WHERE procedure = 'KDTV1 UNLOCK' AND patient_id = ?", 100),
               1);
     // Unlocking a record nobody holds answers the same.
     EXPECT_EQ(paula->Call("KDTV1 UNLOCK", {"102"}).Text, "1");
     EXPECT_TRUE(paula->Call("KDTV1 LOCK", {"nonsense"}).IsError);
 }
 
-}  // namespace
+} // namespace

@@ -14,9 +14,10 @@ namespace {
 
 class ProtocolTest : public ::testing::Test {
 protected:
-    TTestServer Server{TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
-                           s.MaxRequestBytes = 64 * 1024;
-                       }}};
+    TTestServer Server{
+        TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
+                               s.MaxRequestBytes = 64 * 1024;
+                           }}};
 
     // A second, well-behaved session that signs on and reads: the proof that the server still serves.
     void ExpectOtherSessionServed() {
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(ProtocolTest, HandshakeAcceptsAndGoodbyeRepliesThenCloses) {
     TWireClient client;
-    client.Connect(Server.Port());  // throws unless the reply is "accept"
+    client.Connect(Server.Port()); // throws unless the reply is "accept"
     const TWireReply bye = client.Goodbye();
     EXPECT_TRUE(bye.Received);
     EXPECT_FALSE(bye.IsError);
@@ -110,10 +111,16 @@ TEST_P(ProtocolBadInputTest, GetsAnErrorReplyAndTheSessionSurvives) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtocolBadInputTest,
     ::testing::Values(TBadInput{"garbage", RAW("hello server\x04")},
-                      TBadInput{"wrong_prefix", RAW("[XYZ]11302\x01" "0\x03" "ABC54f\x04")},
-                      TBadInput{"bad_argument_kind", RAW("[QKB]11302\x01" "0\x0bQKB IM HERE5" "9003abcf\x04")},
+                      TBadInput{"wrong_prefix", RAW("[XYZ]11302\x01"
+                                                    "0\x03"
+                                                    "ABC54f\x04")},
+                      TBadInput{"bad_argument_kind", RAW("[QKB]11302\x01"
+                                                         "0\x0bQKB IM HERE5"
+                                                         "9003abcf\x04")},
                       // A count that claims more characters than were sent before the byte 4.
-                      TBadInput{"oversized_count", RAW("[QKB]11302\x01" "0\x0bQKB IM HERE5" "0999abcf\x04")},
+                      TBadInput{"oversized_count", RAW("[QKB]11302\x01"
+                                                       "0\x0bQKB IM HERE5"
+                                                       "0999abcf\x04")},
                       TBadInput{"only_the_end_byte", RAW("\x04")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -135,7 +142,7 @@ TEST_F(ProtocolTest, RequestLargerThanTheLimitIsRefusedAndTheConnectionClosed) {
     client.CountWidth = 6;
     std::vector<TWireArgument> args{LiteralArg(std::string(100 * 1024, 'x'))};
     std::string request = BuildPar(6, "0", "QKB IM HERE", args);
-    client.SendRaw(request.substr(0, request.size() - 1));  // no end byte: the server must not wait for ever
+    client.SendRaw(request.substr(0, request.size() - 1)); // no end byte: the server must not wait for ever
     const TWireReply reply = client.ReadReply();
     ASSERT_TRUE(reply.Received);
     EXPECT_TRUE(reply.IsError);
@@ -155,7 +162,7 @@ TEST_F(ProtocolTest, HalfSentRequestDoesNotStallOtherSessions) {
     stalled.SendRaw(request.substr(request.size() / 2));
     const TWireReply reply = stalled.ReadReply();
     ASSERT_TRUE(reply.Received);
-    EXPECT_TRUE(reply.IsError);  // not signed on: refused, but read correctly
+    EXPECT_TRUE(reply.IsError); // not signed on: refused, but read correctly
 }
 
 TEST_F(ProtocolTest, PipelinedRequestsAreAnsweredInOrder) {
@@ -171,15 +178,16 @@ TEST_F(ProtocolTest, PipelinedRequestsAreAnsweredInOrder) {
 }
 
 TEST(ProtocolIdleTest, IdleSessionIsClosed) {
-    TTestServer server(TTestServerOptions{.Demo = false, .Threads = 1, .Log = false, .Adjust = [](TServerSettings& s) {
-        s.IdleLimit = std::chrono::seconds(1);
-    }});
+    TTestServer server(
+        TTestServerOptions{.Demo = false, .Threads = 1, .Log = false, .Adjust = [](TServerSettings& s) {
+                               s.IdleLimit = std::chrono::seconds(1);
+                           }});
     TWireClient client;
     client.Connect(server.Port());
     EXPECT_TRUE(client.WaitForClose());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -226,4 +234,4 @@ TEST(ProtocolFuzzTest, RandomInputAlwaysGetsAnAnswerAndTheServerGoesOn) {
     EXPECT_EQ(other.Call("KDTV PATIENT", {"100"}).Text.substr(0, 3), "100");
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ protected:
 
     void SetUp() override { Client.Connect(Server.Port()); }
 
-    static std::string Cvc(const std::string& oldCode, const std::string& newCode, const std::string& confirm) {
+    static std::string Cvc(const std::string& oldCode, const std::string& newCode,
+                           const std::string& confirm) {
         return ScrambleText(oldCode) + "^" + ScrambleText(newCode) + "^" + ScrambleText(confirm);
     }
 };
@@ -31,9 +32,9 @@ protected:
 TEST_F(SignOnTest, SetupReplyHasTheLinesTheSignOnWindowReads) {
     const auto lines = Client.Call("JVS SIGNON SETUP", {"", "1"}).Lines();
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_FALSE(lines[0].empty());  // server name
-    EXPECT_EQ(lines[5], "0");        // not signed on yet: codes are needed
-    EXPECT_EQ(lines[7], "0");        // not a production account
+    EXPECT_FALSE(lines[0].empty()); // server name
+    EXPECT_EQ(lines[5], "0");       // not signed on yet: codes are needed
+    EXPECT_EQ(lines[7], "0");       // not a production account
     ASSERT_TRUE(Client.SignOn("PROV1234", "PROV1234!!"));
     EXPECT_EQ(Client.Call("JVS SIGNON SETUP", {"", "1"}).Lines().at(5), "1");
 }
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SignOnTest, UserWhoMayNotSignOnIsToldWhy) {
-    Server.Db().Exec("UPDATE users SET signon_disabled = 1, disabled_reason = 'Account suspended.' WHERE id = 11");
+    Server.Db().Exec(
+        "UPDATE users SET signon_disabled = 1, disabled_reason = 'Account suspended.' WHERE id = 11");
     const auto lines = Client.SignOnReply("PHARM1234", "PHARM1234!!").Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "0");
@@ -94,8 +96,8 @@ TEST_F(SignOnTest, UserWhoMayNotSignOnIsToldWhy) {
 }
 
 TEST_F(SignOnTest, ApplicationProceduresAreRefusedUntilSignOnAndContext) {
-    const std::vector<std::string> procedures = {"KDTV PATIENT", "KDTV1 ACDATA", "KDTVSET GETCLINS", "KDTV1 LOCK",
-                                                 "KDWU PARAM"};
+    const std::vector<std::string> procedures = {"KDTV PATIENT", "KDTV1 ACDATA", "KDTVSET GETCLINS",
+                                                 "KDTV1 LOCK", "KDWU PARAM"};
     auto expectRefused = [&](const char* stage) {
         for (const auto& procedure : procedures) {
             const TWireReply reply = Client.Call(procedure, {"100"});
@@ -117,7 +119,8 @@ TEST_F(SignOnTest, ApplicationProceduresAreRefusedUntilSignOnAndContext) {
 TEST_F(SignOnTest, ContextIsRefusedToUserWithoutIt) {
     Server.Db().Exec("DELETE FROM user_contexts WHERE user_id = 11");
     ASSERT_TRUE(Client.SignOn("PHARM1234", "PHARM1234!!"));
-    const TWireReply reply = Client.Call("QKB CREATE CONTEXT", {ScrambleText("KDTV ANTICOAGULATION CONTEXT")});
+    const TWireReply reply =
+        Client.Call("QKB CREATE CONTEXT", {ScrambleText("KDTV ANTICOAGULATION CONTEXT")});
     ASSERT_TRUE(reply.IsError);
     EXPECT_NE(reply.Text.find("does not have access to option"), std::string::npos) << reply.Text;
     EXPECT_TRUE(Client.Call("KDTV PATIENT", {"100"}).IsError);
@@ -189,14 +192,15 @@ TEST_P(ChangeVerifyRulesTest, RefusesWithTheReasonInLineOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ChangeVerifyRulesTest,
-    ::testing::Values(TCvcCase{"wrong_old", "NOT-IT-1!", "GOODCODE1!", "GOODCODE1!", "current verify code"},
-                      TCvcCase{"mismatch", "PROV1234!!", "GOODCODE1!", "GOODCODE2!", "confirmation"},
-                      TCvcCase{"same_as_current", "PROV1234!!", "prov1234!!", "PROV1234!!", "same as the current"},
-                      TCvcCase{"too_short", "PROV1234!!", "AB1!", "AB1!", "8 to 20"},
-                      TCvcCase{"too_long", "PROV1234!!", "ABCDEFGHIJ1234567890!", "ABCDEFGHIJ1234567890!", "8 to 20"},
-                      TCvcCase{"no_punctuation", "PROV1234!!", "ABCDEFGH12", "ABCDEFGH12", "punctuation"},
-                      TCvcCase{"no_digit", "PROV1234!!", "ABCDEFGH!!", "ABCDEFGH!!", "numbers"},
-                      TCvcCase{"blank_inside", "PROV1234!!", "ABCD 1234!", "ABCD 1234!", "blanks"}),
+    ::testing::Values(
+        TCvcCase{"wrong_old", "NOT-IT-1!", "GOODCODE1!", "GOODCODE1!", "current verify code"},
+        TCvcCase{"mismatch", "PROV1234!!", "GOODCODE1!", "GOODCODE2!", "confirmation"},
+        TCvcCase{"same_as_current", "PROV1234!!", "prov1234!!", "PROV1234!!", "same as the current"},
+        TCvcCase{"too_short", "PROV1234!!", "AB1!", "AB1!", "8 to 20"},
+        TCvcCase{"too_long", "PROV1234!!", "ABCDEFGHIJ1234567890!", "ABCDEFGHIJ1234567890!", "8 to 20"},
+        TCvcCase{"no_punctuation", "PROV1234!!", "ABCDEFGH12", "ABCDEFGH12", "punctuation"},
+        TCvcCase{"no_digit", "PROV1234!!", "ABCDEFGH!!", "ABCDEFGH!!", "numbers"},
+        TCvcCase{"blank_inside", "PROV1234!!", "ABCD 1234!", "ABCD 1234!", "blanks"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SignOnTest, VerifyCodeMayNotEqualTheAccessCode) {
@@ -248,7 +252,7 @@ TEST_F(SignOnTest, UserInfoAndBrokerInfo) {
     ASSERT_EQ(info.size(), 9u);
     EXPECT_EQ(info[0], std::to_string(kDemoProviderId));
     EXPECT_EQ(info[1], "PROVIDER,PAULA");
-    EXPECT_NE(info[3].find("612"), std::string::npos);  // the one division, chosen at sign-on
+    EXPECT_NE(info[3].find("612"), std::string::npos); // the one division, chosen at sign-on
     EXPECT_EQ(info[7], "900");
     const int timeout = std::stoi(Client.Call("QKB GET BROKER INFO").Text);
     EXPECT_GT(timeout, 14);
@@ -256,15 +260,22 @@ TEST_F(SignOnTest, UserInfoAndBrokerInfo) {
 }
 
 TEST(VerifyCodeRuleTest, Table) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"GOODCODE1!", true}, {"A1!A1!A1", true},   {"A1!A1!A", false},       {"ABCDEFGH", false},
-        {"12345678!", false}, {"ABC^1234!", false}, {"ABC;1234!", false},     {"ABCDEFGHIJ123456789!", true},
-        {"", false},          {"ABCD\t123!", false}, {"ABCDEFGHIJ123456789!X", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {{"GOODCODE1!", true},
+                                                             {"A1!A1!A1", true},
+                                                             {"A1!A1!A", false},
+                                                             {"ABCDEFGH", false},
+                                                             {"12345678!", false},
+                                                             {"ABC^1234!", false},
+                                                             {"ABC;1234!", false},
+                                                             {"ABCDEFGHIJ123456789!", true},
+                                                             {"", false},
+                                                             {"ABCD\t123!", false},
+                                                             {"ABCDEFGHIJ123456789!X", false}};
     for (const auto& [code, ok] : cases)
         EXPECT_EQ(VerifyCodeRuleProblem(code).empty(), ok) << code;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -272,14 +283,16 @@ TEST(AdminTest, AddedUserMustChangeTheVerifyCodeAndHoldsTheContext) {
     TTestServer server;
     TNewUser user{"NURSE,NORA", "NORA5678", "NORA5678!!", "", {"KDELSE"}};
     const std::int64_t id = AddUser(server.Db(), user, THashCost{1, 8192});
-    EXPECT_THROW(AddUser(server.Db(), user, THashCost{1, 8192}), EAdminRefused);  // access code in use
-    EXPECT_THROW(AddUser(server.Db(), TNewUser{"NONAME", "ABCDEF12", "ABCDEF12!", "", {}}, THashCost{1, 8192}),
-                 EAdminRefused);
+    EXPECT_THROW(AddUser(server.Db(), user, THashCost{1, 8192}), EAdminRefused); // access code in use
+    EXPECT_THROW(
+        AddUser(server.Db(), TNewUser{"NONAME", "ABCDEF12", "ABCDEF12!", "", {}}, THashCost{1, 8192}),
+        EAdminRefused);
     TWireClient client;
     client.Connect(server.Port());
     ASSERT_EQ(client.SignOnReply("nora5678", "NORA5678!!").Lines().at(2), "1");
-    ASSERT_EQ(client.Call("JVS CVC", {ScrambleText("NORA5678!!") + "^" + ScrambleText("NORA-NEW-1") + "^" +
-                                      ScrambleText("NORA-NEW-1")})
+    ASSERT_EQ(client
+                  .Call("JVS CVC", {ScrambleText("NORA5678!!") + "^" + ScrambleText("NORA-NEW-1") + "^" +
+                                    ScrambleText("NORA-NEW-1")})
                   .Lines()
                   .at(0),
               "0");
@@ -288,7 +301,7 @@ TEST(AdminTest, AddedUserMustChangeTheVerifyCodeAndHoldsTheContext) {
     EXPECT_EQ(client.Call("KDWU HASKEY", {"KDELSE"}).Text, "1");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -318,4 +331,4 @@ TEST(SignOnGuardTest, ThresholdPeriodAndSuccess) {
     EXPECT_EQ(guard.Blocked("10.0.0.3", "code-c", t0).count(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,8 @@ TEST_F(StartupReadsTest, RequiredClientVersionAndKeys) {
     EXPECT_FALSE(Line("KDWU PARAM", {"KDTV GUI VERSION"}).empty());
     EXPECT_EQ(Line("KDWU HASKEY", {"JVPROGMODE"}), "1");
     EXPECT_EQ(Line("KDWU HASKEY", {"KDELSE"}), "0");
-    Server->Db().Exec("INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '2.3.0.1')");
+    Server->Db().Exec(
+        "INSERT OR REPLACE INTO settings(key, value) VALUES('required_client_version', '2.3.0.1')");
     EXPECT_EQ(Line("KDWU PARAM", {"KDTV GUI VERSION"}), "2.3.0.1");
     Server->Db().Exec("DELETE FROM settings WHERE key = 'required_client_version'");
 }
@@ -58,7 +59,7 @@ TEST_F(StartupReadsTest, PatientHeaderLine) {
     EXPECT_EQ(p[1], "DOE,JOHN Q");
     EXPECT_EQ(p[2], "M");
     EXPECT_EQ(p[5], "123456789");
-    EXPECT_EQ(p[6].size(), 8u);  // a short date such as 12/20/19
+    EXPECT_EQ(p[6].size(), 8u); // a short date such as 12/20/19
     EXPECT_EQ(p[6], Today().substr(0, 6) + Today().substr(8, 2));
     EXPECT_EQ(p[7], "101;AC");
     EXPECT_EQ(p[8], "900");
@@ -96,13 +97,13 @@ TEST_F(StartupReadsTest, ParameterSetsOfBothClinics) {
     ASSERT_EQ(a.size(), 4u);
     EXPECT_EQ(SplitPieces(a[0]).size(), 18u);
     EXPECT_EQ(Piece(a[0], 1), "ANTICOAGULATION CLINIC");
-    EXPECT_EQ(Piece(a[0], 13), "1");  // encounter credit
+    EXPECT_EQ(Piece(a[0], 13), "1"); // encounter credit
     EXPECT_EQ(Piece(a[1], 5), "TAVREL MEDICAL CENTER ANTICOAGULATION CLINIC");
     EXPECT_EQ(Piece(a[1], 4), "217-555-0100|217-555-0101");
-    EXPECT_EQ(Piece(a[1], 7), "1");  // draw time of day
+    EXPECT_EQ(Piece(a[1], 7), "1"); // draw time of day
     EXPECT_EQ(Piece(a[2], 2), "501|502");
     EXPECT_EQ(Piece(a[2], 9), "Z79.01");
-    EXPECT_EQ(Piece(a[2], 11), "1");  // ICD-10
+    EXPECT_EQ(Piece(a[2], 11), "1"); // ICD-10
     EXPECT_EQ(Piece(a[3], 1), "Z51.81");
 
     const auto b = Lines("KDTVSET GET", {"102;EAST", "3251221.09"});
@@ -122,7 +123,8 @@ TEST_F(StartupReadsTest, ParameterSetNotSetUp) {
     // A parameter set without its letter heading is not set up either: line 2 piece 5 is empty.
     Server->Db().Exec("UPDATE clinics SET letter_heading = '' WHERE id = '102;EAST'");
     EXPECT_EQ(Piece(Lines("KDTVSET GET", {"102;EAST", "3251221"}).at(1), 5), "");
-    Server->Db().Exec("UPDATE clinics SET letter_heading = 'TAVREL EAST COUMADIN CLINIC' WHERE id = '102;EAST'");
+    Server->Db().Exec(
+        "UPDATE clinics SET letter_heading = 'TAVREL EAST COUMADIN CLINIC' WHERE id = '102;EAST'");
 }
 
 TEST_F(StartupReadsTest, IndicationsCarryCodes) {
@@ -148,8 +150,8 @@ TEST_F(StartupReadsTest, HeaderData) {
     EXPECT_EQ(address[3] + "," + address[4] + "," + address[5], "SPRINGFIELD,IL,62701");
     EXPECT_EQ(address[6], "0");
     EXPECT_EQ(address[7], "");
-    EXPECT_EQ(Piece(Line("KDTV3 PTADR", {"102"}), 8), ".121");  // temporary address
-    EXPECT_EQ(Piece(Line("KDTV3 PTADR", {"103"}), 7), "1");     // bad-address flag
+    EXPECT_EQ(Piece(Line("KDTV3 PTADR", {"102"}), 8), ".121"); // temporary address
+    EXPECT_EQ(Piece(Line("KDTV3 PTADR", {"103"}), 7), "1");    // bad-address flag
 
     EXPECT_EQ(Line("KDTV3 PTFONE", {"100"}), "217-555-0142^217-555-0199");
 }
@@ -181,13 +183,14 @@ TEST_F(StartupReadsTest, RecordTopOfTheEnrolledPatient) {
     EXPECT_EQ(top[2], "A Fib=I48.91");
     const auto next = ParseClientDate(top[3].substr(0, top[3].find(' ')));
     ASSERT_TRUE(next.has_value()) << top[3];
-    EXPECT_GT(DaysBetween(LocalDate(std::chrono::system_clock::now()), next->Date), 0) << "next draw after today";
+    EXPECT_GT(DaysBetween(LocalDate(std::chrono::system_clock::now()), next->Date), 0)
+        << "next draw after today";
     EXPECT_EQ(top[5], "Indefinite");
     EXPECT_EQ(top[7], "Y");
     EXPECT_EQ(top[9], "0");
     EXPECT_EQ(top[10], "2");
     EXPECT_EQ(top[12], "");
-    EXPECT_EQ(top[18], "0");  // not locked
+    EXPECT_EQ(top[18], "0"); // not locked
     EXPECT_EQ(Piece(lines[0], 2), "Takes warfarin with supper at 5 PM.");
     EXPECT_EQ(Piece(lines[1], 2), "History of GI bleed (2015).");
     EXPECT_EQ(Piece(lines[5], 1), "0");
@@ -198,8 +201,8 @@ TEST_F(StartupReadsTest, RecordTopOfTheComplexPatient) {
     ASSERT_EQ(lines.size(), 6u);
     const auto top = SplitPieces(lines[3]);
     EXPECT_EQ(top[9], "1");
-    EXPECT_EQ(top[17], Today());  // reminder due today
-    EXPECT_EQ(top[20], "24");     // no draws on Tuesday and Thursday
+    EXPECT_EQ(top[17], Today()); // reminder due today
+    EXPECT_EQ(top[20], "24");    // no draws on Tuesday and Thursday
     EXPECT_EQ(Piece(lines[2], 2), "ANA SMITH (DAUGHTER) 217-555-0124");
     EXPECT_EQ(Piece(lines[2], 3), "JOSE SMITH (HUSBAND)");
     EXPECT_EQ(Piece(lines[4], 2), "Check creatinine before the next dose change.");
@@ -217,7 +220,7 @@ TEST_F(StartupReadsTest, RecordTopInProgressAndDischarged) {
 
 TEST_F(StartupReadsTest, PatientListForTheUnlockTool) {
     const auto lines = Lines("KDTV1 GETPT", {});
-    ASSERT_EQ(lines.size(), 4u);  // the enrolled patients
+    ASSERT_EQ(lines.size(), 4u); // the enrolled patients
     bool john = false;
     for (const auto& line : lines) {
         EXPECT_EQ(SplitPieces(line).size(), 3u);
@@ -234,4 +237,4 @@ TEST_F(StartupReadsTest, UnknownPatientIsRefusedWithAClearText) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -46,10 +46,10 @@ TEST(DatesTest, ClientDateTexts) {
         int Minutes;
     };
     const std::vector<TCase> cases = {
-        {"12/21/2025", 2025y / December / 21, -1},      {"3/4/2019", 2019y / March / 4, -1},
-        {"12/20/19", 2019y / December / 20, -1},        {"12/28/2026@9:30 AM", 2026y / December / 28, 570},
+        {"12/21/2025", 2025y / December / 21, -1},         {"3/4/2019", 2019y / March / 4, -1},
+        {"12/20/19", 2019y / December / 20, -1},           {"12/28/2026@9:30 AM", 2026y / December / 28, 570},
         {"12/28/2026@12:05 AM", 2026y / December / 28, 5}, {"12/28/2026 1:15 PM", 2026y / December / 28, 795},
-        {"12/28/2026@14:30", 2026y / December / 28, 870}, {"2026-12-28", 2026y / December / 28, -1},
+        {"12/28/2026@14:30", 2026y / December / 28, 870},  {"2026-12-28", 2026y / December / 28, -1},
         {"3261228.0930", 2026y / December / 28, 570},
     };
     for (const auto& c : cases) {
@@ -58,8 +58,8 @@ TEST(DatesTest, ClientDateTexts) {
         EXPECT_EQ(dt->Date, c.Date) << c.Text;
         EXPECT_EQ(dt->Minutes, c.Minutes) << c.Text;
     }
-    for (const char* bad : {"", "13/01/2020", "2/30/2020", "12/21", "12/21/20255", "tomorrow", "12/21/2025@25:00",
-                            "12/21/2025@13:00 PM"})
+    for (const char* bad : {"", "13/01/2020", "2/30/2020", "12/21", "12/21/20255", "tomorrow",
+                            "12/21/2025@25:00", "12/21/2025@13:00 PM"})
         EXPECT_FALSE(ParseClientDate(bad).has_value()) << bad;
 }
 
@@ -102,7 +102,7 @@ protected:
 TEST_F(StoreTest, MigrationsRunOnceAndRecordTheirVersion) {
     TDatabase db(Path);
     MigrateSchema(db);
-    MigrateSchema(db);  // a second start changes nothing
+    MigrateSchema(db); // a second start changes nothing
     EXPECT_EQ(db.QueryInt("SELECT version FROM schema_version WHERE grp = 'core'", 0),
               static_cast<std::int64_t>(CoreMigrations().size()));
     EXPECT_EQ(db.QueryText("PRAGMA journal_mode"), "wal");
@@ -122,7 +122,7 @@ TEST_F(StoreTest, TransactionRollsBackUnlessCommitted) {
     {
         TTransaction tx(db);
         db.Exec("INSERT INTO settings(key, value) VALUES('b', '2')");
-        TTransaction nested(db);  // joins the outer one
+        TTransaction nested(db); // joins the outer one
         nested.Commit();
         EXPECT_TRUE(db.InTransaction());
         tx.Commit();
@@ -148,8 +148,10 @@ protected:
         TDatabase db(Path);
         MigrateSchema(db);
         Pool = std::make_unique<TDatabasePool>(Path);
-        Table.Add("T ANYONE", [](TRpcContext&, const TRpcArgs&) { return std::string("a"); }, TAccess::Anyone);
-        Table.Add("T SIGNON", [](TRpcContext&, const TRpcArgs&) { return std::string("s"); }, TAccess::SignOn);
+        Table.Add(
+            "T ANYONE", [](TRpcContext&, const TRpcArgs&) { return std::string("a"); }, TAccess::Anyone);
+        Table.Add(
+            "T SIGNON", [](TRpcContext&, const TRpcArgs&) { return std::string("s"); }, TAccess::SignOn);
         Table.Add("T APP", [](TRpcContext&, const TRpcArgs& args) { return "c:" + args.Literal(0); });
         Table.Add(
             "T WRITE",
@@ -234,4 +236,4 @@ TEST(ArgsTest, ListsReadTheEmptyStandInBack) {
     EXPECT_TRUE(args.List(0).empty());
 }
 
-}  // namespace
+} // namespace

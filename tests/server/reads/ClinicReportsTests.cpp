@@ -6,7 +6,8 @@
 namespace {
 
 bool AnyLineHas(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 class ClinicReportsTest : public TReadsTest {
@@ -17,7 +18,7 @@ protected:
         AddPatient(1, "ALPHA,IN GOAL", "111111111");
         Enrol(1, "1;1", "2.0-3.0", 0, DaysFromToday(3));
         AddEntry(1, TEntry(40, "4.5"));
-        AddEntry(1, TEntry(5, "2.5"));  // the last visit counts, not the earlier one
+        AddEntry(1, TEntry(5, "2.5")); // the last visit counts, not the earlier one
         AddPatient(2, "BRAVO,HIGH", "222222222");
         Enrol(2, "1;1", "2.0-3.0", 1, DaysFromToday(3));
         AddEntry(2, TEntry(10, "4.1"));
@@ -34,7 +35,7 @@ protected:
         Enrol(6, "1;1", "2.0-3.0", 0, DaysFromToday(20));
         AddEntry(6, TEntry(7, "").WithTiming("3"));
         AddAppointment(6, 10);
-        AddAppointment(1, 3);  // the same day as the record top's next draw: counted once
+        AddAppointment(1, 3); // the same day as the record top's next draw: counted once
         AddPatient(7, "GOLF,NEVER SEEN", "777777777");
         Enrol(7, "1;1");
     }
@@ -43,7 +44,7 @@ protected:
 TEST_F(ClinicReportsTest, PercentInGoalAtLastVisitListsThoseNotInGoal) {
     const auto lines = Call("KDTV2 ALLGOAL", {"30", "1"}).Lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "50");  // ALPHA in goal, BRAVO not
+    EXPECT_EQ(lines[0], "50"); // ALPHA in goal, BRAVO not
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_TRUE(AnyLineHas(lines, "BRAVO,HIGH"));
     EXPECT_TRUE(AnyLineHas(lines, "2222"));
@@ -105,4 +106,4 @@ TEST_F(ClinicReportsTest, BadDayCountsAndClinicsAreRefused) {
     EXPECT_FALSE(Call("KDTV2 PTAPPT", {"1;1"}).Refused);
 }
 
-}  // namespace
+} // namespace

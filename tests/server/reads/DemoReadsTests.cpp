@@ -79,8 +79,9 @@ TEST_F(DemoReadsTest, FlowsheetOfEveryDemoPatientWalksCleanly) {
     // John Doe's history holds complications; outside results carry their laboratory's phone and fax.
     const auto john = Headers(Lines("KDTV1 FLOWTT", {"100"}));
     EXPECT_TRUE(std::any_of(john.begin(), john.end(), [](const THeader& h) { return h.Complications > 0; }));
-    EXPECT_TRUE(std::any_of(john.begin(), john.end(),
-                            [](const THeader& h) { return Piece(h.Line, 4) == "QUEST DIAGNOSTICS|217-555-0300|217-555-0301"; }));
+    EXPECT_TRUE(std::any_of(john.begin(), john.end(), [](const THeader& h) {
+        return Piece(h.Line, 4) == "QUEST DIAGNOSTICS|217-555-0300|217-555-0301";
+    }));
     // Robert Brown's newest entry is the one left in progress, at an outside laboratory.
     const auto robert = Headers(Lines("KDTV1 FLOWTT", {"103"}));
     EXPECT_EQ(Piece(Piece(robert.back().Line, 4), 1, '|'), "LABCORP");
@@ -104,7 +105,8 @@ TEST_F(DemoReadsTest, PercentInGoalMatchesTheFlowsheet) {
             ++inGoal;
     }
     ASSERT_GT(counted, 0);
-    const std::string expected = std::to_string(std::lround(100.0 * inGoal / counted)) + "^" + std::to_string(counted);
+    const std::string expected =
+        std::to_string(std::lround(100.0 * inGoal / counted)) + "^" + std::to_string(counted);
     EXPECT_EQ(Lines("KDTV1 PCGOAL", {"100", "1"}), std::vector<std::string>{expected});
     EXPECT_EQ(Lines("KDTV1 PCGOAL", {"100", ""}), std::vector<std::string>{expected});
     // Every visit of the complex patient was complex: the stable figure counts none of them.
@@ -135,9 +137,11 @@ TEST_F(DemoReadsTest, ShowRateOutsideInrsAndConditions) {
     EXPECT_EQ(expected, 2);
     const auto outside = Lines("KDTV1 OUTINR", {list});
     ASSERT_EQ(outside.size(), 2u);
-    EXPECT_LT(std::stod(Piece(outside[0], 2)), std::stod(Piece(outside[1], 2))) << "the last line is the newest";
+    EXPECT_LT(std::stod(Piece(outside[0], 2)), std::stod(Piece(outside[1], 2)))
+        << "the last line is the newest";
 
-    EXPECT_EQ(Lines("KDWVQE SCSEL", {"100", "3261221.1", "23"}), std::vector<std::string>{"1^0;1^0;0^0;0^0;0^0;0^0;0^0;0^0"});
+    EXPECT_EQ(Lines("KDWVQE SCSEL", {"100", "3261221.1", "23"}),
+              std::vector<std::string>{"1^0;1^0;0^0;0^0;0^0;0^0;0^0;0^0"});
     EXPECT_EQ(Lines("KDWVQE SCDIS", {"100"}).at(0), "Service Connected: 30%");
 }
 
@@ -146,8 +150,10 @@ TEST_F(DemoReadsTest, ClinicReportsCosignersConsultsAndLexicon) {
     EXPECT_FALSE(Lines("KDTV2 PTAPPT", {"101"}).empty());
     Lines("KDTV2 NOACT", {"30", "101"});
     EXPECT_EQ(Lines("NTQ REQUIRES COSIGNATURE", {"1", "0", "11"}), std::vector<std::string>{"1"});
-    EXPECT_EQ(Lines("KDWTPP GETCOS", {"PR", "1", ""}).size(), 0u) << "the provider never co-signs for herself";
-    EXPECT_EQ(Piece(Lines("KDTVX CONSULT", {"101", ""}).at(0), 5), "Start warfarin for new atrial fibrillation");
+    EXPECT_EQ(Lines("KDWTPP GETCOS", {"PR", "1", ""}).size(), 0u)
+        << "the provider never co-signs for herself";
+    EXPECT_EQ(Piece(Lines("KDTVX CONSULT", {"101", ""}).at(0), 5),
+              "Start warfarin for new atrial fibrillation");
     EXPECT_GT(*WholeNumber(Lines("KDWLEX GETFREQ", {"atrial"}).at(0)), 0);
     EXPECT_EQ(Lines("KDWLEX GETI10DX", {"I48", "3261221"}).size(), 9u);
 }
@@ -161,4 +167,4 @@ TEST_F(DemoReadsTest, RefusedBeforeTheApplicationContext) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,14 @@ protected:
         AddPatient(102, "POE,EDGAR");
     }
     void AddCondition(std::int64_t patient, const std::string& name, int applies, int yes) {
-        TStatement st = Db().Prepare(
-            "INSERT INTO patient_conditions(patient_id, condition, applies, default_answer) VALUES(?, ?, ?, ?)");
+        TStatement st = Db().Prepare("INSERT INTO patient_conditions(patient_id, condition, applies, "
+                                     "default_answer) VALUES(?, ?, ?, ?)");
         st.Bind(1, patient).Bind(2, name).Bind(3, applies).Bind(4, yes);
         st.Run();
     }
     void ServiceConnect(std::int64_t patient, int percent) {
-        TStatement st = Db().Prepare("INSERT INTO service_connection(patient_id, connected, percent) VALUES(?, 1, ?)");
+        TStatement st =
+            Db().Prepare("INSERT INTO service_connection(patient_id, connected, percent) VALUES(?, 1, ?)");
         st.Bind(1, patient).Bind(2, percent);
         st.Run();
     }
@@ -28,7 +29,7 @@ TEST_F(EncounterReadsTest, ConditionQuestionsComeInTheirFixedOrder) {
     AddCondition(100, "SC", 1, 0);
     AddCondition(100, "SWAC", 1, 0);
     AddCondition(100, "CV", 1, 1);
-    AddCondition(100, "SHD", 0, 1);  // does not apply: its default is not offered either
+    AddCondition(100, "SHD", 0, 1); // does not apply: its default is not offered either
     EXPECT_EQ(Call("KDWVQE SCSEL", {"100", "3260310.1", "23"}).Text, "1^0;0^0;0^0;1^0;0^0;0^0;1^1;0^0");
     EXPECT_EQ(Call("KDWVQE SCSEL", {"101", "3260310", "23"}).Text, "0^0;0^0;0^0;0^0;0^0;0^0;0^0;0^0");
     // A service-connected patient is asked the service connection question.
@@ -38,13 +39,13 @@ TEST_F(EncounterReadsTest, ConditionQuestionsComeInTheirFixedOrder) {
 
 TEST_F(EncounterReadsTest, ServiceConnectionText) {
     ServiceConnect(100, 30);
-    TStatement st = Db().Prepare(
-        "INSERT INTO rated_disabilities(patient_id, line_no, name, percent, connected) VALUES(100, 1, 'HYPERTENSION', 10, 1), "
-        "(100, 2, 'TINNITUS', 0, 0)");
+    TStatement st = Db().Prepare("INSERT INTO rated_disabilities(patient_id, line_no, name, percent, "
+                                 "connected) VALUES(100, 1, 'HYPERTENSION', 10, 1), "
+                                 "(100, 2, 'TINNITUS', 0, 0)");
     st.Run();
     EXPECT_EQ(Call("KDWVQE SCDIS", {"100"}).Lines(),
-              (std::vector<std::string>{"Service Connected: 30%", "Rated Disabilities:", "   HYPERTENSION (10% SC)",
-                                        "   TINNITUS (0% NSC)"}));
+              (std::vector<std::string>{"Service Connected: 30%", "Rated Disabilities:",
+                                        "   HYPERTENSION (10% SC)", "   TINNITUS (0% NSC)"}));
     EXPECT_EQ(Call("KDWVQE SCDIS", {"101"}).Lines(),
               (std::vector<std::string>{"Service Connected: NO", "Rated Disabilities: NONE STATED"}));
     EXPECT_TRUE(Call("KDWVQE SCDIS", {"55"}).Refused);
@@ -83,8 +84,10 @@ TEST_F(CosignerTest, DefaultCosignerAndTheListToChooseFrom) {
     EXPECT_EQ(Call("KDWTPP GETDCOS").Text, "10^PROVIDER,PAULA");
     // Active providers (by flag or key) from the start text on, never the caller himself.
     EXPECT_EQ(Ids(Call("KDWTPP GETCOS", {"PR", "1", ""}).Lines()), (std::vector<std::string>{"10", "13"}));
-    EXPECT_EQ(Call("KDWTPP GETCOS", {"PROVIDER,PAULA", "1", ""}).Lines().front(), "10^PROVIDER,PAULA^PHYSICIAN");
-    EXPECT_EQ(Ids(Call("KDWTPP GETCOS", {"", "1", ""}).Lines()), (std::vector<std::string>{"15", "10", "13"}));
+    EXPECT_EQ(Call("KDWTPP GETCOS", {"PROVIDER,PAULA", "1", ""}).Lines().front(),
+              "10^PROVIDER,PAULA^PHYSICIAN");
+    EXPECT_EQ(Ids(Call("KDWTPP GETCOS", {"", "1", ""}).Lines()),
+              (std::vector<std::string>{"15", "10", "13"}));
     EXPECT_EQ(Ids(Call("KDWTPP GETCOS", {"PR", "-1", ""}).Lines()), (std::vector<std::string>{"15"}));
     ActAs(10);
     EXPECT_EQ(Call("KDWTPP GETDCOS").Text, "");
@@ -92,12 +95,11 @@ TEST_F(CosignerTest, DefaultCosignerAndTheListToChooseFrom) {
 }
 
 TEST_F(EncounterReadsTest, PendingConsultsOfThePatient) {
-    Db().Exec(
-        "INSERT INTO consults(id, patient_id, service, title, requested_at, status) VALUES "
-        "(7, 100, 'ANTICOAGULATION', 'WARFARIN MANAGEMENT', '2026-03-01 10:00', 'pending'), "
-        "(8, 100, 'ANTICOAGULATION', 'RESTART', '2026-03-02', 'complete'), "
-        "(9, 100, 'CARDIOLOGY', 'AF REVIEW', '2026-03-03', 'pending'), "
-        "(10, 101, 'ANTICOAGULATION', 'OTHER PATIENT', '2026-03-03', 'pending')");
+    Db().Exec("INSERT INTO consults(id, patient_id, service, title, requested_at, status) VALUES "
+              "(7, 100, 'ANTICOAGULATION', 'WARFARIN MANAGEMENT', '2026-03-01 10:00', 'pending'), "
+              "(8, 100, 'ANTICOAGULATION', 'RESTART', '2026-03-02', 'complete'), "
+              "(9, 100, 'CARDIOLOGY', 'AF REVIEW', '2026-03-03', 'pending'), "
+              "(10, 101, 'ANTICOAGULATION', 'OTHER PATIENT', '2026-03-03', 'pending')");
     const auto all = Call("KDTVX CONSULT", {"100", ""}).Lines();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], "7^7^03/01/2026^ANTICOAGULATION^WARFARIN MANAGEMENT");
@@ -106,4 +108,4 @@ TEST_F(EncounterReadsTest, PendingConsultsOfThePatient) {
     EXPECT_EQ(Call("KDTVX CONSULT", {"102", ""}).Text, "0");
 }
 
-}  // namespace
+} // namespace

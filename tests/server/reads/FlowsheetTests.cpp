@@ -22,7 +22,8 @@ std::vector<TGroup> WalkFlowsheet(const std::vector<std::string>& lines) {
         const std::string counts = PieceOf(PieceOf(g.Header, 1), 1, '|');
         const int n = std::stoi(PieceOf(counts, 1, ','));
         const int c = std::stoi(PieceOf(counts, 2, ','));
-        EXPECT_LE(at + static_cast<std::size_t>(n + c), lines.size()) << "counts run past the reply: " << g.Header;
+        EXPECT_LE(at + static_cast<std::size_t>(n + c), lines.size())
+            << "counts run past the reply: " << g.Header;
         for (int i = 0; i < n && at < lines.size(); ++i)
             g.Comments.push_back(lines[at++]);
         for (int i = 0; i < c && at < lines.size(); ++i)
@@ -72,10 +73,11 @@ TEST_F(FlowsheetTest, GroupsCarryCountsThatMatchTheirLinesOldestEntryFirst) {
     EXPECT_EQ(PieceOf(h, 8), "phone");
     EXPECT_EQ(PieceOf(h, 10), "PROVIDER,PAULA");
     EXPECT_EQ(PieceOf(h, 13), "2");
-    EXPECT_EQ(groups[1].Comments, (std::vector<std::string>{"Held two doses", "Next draw: 03/03/2026 -PAULA"}));
+    EXPECT_EQ(groups[1].Comments,
+              (std::vector<std::string>{"Held two doses", "Next draw: 03/03/2026 -PAULA"}));
     EXPECT_EQ(groups[1].Complications,
-              (std::vector<std::string>{"Complication date: " + ShortDate(AddDays(Today(), -15)), "Major bleed: Death",
-                                        "Minor Bleed", "Comment: fell at home"}));
+              (std::vector<std::string>{"Complication date: " + ShortDate(AddDays(Today(), -15)),
+                                        "Major bleed: Death", "Minor Bleed", "Comment: fell at home"}));
 
     // The clinic's own laboratory travels as its name alone: the client compares the whole piece.
     EXPECT_EQ(PieceOf(groups[0].Header, 4), "KWMC");
@@ -120,4 +122,4 @@ TEST_F(FlowsheetTest, OutsideInrsComeOldestFirstOnTheChartScale) {
     EXPECT_EQ(Call("KDTV1 OUTINR", {"^"}).Text, "");
 }
 
-}  // namespace
+} // namespace

@@ -28,12 +28,18 @@ protected:
 TEST_F(LexiconTest, ShippedFileHoldsUniqueIcd10CodesGroupsAndConcepts) {
     const auto count = [&](const char* sql) { return Db().QueryInt(sql, 0); };
     EXPECT_GE(count("SELECT COUNT(*) FROM lexicon WHERE code_system = 'ICD-10-CM' AND is_group = 0"), 300);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT code FROM lexicon WHERE code_system = 'ICD-10-CM' AND is_group = 0 "
-                    "GROUP BY code HAVING COUNT(*) > 1)"),
-              0);
-    EXPECT_GE(count("SELECT COUNT(*) FROM lexicon WHERE is_group = 1 AND id IN (SELECT parent_id FROM lexicon)"), 10);
-    EXPECT_GE(count("SELECT COUNT(*) FROM lexicon WHERE code_system = 'SNOMED CT' AND target_code <> ''"), 10);
-    for (const char* code : {"I48.91", "I82.401", "I26.99", "Z95.2", "Z95.4", "Z79.01", "G45.9", "D68.51", "R58"})
+    EXPECT_EQ(
+        count(
+            "SELECT COUNT(*) FROM (SELECT code FROM lexicon WHERE code_system = 'ICD-10-CM' AND is_group = 0 "
+            "GROUP BY code HAVING COUNT(*) > 1)"),
+        0);
+    EXPECT_GE(
+        count("SELECT COUNT(*) FROM lexicon WHERE is_group = 1 AND id IN (SELECT parent_id FROM lexicon)"),
+        10);
+    EXPECT_GE(count("SELECT COUNT(*) FROM lexicon WHERE code_system = 'SNOMED CT' AND target_code <> ''"),
+              10);
+    for (const char* code :
+         {"I48.91", "I82.401", "I26.99", "Z95.2", "Z95.4", "Z79.01", "G45.9", "D68.51", "R58"})
         EXPECT_FALSE(Db().QueryText("SELECT text FROM lexicon WHERE code = ?", code).empty()) << code;
 }
 
@@ -107,21 +113,24 @@ TEST_F(LexiconTest, ClinicalTermsAreSnomedConceptsWithTheirTargets) {
     ASSERT_FALSE(lines.empty());
     for (const auto& l : lines)
         EXPECT_EQ(PieceOf(l, 3), "SNOMED CT") << l;
-    const auto af = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return PieceOf(l, 4) == "49436004"; });
+    const auto af = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return PieceOf(l, 4) == "49436004"; });
     ASSERT_NE(af, lines.end());
     EXPECT_EQ(af->substr(af->find('^')), "^Atrial fibrillation^SNOMED CT^49436004^^I48.91^^^");
     // By concept number, and by the diagnosis code a concept maps to.
     EXPECT_EQ(Codes(Search("4943", "0")), (std::set<std::string>{"49436004"}));
     EXPECT_TRUE(Codes(Search("I48.9", "0")).count("5370000"));
     // The code a term stands for: a concept's target, a diagnosis its own code.
-    EXPECT_EQ(Call("KDWVQE LEXCODE", {PieceOf(*af, 1), "ICD", "3260310"}).Text, "I48.91^Atrial fibrillation^ICD-10-CM");
+    EXPECT_EQ(Call("KDWVQE LEXCODE", {PieceOf(*af, 1), "ICD", "3260310"}).Text,
+              "I48.91^Atrial fibrillation^ICD-10-CM");
     EXPECT_EQ(PieceOf(Call("KDWVQE LEXCODE", {"999999", "ICD", ""}).Text, 1), "-1");
     EXPECT_EQ(PieceOf(Call("KDWVQE LEXCODE", {"abc", "ICD", ""}).Text, 1), "-1");
 }
 
 TEST_F(LexiconTest, NoMatchTooShortWildcardsAndOtherApplications) {
     const std::vector<std::string> noMatch{"-1^No matches found."};
-    for (const std::string text : {"zzzzqq", "a", " ", "", "%", "%%", "_", "I9%", "'; DROP TABLE lexicon; --"})
+    for (const std::string text :
+         {"zzzzqq", "a", " ", "", "%", "%%", "_", "I9%", "'; DROP TABLE lexicon; --"})
         EXPECT_EQ(Search(text), noMatch) << "'" << text << "'";
     EXPECT_EQ(Call("KDWLEX GETFREQ", {"a"}).Text, "0");
     EXPECT_EQ(Call("KDWLEX GETFREQ", {"%"}).Text, "0");
@@ -133,7 +142,8 @@ TEST_F(LexiconTest, NoMatchTooShortWildcardsAndOtherApplications) {
 TEST_F(LexiconTest, MatchCountCoversBothScopes) {
     const auto diagnoses = Search("heart failure", "1");
     const auto concepts = Search("heart failure", "0");
-    EXPECT_EQ(Call("KDWLEX GETFREQ", {"heart failure"}).Text, std::to_string(diagnoses.size() + concepts.size()));
+    EXPECT_EQ(Call("KDWLEX GETFREQ", {"heart failure"}).Text,
+              std::to_string(diagnoses.size() + concepts.size()));
 }
 
-}  // namespace
+} // namespace

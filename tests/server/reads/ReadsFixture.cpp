@@ -24,7 +24,7 @@ TTimePoint PinnedNoon() {
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> SplitReplyLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -97,10 +97,10 @@ void TReadsTest::AddPatient(std::int64_t id, const std::string& name, const std:
     st.Run();
 }
 
-void TReadsTest::Enrol(std::int64_t patient, const std::string& clinic, const std::string& goal, int complexity,
-                       const std::string& nextDraw) {
-    TStatement st = Db().Prepare(
-        "INSERT INTO record_tops(patient_id, goal, complexity, next_draw, clinic_id, stop_date) VALUES(?, ?, ?, ?, ?, ?)");
+void TReadsTest::Enrol(std::int64_t patient, const std::string& clinic, const std::string& goal,
+                       int complexity, const std::string& nextDraw) {
+    TStatement st = Db().Prepare("INSERT INTO record_tops(patient_id, goal, complexity, next_draw, "
+                                 "clinic_id, stop_date) VALUES(?, ?, ?, ?, ?, ?)");
     st.Bind(1, patient).Bind(2, goal).Bind(3, complexity).Bind(4, nextDraw).Bind(5, clinic);
     st.Bind(6, complexity == 2 ? "Inactive" : "Indefinite");
     st.Run();
@@ -109,14 +109,16 @@ void TReadsTest::Enrol(std::int64_t patient, const std::string& clinic, const st
 std::int64_t TReadsTest::AddEntry(std::int64_t patient, const TEntry& e) {
     TStatement st = Db().Prepare(
         "INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, lab_location, lab_phone, lab_fax, "
-        "pill_strength, weekly_dose, schedule, notice, entered_by, goal, complexity, timing_code, created_at) "
+        "pill_strength, weekly_dose, schedule, notice, entered_by, goal, complexity, timing_code, "
+        "created_at) "
         "VALUES(?, ?, ?, ?, ?, ?, '5', '35', '5|5|5|5|5|5|5', 'phone', 10, ?, ?, ?, ?)");
     const std::string date = DaysFromToday(-e.DaysAgo);
     st.Bind(1, patient).Bind(2, date).Bind(3, e.Inr).Bind(4, e.Location).Bind(5, e.Phone).Bind(6, e.Fax);
     st.Bind(7, e.Goal).Bind(8, e.Complexity).Bind(9, e.Timing).Bind(10, date + " 09:00");
     st.Run();
     const std::int64_t id = Db().LastInsertId();
-    TStatement line = Db().Prepare("INSERT INTO flowsheet_comment_lines(entry_id, line_no, text) VALUES(?, ?, ?)");
+    TStatement line =
+        Db().Prepare("INSERT INTO flowsheet_comment_lines(entry_id, line_no, text) VALUES(?, ?, ?)");
     for (std::size_t i = 0; i < e.Comments.size(); ++i) {
         line.Reset();
         line.Bind(1, id).Bind(2, static_cast<std::int64_t>(i + 1)).Bind(3, e.Comments[i]);
@@ -127,8 +129,8 @@ std::int64_t TReadsTest::AddEntry(std::int64_t patient, const TEntry& e) {
 
 void TReadsTest::AddComplication(std::int64_t patient, std::int64_t entry, const std::string& eventDate,
                                  const std::string& description) {
-    TStatement st = Db().Prepare(
-        "INSERT INTO complications(patient_id, entry_id, code, event_date, description) VALUES(?, ?, 1, ?, ?)");
+    TStatement st = Db().Prepare("INSERT INTO complications(patient_id, entry_id, code, event_date, "
+                                 "description) VALUES(?, ?, 1, ?, ?)");
     st.Bind(1, patient).Bind(2, entry).Bind(3, eventDate).Bind(4, description);
     st.Run();
 }

@@ -31,7 +31,7 @@ protected:
 
     // The pinned today and dates relative to it.
     static std::chrono::year_month_day Today();
-    static std::string DaysFromToday(int days);  // ISO date
+    static std::string DaysFromToday(int days); // ISO date
 
     void AddUser(std::int64_t id, const std::string& name, bool provider = true);
     void AddClinic(const std::string& id, std::int64_t number, const std::string& name);
@@ -42,13 +42,34 @@ protected:
 
     struct TEntry {
         TEntry(int daysAgo, std::string inr) : DaysAgo(daysAgo), Inr(std::move(inr)) {}
-        TEntry& WithGoal(std::string v) { Goal = std::move(v); return *this; }
-        TEntry& WithComplexity(int v) { Complexity = v; return *this; }
-        TEntry& WithLocation(std::string v) { Location = std::move(v); return *this; }
-        TEntry& WithPhone(std::string v) { Phone = std::move(v); return *this; }
-        TEntry& WithFax(std::string v) { Fax = std::move(v); return *this; }
-        TEntry& WithComments(std::vector<std::string> v) { Comments = std::move(v); return *this; }
-        TEntry& WithTiming(std::string v) { Timing = std::move(v); return *this; }
+        TEntry& WithGoal(std::string v) {
+            Goal = std::move(v);
+            return *this;
+        }
+        TEntry& WithComplexity(int v) {
+            Complexity = v;
+            return *this;
+        }
+        TEntry& WithLocation(std::string v) {
+            Location = std::move(v);
+            return *this;
+        }
+        TEntry& WithPhone(std::string v) {
+            Phone = std::move(v);
+            return *this;
+        }
+        TEntry& WithFax(std::string v) {
+            Fax = std::move(v);
+            return *this;
+        }
+        TEntry& WithComments(std::vector<std::string> v) {
+            Comments = std::move(v);
+            return *this;
+        }
+        TEntry& WithTiming(std::string v) {
+            Timing = std::move(v);
+            return *this;
+        }
 
         int DaysAgo = 0;
         std::string Inr;

@@ -15,25 +15,29 @@ TEST_F(TCompletionTest, CompletedVisitIsWhatTheNextStartFinds) {
     // Note submitted from the editor: signature checked, note created unsigned.
     ASSERT_EQ(Lines(*chart, "KDTV SIGCHECK", {"SIGN10"}).at(0), "1");
     const TWireReply created = chart->Call(
-        "NTQ CREATE RECORD", {LiteralArg(kPatient), LiteralArg("1"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
-                              ListArg({{"\"TEXT\",1,0", "Anticoagulation intake note."}}),
+        "NTQ CREATE RECORD", {LiteralArg(kPatient), LiteralArg("1"), LiteralArg(""), LiteralArg(""),
+                              LiteralArg(""), ListArg({{"\"TEXT\",1,0", "Anticoagulation intake note."}}),
                               LiteralArg("ANTICOAG LOC;3261220.12;A")});
     ASSERT_FALSE(created.IsError) << created.Text;
     const std::string note = created.Text;
 
     // "&Complete visit": orders, encounter, clearing call, record top, flowsheet entry, note.
-    EXPECT_EQ(Lines(*chart, "KDTV ORDER", {kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027@09:30"}).at(0).substr(0, 2),
+    EXPECT_EQ(Lines(*chart, "KDTV ORDER", {kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027@09:30"})
+                  .at(0)
+                  .substr(0, 2),
               "1^");
     std::vector<TWireArgument> encounter;
     for (const std::string& value :
-         {kPatient, std::string("10|ENC1|99212|I48.91|^SC~^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~"), std::string("ANTICOAG LOC"),
-          std::string("3261220.12"), std::string("A"), std::string("A Fib"), std::string("^"), std::string("^")})
+         {kPatient, std::string("10|ENC1|99212|I48.91|^SC~^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~"),
+          std::string("ANTICOAG LOC"), std::string("3261220.12"), std::string("A"), std::string("A Fib"),
+          std::string("^"), std::string("^")})
         encounter.push_back(LiteralArg(value));
     EXPECT_FALSE(chart->Call("KDTVX VQESET", std::move(encounter)).IsError);
     EXPECT_EQ(Split(Lines(*chart, "KDTV1 TERASE", {kPatient, "WARFARIN CLINIC"}).at(0))[0], "1");
     EXPECT_FALSE(chart->Call("KDTV1 ADDTOP", {TRecordTop::Typical(kEnrolled).Argument()}).IsError);
     EXPECT_FALSE(chart->Call("KDTV1 COMPTEST", {TVisitSave::Typical(kEnrolled).Argument()}).IsError);
-    EXPECT_EQ(Lines(*chart, "NTQ UPDATE RECORD", {LiteralArg(note), ListArg({{"(1205)", "ANTICOAG LOC"}, {"(1211)", "ANTICOAG LOC"}})})
+    EXPECT_EQ(Lines(*chart, "NTQ UPDATE RECORD",
+                    {LiteralArg(note), ListArg({{"(1205)", "ANTICOAG LOC"}, {"(1211)", "ANTICOAG LOC"}})})
                   .at(0),
               note);
     EXPECT_EQ(Lines(*chart, "NTQ SIGN RECORD", {note, ScrambleText("SIGN10")}).at(0), "1");
@@ -58,10 +62,11 @@ TEST_F(TCompletionTest, CompletedVisitIsWhatTheNextStartFinds) {
               "2026-12-20=kept 2027-01-05 09:30=scheduled");
 
     // Every write of the visit left its audit row under the user who made it.
-    for (const char* procedure : {"NTQ CREATE RECORD", "KDTV ORDER", "KDTVX VQESET", "KDTV1 TERASE", "KDTV1 ADDTOP",
-                                  "KDTV1 COMPTEST", "NTQ UPDATE RECORD", "NTQ SIGN RECORD", "KDTV CONCOMP"}) {
-        TStatement st = FServer.Db().Prepare(
-            "SELECT COUNT(*), MIN(user_id), MAX(user_id), MIN(at) FROM audit WHERE procedure = ? AND patient_id = ?");
+    for (const char* procedure :
+         {"NTQ CREATE RECORD", "KDTV ORDER", "KDTVX VQESET", "KDTV1 TERASE", "KDTV1 ADDTOP", "KDTV1 COMPTEST",
+          "NTQ UPDATE RECORD", "NTQ SIGN RECORD", "KDTV CONCOMP"}) {
+        TStatement st = FServer.Db().Prepare("SELECT COUNT(*), MIN(user_id), MAX(user_id), MIN(at) FROM "
+                                             "audit WHERE procedure = ? AND patient_id = ?");
         st.Bind(1, procedure).Bind(2, kEnrolled);
         ASSERT_TRUE(st.Step());
         EXPECT_EQ(st.Int(0), 1) << procedure;
@@ -71,4 +76,4 @@ TEST_F(TCompletionTest, CompletedVisitIsWhatTheNextStartFinds) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,13 @@ class TNoteTest : public TWritesTest {
 protected:
     static std::vector<TWireArgument> CreateArgs(std::int64_t patient, std::vector<TWireEntry> text,
                                                  std::string visit = "ANTICOAG LOC;3261220.12;A") {
-        return {LiteralArg(std::to_string(patient)), LiteralArg("3"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
-                ListArg(std::move(text)), LiteralArg(std::move(visit))};
+        return {LiteralArg(std::to_string(patient)),
+                LiteralArg("3"),
+                LiteralArg(""),
+                LiteralArg(""),
+                LiteralArg(""),
+                ListArg(std::move(text)),
+                LiteralArg(std::move(visit))};
     }
     static std::vector<TWireEntry> Text(const std::vector<std::string>& lines) {
         std::vector<TWireEntry> entries;
@@ -19,18 +24,22 @@ protected:
             entries.push_back({"\"TEXT\"," + std::to_string(i + 1) + ",0", lines[i]});
         return entries;
     }
-    std::string Create(TWireClient& client, const std::vector<std::string>& lines = {"Seen today.", "", "Plan: no change."}) {
+    std::string Create(TWireClient& client,
+                       const std::vector<std::string>& lines = {"Seen today.", "", "Plan: no change."}) {
         const TWireReply reply = client.Call("NTQ CREATE RECORD", CreateArgs(kEnrolled, Text(lines)));
         EXPECT_FALSE(reply.IsError) << reply.Text;
         return reply.Text;
     }
     static std::string Update(TWireClient& client, const std::string& note, std::vector<TWireEntry> fields) {
-        const TWireReply reply = client.Call("NTQ UPDATE RECORD", {LiteralArg(note), ListArg(std::move(fields))});
+        const TWireReply reply =
+            client.Call("NTQ UPDATE RECORD", {LiteralArg(note), ListArg(std::move(fields))});
         EXPECT_FALSE(reply.IsError) << reply.Text;
         return reply.Text;
     }
     static std::string Sign(TWireClient& client, const std::string& note, const std::string& code) {
-        return client.Call("NTQ SIGN RECORD", {LiteralArg(note), LiteralArg(code.empty() ? code : ScrambleText(code))}).Text;
+        return client
+            .Call("NTQ SIGN RECORD", {LiteralArg(note), LiteralArg(code.empty() ? code : ScrambleText(code))})
+            .Text;
     }
     std::string Status(const std::string& note) {
         return Query("SELECT status FROM notes WHERE id = ?", std::stoll(note));
@@ -54,7 +63,8 @@ TEST_F(TNoteTest, NoteIsCreatedUnsignedAndSignedOnlyWithTheRightCode) {
                     "ORDER BY line_no)",
                     std::stoll(note)),
               "Seen today.||Plan: no change.");
-    EXPECT_EQ(Query("SELECT author_id || ' ' || title || ' ' || visit_string FROM notes WHERE id = ?", std::stoll(note)),
+    EXPECT_EQ(Query("SELECT author_id || ' ' || title || ' ' || visit_string FROM notes WHERE id = ?",
+                    std::stoll(note)),
               "10 3 ANTICOAG LOC;3261220.12;A");
 
     EXPECT_EQ(Update(*session, note, {{"(1202)", "10"}, {"(1208)", std::to_string(kCosigner)}}), note);
@@ -75,7 +85,8 @@ TEST_F(TNoteTest, NoteIsCreatedUnsignedAndSignedOnlyWithTheRightCode) {
     EXPECT_EQ(Update(*session, note, {{"(1205)", "ELSEWHERE"}}).substr(0, 2), "0^");
     EXPECT_EQ(Lines(*session, "NTQ DELETE RECORD", {note}).at(0), "1^A signed note cannot be deleted.");
     EXPECT_EQ(Status(note), "signed");
-    for (const char* procedure : {"NTQ CREATE RECORD", "NTQ UPDATE RECORD", "NTQ SIGN RECORD", "NTQ DELETE RECORD"})
+    for (const char* procedure :
+         {"NTQ CREATE RECORD", "NTQ UPDATE RECORD", "NTQ SIGN RECORD", "NTQ DELETE RECORD"})
         EXPECT_GE(AuditRows(procedure, kEnrolled), 1) << procedure;
 }
 
@@ -83,11 +94,13 @@ TEST_F(TNoteTest, NoteBelongsToItsAuthor) {
     auto author = SignOn(kProvider);
     const std::string note = Create(*author);
     auto other = SignOn(kColleague);
-    EXPECT_EQ(Update(*other, note, {{"(1208)", std::to_string(kCosigner)}}), "0^The note belongs to another author.");
+    EXPECT_EQ(Update(*other, note, {{"(1208)", std::to_string(kCosigner)}}),
+              "0^The note belongs to another author.");
     EXPECT_EQ(Sign(*other, note, "SIGN11"), "0^The note belongs to another author.");
     EXPECT_EQ(Lines(*other, "NTQ DELETE RECORD", {note}).at(0), "1^The note belongs to another author.");
-    EXPECT_EQ(Query("SELECT status || '/' || COALESCE(cosigner_id, '') FROM notes WHERE id = ?", std::stoll(note)),
-              "unsigned/");
+    EXPECT_EQ(
+        Query("SELECT status || '/' || COALESCE(cosigner_id, '') FROM notes WHERE id = ?", std::stoll(note)),
+        "unsigned/");
 }
 
 TEST_F(TNoteTest, UnsignedNoteIsDeletedByItsAuthor) {
@@ -108,13 +121,16 @@ TEST_F(TNoteTest, UpdateRefusesUnknownCosignersAndFields) {
     EXPECT_EQ(Update(*session, note, {{"(1208)", "10"}}).substr(0, 2), "0^");
     EXPECT_EQ(Update(*session, note, {{"(1202)", "11"}}).substr(0, 2), "0^");
     EXPECT_EQ(Update(*session, "9999", {{"(1205)", "X"}}).substr(0, 2), "0^");
-    const TWireReply unknownField = session->Call("NTQ UPDATE RECORD", {LiteralArg(note), ListArg({{"(1301)", "X"}})});
+    const TWireReply unknownField =
+        session->Call("NTQ UPDATE RECORD", {LiteralArg(note), ListArg({{"(1301)", "X"}})});
     EXPECT_TRUE(unknownField.IsError);
     EXPECT_NE(unknownField.Text.find("(1301)"), std::string::npos);
     EXPECT_TRUE(session->Call("NTQ UPDATE RECORD", {LiteralArg(note), LiteralArg("")}).IsError);
-    EXPECT_EQ(Query("SELECT COALESCE(cosigner_id, '') || '/' || author_id || '/' || location FROM notes WHERE id = ?",
-                    std::stoll(note)),
-              "/10/ANTICOAG LOC");
+    EXPECT_EQ(
+        Query(
+            "SELECT COALESCE(cosigner_id, '') || '/' || author_id || '/' || location FROM notes WHERE id = ?",
+            std::stoll(note)),
+        "/10/ANTICOAG LOC");
 }
 
 TEST_F(TNoteTest, MalformedNoteIsNotCreated) {
@@ -139,4 +155,4 @@ TEST_F(TNoteTest, MalformedNoteIsNotCreated) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM notes"), 0);
 }
 
-}  // namespace
+} // namespace

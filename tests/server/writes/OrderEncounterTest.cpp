@@ -9,9 +9,11 @@ class TOrderEncounterTest : public TWritesTest {};
 
 TEST_F(TOrderEncounterTest, OrderIsStoredForTheItemAndDrawTimeOrRefusedWithItsReason) {
     auto chart = OpenChart(kProvider, kEnrolled);
-    const auto placed = Lines(*chart, "KDTV ORDER", {kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027@09:30"});
+    const auto placed =
+        Lines(*chart, "KDTV ORDER", {kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027@09:30"});
     ASSERT_EQ(placed.at(0).substr(0, 2), "1^");
-    EXPECT_EQ(Query("SELECT item_id || ' ' || due || ' ' || provider_id || ' ' || ordered_by || ' ' || location || ' ' "
+    EXPECT_EQ(Query("SELECT item_id || ' ' || due || ' ' || provider_id || ' ' || ordered_by || ' ' || "
+                    "location || ' ' "
                     "|| status FROM orders WHERE patient_id = ?",
                     kEnrolled),
               "5 2027-01-05 09:30 10 10 ANTICOAG LOC unsigned");
@@ -28,7 +30,8 @@ TEST_F(TOrderEncounterTest, OrderIsStoredForTheItemAndDrawTimeOrRefusedWithItsRe
         {"date not a date", "10", kCbcItem, "next week", "not a date"},
     };
     for (const auto& r : refusals) {
-        const auto reply = Lines(*chart, "KDTV ORDER", {kPatient, r.Provider, "ANTICOAG LOC", r.Item, r.Date});
+        const auto reply =
+            Lines(*chart, "KDTV ORDER", {kPatient, r.Provider, "ANTICOAG LOC", r.Item, r.Date});
         ASSERT_FALSE(reply.empty()) << r.Name;
         EXPECT_EQ(reply[0].substr(0, 2), "0^") << r.Name;
         EXPECT_NE(reply[0].find(r.Reason), std::string::npos) << r.Name << ": " << reply[0];
@@ -39,10 +42,11 @@ TEST_F(TOrderEncounterTest, OrderIsStoredForTheItemAndDrawTimeOrRefusedWithItsRe
     // A user who may not order alone orders under the provider chosen for him.
     chart->Call("KDTV1 UNLOCK", {kPatient});
     auto colleague = OpenChart(kColleague, kEnrolled);
-    EXPECT_EQ(Lines(*colleague, "KDTV ORDER", {kPatient, std::to_string(kCosigner), "LOC", kCbcItem, "01/05/2027"})
-                  .at(0)
-                  .substr(0, 2),
-              "1^");
+    EXPECT_EQ(
+        Lines(*colleague, "KDTV ORDER", {kPatient, std::to_string(kCosigner), "LOC", kCbcItem, "01/05/2027"})
+            .at(0)
+            .substr(0, 2),
+        "1^");
     EXPECT_EQ(Query("SELECT ordered_by || '/' || provider_id FROM orders WHERE item_id = 6"), "11/12");
 }
 
@@ -50,13 +54,15 @@ TEST_F(TOrderEncounterTest, CompletedConsultIsNoLongerPending) {
     auto chart = OpenChart(kProvider, kEnrolled);
     EXPECT_EQ(Split(Lines(*chart, "KDTVX CONSULT", {kPatient, ""}).at(0)).at(1), std::to_string(kConsult));
     const std::string note =
-        chart->Call("NTQ CREATE RECORD", {LiteralArg(kPatient), LiteralArg("1"), LiteralArg(""), LiteralArg(""),
-                                          LiteralArg(""), ListArg({{"\"TEXT\",1,0", "Intake."}}),
-                                          LiteralArg("LOC;3261220.12;A")})
+        chart
+            ->Call("NTQ CREATE RECORD",
+                   {LiteralArg(kPatient), LiteralArg("1"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
+                    ListArg({{"\"TEXT\",1,0", "Intake."}}), LiteralArg("LOC;3261220.12;A")})
             .Text;
     auto colleague = SignOn(kColleague);
-    EXPECT_EQ(Lines(*colleague, "KDTV CONCOMP", {std::to_string(kConsult), note, std::to_string(kColleague)}).at(0),
-              "0^The note belongs to another author.");
+    EXPECT_EQ(
+        Lines(*colleague, "KDTV CONCOMP", {std::to_string(kConsult), note, std::to_string(kColleague)}).at(0),
+        "0^The note belongs to another author.");
     EXPECT_EQ(Lines(*chart, "KDTV CONCOMP", {"77", note, "10"}).at(0).substr(0, 2), "0^");
     EXPECT_TRUE(chart->Call("KDTV CONCOMP", {std::to_string(kConsult), note, "11"}).IsError);
 
@@ -70,8 +76,14 @@ TEST_F(TOrderEncounterTest, CompletedConsultIsNoLongerPending) {
 }
 
 std::vector<std::string> Encounter(std::string visit, std::string when = "3261220.12") {
-    return {kPatient, std::move(visit), "ANTICOAG LOC", std::move(when), "T", "A Fib",
-            "Z79.01^Long term use of anticoagulants", "Z95.2^Presence of prosthetic heart valve"};
+    return {kPatient,
+            std::move(visit),
+            "ANTICOAG LOC",
+            std::move(when),
+            "T",
+            "A Fib",
+            "Z79.01^Long term use of anticoagulants",
+            "Z95.2^Presence of prosthetic heart valve"};
 }
 
 TEST_F(TOrderEncounterTest, EncounterKeepsProviderCosignerVisitAndConditions) {
@@ -84,11 +96,21 @@ TEST_F(TOrderEncounterTest, EncounterKeepsProviderCosignerVisitAndConditions) {
     ASSERT_FALSE(reply.IsError) << reply.Text;
     TStatement st = FServer.Db().Prepare(
         "SELECT provider_id, cosigner_id, encounter_code, visit_type, indication_code, conditions, location, "
-        "visit_datetime, category, indication_text, auto_primary, auto_secondary FROM encounters WHERE patient_id = ?");
+        "visit_datetime, category, indication_text, auto_primary, auto_secondary FROM encounters WHERE "
+        "patient_id = ?");
     st.Bind(1, kEnrolled);
     ASSERT_TRUE(st.Step());
-    const std::vector<std::string> expected = {"10", "12", "ENC1", "99213", "I48.91", conditions, "ANTICOAG LOC",
-                                               "3261220.12", "T", "A Fib", "Z79.01^Long term use of anticoagulants",
+    const std::vector<std::string> expected = {"10",
+                                               "12",
+                                               "ENC1",
+                                               "99213",
+                                               "I48.91",
+                                               conditions,
+                                               "ANTICOAG LOC",
+                                               "3261220.12",
+                                               "T",
+                                               "A Fib",
+                                               "Z79.01^Long term use of anticoagulants",
                                                "Z95.2^Presence of prosthetic heart valve"};
     for (int column = 0; column < static_cast<int>(expected.size()); ++column)
         EXPECT_EQ(st.Text(column), expected[static_cast<std::size_t>(column)]) << "column " << column;
@@ -116,7 +138,8 @@ TEST_F(TOrderEncounterTest, MalformedEncounterIsRefusedAndNothingStored) {
         {"provider not the caller", Encounter("12~11|ENC1|99213|I48.91|" + conditions), "provider"},
         {"unknown co-signer", Encounter("999~10|ENC1|99213|I48.91|" + conditions), "co-signer"},
         {"condition answer 2", Encounter("10|ENC1|99213|I48.91|^SC~2^AO~"), "condition answer"},
-        {"visit time not a date", Encounter("10|ENC1|99213|I48.91|" + conditions, "today"), "visit date/time"},
+        {"visit time not a date", Encounter("10|ENC1|99213|I48.91|" + conditions, "today"),
+         "visit date/time"},
     };
     for (const auto& c : cases) {
         std::vector<TWireArgument> args;
@@ -136,4 +159,4 @@ TEST_F(TOrderEncounterTest, MalformedEncounterIsRefusedAndNothingStored) {
     EXPECT_TRUE(other->Call("KDTVX VQESET", std::move(args)).IsError);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ const std::string kVisit = "3261220.12";
 
 struct TRecordTopLoad {
     std::vector<std::string> Lines;
-    std::vector<std::string> Top;  // line 4 as pieces
+    std::vector<std::string> Top; // line 4 as pieces
     std::string Piece(std::size_t n) const { return n <= Top.size() ? Top[n - 1] : std::string(); }
 };
 
@@ -32,11 +32,21 @@ TEST_F(TRecordTopTest, SavedRecordTopIsWhatTheNextStartLoads) {
 
     auto nextStart = SignOn(kColleague);
     const TRecordTopLoad load = Load(*nextStart, kEnrolled);
-    const std::vector<std::pair<std::size_t, std::string>> expected = {
-        {2, "2.5-3.5"},   {3, "Valve-Mech=Z95.2"}, {4, "01/05/2027 9:30 AM"}, {5, "11/01/2026"},
-        {6, "Indefinite"}, {7, "lifelong"},        {8, "Y"},                  {9, "11/08/2026"},
-        {10, "1"},        {11, "2"},               {12, "1"},                 {13, ""},
-        {14, "1"},        {18, "01/02/2027"},      {21, "35"}};
+    const std::vector<std::pair<std::size_t, std::string>> expected = {{2, "2.5-3.5"},
+                                                                       {3, "Valve-Mech=Z95.2"},
+                                                                       {4, "01/05/2027 9:30 AM"},
+                                                                       {5, "11/01/2026"},
+                                                                       {6, "Indefinite"},
+                                                                       {7, "lifelong"},
+                                                                       {8, "Y"},
+                                                                       {9, "11/08/2026"},
+                                                                       {10, "1"},
+                                                                       {11, "2"},
+                                                                       {12, "1"},
+                                                                       {13, ""},
+                                                                       {14, "1"},
+                                                                       {18, "01/02/2027"},
+                                                                       {21, "35"}};
     for (const auto& [piece, value] : expected)
         EXPECT_EQ(load.Piece(piece), value) << "record-top piece " << piece;
     EXPECT_EQ(load.Lines[0], "^Call daughter first^Uses a pill box");
@@ -46,8 +56,8 @@ TEST_F(TRecordTopTest, SavedRecordTopIsWhatTheNextStartLoads) {
     EXPECT_EQ(load.Lines[5], "1^Enoxaparin 1 mg/kg^Stop 24 h before surgery");
     EXPECT_EQ(Query("SELECT next_day_callback FROM record_tops WHERE patient_id = ?", kEnrolled), "1");
 
-    TStatement audit = FServer.Db().Prepare(
-        "SELECT user_id, session_id IS NOT NULL, at FROM audit WHERE procedure = 'KDTV1 ADDTOP' AND patient_id = ?");
+    TStatement audit = FServer.Db().Prepare("SELECT user_id, session_id IS NOT NULL, at FROM audit WHERE "
+                                            "procedure = 'KDTV1 ADDTOP' AND patient_id = ?");
     audit.Bind(1, kEnrolled);
     ASSERT_TRUE(audit.Step());
     EXPECT_EQ(audit.Int(0), kProvider);
@@ -83,8 +93,8 @@ TEST_F(TRecordTopTest, UneditedTextsStayAndAnEmptyReminderIsRemoved) {
 TEST_F(TRecordTopTest, DischargedPatientLoadsAsInactiveWithoutNextDraw) {
     auto chart = OpenChart(kProvider, kEnrolled);
     TRecordTop discharge = TRecordTop::Typical(kEnrolled);
-    discharge.Top[3] = "";            // the client sends no next draw for a discharged patient
-    discharge.Top[5] = "12/20/2026";  // the discharge puts today into the stop date
+    discharge.Top[3] = "";           // the client sends no next draw for a discharged patient
+    discharge.Top[5] = "12/20/2026"; // the discharge puts today into the stop date
     discharge.Top[9] = "2";
     ASSERT_FALSE(chart->Call("KDTV1 ADDTOP", {discharge.Argument()}).IsError);
     TRecordTopLoad load = Load(*chart, kEnrolled);
@@ -100,8 +110,8 @@ TEST_F(TRecordTopTest, DischargedPatientLoadsAsInactiveWithoutNextDraw) {
 
 struct TBadTop {
     const char* Name;
-    std::function<TWireArgument(TRecordTop)> Build;  // the typical record top, spoiled
-    const char* Named;                                // what the refusal must name
+    std::function<TWireArgument(TRecordTop)> Build; // the typical record top, spoiled
+    const char* Named;                              // what the refusal must name
 };
 
 // A case that changes the record top before it is sent.
@@ -131,7 +141,8 @@ TEST_F(TRecordTopTest, MalformedListIsRefusedNamingTheFaultAndChangesNothing) {
         {"nineteen pieces", Spoilt([](TRecordTop& t) { t.Top.pop_back(); }), "19 pieces"},
         {"next draw not a date", Spoilt([](TRecordTop& t) { t.Top[3] = "soon"; }), "next draw"},
         {"reminder without date", Spoilt([](TRecordTop& t) { t.Top[17] = ""; }), "reminder"},
-        {"reminder date not a date", Spoilt([](TRecordTop& t) { t.Top[17] = "13/45/2026"; }), "reminder date"},
+        {"reminder date not a date", Spoilt([](TRecordTop& t) { t.Top[17] = "13/45/2026"; }),
+         "reminder date"},
         {"complexity not a number", Spoilt([](TRecordTop& t) { t.Top[9] = "x"; }), "complexity"},
         {"agreement neither Y nor N", Spoilt([](TRecordTop& t) { t.Top[7] = "yes"; }), "signed agreement"},
         {"another patient in the line", Spoilt([](TRecordTop& t) { t.Top[0] = "101"; }), "names the patient"},
@@ -153,9 +164,10 @@ TEST_F(TRecordTopTest, MalformedListIsRefusedNamingTheFaultAndChangesNothing) {
 
 TEST_F(TRecordTopTest, ClinicNumberKeepsThePatientsOwnParameterSet) {
     // Two parameter sets of clinic 7: the record top names the clinic by its number only.
-    FServer.Db().Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('7;2', 7, 'WARFARIN EAST', 'East');"
-                      "UPDATE record_tops SET clinic_id = '7;2' WHERE patient_id = 100;"
-                      "UPDATE patients SET clinic_id = '7;2' WHERE id = 100;");
+    FServer.Db().Exec(
+        "INSERT INTO clinics(id, number, name, letter_heading) VALUES('7;2', 7, 'WARFARIN EAST', 'East');"
+        "UPDATE record_tops SET clinic_id = '7;2' WHERE patient_id = 100;"
+        "UPDATE patients SET clinic_id = '7;2' WHERE id = 100;");
     auto chart = OpenChart(kProvider, kEnrolled);
     ASSERT_FALSE(chart->Call("KDTV1 ADDTOP", {TRecordTop::Typical(kEnrolled).Argument()}).IsError);
     ASSERT_FALSE(chart->Call("KDTV1 COMPTEST", {TVisitSave::Typical(kEnrolled).Argument()}).IsError);
@@ -185,7 +197,8 @@ TEST_F(TRecordTopTest, RecordIsWrittenOnlyByTheSessionHoldingItsLock) {
 
     // Once the chart is closed nobody holds the lock; a session that never took it is refused too.
     chart->Call("KDTV1 UNLOCK", {std::to_string(kEnrolled)});
-    const TWireReply unlocked = other->Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Call"});
+    const TWireReply unlocked =
+        other->Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Call"});
     EXPECT_TRUE(unlocked.IsError);
     EXPECT_NE(unlocked.Text.find("does not hold the record lock"), std::string::npos) << unlocked.Text;
     EXPECT_EQ(Query("SELECT reminder_date FROM record_tops WHERE patient_id = ?", kEnrolled), "");
@@ -193,7 +206,9 @@ TEST_F(TRecordTopTest, RecordIsWrittenOnlyByTheSessionHoldingItsLock) {
 
 TEST_F(TRecordTopTest, ImmediateReminderIsStoredAndAnEmptyOneRemovesIt) {
     auto chart = OpenChart(kProvider, kEnrolled);
-    ASSERT_FALSE(chart->Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Check CBC^Ask about diet"}).IsError);
+    ASSERT_FALSE(
+        chart->Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Check CBC^Ask about diet"})
+            .IsError);
     TRecordTopLoad load = Load(*chart, kEnrolled);
     EXPECT_EQ(load.Piece(18), "01/02/2027");
     EXPECT_EQ(load.Lines[4], "^Check CBC^Ask about diet");
@@ -232,7 +247,8 @@ TEST_F(TRecordTopTest, EnrolmentMakesTheRecordAndTheEnrollingSessionCompletesThe
 }
 
 TEST_F(TRecordTopTest, ClearingCallCancelsLaterAppointmentsAndDischargeCancelsAll) {
-    FServer.Db().Exec("INSERT INTO appointments(patient_id, clinic_id, scheduled) VALUES(100, '7;1', '2027-01-05')");
+    FServer.Db().Exec(
+        "INSERT INTO appointments(patient_id, clinic_id, scheduled) VALUES(100, '7;1', '2027-01-05')");
     auto chart = OpenChart(kProvider, kEnrolled);
     const std::string appointments =
         "SELECT group_concat(scheduled || '=' || status, ' ') FROM "
@@ -246,7 +262,8 @@ TEST_F(TRecordTopTest, ClearingCallCancelsLaterAppointmentsAndDischargeCancelsAl
     }
     EXPECT_EQ(Query(appointments, kEnrolled), "2026-12-20=scheduled 2027-01-05=scheduled");
 
-    EXPECT_EQ(Split(Lines(*chart, "KDTV1 TERASE", {std::to_string(kEnrolled), "WARFARIN CLINIC"}).at(0))[0], "1");
+    EXPECT_EQ(Split(Lines(*chart, "KDTV1 TERASE", {std::to_string(kEnrolled), "WARFARIN CLINIC"}).at(0))[0],
+              "1");
     EXPECT_EQ(Query(appointments, kEnrolled), "2026-12-20=scheduled 2027-01-05=cancelled");
 
     TRecordTop discharge = TRecordTop::Typical(kEnrolled);
@@ -258,4 +275,4 @@ TEST_F(TRecordTopTest, ClearingCallCancelsLaterAppointmentsAndDischargeCancelsAl
     EXPECT_EQ(AuditRows("KDTV1 TERASE", kEnrolled), 4);
 }
 
-}  // namespace
+} // namespace

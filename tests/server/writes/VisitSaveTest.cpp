@@ -46,12 +46,14 @@ protected:
         return lines.size() > 3 ? Split(lines[3]).at(12) : std::string("?");
     }
     std::string Appointments() {
-        return Query("SELECT group_concat(scheduled || '=' || status, ' ') FROM "
-                     "(SELECT scheduled, status FROM appointments WHERE patient_id = ? ORDER BY scheduled, id)",
-                     kEnrolled);
+        return Query(
+            "SELECT group_concat(scheduled || '=' || status, ' ') FROM "
+            "(SELECT scheduled, status FROM appointments WHERE patient_id = ? ORDER BY scheduled, id)",
+            kEnrolled);
     }
     // The completion order: the record top first (its next draw), then the flowsheet entry.
-    void Complete(TWireClient& client, const TVisitSave& save, const std::string& nextDraw = "01/05/2027@9:30 AM") {
+    void Complete(TWireClient& client, const TVisitSave& save,
+                  const std::string& nextDraw = "01/05/2027@9:30 AM") {
         TRecordTop top = TRecordTop::Typical(kEnrolled);
         top.Top[3] = nextDraw;
         const TWireReply addTop = client.Call("KDTV1 ADDTOP", {top.Argument()});
@@ -65,16 +67,21 @@ TEST_F(TVisitSaveTest, SavedVisitIsTheNewestFlowsheetEntryAndItsInrCounts) {
     auto chart = OpenChart(kProvider, kEnrolled);
     EXPECT_EQ(Split(Lines(*chart, "KDTV1 PCGOAL", {kPatient, ""}).at(0)).at(1), "0");
     TVisitSave save = TVisitSave::Typical(kEnrolled);
-    save.Draw = "24^7^^";  // no draws on Tuesdays and Thursdays
+    save.Draw = "24^7^^"; // no draws on Tuesdays and Thursdays
     Complete(*chart, save);
 
     auto nextStart = SignOn(kColleague);
     const auto groups = Flowsheet(*nextStart);
     ASSERT_EQ(groups.size(), 1u);
     const TEntryGroup& entry = groups.back();
-    const std::vector<std::pair<std::size_t, std::string>> expected = {
-        {3, "2.4"}, {4, "KWMC"}, {5, "5"}, {6, "35"}, {7, "5|5|5|5|5|5|5"},
-        {8, "Phone - spoke with patient"}, {10, "PROVIDER,PAULA"}, {13, "0"}};
+    const std::vector<std::pair<std::size_t, std::string>> expected = {{3, "2.4"},
+                                                                       {4, "KWMC"},
+                                                                       {5, "5"},
+                                                                       {6, "35"},
+                                                                       {7, "5|5|5|5|5|5|5"},
+                                                                       {8, "Phone - spoke with patient"},
+                                                                       {10, "PROVIDER,PAULA"},
+                                                                       {13, "0"}};
     for (const auto& [piece, value] : expected)
         EXPECT_EQ(entry.Piece(piece), value) << "header piece " << piece;
     EXPECT_EQ(Split(entry.Piece(1), '|').at(1), "12/20/2026");
@@ -151,7 +158,8 @@ TEST_F(TVisitSaveTest, OutsideLabEntryKeepsItsLocationAndFeedsTheOutsideInrs) {
     // Not a result of the clinic's laboratory: no local INR point, but the client's outside INR
     // request (built from this entry) gives it back for the chart.
     EXPECT_TRUE(Lines(*chart, "KDTV INR", {kPatient}).empty());
-    const auto outsideInrs = Lines(*chart, "KDTV1 OUTINR", {"^^" + groups[0].Piece(3) + "^" + Split(groups[0].Piece(1), '|')[1]});
+    const auto outsideInrs =
+        Lines(*chart, "KDTV1 OUTINR", {"^^" + groups[0].Piece(3) + "^" + Split(groups[0].Piece(1), '|')[1]});
     ASSERT_EQ(outsideInrs.size(), 1u);
     EXPECT_EQ(Split(outsideInrs[0]).at(0), "3.1");
     EXPECT_EQ(Split(outsideInrs[0]).at(2), "12/18/2026");
@@ -205,7 +213,8 @@ TEST_F(TVisitSaveTest, MalformedSaveIsRefusedNamingTheFaultAndChangesNothing) {
         {"no-draw day 6", Spoilt([](TVisitSave& s) { s.Draw = "16^7^^"; }), "no-draw days"},
         {"unknown clinic", Spoilt([](TVisitSave& s) { s.Draw = "^99^^"; }), "clinic"},
         {"HCT date", Spoilt([](TVisitSave& s) { s.Draw = "^7^^38|someday|QUEST"; }), "HCT draw date"},
-        {"complication date", Spoilt([](TVisitSave& s) { s.Complication = "10|x^Minor Bleed^"; }), "complication"},
+        {"complication date", Spoilt([](TVisitSave& s) { s.Complication = "10|x^Minor Bleed^"; }),
+         "complication"},
         {"complication code", Spoilt([](TVisitSave& s) { s.Complication = "abc|12/20/2026^Minor Bleed^"; }),
          "code"},
         {"patient not enrolled", Spoilt([](TVisitSave& s) { s.Patient = std::to_string(kNewPatient); }),
@@ -214,9 +223,11 @@ TEST_F(TVisitSaveTest, MalformedSaveIsRefusedNamingTheFaultAndChangesNothing) {
     auto chart = OpenChart(kProvider, kEnrolled);
     Complete(*chart, TVisitSave::Typical(kEnrolled));
     const std::string rows =
-        "SELECT (SELECT COUNT(*) FROM flowsheet_entries) || '/' || (SELECT COUNT(*) FROM flowsheet_comment_lines) || "
+        "SELECT (SELECT COUNT(*) FROM flowsheet_entries) || '/' || (SELECT COUNT(*) FROM "
+        "flowsheet_comment_lines) || "
         "'/' || (SELECT COUNT(*) FROM complications) || '/' || (SELECT COUNT(*) FROM labs) || '/' || "
-        "(SELECT group_concat(status) FROM appointments) || '/' || (SELECT COUNT(*) FROM audit WHERE procedure = "
+        "(SELECT group_concat(status) FROM appointments) || '/' || (SELECT COUNT(*) FROM audit WHERE "
+        "procedure = "
         "'KDTV1 COMPTEST')";
     const std::string before = Query(rows);
     for (const TBadSave& c : cases) {
@@ -231,10 +242,17 @@ TEST_F(TVisitSaveTest, CorrectionShowsOnTheNextLoadAndCanRemoveComplications) {
     auto chart = OpenChart(kProvider, kEnrolled);
     Complete(*chart, TVisitSave::Typical(kEnrolled));
     const std::string id = Flowsheet(*chart).at(0).Piece(2);
-    const std::vector<std::string> comments = {"INR in goal, no change.", "Edited by: P. Provider - 12/20/2026 10:00",
+    const std::vector<std::string> comments = {"INR in goal, no change.",
+                                               "Edited by: P. Provider - 12/20/2026 10:00",
                                                "Next draw: 01/05/2027@9:30 AM -P. Provider"};
-    std::vector<std::string> items = {kPatient, id, "12/19/2026", "2.8", "Letter sent", "36",
-                                      std::to_string(kProvider), std::to_string(comments.size())};
+    std::vector<std::string> items = {kPatient,
+                                      id,
+                                      "12/19/2026",
+                                      "2.8",
+                                      "Letter sent",
+                                      "36",
+                                      std::to_string(kProvider),
+                                      std::to_string(comments.size())};
     items.insert(items.end(), comments.begin(), comments.end());
     const TWireReply corrected = chart->Call("KDTV1 LOG", {Numbered(items), LiteralArg("0")});
     ASSERT_FALSE(corrected.IsError) << corrected.Text;
@@ -251,7 +269,14 @@ TEST_F(TVisitSaveTest, CorrectionShowsOnTheNextLoadAndCanRemoveComplications) {
     EXPECT_EQ(AuditRows("KDTV1 LOG", kEnrolled), 1);
 
     // Deleting the entry empties its cells; the row stays with its date and the deletion line.
-    const std::vector<std::string> deletion = {kPatient, id, "12/19/2026", "", "", "", std::to_string(kProvider), "1",
+    const std::vector<std::string> deletion = {kPatient,
+                                               id,
+                                               "12/19/2026",
+                                               "",
+                                               "",
+                                               "",
+                                               std::to_string(kProvider),
+                                               "1",
                                                "Entry deleted by: P. Provider on 12/20/2026"};
     ASSERT_FALSE(chart->Call("KDTV1 LOG", {Numbered(deletion), LiteralArg("")}).IsError);
     entry = Flowsheet(*chart).at(0);
@@ -271,8 +296,15 @@ TEST_F(TVisitSaveTest, CorrectionThatGivesAnEntryItsFirstInrPutsItOnFile) {
     Complete(*chart, missed);
     ASSERT_TRUE(Lines(*chart, "KDTV INR", {kPatient}).empty());
     const std::string id = Flowsheet(*chart).at(0).Piece(2);
-    const std::vector<std::string> items = {kPatient, id, "12/20/2026", "2.6", "Phone", "35",
-                                            std::to_string(kProvider), "1", "Edited by: P. Provider"};
+    const std::vector<std::string> items = {kPatient,
+                                            id,
+                                            "12/20/2026",
+                                            "2.6",
+                                            "Phone",
+                                            "35",
+                                            std::to_string(kProvider),
+                                            "1",
+                                            "Edited by: P. Provider"};
     ASSERT_FALSE(chart->Call("KDTV1 LOG", {Numbered(items), LiteralArg("")}).IsError);
     const auto inr = Lines(*chart, "KDTV INR", {kPatient});
     ASSERT_EQ(inr.size(), 1u);
@@ -291,7 +323,8 @@ TEST_F(TVisitSaveTest, MalformedCorrectionIsRefusedAndTheEntryStaysAsItWas) {
     Complete(*chart, TVisitSave::Typical(kEnrolled));
     const std::string id = Flowsheet(*chart).at(0).Piece(2);
     auto items = [&](std::string entry, std::string date, std::string user, std::string count) {
-        return std::vector<std::string>{kPatient, entry, date, "2.8", "Letter", "36", user, count, "Edited by: X"};
+        return std::vector<std::string>{kPatient, entry, date,  "2.8",         "Letter",
+                                        "36",     user,  count, "Edited by: X"};
     };
     const struct {
         const char* Name;
@@ -319,10 +352,11 @@ TEST_F(TVisitSaveTest, MalformedCorrectionIsRefusedAndTheEntryStaysAsItWas) {
 TEST_F(TVisitSaveTest, ComplicationFiledAloneIsKeptWithoutAnEntry) {
     auto chart = OpenChart(kProvider, kEnrolled);
     const std::string report = "Thrombotic event^C:Calf pain^         entered: 12/20/2026 -P. Provider";
-    const TWireReply filed = chart->Call("KDTV3 COMPENT", {kPatient, std::to_string(kProvider), "100", report, "12/19/2026"});
+    const TWireReply filed =
+        chart->Call("KDTV3 COMPENT", {kPatient, std::to_string(kProvider), "100", report, "12/19/2026"});
     ASSERT_FALSE(filed.IsError) << filed.Text;
-    TStatement st = FServer.Db().Prepare(
-        "SELECT code, event_date, description, entry_id IS NULL, created_by FROM complications WHERE patient_id = ?");
+    TStatement st = FServer.Db().Prepare("SELECT code, event_date, description, entry_id IS NULL, created_by "
+                                         "FROM complications WHERE patient_id = ?");
     st.Bind(1, kEnrolled);
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.Int(0), 100);
@@ -330,7 +364,7 @@ TEST_F(TVisitSaveTest, ComplicationFiledAloneIsKeptWithoutAnEntry) {
     EXPECT_EQ(st.Text(2), report);
     EXPECT_EQ(st.Int(3), 1);
     EXPECT_EQ(st.Int(4), kProvider);
-    st.Reset();  // ends the test's read snapshot, so the counts below see later saves
+    st.Reset(); // ends the test's read snapshot, so the counts below see later saves
     EXPECT_EQ(AuditRows("KDTV3 COMPENT", kEnrolled), 1);
 
     for (const auto& bad : std::vector<std::vector<std::string>>{
@@ -349,15 +383,17 @@ TEST_F(TVisitSaveTest, ComplicationFiledAloneIsKeptWithoutAnEntry) {
     // patient stays unenrolled. Another session cannot file one for the chart held above.
     auto newRun = SignOn(kColleague);
     const std::string newPatient = std::to_string(kNewPatient);
-    const TWireReply newReport =
-        newRun->Call("KDTV3 COMPENT", {newPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"});
+    const TWireReply newReport = newRun->Call(
+        "KDTV3 COMPENT", {newPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"});
     EXPECT_TRUE(newReport.Received);
     EXPECT_FALSE(newReport.IsError) << newReport.Text;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM complications WHERE patient_id = ?", kNewPatient), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM record_tops WHERE patient_id = ?", kNewPatient), 0);
-    EXPECT_TRUE(newRun->Call("KDTV3 COMPENT", {kPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"})
+    EXPECT_TRUE(newRun
+                    ->Call("KDTV3 COMPENT",
+                           {kPatient, std::to_string(kColleague), "10", "Minor Bleed^", "12/19/2026"})
                     .IsError);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM complications WHERE patient_id = ?", kEnrolled), 1);
 }
 
-}  // namespace
+} // namespace

@@ -12,10 +12,14 @@ TTestServerOptions NoDemo() {
     return options;
 }
 
-std::string AccessOf(std::int64_t user) { return "ACCESS" + std::to_string(user); }
-std::string VerifyOf(std::int64_t user) { return "VERIFY" + std::to_string(user) + "!"; }
+std::string AccessOf(std::int64_t user) {
+    return "ACCESS" + std::to_string(user);
+}
+std::string VerifyOf(std::int64_t user) {
+    return "VERIFY" + std::to_string(user) + "!";
+}
 
-}  // namespace
+} // namespace
 
 std::string Join(const std::vector<std::string>& pieces, char delimiter) {
     std::string out;
@@ -74,7 +78,8 @@ std::unique_ptr<TWireClient> TWritesTest::SignOn(std::int64_t user) {
 
 std::unique_ptr<TWireClient> TWritesTest::OpenChart(std::int64_t user, std::int64_t patient) {
     auto client = SignOn(user);
-    const TWireReply lock = client->Call("KDTV1 LOCK", {std::to_string(patient) + "^" + std::to_string(user)});
+    const TWireReply lock =
+        client->Call("KDTV1 LOCK", {std::to_string(patient) + "^" + std::to_string(user)});
     if (!lock.Received || lock.IsError || lock.Text != "1")
         throw std::runtime_error("the record lock was refused: " + lock.Text);
     return client;
@@ -126,9 +131,26 @@ std::int64_t TWritesTest::AuditRows(std::string_view procedure, std::int64_t pat
 TRecordTop TRecordTop::Typical(std::int64_t patient) {
     TRecordTop t;
     t.Patient = std::to_string(patient);
-    t.Top = {std::to_string(patient), "2.5-3.5", "Valve-Mech=Z95.2", "01/05/2027@9:30 AM", "11/01/2026",
-             "Indefinite", "lifelong", "Y", "11/08/2026", "1", "2", "1", "", "1", "", std::to_string(kProvider),
-             "", "01/02/2027", "0", "1"};
+    t.Top = {std::to_string(patient),
+             "2.5-3.5",
+             "Valve-Mech=Z95.2",
+             "01/05/2027@9:30 AM",
+             "11/01/2026",
+             "Indefinite",
+             "lifelong",
+             "Y",
+             "11/08/2026",
+             "1",
+             "2",
+             "1",
+             "",
+             "1",
+             "",
+             std::to_string(kProvider),
+             "",
+             "01/02/2027",
+             "0",
+             "1"};
     t.Special = "Call daughter first^Uses a pill box";
     t.Risks = "Falls risk";
     t.People = "Ann^Bob";
@@ -140,15 +162,25 @@ TRecordTop TRecordTop::Typical(std::int64_t patient) {
 
 TWireArgument TRecordTop::Argument() const {
     return Numbered(
-        {Patient, Join(Top), Special, Risks, People, Reminder, Bridging,
-         BridgingComments, Clinic});
+        {Patient, Join(Top), Special, Risks, People, Reminder, Bridging, BridgingComments, Clinic});
 }
 
 TVisitSave TVisitSave::Typical(std::int64_t patient) {
     TVisitSave v;
     v.Patient = std::to_string(patient);
-    v.Entry = {"12/20/2026", "", "2.4", "KWMC", "5", "35", "5|5|5|5|5|5|5", "Phone - spoke with patient",
-               "3261220.12", std::to_string(kProvider), "A Fib", "2.0-3.0", "0"};
+    v.Entry = {"12/20/2026",
+               "",
+               "2.4",
+               "KWMC",
+               "5",
+               "35",
+               "5|5|5|5|5|5|5",
+               "Phone - spoke with patient",
+               "3261220.12",
+               std::to_string(kProvider),
+               "A Fib",
+               "2.0-3.0",
+               "0"};
     v.Complication = "10|12/20/2026^Minor Bleed^";
     v.Comments = {"INR in goal, no change.", "Next draw: 01/05/2027@9:30 AM -P. Provider"};
     v.Instructions = {"Take 5 mg every day.", "Return on 01/05/2027."};
@@ -156,7 +188,8 @@ TVisitSave TVisitSave::Typical(std::int64_t patient) {
 }
 
 TWireArgument TVisitSave::Argument() const {
-    std::vector<std::string> values{Patient, Join(Entry), Mode, Draw, Complication, std::to_string(Comments.size())};
+    std::vector<std::string> values{Patient, Join(Entry),  Mode,
+                                    Draw,    Complication, std::to_string(Comments.size())};
     values.insert(values.end(), Comments.begin(), Comments.end());
     values.push_back(std::to_string(Instructions.size()));
     values.insert(values.end(), Instructions.begin(), Instructions.end());

@@ -42,20 +42,22 @@ protected:
     // Audit rows of one procedure for the patient.
     std::int64_t AuditRows(std::string_view procedure, std::int64_t patient);
 
-    bool Registered(std::string_view procedure) { return FServer.Server().Procedures().Find(procedure) != nullptr; }
+    bool Registered(std::string_view procedure) {
+        return FServer.Server().Procedures().Find(procedure) != nullptr;
+    }
 
     TTestServer FServer;
 };
 
 // The record-top list of "KDTV1 ADDTOP" (subscripts "0" to "8") from its parts.
 struct TRecordTop {
-    std::string Patient;                 // item 0
-    std::vector<std::string> Top;        // the 20 pieces of the record-top line
-    std::string Special, Risks, People;  // items 2 to 4
-    std::string Reminder;                // item 5
-    std::string Bridging = "0";          // item 6
-    std::string BridgingComments;        // item 7
-    std::string Clinic = "7";            // item 8
+    std::string Patient;                // item 0
+    std::vector<std::string> Top;       // the 20 pieces of the record-top line
+    std::string Special, Risks, People; // items 2 to 4
+    std::string Reminder;               // item 5
+    std::string Bridging = "0";         // item 6
+    std::string BridgingComments;       // item 7
+    std::string Clinic = "7";           // item 8
 
     static TRecordTop Typical(std::int64_t patient);
     TWireArgument Argument() const;
@@ -64,7 +66,7 @@ struct TRecordTop {
 // The save list of "KDTV1 COMPTEST".
 struct TVisitSave {
     std::string Patient;
-    std::vector<std::string> Entry;  // the 13 pieces of the flowsheet entry line
+    std::vector<std::string> Entry; // the 13 pieces of the flowsheet entry line
     std::string Mode = "SAVE";
     std::string Draw = "^7^^";
     std::string Complication;

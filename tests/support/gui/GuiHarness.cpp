@@ -17,14 +17,12 @@ int gArgc = 1;
 char gArg0[] = "tavrel-gui-test";
 char* gArgv[] = {gArg0, nullptr};
 
-QString Describe(const TMessageBoxRequest& request)
-{
-    return u"caption \""_s + request.Caption + u"\", text \""_s + request.Text + u"\", flags "_s
-           + QString::number(request.Flags);
+QString Describe(const TMessageBoxRequest& request) {
+    return u"caption \""_s + request.Caption + u"\", text \""_s + request.Text + u"\", flags "_s +
+           QString::number(request.Flags);
 }
 
-TMessageButton SafeAnswer(const TMessageBoxRequest& request)
-{
+TMessageButton SafeAnswer(const TMessageBoxRequest& request) {
     for (const TMessageButton b : {mbCancel, mbNo})
         if (request.Buttons.contains(b))
             return b;
@@ -41,8 +39,7 @@ public:
 
 } // namespace
 
-QApplication* EnsureGuiApplication()
-{
+QApplication* EnsureGuiApplication() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return app;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -51,40 +48,36 @@ QApplication* EnsureGuiApplication()
     return app;
 }
 
-TScriptedMessageBoxes::TScriptedMessageBoxes()
-{
+TScriptedMessageBoxes::TScriptedMessageBoxes() {
     FPrevious = SetMessageBoxHandler([this](const TMessageBoxRequest& request) { return Answer(request); });
 }
 
-TScriptedMessageBoxes::~TScriptedMessageBoxes()
-{
+TScriptedMessageBoxes::~TScriptedMessageBoxes() {
     SetMessageBoxHandler(std::move(FPrevious));
     for (const TExpected& e : FExpected)
         ADD_FAILURE() << "expected message box never shown: caption \"" << e.Caption.toStdString() << "\"";
 }
 
-TScriptedMessageBoxes& TScriptedMessageBoxes::Expect(const QString& caption, TMessageButton answer, const QString& textContains)
-{
+TScriptedMessageBoxes& TScriptedMessageBoxes::Expect(const QString& caption, TMessageButton answer,
+                                                     const QString& textContains) {
     FExpected.push_back({caption, answer, textContains});
     return *this;
 }
 
-TScriptedMessageBoxes& TScriptedMessageBoxes::Always(const QString& caption, TMessageButton answer)
-{
+TScriptedMessageBoxes& TScriptedMessageBoxes::Always(const QString& caption, TMessageButton answer) {
     FAlways.push_back({caption, answer, {}});
     return *this;
 }
 
-int TScriptedMessageBoxes::Answer(const TMessageBoxRequest& request)
-{
+int TScriptedMessageBoxes::Answer(const TMessageBoxRequest& request) {
     FShown.append(request);
     TMessageButton answer = mbNone;
     if (!FExpected.empty() && FExpected.front().Caption == request.Caption) {
         const TExpected e = FExpected.front();
         FExpected.erase(FExpected.begin());
         if (!e.TextContains.isEmpty() && !request.Text.contains(e.TextContains))
-            ADD_FAILURE() << "message box text lacks \"" << e.TextContains.toStdString() << "\": "
-                          << Describe(request).toStdString();
+            ADD_FAILURE() << "message box text lacks \"" << e.TextContains.toStdString()
+                          << "\": " << Describe(request).toStdString();
         answer = e.Answer;
     } else {
         for (const TExpected& e : FAlways)
@@ -93,13 +86,14 @@ int TScriptedMessageBoxes::Answer(const TMessageBoxRequest& request)
     }
     if (answer == mbNone) {
         ADD_FAILURE() << "unexpected message box: " << Describe(request).toStdString()
-                      << (FExpected.empty() ? std::string()
-                                            : ", expected caption \"" + FExpected.front().Caption.toStdString() + "\"");
+                      << (FExpected.empty()
+                              ? std::string()
+                              : ", expected caption \"" + FExpected.front().Caption.toStdString() + "\"");
         return SafeAnswer(request);
     }
     if (!request.Buttons.contains(answer)) {
-        ADD_FAILURE() << "script answers " << int(answer) << " but the box does not offer it: "
-                      << Describe(request).toStdString();
+        ADD_FAILURE() << "script answers " << int(answer)
+                      << " but the box does not offer it: " << Describe(request).toStdString();
         return SafeAnswer(request);
     }
     return answer;
@@ -115,8 +109,7 @@ struct TModalDriver::TState {
 };
 
 TModalDriver::TModalDriver(const char* className, QString objectName, TAction action, int timeoutMs)
-    : FState(std::make_shared<TState>())
-{
+    : FState(std::make_shared<TState>()) {
     EnsureGuiApplication();
     FState->ClassName = className;
     FState->ObjectName = std::move(objectName);
@@ -147,10 +140,12 @@ TModalDriver::TModalDriver(const char* className, QString objectName, TAction ac
         state->Poll->stop();
         QWidget* modal = QApplication::activeModalWidget();
         ADD_FAILURE() << "no modal dialog of class " << state->ClassName.constData()
-                      << (state->ObjectName.isEmpty() ? std::string() : " named " + state->ObjectName.toStdString())
+                      << (state->ObjectName.isEmpty() ? std::string()
+                                                      : " named " + state->ObjectName.toStdString())
                       << " appeared in time"
-                      << (modal ? ", open instead: " + QString::fromLatin1(modal->metaObject()->className()).toStdString()
-                                      + " \"" + modal->objectName().toStdString() + "\""
+                      << (modal ? ", open instead: " +
+                                      QString::fromLatin1(modal->metaObject()->className()).toStdString() +
+                                      " \"" + modal->objectName().toStdString() + "\""
                                 : std::string());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -161,37 +156,33 @@ TModalDriver::TModalDriver(const char* className, QString objectName, TAction ac
     FState->Deadline->start(timeoutMs);
 }
 
-TModalDriver::~TModalDriver()
-{
+TModalDriver::~TModalDriver() {
     FState->Poll->deleteLater();
     FState->Deadline->deleteLater();
     FState->Poll->stop();
     FState->Deadline->stop();
 }
 
-bool TModalDriver::Done() const
-{
+bool TModalDriver::Done() const {
     return FState->Done;
 }
 
-TTempSettingsScope::TTempSettingsScope()
-{
+TTempSettingsScope::TTempSettingsScope() {
     EnsureGuiApplication();
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, FDir.path() + (scope == QSettings::UserScope ? u"/user"_s : u"/system"_s));
+            QSettings::setPath(format, scope,
+                               FDir.path() + (scope == QSettings::UserScope ? u"/user"_s : u"/system"_s));
 }
 
-TTempSettingsScope::~TTempSettingsScope()
-{
+TTempSettingsScope::~TTempSettingsScope() {
     // Later settings go to a folder that no longer exists rather than to the real ones.
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, FDir.path() + u"/gone"_s);
 }
 
-void ClickMessageBoxButton(QWidget* box, TMessageButton button)
-{
+void ClickMessageBoxButton(QWidget* box, TMessageButton button) {
     ASSERT_NE(box, nullptr);
     auto* target = box->findChild<QAbstractButton*>(MessageButtonName(button));
     ASSERT_NE(target, nullptr) << "message box has no button " << MessageButtonName(button).toStdString();

@@ -32,7 +32,8 @@ public:
     TScriptedMessageBoxes& operator=(const TScriptedMessageBoxes&) = delete;
 
     // Expects a box with this caption next; `textContains`, when not empty, must be in its text.
-    TScriptedMessageBoxes& Expect(const QString& caption, TMessageButton answer, const QString& textContains = {});
+    TScriptedMessageBoxes& Expect(const QString& caption, TMessageButton answer,
+                                  const QString& textContains = {});
     // Answers every further box with this caption the same way, in any number and order.
     TScriptedMessageBoxes& Always(const QString& caption, TMessageButton answer);
 
@@ -75,8 +76,8 @@ private:
 };
 
 template <class T>
-std::unique_ptr<TModalDriver> DriveNextModal(const QString& objectName, std::function<void(T*)> action, int timeoutMs = 5000)
-{
+std::unique_ptr<TModalDriver> DriveNextModal(const QString& objectName, std::function<void(T*)> action,
+                                             int timeoutMs = 5000) {
     return std::make_unique<TModalDriver>(
         T::staticMetaObject.className(), objectName,
         [action = std::move(action)](QWidget* w) { action(qobject_cast<T*>(w)); }, timeoutMs);

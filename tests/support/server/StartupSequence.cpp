@@ -19,7 +19,7 @@ std::string FirstLine(const TWireReply& reply) {
     return lines.empty() ? std::string() : lines.front();
 }
 
-}  // namespace
+} // namespace
 
 std::vector<TStartupStep> RunStartupSequence(TWireClient& client, const std::string& patient, bool unlock) {
     std::vector<TStartupStep> steps;

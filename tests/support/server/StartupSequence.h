@@ -14,7 +14,8 @@ struct TStartupStep {
 
 // Runs the sequence and returns every step with its reply. With `unlock` the record lock is
 // released at the end, as closing the window does.
-std::vector<TStartupStep> RunStartupSequence(TWireClient& client, const std::string& patient, bool unlock = true);
+std::vector<TStartupStep> RunStartupSequence(TWireClient& client, const std::string& patient,
+                                             bool unlock = true);
 
 // The steps whose reply was an error or did not arrive.
 std::vector<std::string> FailedSteps(const std::vector<TStartupStep>& steps);

@@ -16,7 +16,7 @@
 struct TTestServerOptions {
     bool Demo = true;
     int Threads = 2;
-    bool Log = false;  // the server's stderr log
+    bool Log = false; // the server's stderr log
     // Settings changed before the server starts (lockout, idle limit, sizes ...).
     std::function<void(TServerSettings&)> Adjust;
 };

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct TWireReply {
-    bool Received = false;  // false when the connection closed (or timed out) before a whole reply
-    bool IsError = false;   // data began with the error marker
-    std::string Text;       // reply text (for an error: the message after the marker)
+    bool Received = false; // false when the connection closed (or timed out) before a whole reply
+    bool IsError = false;  // data began with the error marker
+    std::string Text;      // reply text (for an error: the message after the marker)
     std::string Security;
     std::string Application;
 
