@@ -13,14 +13,10 @@ namespace {
 
 TEST(LogTextTest, ControlCharactersBackslashesAndHighBytesAreEscaped) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain text", "plain text"},
-        {"a\nb", "a\\x0Ab"},
-        {"a\r\nb", "a\\x0D\\x0Ab"},
-        {"esc\x1b[2Jx", "esc\\x1B[2Jx"},
-        {"back\\slash", "back\\x5Cslash"},
-        {std::string("nul\0x", 5), "nul\\x00x"},
-        {"del\x7f", "del\\x7F"},
-        {"\xc3\xa9\x9b", "\\xC3\\xA9\\x9B"},
+        {"plain text", "plain text"},      {"a\nb", "a\\x0Ab"},
+        {"a\r\nb", "a\\x0D\\x0Ab"},        {"esc\x1b[2Jx", "esc\\x1B[2Jx"},
+        {"back\\slash", "back\\x5Cslash"}, {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7F"},           {"\xc3\xa9\x9b", "\\xC3\\xA9\\x9B"},
     };
     for (const auto& [raw, logged] : cases)
         EXPECT_EQ(EscapedLogText(raw), logged) << raw;
