@@ -32,13 +32,15 @@ void SearchLexicon(QStringList& lines, const QString& searchText, int app, bool 
     if (app == kDiagnosisApp && extended && icd10Active)
         CallRemote(QStringLiteral("KDWLEX GETI10DX"), {TCallArg(searchText), TCallArg(date)});
     else
-        CallRemote(QStringLiteral("KDWVQE4 LEX"), {TCallArg(searchText), TCallArg(ApplicationText(app)),
-                                                   TCallArg(date), TCallArg(extended ? 1 : 0), TCallArg(true)});
+        CallRemote(QStringLiteral("KDWVQE4 LEX"),
+                   {TCallArg(searchText), TCallArg(ApplicationText(app)), TCallArg(date),
+                    TCallArg(extended ? 1 : 0), TCallArg(true)});
     lines = Results();
 }
 
 QString LexiconTermCode(int termId, int app, double date) {
-    CallRemote(QStringLiteral("KDWVQE LEXCODE"), {TCallArg(termId), TCallArg(ApplicationText(app)), TCallArg(date)});
+    CallRemote(QStringLiteral("KDWVQE LEXCODE"),
+               {TCallArg(termId), TCallArg(ApplicationText(app)), TCallArg(date)});
     const QStringList lines = Results();
     return lines.isEmpty() ? QString() : lines.first().section(QLatin1Char('^'), 0, 0);
 }

@@ -37,7 +37,8 @@ QString DialogCaption(int app) {
 }
 
 QString SearchLabel(int app) {
-    return app == kProcedureApp ? QStringLiteral("Search for Procedure:") : QStringLiteral("Search for Diagnosis:");
+    return app == kProcedureApp ? QStringLiteral("Search for Procedure:")
+                                : QStringLiteral("Search for Diagnosis:");
 }
 
 QString CodingVersionText(bool icd10Active) {
@@ -106,9 +107,11 @@ QString EmptySearchText() {
 }
 
 QString RefineSearchText(const QString& searchText, int count) {
-    return QStringLiteral("Your search '") + searchText + QStringLiteral("' matched ") + QString::number(count) +
-           QStringLiteral(" records, too many to display.\r\n\r\nSuggestions:\r\n"
-                          "    *   Refine your search by adding more words\r\n    *   Try different keywords");
+    return QStringLiteral("Your search '") + searchText + QStringLiteral("' matched ") +
+           QString::number(count) +
+           QStringLiteral(
+               " records, too many to display.\r\n\r\nSuggestions:\r\n"
+               "    *   Refine your search by adding more words\r\n    *   Try different keywords");
 }
 
 QString TermMatchText(const QString& termText) {
@@ -191,7 +194,8 @@ QString LexiconAnswer(const TLexTreeNode& node, int app, const TTermCodeLookup& 
     if (app == kProcedureApp || node.Code.isEmpty())
         return termCode(node.VUID) + QLatin1Char('^') + text;
     if (node.CodeSys.startsWith(QStringLiteral("ICD")))
-        return node.Code + QLatin1Char('^') + text + QLatin1Char('^') + node.CodeIEN + QLatin1Char('^') + node.CodeSys;
+        return node.Code + QLatin1Char('^') + text + QLatin1Char('^') + node.CodeIEN + QLatin1Char('^') +
+               node.CodeSys;
     if (node.CodeSys.startsWith(QStringLiteral("SNO")))
         return node.TargetCode + QLatin1Char('^') + text + QStringLiteral(" (SNOMED CT ") + node.Code +
                QStringLiteral(")^") + node.CodeIEN + QLatin1Char('^') + node.CodeSys;

@@ -17,8 +17,8 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole + 1;
 
 QStringList FieldsOf(const TLexTreeNode& n) {
-    return {n.VUID,          n.CodeDescription, n.CodeSys,       n.Code,
-            n.TargetCode,    n.ParentIndex,     n.CodeIEN,       n.TargetCodeSys,
+    return {n.VUID,          n.CodeDescription,       n.CodeSys,   n.Code,
+            n.TargetCode,    n.ParentIndex,           n.CodeIEN,   n.TargetCodeSys,
             n.TargetCodeIEN, n.TargetCodeDescription, n.ResultLine};
 }
 
@@ -74,8 +74,9 @@ TTreeGridFrame::TTreeGridFrame(QWidget* parent) : QFrame(parent) {
 
     FDetail = new QWidget(this);
     FDetail->setObjectName(QStringLiteral("pnlDetail"));
-    FDescription = {DetailLabel(FDetail, QStringLiteral("lblDescription"), QStringLiteral("Description:  "), true),
-                    DetailLabel(FDetail, QStringLiteral("txtDescription"), {}, false), true};
+    FDescription = {
+        DetailLabel(FDetail, QStringLiteral("lblDescription"), QStringLiteral("Description:  "), true),
+        DetailLabel(FDetail, QStringLiteral("txtDescription"), {}, false), true};
     FCode = {DetailLabel(FDetail, QStringLiteral("lblCode"), QStringLiteral("SNOMED CT:  "), true),
              DetailLabel(FDetail, QStringLiteral("txtCode"), {}, false), true};
     FTarget = {DetailLabel(FDetail, QStringLiteral("lblTargetCode"), QStringLiteral("ICD-10-CM:  "), true),
@@ -210,10 +211,10 @@ void TTreeGridFrame::LayoutDetail() {
     int y = 0;
     for (TRow* row : rows) {
         const QString text = row->Text->text();
-        const int lines = text.isEmpty() ? 0
-                                         : int(WrapTextToWidth(text, textWidth, metrics, WrapOpeningSet(),
-                                                               WrapClosingSet())
-                                                   .size());
+        const int lines =
+            text.isEmpty()
+                ? 0
+                : int(WrapTextToWidth(text, textWidth, metrics, WrapOpeningSet(), WrapClosingSet()).size());
         const int height = DetailRowHeight(row->Shown, lines, TextPixelHeight(font(), text), FVertSpace);
         row->Title->setVisible(row->Shown && height > 0);
         row->Text->setVisible(row->Shown && height > 0);

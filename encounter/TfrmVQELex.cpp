@@ -63,7 +63,8 @@ TfrmVQELex::TfrmVQELex(QWidget* parent) : QDialog(parent) {
     FSearchText->setObjectName(QStringLiteral("txtSearch"));
     FSearchText->setAccessibleName(QStringLiteral("Search for Diagnosis"));
     FSearchLabel->setBuddy(FSearchText);
-    FSearchButton = Button(this, "cmdSearch", QStringLiteral("&Search"), QStringLiteral("Click to execute the search."));
+    FSearchButton =
+        Button(this, "cmdSearch", QStringLiteral("&Search"), QStringLiteral("Click to execute the search."));
     FSelectLabel = new QLabel(QStringLiteral("Select from one of the following items:"), this);
     FSelectLabel->setObjectName(QStringLiteral("lblSelect"));
     FSelectLabel->hide();
@@ -72,9 +73,11 @@ TfrmVQELex::TfrmVQELex(QWidget* parent) : QDialog(parent) {
     FExtendButton = Button(this, "cmdExtendedSearch", QStringLiteral("&Extend Search"), QString());
     FExtendButton->hide();
     FExtendButton->setEnabled(false);
-    FOKButton = Button(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Click to accept selected term."));
+    FOKButton =
+        Button(this, "cmdOK", QStringLiteral("&OK"), QStringLiteral("Click to accept selected term."));
     FOKButton->setEnabled(false);
-    FCancelButton = Button(this, "cmdCancel", QStringLiteral("&Cancel"), QStringLiteral("Click to cancel the search."));
+    FCancelButton =
+        Button(this, "cmdCancel", QStringLiteral("&Cancel"), QStringLiteral("Click to cancel the search."));
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("stbStatus"));
     FSelectLabel->setBuddy(FGrid->Tree());
@@ -117,7 +120,8 @@ void TfrmVQELex::SetLexApp(int app) {
 void TfrmVQELex::SetICD10Active(bool active) {
     FI10Active = active;
     FICDVersion = CodingVersionText(active);
-    FExtendButton->setToolTip(QStringLiteral("Search ") + VersionName(FICDVersion) + QStringLiteral(" Diagnoses..."));
+    FExtendButton->setToolTip(QStringLiteral("Search ") + VersionName(FICDVersion) +
+                              QStringLiteral(" Diagnoses..."));
     FGrid->SetTargetTitle(VersionName(FICDVersion));
 }
 
@@ -271,7 +275,8 @@ void TfrmVQELex::TermExpanded(QTreeWidgetItem* item) {
         TBusyCursor busy;
         QStringList lines;
         SearchLexicon(lines, node.Code, FLexApp, FI10Active, true, FDate);
-        FGrid->ReplaceChildren(item, IsNoMatch(lines) ? std::vector<TLexTreeItem>{} : ExpansionChildren(lines));
+        FGrid->ReplaceChildren(item,
+                               IsNoMatch(lines) ? std::vector<TLexTreeItem>{} : ExpansionChildren(lines));
     });
     FExpanding = false;
 }

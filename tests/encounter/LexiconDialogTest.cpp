@@ -31,9 +31,9 @@ protected:
         EnsureGuiApplication();
         ResetRemoteCallLayer();
         EnsureSharedBroker(qApp).SetAccessVerifyCodes(QStringLiteral("PROV1234;PROV1234!!"));
-        ASSERT_TRUE(ConnectFromCommandLine(QStringLiteral("KDTV ANTICOAGULATION CONTEXT"),
-                                           {QStringLiteral("S=127.0.0.1"),
-                                            QStringLiteral("P=") + QString::number(FServer.Port())}));
+        ASSERT_TRUE(ConnectFromCommandLine(
+            QStringLiteral("KDTV ANTICOAGULATION CONTEXT"),
+            {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(FServer.Port())}));
         CallLog().Clear();
     }
     void TearDown() override { ResetRemoteCallLayer(); }
@@ -99,7 +99,8 @@ TEST_F(LexiconDialogTest, AConceptAnswersWithItsTargetCodeAndOffersTheExtendedSe
     TScriptedMessageBoxes boxes;
     auto dialog = Open(12, false);
     SearchFor(dialog.get(), QStringLiteral("atrial fibrillation"));
-    EXPECT_TRUE(dialog->StatusText().endsWith(QStringLiteral(" matches found."))) << dialog->StatusText().toStdString();
+    EXPECT_TRUE(dialog->StatusText().endsWith(QStringLiteral(" matches found.")))
+        << dialog->StatusText().toStdString();
     QPushButton* extend = Find<QPushButton>(dialog.get(), "cmdExtendedSearch");
     EXPECT_TRUE(extend->isVisible());
     EXPECT_TRUE(extend->isEnabled());
@@ -107,7 +108,8 @@ TEST_F(LexiconDialogTest, AConceptAnswersWithItsTargetCodeAndOffersTheExtendedSe
     ASSERT_TRUE(ok->isEnabled());
     EXPECT_EQ(Find<QLabel>(dialog.get(), "txtTargetCode")->text(), QStringLiteral("I48.91"));
     ok->click();
-    EXPECT_EQ(dialog->Code(), QStringLiteral("I48.91^Atrial fibrillation (SNOMED CT 49436004)^49436004^SNOMED CT"));
+    EXPECT_EQ(dialog->Code(),
+              QStringLiteral("I48.91^Atrial fibrillation (SNOMED CT 49436004)^49436004^SNOMED CT"));
 
     // Typing again empties the tree and hides the extended search.
     auto second = Open(12, false);
@@ -159,8 +161,8 @@ TEST_F(LexiconDialogTest, FiveThousandMatchesAreListedFiveThousandAndOneAreRefus
         std::ofstream file(path);
         file << "id\tkind\tparent\ttext\tsystem\tcode\ttarget\tien\tsynonyms\n";
         for (int i = 0; i < 5001; ++i)
-            file << 9000000 + i << "\tT\t\tZzwide term " << i << "\tICD-10-CM\tX" << i << "\tX" << i << "\t" << i
-                 << "\t" << (i < 5000 ? "ZZLIST" : "") << "\n";
+            file << 9000000 + i << "\tT\t\tZzwide term " << i << "\tICD-10-CM\tX" << i << "\tX" << i << "\t"
+                 << i << "\t" << (i < 5000 ? "ZZLIST" : "") << "\n";
     }
     LoadLexicon(FServer.Db(), path);
 
@@ -170,7 +172,8 @@ TEST_F(LexiconDialogTest, FiveThousandMatchesAreListedFiveThousandAndOneAreRefus
     EXPECT_EQ(Find<QTreeWidget>(dialog.get(), "tv")->topLevelItemCount(), 5000);
     EXPECT_EQ(dialog->StatusText(), QStringLiteral("5000 matches found by ICD-10-CM Diagnoses Search."));
 
-    boxes.Expect(QStringLiteral("Refine Search"), mbOK, QStringLiteral("matched 5001 records, too many to display."));
+    boxes.Expect(QStringLiteral("Refine Search"), mbOK,
+                 QStringLiteral("matched 5001 records, too many to display."));
     QLineEdit* search = Find<QLineEdit>(dialog.get(), "txtSearch");
     search->setText(QStringLiteral("zzwide")); // set by the program: the tree stays
     Find<QPushButton>(dialog.get(), "cmdSearch")->click();

@@ -10,7 +10,8 @@ using namespace lexicon;
 namespace {
 
 TEST(LexiconNode, PiecesOfAResultLine) {
-    const TLexTreeNode icd = NodeFromResultLine(QStringLiteral("42^Atrial fibrillation^ICD-10-CM^I48.91^x^I48.91^y^3^777"));
+    const TLexTreeNode icd =
+        NodeFromResultLine(QStringLiteral("42^Atrial fibrillation^ICD-10-CM^I48.91^x^I48.91^y^3^777"));
     EXPECT_EQ(icd.VUID, QStringLiteral("42"));
     EXPECT_EQ(icd.CodeDescription, QStringLiteral("Atrial fibrillation"));
     EXPECT_EQ(icd.Code, QStringLiteral("I48.91"));
@@ -36,7 +37,8 @@ TEST(LexiconAnswer, EveryFormat) {
     } cases[] = {
         {"42^Afib^ICD-10-CM^I48.91^^^^^777", 12, "I48.91^Afib^777^ICD-10-CM"},
         {"42^Afib^ICD-9-CM^427.31^^^^^55", 14, "427.31^Afib^55^ICD-9-CM"},
-        {"7^Afib^SNOMED CT^49436004^^I48.91^^^999", 12, "I48.91^Afib (SNOMED CT 49436004)^49436004^SNOMED CT"},
+        {"7^Afib^SNOMED CT^49436004^^I48.91^^^999", 12,
+         "I48.91^Afib (SNOMED CT 49436004)^49436004^SNOMED CT"},
         {"8^Thing^LOINC^123-4^^^^^66", 12, "^66^LOINC"},
         {"9^Repair^CPT^27130^^^^^5", 13, "T9^Repair"},
         {"10^No code^ICD-10-CM^^^^^^", 12, "T10^No code"},
@@ -58,9 +60,10 @@ TEST(LexiconTexts, StatusLabelsAndMessages) {
     EXPECT_EQ(MatchStatus(3, true, QStringLiteral("ICD-10-CM Diagnoses")),
               QStringLiteral("3 matches found by ICD-10-CM Diagnoses Search."));
     EXPECT_EQ(MatchStatus(0, false, QStringLiteral("x")), QStringLiteral("0 matches found."));
-    EXPECT_EQ(RefineSearchText(QStringLiteral("PAIN"), 5001),
-              QStringLiteral("Your search 'PAIN' matched 5001 records, too many to display.\r\n\r\nSuggestions:\r\n"
-                             "    *   Refine your search by adding more words\r\n    *   Try different keywords"));
+    EXPECT_EQ(
+        RefineSearchText(QStringLiteral("PAIN"), 5001),
+        QStringLiteral("Your search 'PAIN' matched 5001 records, too many to display.\r\n\r\nSuggestions:\r\n"
+                       "    *   Refine your search by adding more words\r\n    *   Try different keywords"));
     EXPECT_EQ(EmptySearchText(), QStringLiteral("Enter a term to search for, then click \"SEARCH\""));
     EXPECT_EQ(TermMatchText(QStringLiteral("Atrial fibrillation *")), QStringLiteral("ATRIAL FIBRILLATION"));
     EXPECT_TRUE(IsNumericSearch(QStringLiteral("427.31")));

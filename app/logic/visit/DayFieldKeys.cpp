@@ -61,7 +61,8 @@ bool PhoneAccepts(QChar key) {
 
 bool LocationAccepts(QChar key) {
     return key == kBackspace || key == QLatin1Char(' ') || key == QLatin1Char(',') || IsAsciiDigit(key) ||
-           (key >= QLatin1Char('A') && key <= QLatin1Char('Z')) || (key >= QLatin1Char('a') && key <= QLatin1Char('z'));
+           (key >= QLatin1Char('A') && key <= QLatin1Char('Z')) ||
+           (key >= QLatin1Char('a') && key <= QLatin1Char('z'));
 }
 
 QString CleanLocationText(const QString& text) {

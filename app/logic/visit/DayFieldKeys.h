@@ -24,7 +24,8 @@ bool DayFieldAccepts(const TFieldEdit& edit, QChar key, const QLocale& locale = 
 
 // Outside INR (two fraction digits) and HCT (one): digits and the decimal point, when the
 // text that results is a number with no more fraction digits than allowed.
-bool LabValueAccepts(const TFieldEdit& edit, QChar key, int fractionDigits, const QLocale& locale = QLocale());
+bool LabValueAccepts(const TFieldEdit& edit, QChar key, int fractionDigits,
+                     const QLocale& locale = QLocale());
 inline constexpr int kInrFractionDigits = 2;
 inline constexpr int kHctFractionDigits = 1;
 

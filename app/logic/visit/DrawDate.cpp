@@ -9,14 +9,15 @@ QDate PlusDaysDrawDate(const QDate& lastInrDate, const QDate& today, int days) {
 }
 
 std::optional<TWeekendQuestion> WeekendQuestionFor(const QDate& date) {
-    const QString tail = QStringLiteral(" Are you sure?\r\n\r\n(If not, we'll increment the draw date to Monday).");
+    const QString tail =
+        QStringLiteral(" Are you sure?\r\n\r\n(If not, we'll increment the draw date to Monday).");
     switch (date.dayOfWeek()) {
     case Qt::Saturday:
         return TWeekendQuestion{QStringLiteral("Saturday Draw Date"),
                                 QStringLiteral("You've selected a Saturday.") + tail, 2};
     case Qt::Sunday:
-        return TWeekendQuestion{QStringLiteral("Sunday Draw Date"), QStringLiteral("You've selected a Sunday.") + tail,
-                                1};
+        return TWeekendQuestion{QStringLiteral("Sunday Draw Date"),
+                                QStringLiteral("You've selected a Sunday.") + tail, 1};
     default:
         return std::nullopt;
     }

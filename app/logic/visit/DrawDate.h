@@ -35,9 +35,9 @@ bool IsNoDrawDay(const QDate& date, const QString& noDrawDays);
 // date), then, when the patient's restrictions are shown, the no-draw test of the date that
 // results.
 struct TDrawDateCheck {
-    QDate Date;                  // the date, moved to Monday when the weekend question was answered No
-    bool Allowed = true;         // false: a no-draw day
-    bool NoDrawWarning = false;  // the "No Draw Day" warning is due
+    QDate Date;                 // the date, moved to Monday when the weekend question was answered No
+    bool Allowed = true;        // false: a no-draw day
+    bool NoDrawWarning = false; // the "No Draw Day" warning is due
 };
 TDrawDateCheck CheckDrawDate(const QDate& date, bool restrictionsShown, const QString& noDrawDays,
                              const std::function<bool(const TWeekendQuestion&)>& confirmWeekend);

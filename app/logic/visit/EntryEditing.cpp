@@ -44,8 +44,8 @@ THeldAsideComments HoldNextDrawLineAside(const QStringList& comments) {
 QStringList EntryEditAuditLines(const TEntryEditSave& save) {
     QStringList lines;
     if (save.RemoveComplications)
-        lines << QStringLiteral("Complication entry deleted by: ") + save.UserCommentName + QStringLiteral(" on ") +
-                     save.TodayShortDate;
+        lines << QStringLiteral("Complication entry deleted by: ") + save.UserCommentName +
+                     QStringLiteral(" on ") + save.TodayShortDate;
     if (save.DeleteEntry) {
         lines << QStringLiteral("Entry deleted by: ") + save.UserCommentName + QStringLiteral(" on ") +
                      save.TodayShortDate;

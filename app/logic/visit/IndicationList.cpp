@@ -21,7 +21,8 @@ std::optional<TIndicationInsert> InsertIndication(const QStringList& items, cons
         (IsOther(item) ? others : insert.Items).append(item);
     insert.Items.append(newItem);
     std::stable_sort(insert.Items.begin(), insert.Items.end(), [](const QString& a, const QString& b) {
-        return a.section(QLatin1Char('^'), 0, 0).compare(b.section(QLatin1Char('^'), 0, 0), Qt::CaseInsensitive) < 0;
+        return a.section(QLatin1Char('^'), 0, 0)
+                   .compare(b.section(QLatin1Char('^'), 0, 0), Qt::CaseInsensitive) < 0;
     });
     insert.NewIndex = int(insert.Items.indexOf(newItem));
     insert.Items.append(others.isEmpty() ? QStringList{QStringLiteral("Other")} : others);

@@ -27,7 +27,8 @@ TOutsideInrOutcome DecideOutsideInr(const TOutsideInrInput& in) {
 }
 
 std::optional<TOutsideLabProblem> OutsideLabProblem(const QString& location, const QString& inr,
-                                                    const QString& hct, const QDate& drawDate, const QDate& today) {
+                                                    const QString& hct, const QDate& drawDate,
+                                                    const QDate& today) {
     if (location.isEmpty())
         return TOutsideLabProblem{QStringLiteral("Location Required"),
                                   QStringLiteral("A lab draw location MUST be entered.")};

@@ -24,9 +24,9 @@ struct TOutsideInrInput {
 struct TOutsideInrOutcome {
     QDate PreviousInrDate; // the reference INR, kept for a later outside INR
     QString PreviousInrValue;
-    QDate HeaderDate;      // what the header shows afterwards
+    QDate HeaderDate; // what the header shows afterwards
     QString HeaderValue;
-    bool AskHistorical = false;  // "Add as historical entry?"
+    bool AskHistorical = false;   // "Add as historical entry?"
     bool UncheckInrOrder = false; // "Order Local &INR draw" is unchecked
 };
 
@@ -42,7 +42,8 @@ struct TOutsideLabProblem {
     QString Text;
 };
 std::optional<TOutsideLabProblem> OutsideLabProblem(const QString& location, const QString& inr,
-                                                    const QString& hct, const QDate& drawDate, const QDate& today);
+                                                    const QString& hct, const QDate& drawDate,
+                                                    const QDate& today);
 
 // An HCT drawn before the header's HCT date asks "Newer HCT Available".
 bool AskReplaceNewerHct(const QString& hct, const QDate& headerHctDate, const QDate& drawDate);

@@ -11,6 +11,7 @@ bool IsPieceDelimiter(QChar c);
 // The text without "^" and "|".
 QString WithoutPieceDelimiters(const QString& text);
 
-inline const QString kPieceDelimiterHint = QStringLiteral("The characters \"^\" and \"|\" cannot be saved here.");
+inline const QString kPieceDelimiterHint =
+    QStringLiteral("The characters \"^\" and \"|\" cannot be saved here.");
 
 } // namespace visit

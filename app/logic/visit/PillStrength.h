@@ -22,7 +22,8 @@ std::optional<float> PillStrengthFromText(const QString& text);
 float StrengthAfterDosingCancel(float current, float remembered, float siteDefault);
 
 inline const QString kStrengthRequiredCaption = QStringLiteral("Pill Strength Required");
-inline const QString kStrengthRequiredText = QStringLiteral(
-    "Pill Strength is required for New Patients.\r\nPlease enter a valid strenght in milligrams (e.g., 5)...");
+inline const QString kStrengthRequiredText =
+    QStringLiteral("Pill Strength is required for New Patients.\r\nPlease enter a valid strenght in "
+                   "milligrams (e.g., 5)...");
 
 } // namespace visit

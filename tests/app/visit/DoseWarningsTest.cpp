@@ -1,7 +1,7 @@
 // The dosing grid's warnings and key filter: tablet fractions other than one half, days above
 // the daily maximum, and which keys a day field takes.
-#include "app/logic/visit/DayFieldKeys.h"
 #include "app/logic/visit/DoseWarnings.h"
+#include "app/logic/visit/DayFieldKeys.h"
 #include "app/logic/visit/PillStrength.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(TabletFraction, OnlyHalvesAndWholeTabletsAreReliable) {
         int Start; // -1: no warning
         int Length;
     } cases[] = {
-        {"0.25", 2, 2}, {"1.5", -1, 0}, {"1.50", -1, 0}, {"2", -1, 0}, {"2.", -1, 0},
+        {"0.25", 2, 2}, {"1.5", -1, 0}, {"1.50", -1, 0}, {"2", -1, 0},    {"2.", -1, 0},
         {"2.0", -1, 0}, {"0.05", 2, 2}, {"1.3", 2, 1},   {"10.75", 3, 2},
     };
     for (const TCase& c : cases) {
@@ -55,9 +55,9 @@ TEST(DayFieldKeys, DigitsAndOneDecimalPointWithAtMostTwoFractionDigits) {
         char16_t Key;
         bool Accepted;
     } cases[] = {
-        {"1", 1, 0, u'.', true},   {"1.5", 3, 0, u'.', false}, {"1.5", 0, 3, u'.', false},
-        {"1.2", 3, 0, u'5', true}, {"1.25", 4, 0, u'0', false}, // a third digit would be rounded away
-        {"1.25", 0, 0, u'2', true}, {"", 0, 0, u'a', false},     {"", 0, 0, u'-', false},
+        {"1", 1, 0, u'.', true},     {"1.5", 3, 0, u'.', false},  {"1.5", 0, 3, u'.', false},
+        {"1.2", 3, 0, u'5', true},   {"1.25", 4, 0, u'0', false}, // a third digit would be rounded away
+        {"1.25", 0, 0, u'2', true},  {"", 0, 0, u'a', false},     {"", 0, 0, u'-', false},
         {"1.25", 4, 0, u'\b', true}, {"1.25", 2, 2, u'7', true},
     };
     for (const TCase& c : cases)

@@ -1,6 +1,6 @@
 // The next draw date: +14 / +28 days, the weekend question and the no-draw days.
-#include "app/logic/visit/AppointmentTime.h"
 #include "app/logic/visit/DrawDate.h"
+#include "app/logic/visit/AppointmentTime.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,9 @@ TEST(CheckDrawDate, WeekendMovesThenNoDrawDays) {
         bool Allowed;
     } cases[] = {
         {saturday, false, true, "1", monday, false}, // moved into a no-draw Monday
-        {sunday, false, true, "1", monday, false},
-        {saturday, true, true, "1", saturday, true},
+        {sunday, false, true, "1", monday, false},   {saturday, true, true, "1", saturday, true},
         {saturday, false, false, "1", monday, true}, // restrictions not shown: no test
-        {tuesday, true, true, "135", tuesday, true},
-        {tuesday, true, true, "2", tuesday, false},
+        {tuesday, true, true, "135", tuesday, true}, {tuesday, true, true, "2", tuesday, false},
         {monday, true, true, "", monday, true},
     };
     for (const TCase& c : cases) {

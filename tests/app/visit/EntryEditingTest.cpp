@@ -41,21 +41,24 @@ TEST(HeldAsideNextDraw, TheLastLineDecides) {
 TEST(HeldAsideNextDraw, ASecondEditKeepsTheNextDrawLineLast) {
     const QStringList first = Lines({"Dose held", "Next draw: 1/2/2027"});
     THeldAsideComments held = HoldNextDrawLineAside(first);
-    QStringList saved = held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"),
-                                                           QStringLiteral("12/20/2026"),
-                                                           QStringLiteral("12/20/2026 10:00"), held.NextDrawLine});
+    QStringList saved =
+        held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/20/2026"),
+                                          QStringLiteral("12/20/2026 10:00"), held.NextDrawLine});
     held = HoldNextDrawLineAside(saved);
-    saved = held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/21/2026"),
-                                              QStringLiteral("12/21/2026 9:00"), held.NextDrawLine});
-    EXPECT_EQ(saved, Lines({"Dose held", "Edited by: DOC - 12/20/2026 10:00", "Edited by: DOC - 12/21/2026 9:00",
-                            "Next draw: 1/2/2027"}));
+    saved =
+        held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/21/2026"),
+                                          QStringLiteral("12/21/2026 9:00"), held.NextDrawLine});
+    EXPECT_EQ(saved, Lines({"Dose held", "Edited by: DOC - 12/20/2026 10:00",
+                            "Edited by: DOC - 12/21/2026 9:00", "Next draw: 1/2/2027"}));
 }
 
 TEST(AuditLines, ComplicationLineThenDeletionLine) {
-    const QString doc = QStringLiteral("DOC"), day = QStringLiteral("12/20/2026"), now = QStringLiteral("12/20/2026 10:00");
+    const QString doc = QStringLiteral("DOC"), day = QStringLiteral("12/20/2026"),
+                  now = QStringLiteral("12/20/2026 10:00");
     const QString next = QStringLiteral("Next draw: 1/2/2027");
-    EXPECT_EQ(EntryEditAuditLines({true, true, doc, day, now, next}),
-              Lines({"Complication entry deleted by: DOC on 12/20/2026", "Entry deleted by: DOC on 12/20/2026"}));
+    EXPECT_EQ(
+        EntryEditAuditLines({true, true, doc, day, now, next}),
+        Lines({"Complication entry deleted by: DOC on 12/20/2026", "Entry deleted by: DOC on 12/20/2026"}));
     EXPECT_EQ(EntryEditAuditLines({true, false, doc, day, now, next}),
               Lines({"Complication entry deleted by: DOC on 12/20/2026", "Edited by: DOC - 12/20/2026 10:00",
                      "Next draw: 1/2/2027"}));
@@ -66,13 +69,13 @@ TEST(AuditLines, ComplicationLineThenDeletionLine) {
 }
 
 TEST(EntryLog, SubscriptsInOrderWithOneLinePerComment) {
-    const TEntryEditValues values{QStringLiteral("7"),    QStringLiteral("42"),     QStringLiteral("12/1/2026"),
-                                  QStringLiteral("2.5"),  QStringLiteral("PHONE"),  QStringLiteral("35"),
-                                  QStringLiteral("1001"), Lines({"a\tb", "c"})};
+    const TEntryEditValues values{
+        QStringLiteral("7"),     QStringLiteral("42"), QStringLiteral("12/1/2026"), QStringLiteral("2.5"),
+        QStringLiteral("PHONE"), QStringLiteral("35"), QStringLiteral("1001"),      Lines({"a\tb", "c"})};
     const auto items = EntryLogItems(values);
     ASSERT_EQ(items.size(), 10);
-    const char* expected[][2] = {{"0", "7"},     {"1", "42"},   {"2", "12/1/2026"}, {"3", "2.5"},
-                                 {"4", "PHONE"}, {"5", "35"},   {"6", "1001"},      {"7", "2"},
+    const char* expected[][2] = {{"0", "7"},         {"1", "42"}, {"2", "12/1/2026"}, {"3", "2.5"},
+                                 {"4", "PHONE"},     {"5", "35"}, {"6", "1001"},      {"7", "2"},
                                  {"8", "a       b"}, {"9", "c"}};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(items.at(i).first, QString::fromLatin1(expected[i][0]));

@@ -12,8 +12,10 @@ const QDate kToday(2026, 12, 16);
 TEST(OutsideLabChecks, LocationThenValueThenDate) {
     const QString loc = QStringLiteral("CITY LAB"), inr = QStringLiteral("2.5");
     EXPECT_EQ(OutsideLabProblem({}, inr, {}, kToday, kToday)->Caption, QStringLiteral("Location Required"));
-    EXPECT_EQ(OutsideLabProblem({}, {}, {}, kToday.addDays(1), kToday)->Caption, QStringLiteral("Location Required"));
-    EXPECT_EQ(OutsideLabProblem(loc, {}, {}, kToday.addDays(1), kToday)->Caption, QStringLiteral("Lab Value Needed"));
+    EXPECT_EQ(OutsideLabProblem({}, {}, {}, kToday.addDays(1), kToday)->Caption,
+              QStringLiteral("Location Required"));
+    EXPECT_EQ(OutsideLabProblem(loc, {}, {}, kToday.addDays(1), kToday)->Caption,
+              QStringLiteral("Lab Value Needed"));
     EXPECT_EQ(OutsideLabProblem(loc, inr, {}, kToday.addDays(1), kToday)->Caption,
               QStringLiteral("Future Date Entered"));
     EXPECT_FALSE(OutsideLabProblem(loc, inr, {}, kToday, kToday));
@@ -29,8 +31,8 @@ TEST(OutsideInr, NewerOrSameDayReplacesTheHeaderOlderAsksForAPastEntry) {
         bool Historical;
         bool HeaderTakesOutside;
     } cases[] = {
-        {5, -1, 2, false, false, true},  {5, -1, 5, false, false, true}, {5, -1, 8, false, true, false},
-        {-1, 5, 8, false, true, false},  {-1, -1, 8, false, false, true}, {5, -1, 8, true, true, true},
+        {5, -1, 2, false, false, true}, {5, -1, 5, false, false, true},  {5, -1, 8, false, true, false},
+        {-1, 5, 8, false, true, false}, {-1, -1, 8, false, false, true}, {5, -1, 8, true, true, true},
     };
     for (const TCase& c : cases) {
         TOutsideInrInput in;
@@ -52,7 +54,8 @@ TEST(OutsideInr, NewerOrSameDayReplacesTheHeaderOlderAsksForAPastEntry) {
         EXPECT_EQ(out.HeaderDate == in.DrawDate, c.HeaderTakesOutside) << row;
         EXPECT_EQ(out.UncheckInrOrder, c.HeaderTakesOutside) << row;
         if (!c.HeaderTakesOutside) {
-            EXPECT_EQ(out.HeaderValue, c.HeaderDaysAgo >= 0 ? QStringLiteral("2.1") : QStringLiteral("1.9")) << row;
+            EXPECT_EQ(out.HeaderValue, c.HeaderDaysAgo >= 0 ? QStringLiteral("2.1") : QStringLiteral("1.9"))
+                << row;
         }
     }
 }

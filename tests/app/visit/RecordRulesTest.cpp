@@ -53,11 +53,11 @@ TEST(LastInrColour, GoalEndsAreInGoal) {
         const char* Goal;
         TLastInrColour Colour;
     } cases[] = {
-        {"2.0", "2.0-3.0", TLastInrColour::InGoal},   {"3.0", "2.0-3.0", TLastInrColour::InGoal},
-        {"3.1", "2.0-3.0", TLastInrColour::OutOfGoal}, {"1.9", "2.0-3.0", TLastInrColour::OutOfGoal},
-        {">8", "2.0-3.0", TLastInrColour::OutOfGoal},  {"<1", "", TLastInrColour::OutOfGoal},
+        {"2.0", "2.0-3.0", TLastInrColour::InGoal},      {"3.0", "2.0-3.0", TLastInrColour::InGoal},
+        {"3.1", "2.0-3.0", TLastInrColour::OutOfGoal},   {"1.9", "2.0-3.0", TLastInrColour::OutOfGoal},
+        {">8", "2.0-3.0", TLastInrColour::OutOfGoal},    {"<1", "", TLastInrColour::OutOfGoal},
         {"  2.5", "2.0-3.0", TLastInrColour::Unchanged}, {"", "2.0-3.0", TLastInrColour::Unchanged},
-        {"2.5", "", TLastInrColour::Unchanged},        {"2.5", "Other", TLastInrColour::Unchanged},
+        {"2.5", "", TLastInrColour::Unchanged},          {"2.5", "Other", TLastInrColour::Unchanged},
         {"high", "2.0-3.0", TLastInrColour::Unchanged},
     };
     for (const TCase& c : cases)
