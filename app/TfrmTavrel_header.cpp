@@ -1,6 +1,7 @@
 // The patient header and the record top: how the start-up replies fill the window, and
 // the preferences "Apply" that the loaded record runs.
 #include "app/TfrmTavrel.h"
+#include "app/logic/visit/MemoLines.h"
 
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/flowsheet/FlowsheetPage.h"
@@ -245,7 +246,7 @@ void TfrmTavrel::ApplyPeople() {
         FRun.PeopleChanged = false;
         return;
     }
-    const QStringList lines = people.split(u'\n');
+    const QStringList lines = visit::MemoLines(people);
     if (lines.first().isEmpty()) {
         FHeader->SetPeopleText({});
         ShowMessageBox(QStringLiteral("Please enter person(s) allowed to take message"),

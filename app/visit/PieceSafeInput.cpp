@@ -12,7 +12,8 @@ namespace {
 void AddHint(QWidget* field) {
     const QString hint = field->toolTip();
     if (!hint.contains(visit::kPieceDelimiterHint))
-        field->setToolTip(hint.isEmpty() ? visit::kPieceDelimiterHint : hint + QLatin1Char('\n') + visit::kPieceDelimiterHint);
+        field->setToolTip(hint.isEmpty() ? visit::kPieceDelimiterHint
+                                         : hint + QLatin1Char('\n') + visit::kPieceDelimiterHint);
 }
 
 void ShowWhy(QWidget* field) {

@@ -1,6 +1,6 @@
 // Fields whose text becomes a piece refuse "^" and "|", typed or pasted, and say why.
-#include "app/logic/visit/PieceSafeText.h"
 #include "app/visit/PieceSafeInput.h"
+#include "app/logic/visit/PieceSafeText.h"
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
