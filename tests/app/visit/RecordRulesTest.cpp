@@ -1,9 +1,11 @@
-// Rules of the record values a visit may change: memo lines, the goal, the indication list,
-// the reminder, the record-top texts and text that travels inside pieces.
+// Rules of the record values a visit may change: the persons sentence, the goal, the
+// indication list, the reminder, the last-INR colour, the record-top texts and text that
+// travels inside pieces.
 #include "app/logic/RecordTop.h"
 #include "app/logic/visit/GoalRange.h"
 #include "app/logic/visit/IndicationList.h"
-#include "app/logic/visit/MemoLines.h"
+#include "app/logic/visit/LastInrColour.h"
+#include "app/logic/visit/PeopleSentence.h"
 #include "app/logic/visit/PieceSafeText.h"
 #include "app/logic/visit/Reminder.h"
 
@@ -13,12 +15,27 @@ using namespace visit;
 
 namespace {
 
-TEST(MemoLines, AFinalLineBreakStartsNoLine) {
-    EXPECT_EQ(MemoLines(QStringLiteral("Ann\nBob\n")),
-              (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+TEST(PeopleSentence, CommasAmpersandAndFullStop) {
+    struct TCase {
+        const char* Memo;
+        const char* Sentence; // nullptr: none
+    } cases[] = {
+        {"Ann\nBob", "Ann,  & Bob."},
+        {"Ann", "Ann."},
+        {"Ann.", "Ann."},
+        {"Ann,\n&Bob.", "Ann, &Bob."},
+        {"Ann\nBob\nCy\n", "Ann, Bob,  & Cy."}, // a final line break adds no line
+        {"\nBob", nullptr},
+        {"", nullptr},
+    };
+    for (const TCase& c : cases) {
+        const auto sentence = PeopleSentence(MemoLines(QString::fromLatin1(c.Memo)));
+        if (!c.Sentence)
+            EXPECT_FALSE(sentence) << c.Memo;
+        else
+            EXPECT_EQ(sentence, std::optional<QString>(QString::fromLatin1(c.Sentence))) << c.Memo;
+    }
     EXPECT_EQ(MemoLines(QStringLiteral("a\r\nb")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(MemoLines(QStringLiteral("\nBob")), (QStringList{QString(), QStringLiteral("Bob")}));
-    EXPECT_TRUE(MemoLines(QString()).isEmpty());
 }
 
 TEST(GoalRange, SwappedAsNumbersNotAsText) {
@@ -30,6 +47,24 @@ TEST(GoalRange, SwappedAsNumbersNotAsText) {
     EXPECT_FALSE(OtherGoalRange(QString(), QStringLiteral("3")));
     EXPECT_FALSE(OtherGoalRange(QStringLiteral("2"), QString()));
     EXPECT_EQ(GoalChartTitle(QStringLiteral("2.0-3.0")), QStringLiteral("INR  (Goal: 2.0-3.0)"));
+}
+
+TEST(LastInrColour, GoalEndsAreInGoal) {
+    struct TCase {
+        const char* Inr;
+        const char* Goal;
+        TLastInrColour Colour;
+    } cases[] = {
+        {"2.0", "2.0-3.0", TLastInrColour::InGoal},      {"3.0", "2.0-3.0", TLastInrColour::InGoal},
+        {"3.1", "2.0-3.0", TLastInrColour::OutOfGoal},   {"1.9", "2.0-3.0", TLastInrColour::OutOfGoal},
+        {">8", "2.0-3.0", TLastInrColour::OutOfGoal},    {"<1", "", TLastInrColour::OutOfGoal},
+        {"  2.5", "2.0-3.0", TLastInrColour::Unchanged}, {"", "2.0-3.0", TLastInrColour::Unchanged},
+        {"2.5", "", TLastInrColour::Unchanged},          {"2.5", "Other", TLastInrColour::Unchanged},
+        {"high", "2.0-3.0", TLastInrColour::Unchanged},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LastInrColour(QString::fromLatin1(c.Inr), QString::fromLatin1(c.Goal)), c.Colour)
+            << c.Inr << " " << c.Goal;
 }
 
 TEST(IndicationList, ALookedUpDiagnosisJoinsInItsAlphabeticalPlace) {
