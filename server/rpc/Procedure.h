@@ -101,6 +101,9 @@ struct TSessionState {
     std::string Division;           // station number of the chosen division
     std::set<std::string> Contexts; // application contexts created on this connection
     std::string ClientName;         // from the handshake
+    // Protocol faults of this connection (requests that do not parse, unknown procedures,
+    // calls before the handshake or sign-on): only the first is logged, the count when it closes.
+    std::uint64_t Faults = 0;
 };
 
 // The handler's view of the server: database, clock, user, audit.
