@@ -37,8 +37,14 @@ const std::vector<TLockedWrite>& LockedWrites() {
              top.Top[15] = kWriter;
              return std::vector<TWireArgument>{top.Argument()};
          }},
-        {"KDTV2 REMIND", [] { return Literals({kPatient, "01/02/2027", "Check CBC"}); }},
-        {"KDTV1 TERASE", [] { return Literals({kPatient, "WARFARIN CLINIC"}); }},
+        {"KDTV2 REMIND",
+         [] {
+             return Literals({kPatient, "01/02/2027", "Check CBC"});
+         }},
+        {"KDTV1 TERASE",
+         [] {
+             return Literals({kPatient, "WARFARIN CLINIC"});
+         }},
         {"KDTV1 COMPTEST",
          [] {
              TVisitSave visit = TVisitSave::Typical(kEnrolled);
@@ -47,17 +53,23 @@ const std::vector<TLockedWrite>& LockedWrites() {
          }},
         {"KDTV1 LOG",
          [] {
-             return std::vector<TWireArgument>{
-                 Numbered({kPatient, "500", "12/01/2026", "2.9", "Letter sent", "35", kWriter, "1", "Edited."}),
-                 LiteralArg("0")};
+             return std::vector<TWireArgument>{Numbered({kPatient, "500", "12/01/2026", "2.9", "Letter sent",
+                                                         "35", kWriter, "1", "Edited."}),
+                                               LiteralArg("0")};
          }},
-        {"KDTV3 COMPENT", [] { return Literals({kPatient, kWriter, "10", "Minor Bleed", "12/19/2026"}); }},
+        {"KDTV3 COMPENT",
+         [] {
+             return Literals({kPatient, kWriter, "10", "Minor Bleed", "12/19/2026"});
+         }},
         {"KDTVX VQESET",
          [] {
-             return Literals({kPatient, kWriter + "|ENC1|99213|I48.91|^SC~0", "ANTICOAG LOC", "3261220.12", "T",
-                              "A Fib", "Z79.01^Long term use of anticoagulants", ""});
+             return Literals({kPatient, kWriter + "|ENC1|99213|I48.91|^SC~0", "ANTICOAG LOC", "3261220.12",
+                              "T", "A Fib", "Z79.01^Long term use of anticoagulants", ""});
          }},
-        {"KDTV ORDER", [] { return Literals({kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027"}); }},
+        {"KDTV ORDER",
+         [] {
+             return Literals({kPatient, "10", "ANTICOAG LOC", kInrItem, "01/05/2027"});
+         }},
     };
     return writes;
 }
@@ -161,7 +173,8 @@ TEST_F(TWriteLockTableTest, EveryWriteIsInTheLockTableOrSaysWhyItNeedsNone) {
             continue;
         ++writes;
         if (entry->Lock.Where == TRecordLock::TWhere::Nowhere) {
-            ASSERT_TRUE(UnlockedWrites().contains(name)) << name << " is a write that needs no lock: add it here";
+            ASSERT_TRUE(UnlockedWrites().contains(name))
+                << name << " is a write that needs no lock: add it here";
             EXPECT_NE(entry->Lock.Reason.find(UnlockedWrites().at(name)), std::string::npos)
                 << name << ": " << entry->Lock.Reason;
         } else {
