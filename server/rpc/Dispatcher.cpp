@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Settings.h"
+#include "server/rpc/RecordLockGuard.h"
 #include "server/store/Database.h"
 #include "server/store/DatabasePool.h"
 
@@ -50,6 +51,7 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         std::string reply;
         if (entry->Write == TWrite::Yes) {
             TTransaction tx(*lease);
+            RequireDeclaredLock(ctx, entry->Lock, rpcArgs);
             reply = entry->Handler(ctx, rpcArgs);
             if (!ctx.Audited())
                 ctx.Audit(procedure, 0, "");
