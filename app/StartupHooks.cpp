@@ -3,7 +3,7 @@
 #include "app/RemoteCalls.h"
 #include "app/TfrmTavrel.h"
 #include "app/pages/HeaderPanel.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "base/MessageBox.h"
 #include "foundation/FileVersion.h"
-#include "foundation/MessageBox.h"
 #include "foundation/VersionCompare.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetRecord.h"
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <algorithm>
 #include <cmath>
