@@ -58,19 +58,26 @@ const std::vector<TOptionRule>& Rules() {
              return std::string();
          }},
         {"--threads", true,
-         Number("--threads", 1, 256, "", [](TServerOptions& o, long long n) { o.Settings.Threads = static_cast<int>(n); })},
+         Number("--threads", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.Threads = static_cast<int>(n); })},
         {"--max-request", true,
          Number("--max-request", 1024, 1LL << 30, "bytes",
-                [](TServerOptions& o, long long n) { o.Settings.MaxRequestBytes = static_cast<std::size_t>(n); })},
+                [](TServerOptions& o, long long n) {
+                    o.Settings.MaxRequestBytes = static_cast<std::size_t>(n);
+                })},
         {"--idle-minutes", true,
          Number("--idle-minutes", 1, 24 * 60, "",
                 [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); })},
         {"--hash-ops", true,
          Number("--hash-ops", 1, 20, "",
-                [](TServerOptions& o, long long n) { o.Settings.HashOpsLimit = static_cast<unsigned long long>(n); })},
+                [](TServerOptions& o, long long n) {
+                    o.Settings.HashOpsLimit = static_cast<unsigned long long>(n);
+                })},
         {"--hash-mem-kib", true,
          Number("--hash-mem-kib", 8, 1024 * 1024, "",
-                [](TServerOptions& o, long long n) { o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u; })},
+                [](TServerOptions& o, long long n) {
+                    o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
+                })},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},

@@ -6,10 +6,29 @@
 namespace {
 
 TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
-    const TServerOptionsResult parsed = ParseServerOptions(
-        {"--db", "/srv/clinic.db", "--listen", "127.0.0.1", "--port", "0", "--demo", "--threads", "3",
-         "--max-request", "2048", "--idle-minutes", "5", "--hash-ops", "1", "--hash-mem-kib", "8",
-         "--required-version", "1.2.3.4", "--add-user", "DOE,JANE", "--keys", "PROVIDER,KDES"});
+    const TServerOptionsResult parsed = ParseServerOptions({"--db",
+                                                            "/srv/clinic.db",
+                                                            "--listen",
+                                                            "127.0.0.1",
+                                                            "--port",
+                                                            "0",
+                                                            "--demo",
+                                                            "--threads",
+                                                            "3",
+                                                            "--max-request",
+                                                            "2048",
+                                                            "--idle-minutes",
+                                                            "5",
+                                                            "--hash-ops",
+                                                            "1",
+                                                            "--hash-mem-kib",
+                                                            "8",
+                                                            "--required-version",
+                                                            "1.2.3.4",
+                                                            "--add-user",
+                                                            "DOE,JANE",
+                                                            "--keys",
+                                                            "PROVIDER,KDES"});
     ASSERT_EQ(parsed.Error, "");
     const TServerOptions& o = parsed.Options;
     EXPECT_EQ(o.Settings.DatabasePath, "/srv/clinic.db");
@@ -50,9 +69,11 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--port", "92a"}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--port", ""}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--threads", "0"}, "--threads needs a number from 1 to 256"},
-        {{"--db", "x", "--max-request", "10"}, "--max-request needs a number of bytes from 1024 to 1073741824"},
+        {{"--db", "x", "--max-request", "10"},
+         "--max-request needs a number of bytes from 1024 to 1073741824"},
         {{"--db", "x", "--idle-minutes", "-1"}, "--idle-minutes needs a number from 1 to 1440"},
-        {{"--db", "x", "--hash-mem-kib", "99999999999999999999"}, "--hash-mem-kib needs a number from 8 to 1048576"},
+        {{"--db", "x", "--hash-mem-kib", "99999999999999999999"},
+         "--hash-mem-kib needs a number from 8 to 1048576"},
         {{"--db", "x", "--verbose"}, "unknown argument: --verbose"},
         {{"--db", "x", "extra"}, "unknown argument: extra"},
         {{"--db", "x", "--keys", "PROVIDER"}, "--keys goes with --add-user"},
