@@ -242,3 +242,12 @@ void TFlowsheetPage::GridCellClicked(int row, int column) {
     ShowRowDetails(row + 1, column);
     emit RowSelected(row + 1, column);
 }
+
+void TFlowsheetPage::EnterNewPatientMode() {
+    FCommentsBox->hide();
+}
+
+void TFlowsheetPage::MakeStaticTextsReachable() {
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setFocusPolicy(Qt::TabFocus);
+}

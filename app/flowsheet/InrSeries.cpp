@@ -1,7 +1,7 @@
 #include "app/flowsheet/InrSeries.h"
 
-#include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetRecord.h"
+#include "app/logic/visit/DoseArithmetic.h"
 #include "foundation/Pieces.h"
 
 #include <algorithm>

@@ -63,4 +63,39 @@ HctBox HctBoxFrom(const QString& reply) {
     return box;
 }
 
+QString MessagePermissionText(bool machineAllowed) {
+    return machineAllowed
+               ? QStringLiteral("OK to leave anticoag information on answering machine. ")
+               : QStringLiteral(
+                     "Pt has not given permission to leave anticoag messages on answering machine. ");
+}
+
+QString AgreementText(bool signedAgreement) {
+    return signedAgreement ? QStringLiteral("Pt has a signed agreement.")
+                           : QStringLiteral("NO signed agreement");
+}
+
+QString PeopleSentence(const QStringList& lines) {
+    QString sentence;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (i < lines.size() - 1) {
+            if (!line.endsWith(u','))
+                line += u',';
+            line += u' ';
+        } else {
+            if (lines.size() > 1 && !line.startsWith(u'&'))
+                line = QStringLiteral(" & ") + line;
+            if (!line.endsWith(u'.'))
+                line += u'.';
+        }
+        sentence += line;
+    }
+    return sentence;
+}
+
+QString PeopleLineText(const QString& sentence) {
+    return QStringLiteral("OK to leave anticoag message with ") + sentence;
+}
+
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // What the patient header shows, worked out from the server's reply lines without a window.
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -34,5 +35,18 @@ struct HctBox {
     bool IsHgb = false;
 };
 HctBox HctBoxFrom(const QString& hctReply);
+
+// The answering-machine line of the header.
+QString MessagePermissionText(bool machineAllowed);
+// The agreement line of the header after "&Apply".
+QString AgreementText(bool signedAgreement);
+
+// The persons allowed to take a message, one a line, as one sentence: every line but the
+// last ends with "," (added unless there) and a blank; the last, when there is more than one,
+// is preceded by " & " (unless it begins with "&"); the sentence ends with "." (added unless
+// there). Ann, Bob -> "Ann,  & Bob."
+QString PeopleSentence(const QStringList& lines);
+// "OK to leave anticoag message with " + the sentence.
+QString PeopleLineText(const QString& sentence);
 
 } // namespace app

@@ -3,6 +3,8 @@
 #include "app/dialogs/TfrmAboutTVL.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/HeaderText.h"
+#include "app/logic/LastInrColour.h"
+#include "app/logic/PendingNote.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "foundation/MessageBox.h"
@@ -99,6 +101,60 @@ TEST(HeaderText, PhonesAndHct) {
         EXPECT_EQ(S(box.Title), c.Title) << c.Reply;
         EXPECT_EQ(box.IsHgb, c.Hgb) << c.Reply;
     }
+}
+
+TEST(HeaderText, PeopleSentence) {
+    struct Case {
+        QStringList Lines;
+        const char* Sentence;
+    } cases[] = {
+        {{QStringLiteral("Ann")}, "Ann."},
+        {{QStringLiteral("Ann.")}, "Ann."},
+        // Two blanks stand before the ampersand: the comma's blank and the joiner's.
+        {{QStringLiteral("Ann"), QStringLiteral("Bob")}, "Ann,  & Bob."},
+        {{QStringLiteral("Ann,"), QStringLiteral("&Bob.")}, "Ann, &Bob."},
+        {{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy (son)")},
+         "Ann, Bob,  & Cy (son)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(PeopleSentence(c.Lines)), c.Sentence) << S(c.Lines.join(u'|'));
+    EXPECT_EQ(S(PeopleLineText(QStringLiteral("Ann."))), "OK to leave anticoag message with Ann.");
+    EXPECT_EQ(S(MessagePermissionText(true)), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(S(AgreementText(false)), "NO signed agreement");
+}
+
+TEST(LastInrColour, ValueAgainstTheGoal) {
+    struct Case {
+        const char* Value;
+        const char* Goal;
+        TLastInrColour Colour;
+    } cases[] = {
+        {"2.5", "2.0-3.0", TLastInrColour::InGoal},
+        {"2.0", "2.0-3.0", TLastInrColour::InGoal}, // the ends are in goal
+        {"3.0", "2.0-3.0", TLastInrColour::InGoal},
+        {"1.9", "2.0-3.0", TLastInrColour::OutOfGoal},
+        {"3.1", "2.0-3.0", TLastInrColour::OutOfGoal},
+        {">8.0", "2.0-3.0", TLastInrColour::OutOfGoal}, // a reported limit, with or without a goal
+        {"<1.0", "", TLastInrColour::OutOfGoal},
+        {"  3.5", "2.0-3.0", TLastInrColour::Unchanged}, // two leading blanks: no claim
+        {"", "2.0-3.0", TLastInrColour::Unchanged},
+        {"2.5", "", TLastInrColour::Unchanged},
+        {"pending", "2.0-3.0", TLastInrColour::Unchanged},
+        {"2.5", "Other", TLastInrColour::Unchanged},
+        {"4", "2.5-3.5", TLastInrColour::OutOfGoal},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastInrColourFor(QString::fromLatin1(c.Value), QString::fromLatin1(c.Goal)), c.Colour)
+            << c.Value << " / " << c.Goal;
+}
+
+TEST(PendingNote, FailureTextNamesTheReasonAndWhatToDo) {
+    const QString withReason = PendingNoteNotFiledText(QStringLiteral("Signature code is not valid. "));
+    EXPECT_EQ(S(withReason), "The progress note could not be filed:\r\nSignature code is not valid.\r\n\r\n"
+                             "The note is not signed; please sign it in Nuvrel.");
+    EXPECT_EQ(
+        S(PendingNoteNotFiledText({})),
+        "The progress note could not be filed.\r\n\r\nThe note is not signed; please sign it in Nuvrel.");
 }
 
 TEST(CommandLine, PatientSwitch) {
@@ -299,6 +355,25 @@ TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged) {
     EXPECT_EQ(S(changed[3].second), "Fall risk");
     EXPECT_EQ(S(changed[4].second), "ANN^BOB");
     EXPECT_EQ(S(changed[5].second), "Check^CBC");
+}
+
+TEST(RecordTop, TimeOfDateTimeText) {
+    struct Case {
+        const char* Text;
+        QTime Time;
+    } cases[] = {
+        {"12/20/2019@14:30", QTime(14, 30)},
+        {"12/20/2019@9:05", QTime(9, 5)},
+        {"12/20/2019 2:30 PM", QTime(14, 30)},
+        {"12/20/2019 2:30 am", QTime(2, 30)},
+        {"12/20/2019@14:30:15", QTime(14, 30, 15)},
+        {"12/20/2019", QTime()},
+        {"12/20/2019@", QTime()},
+        {"12/20/2019@25:00", QTime()},
+        {"", QTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeOfDateTimeText(QString::fromLatin1(c.Text)), c.Time) << c.Text;
 }
 
 TEST(RecordTop, DrawTimeText) {

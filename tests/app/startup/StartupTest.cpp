@@ -152,7 +152,7 @@ TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems) {
     boxes.Expect(QStringLiteral("Configuration Required"), mbOK,
                  QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt."));
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
-    TKDComboBox* indications = Window->Header()->cbxIndic;
+    TKDComboBox* indications = Find<TKDComboBox>("cbxIndic");
     ASSERT_EQ(indications->Count(), 10);
     EXPECT_EQ(indications->DisplayText(9), QStringLiteral("other"));
     EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);

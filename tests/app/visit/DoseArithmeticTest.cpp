@@ -1,6 +1,6 @@
 // The dosing grid's arithmetic: totals and their decimals, the day fields' own
 // normalisation, tablets from milligrams and back.
-#include "app/flowsheet/DoseArithmetic.h"
+#include "app/logic/visit/DoseArithmetic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/flowsheet/DoseArithmetic.h"
+#include "app/logic/visit/DoseArithmetic.h"
 
 #include "foundation/TextConvert.h"
 
