@@ -178,16 +178,16 @@ QString THeaderPanel::LastInrDate() const {
     return FUi->lblLastINRDate->text();
 }
 
-void THeaderPanel::ShowLastInrColour(TLastInrColour colour) {
+void THeaderPanel::ShowLastInrColour(visit::TLastInrColour colour) {
     // The panel and its three labels take the colours together.
     switch (colour) {
-    case TLastInrColour::Unchanged:
+    case visit::TLastInrColour::Unchanged:
         return;
-    case TLastInrColour::InGoal:
+    case visit::TLastInrColour::InGoal:
         FUi->pnlLastINR->setStyleSheet(
             QStringLiteral("#pnlLastINR { background: #c0dcc0; } #pnlLastINR QLabel { color: black; }"));
         return;
-    case TLastInrColour::OutOfGoal:
+    case visit::TLastInrColour::OutOfGoal:
         FUi->pnlLastINR->setStyleSheet(
             QStringLiteral("#pnlLastINR { background: #ff0000; } #pnlLastINR QLabel { color: white; }"));
         return;
