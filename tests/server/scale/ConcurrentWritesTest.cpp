@@ -20,7 +20,8 @@ protected:
         TDatabase& db = FServer.Db();
         TStatement patient =
             db.Prepare("INSERT INTO patients(id, name, ssn, clinic_id) VALUES(?, ?, '000001111', '7;1')");
-        TStatement top = db.Prepare("INSERT INTO record_tops(patient_id, goal, clinic_id) VALUES(?, '2.0-3.0', '7;1')");
+        TStatement top =
+            db.Prepare("INSERT INTO record_tops(patient_id, goal, clinic_id) VALUES(?, '2.0-3.0', '7;1')");
         for (int i = 0; i < kSessions; ++i) {
             patient.Reset();
             patient.Bind(1, PatientOf(i)).Bind(2, "PATIENT,NUMBER" + std::to_string(i));

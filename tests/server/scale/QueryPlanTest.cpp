@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -87,9 +87,9 @@ double RowsPerKey(double rows, double previous, const std::string& column, bool 
 std::map<std::string, std::string> TablesByAlias(const std::string& sql) {
     static const std::regex kTable(R"((?:FROM|JOIN|UPDATE|INTO)\s+(\w+)(?:\s+(?:AS\s+)?(\w+))?)",
                                    std::regex::icase);
-    static const std::set<std::string> kNotAlias = {"WHERE", "JOIN", "LEFT", "ON", "SET", "ORDER", "GROUP",
-                                                    "VALUES", "SELECT", "INNER", "CROSS", "USING", "LIMIT",
-                                                    "UNION", "AND", "OR", "AS"};
+    static const std::set<std::string> kNotAlias = {"WHERE", "JOIN",   "LEFT",   "ON",    "SET",   "ORDER",
+                                                    "GROUP", "VALUES", "SELECT", "INNER", "CROSS", "USING",
+                                                    "LIMIT", "UNION",  "AND",    "OR",    "AS"};
     std::map<std::string, std::string> tables;
     for (auto it = std::sregex_iterator(sql.begin(), sql.end(), kTable); it != std::sregex_iterator(); ++it) {
         const std::string table = (*it)[1];
@@ -130,7 +130,8 @@ protected:
         EXPECT_TRUE(reply.Received) << procedure;
         EXPECT_EQ(reply.Text.find("doesn't exist"), std::string::npos) << procedure;
     }
-    void Touch(TWireClient& client, const std::string& procedure, std::initializer_list<std::string> literals) {
+    void Touch(TWireClient& client, const std::string& procedure,
+               std::initializer_list<std::string> literals) {
         std::vector<TWireArgument> args;
         for (const std::string& literal : literals)
             args.push_back(LiteralArg(literal));
@@ -151,7 +152,8 @@ void TQueryPlanTest::RunEveryProcedure() {
     for (const TStartupStep& step : RunStartupSequence(*chart, patient, false))
         Called.insert(step.Procedure);
     // The sign-on and the lock come before the start-up reads.
-    for (const char* done : {"JVS SIGNON SETUP", "JVS INTRO MSG", "JVS AV CODE", "QKB CREATE CONTEXT", "KDTV1 LOCK"})
+    for (const char* done :
+         {"JVS SIGNON SETUP", "JVS INTRO MSG", "JVS AV CODE", "QKB CREATE CONTEXT", "KDTV1 LOCK"})
         Called.insert(done);
     Touch(*chart, "KDTV APPTMTCH", {patient, "12/20/2026"});
     Touch(*chart, "QKB GET BROKER INFO", {});
@@ -214,7 +216,8 @@ void TQueryPlanTest::BuildPlanningDatabase(TDatabase& db) {
     MigrateSchema(db);
     db.Exec("ANALYZE"); // creates sqlite_stat1
     db.Exec("DELETE FROM sqlite_stat1");
-    TStatement tables = db.Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    TStatement tables =
+        db.Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     TStatement addStat = db.Prepare("INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES(?, ?, ?)");
     while (tables.Step()) {
         const std::string table = tables.Text(0);
@@ -277,8 +280,9 @@ TEST_F(TQueryPlanTest, NoStatementScansATableThatGrowsWithTheClinic) {
             const std::string table = found == tables.end() ? name : found->second;
             if (!kClinicRows.contains(table))
                 continue;
-            const bool allowed = std::any_of(kAllowedScans.begin(), kAllowedScans.end(),
-                                             [&](const auto& allow) { return sql.rfind(allow.first, 0) == 0; });
+            const bool allowed =
+                std::any_of(kAllowedScans.begin(), kAllowedScans.end(),
+                            [&](const auto& allow) { return sql.rfind(allow.first, 0) == 0; });
             EXPECT_TRUE(allowed) << detail << "\n  in: " << sql;
         }
     }
