@@ -1,7 +1,7 @@
 #include "app/logic/RecordTop.h"
 
 #include "app/logic/PieceText.h"
-#include "foundation/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace app {
 
