@@ -5,8 +5,11 @@
 //                 [--required-version V]
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
+//   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves
+//   tavrel-server --db PATH --check            integrity and schema version; the exit status tells
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/MaintenanceCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
@@ -30,7 +33,9 @@ int Usage(const std::string& message) {
         "%s\nusage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
         "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
         "                     [--required-version V]\n"
-        "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n",
+        "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
+        "       tavrel-server --db PATH --backup FILE\n"
+        "       tavrel-server --db PATH --check\n",
         message.c_str());
     return 2;
 }
@@ -90,8 +95,8 @@ int AddUserCommand(TDatabase& db, const std::string& name, const std::string& ke
 
 int main(int argc, char** argv) {
     TServerSettings settings;
-    bool demo = false;
-    std::string requiredVersion, addUser, keys;
+    bool demo = false, check = false;
+    std::string requiredVersion, addUser, keys, backupFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
@@ -138,12 +143,23 @@ int main(int argc, char** argv) {
             addUser = value;
         } else if (arg == "--keys" && next()) {
             keys = value;
+        } else if (arg == "--backup" && next()) {
+            backupFile = value;
+        } else if (arg == "--check") {
+            check = true;
         } else {
             return Usage("unknown or incomplete argument: " + arg);
         }
     }
     if (settings.DatabasePath.empty())
         return Usage("--db PATH is required");
+    // Both read the database as it is: they run before anything could create or migrate it.
+    if (check || !backupFile.empty()) {
+        if ((check && !backupFile.empty()) || demo || !addUser.empty() || !requiredVersion.empty())
+            return Usage("--backup and --check take only --db");
+        return check ? RunCheckCommand(settings.DatabasePath)
+                     : RunBackupCommand(settings.DatabasePath, backupFile);
+    }
     const THashCost cost{settings.HashOpsLimit, settings.HashMemLimit};
     // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
     // to the system when freed instead of staying in a worker's heap.
