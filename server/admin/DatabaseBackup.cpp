@@ -142,7 +142,8 @@ TBackupResult BackupDatabase(const std::string& databasePath, const std::string&
         Fail("there is no database at " + databasePath);
 
     TConnection source = Open(databasePath, SQLITE_OPEN_READONLY);
-    if (FirstText(source.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'",
+    if (FirstText(source.get(),
+                  "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'",
                   "cannot read " + databasePath)
             .empty())
         Fail(databasePath + " is not a Tavrel database (it has no schema_version table)");
@@ -172,7 +173,8 @@ TBackupResult BackupDatabase(const std::string& databasePath, const std::string&
             Fail("the backup did not complete: " + Message(copy.get()));
         // The copy keeps the source's write-ahead mode; a rollback journal makes it one file.
         Exec(copy.get(), "PRAGMA journal_mode = DELETE", "cannot finish the backup");
-        const std::string integrity = FirstText(copy.get(), "PRAGMA integrity_check(1)", "cannot check the backup");
+        const std::string integrity =
+            FirstText(copy.get(), "PRAGMA integrity_check(1)", "cannot check the backup");
         if (integrity != "ok")
             Fail("the backup copy failed its integrity check: " + integrity);
     }

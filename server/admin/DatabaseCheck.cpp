@@ -77,7 +77,8 @@ TCheckReport CheckDatabase(const std::string& databasePath) {
     const int opened = sqlite3_open_v2(databasePath.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
     TReadOnlyDatabase db(handle);
     if (opened != SQLITE_OK)
-        return Refused("cannot open " + databasePath + ": " + (handle ? sqlite3_errmsg(handle) : "no memory"));
+        return Refused("cannot open " + databasePath + ": " +
+                       (handle ? sqlite3_errmsg(handle) : "no memory"));
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), 10000);
 
@@ -136,7 +137,9 @@ TCheckReport CheckDatabase(const std::string& databasePath) {
     }
     if (report.Status == TCheckStatus::Damaged)
         return report;
-    report.Status = newer ? TCheckStatus::SchemaNewer : older ? TCheckStatus::SchemaOlder : TCheckStatus::Sound;
+    report.Status = newer   ? TCheckStatus::SchemaNewer
+                    : older ? TCheckStatus::SchemaOlder
+                            : TCheckStatus::Sound;
     return report;
 }
 
@@ -164,7 +167,8 @@ std::vector<std::string> TCheckReport::Lines() const {
         lines.push_back("result: damaged");
         break;
     case TCheckStatus::SchemaOlder:
-        lines.push_back("result: sound, schema older than this server (brought up to date at its next start)");
+        lines.push_back(
+            "result: sound, schema older than this server (brought up to date at its next start)");
         break;
     case TCheckStatus::SchemaNewer:
         lines.push_back("result: sound, schema newer than this server (written by a later version)");

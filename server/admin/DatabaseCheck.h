@@ -7,11 +7,11 @@
 
 // The exit status of `tavrel-server --check` (2 stays the usage error of every command).
 enum class TCheckStatus {
-    Sound = 0,        // integrity ok, schema as this server's
-    CannotOpen = 1,   // missing, unreadable, not an SQLite database or not a Tavrel database
-    Damaged = 3,      // the integrity or foreign key check found faults
-    SchemaOlder = 4,  // sound, but older than this server (brought up to date at its next start)
-    SchemaNewer = 5,  // sound, but written by a later server: this one must not serve it
+    Sound = 0,       // integrity ok, schema as this server's
+    CannotOpen = 1,  // missing, unreadable, not an SQLite database or not a Tavrel database
+    Damaged = 3,     // the integrity or foreign key check found faults
+    SchemaOlder = 4, // sound, but older than this server (brought up to date at its next start)
+    SchemaNewer = 5, // sound, but written by a later server: this one must not serve it
 };
 
 struct TSchemaGroupVersion {

@@ -109,9 +109,9 @@ public:
     // Waits until at least count saves are acknowledged; false when the stream failed first.
     bool WaitFor(int count) {
         std::unique_lock lock(FMutex);
-        return FChanged.wait_for(lock, std::chrono::seconds(120),
-                                 [&] { return FAcknowledged.load() >= count || !FFailure.empty(); }) &&
-               FFailure.empty();
+        return FChanged.wait_for(lock, std::chrono::seconds(120), [&] {
+            return FAcknowledged.load() >= count || !FFailure.empty();
+        }) && FFailure.empty();
     }
     std::string Failure() {
         std::lock_guard lock(FMutex);
@@ -168,7 +168,7 @@ TEST(MaintenanceCommandsTest, BackupDuringAStreamOfSavesRestoresEverySaveAcknowl
 
         // The backup is one file, for its owner only.
         EXPECT_FALSE(fs::exists(file + "-wal"));
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -212,7 +212,9 @@ TEST(MaintenanceCommandsTest, FailedBackupLeavesNoFileAndAnEarlierBackupWhole) {
         {"onto its log", {"--backup", database + "-wal", "--db", database}, "is the database itself"},
         {"not a Tavrel database", {"--backup", earlier, "--db", folder / "notes.txt"}, "not"},
         {"into a missing folder", {"--backup", folder / "none/new.db", "--db", database}, "cannot create"},
-        {"with another command", {"--backup", folder / "new.db", "--db", database, "--demo"}, "take only --db"},
+        {"with another command",
+         {"--backup", folder / "new.db", "--db", database, "--demo"},
+         "take only --db"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
