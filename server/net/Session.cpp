@@ -110,8 +110,9 @@ void TSession::ProcessInput() {
         }
         if (outcome.Status == TParseStatus::Malformed) {
             CancelGraceTimer();
-            LogLine("session " + std::to_string(FState.Id) +
-                    " refused a request that does not parse: " + outcome.Fault);
+            if (++FState.Faults == 1)
+                LogLine("session " + std::to_string(FState.Id) + " refused a request that does not parse: " +
+                        LogValue(outcome.Fault, kLogLineLimit / 4));
             if (outcome.Consumed > 0) {
                 FInput.erase(0, outcome.Consumed);
                 FParseDue = true;
@@ -156,7 +157,9 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
         break;
     }
     if (!FHandshaken) {
-        LogLine("session " + std::to_string(FState.Id) + " refused a call before the connection handshake");
+        if (++FState.Faults == 1)
+            LogLine("session " + std::to_string(FState.Id) +
+                    " refused a call before the connection handshake");
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
     }
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
@@ -240,7 +243,8 @@ void TSession::ArmGraceTimer() {
         if (!self || self->FClosed || self->FWriting || self->FInput.empty() ||
             self->FInput.back() != kEndOfMessage)
             return;
-        LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
+        if (++self->FState.Faults == 1)
+            LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FInput.clear();
         self->Send(BuildReply("", "", "U411"), false);
     });
@@ -264,6 +268,9 @@ void TSession::Close(const std::string& reason) {
     FGraceTimer.cancel();
     FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     FSocket.close(ec);
-    LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + ")");
+    std::string faults;
+    if (FState.Faults > 1)
+        faults = "; " + std::to_string(FState.Faults) + " protocol faults, only the first logged";
+    LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + faults + ")");
     FServer.Forget(FState.Id);
 }

@@ -36,6 +36,9 @@ enum TTopPiece : std::size_t {
     kTopPieces = 20
 };
 
+// Items 2 to 4 of the record-top list: the value that removes the stored text.
+constexpr std::string_view kClearedRecordText = "^";
+
 // A free text sent as one line: its lines are the "^"-pieces.
 std::vector<std::string> TextLines(const std::string& joined) {
     return SplitPieces(joined, '^');
@@ -115,7 +118,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
         if (clinicId.empty())
             Refuse("There is no clinic with the number \"" + list.At(8) + "\" (item 8).");
     }
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     // The indication travels as name "=" code; a name never holds "=", so the last one splits.
     std::string indication = piece(kTopIndication);
@@ -153,10 +156,14 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     }
 
     // A text sent empty was not edited in this run (its change flag was off): the stored text stays.
+    // A text emptied by the user comes as the lone "^" (a joined text never ends in "^"): the
+    // stored text goes.
     static const std::pair<std::size_t, std::string_view> kTexts[] = {
         {2, "special"}, {3, "risks"}, {4, "people"}};
     for (const auto& [item, kind] : kTexts) {
-        if (!list.At(item).empty())
+        if (list.At(item) == kClearedRecordText)
+            RemoveRecordText(db, patient, kind);
+        else if (!list.At(item).empty())
             ReplaceRecordTextLines(db, patient, kind, TextLines(list.At(item)));
     }
     // The reminder is sent whenever one is set, so an empty one was cleared.
@@ -179,7 +186,7 @@ std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
     const auto date = OptionalDate(args.Literal(1), "The reminder date");
     if (!text.empty() && !date)
         Refuse("A reminder text was sent without its date.");
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
     StoreReminder(ctx.Db(), patient, date, text);
     ctx.Audit("KDTV2 REMIND", patient,
               text.empty() ? "reminder removed" : "reminder set for " + IsoDate(date->Date));
@@ -219,7 +226,7 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const std::string clinicName = args.Literal(1);
     TDatabase& db = ctx.Db();
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     std::string clinicId;
     bool configured = false;
@@ -258,8 +265,10 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
 } // namespace
 
 void RegisterRecordTopWrites(TProcedureTable& table) {
-    table.Add("KDTV1 ADDTOP", &AddTop, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV2 REMIND", &Remind, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV1 PTENTER", &EnrolPatient, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV1 TERASE", &ClearAppointments, TAccess::ApplicationContext, TWrite::Yes);
+    table.AddWrite("KDTV1 ADDTOP", &AddTop, LockOfListItem(0, "0"));
+    table.AddWrite("KDTV2 REMIND", &Remind, LockOfArgument(0));
+    table.AddWrite("KDTV1 PTENTER", &EnrolPatient,
+                   NoLockBecause("enrolment makes the record and takes its lock for the enrolling session; "
+                                 "a patient not yet enrolled has no lock to hold"));
+    table.AddWrite("KDTV1 TERASE", &ClearAppointments, LockOfArgument(0));
 }
