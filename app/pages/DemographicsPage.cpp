@@ -3,7 +3,7 @@
 #include "app/flowsheet/GoalStatistics.h"
 #include "app/flowsheet/InrChart.h"
 #include "app/pages/PageKit.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <QEvent>
 #include <QGridLayout>
