@@ -35,20 +35,22 @@ void TfrmTavrel::WireVisitEntry() {
         // The INR is always cleared here, never restored.
         FInfo->SetClearInrOffersUndo(false);
         ClearInr();
-        ShowMessageBox(QStringLiteral("Missed appointment flag set."), QStringLiteral("Flag Set"), kMbInformation);
+        ShowMessageBox(QStringLiteral("Missed appointment flag set."), QStringLiteral("Flag Set"),
+                       kMbInformation);
     });
 }
 
 void TfrmTavrel::PrepareVisitEntry() {
-    FInfo->SetDosingContext({FRun.NewPatient, FRun.LastDailySchedule, static_cast<float>(FSite.DefaultPillStrength),
-                             FRun.RememberedPillStrength});
+    FInfo->SetDosingContext({FRun.NewPatient, FRun.LastDailySchedule,
+                             static_cast<float>(FSite.DefaultPillStrength), FRun.RememberedPillStrength});
     FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive());
     FInfo->SetWindowLoaded(true);
 }
 
 void TfrmTavrel::OutsideLabOk() {
     const TOutsideLabValues lab = FInfo->OutsideLab();
-    if (const auto problem = visit::OutsideLabProblem(lab.Location, lab.Inr, lab.Hct, lab.DrawDate, Today())) {
+    if (const auto problem =
+            visit::OutsideLabProblem(lab.Location, lab.Inr, lab.Hct, lab.DrawDate, Today())) {
         ShowMessageBox(problem->Text, problem->Caption, kMbWarning);
         return;
     }

@@ -13,7 +13,8 @@ using visit::TComplicationBox;
 
 void TEnterInfoPage::WireComplications() {
     TEnterInfoControls& u = *FUi;
-    u.btnCCom = app::MakeButton(u.tsComplications, QStringLiteral("btnCCom"), QStringLiteral("&File on completion"));
+    u.btnCCom =
+        app::MakeButton(u.tsComplications, QStringLiteral("btnCCom"), QStringLiteral("&File on completion"));
     u.btnXComp = app::MakeButton(u.tsComplications, QStringLiteral("btnXComp"), QStringLiteral("&Cancel"));
     if (auto* grid = qobject_cast<QGridLayout*>(u.tsComplications->layout())) {
         auto* row = new QHBoxLayout;
@@ -61,8 +62,8 @@ void TEnterInfoPage::WireComplications() {
     connect(u.btnXComp, &QPushButton::clicked, this, [this] {
         TEnterInfoControls& c = *FUi;
         c.ComplicationCode = 0;
-        for (QCheckBox* box : {c.ckbMCDeath, c.ckbMCR, c.ckbMCH, c.ckbMChgb, c.ckbMCtran, c.ckbMCother, c.ckbMinorC,
-                               c.ckbTT})
+        for (QCheckBox* box :
+             {c.ckbMCDeath, c.ckbMCR, c.ckbMCH, c.ckbMChgb, c.ckbMCtran, c.ckbMCother, c.ckbMinorC, c.ckbTT})
             box->setChecked(false);
         c.memMCother->clear();
         c.ckbCC->setChecked(false);

@@ -78,9 +78,9 @@ bool TEnterInfoPage::DosingEvent(QObject* watched, QEvent* event) {
         const QString text = key->text();
         if (text.size() != 1 || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
             return false; // navigation, Backspace and editing keys pass
-        const visit::TFieldEdit edit{field->text(), field->hasSelectedText() ? field->selectionStart()
-                                                                             : field->cursorPosition(),
-                                     int(field->selectedText().size())};
+        const visit::TFieldEdit edit{
+            field->text(), field->hasSelectedText() ? field->selectionStart() : field->cursorPosition(),
+            int(field->selectedText().size())};
         return !visit::DayFieldAccepts(edit, text.at(0));
     }
     case QEvent::KeyRelease:

@@ -64,11 +64,11 @@ bool TEnterInfoPage::OutsideLabEvent(QObject* watched, QEvent* event) {
         return false;
     const QChar c = text.at(0);
     if (field == u.edtNewInr || field == u.edtNewHCT) {
-        const visit::TFieldEdit edit{field->text(),
-                                     field->hasSelectedText() ? field->selectionStart() : field->cursorPosition(),
-                                     int(field->selectedText().size())};
-        return !visit::LabValueAccepts(edit, c,
-                                       field == u.edtNewInr ? visit::kInrFractionDigits : visit::kHctFractionDigits);
+        const visit::TFieldEdit edit{
+            field->text(), field->hasSelectedText() ? field->selectionStart() : field->cursorPosition(),
+            int(field->selectedText().size())};
+        return !visit::LabValueAccepts(
+            edit, c, field == u.edtNewInr ? visit::kInrFractionDigits : visit::kHctFractionDigits);
     }
     if (field == u.edtLPhone || field == u.edtLFax)
         return !visit::PhoneAccepts(c);

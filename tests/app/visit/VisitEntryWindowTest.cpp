@@ -39,7 +39,8 @@ protected:
     void SetStrength(const QString& strength) {
         TKDComboBox* box = Find<TKDComboBox>("cboPS");
         box->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([box] { return box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()); }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [box] { return box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()); }));
         box->SetText(strength);
         Find<QPushButton>("btnDD")->setFocus(); // leaving the list sets the strength
         EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("btnDD")->hasFocus(); }));
@@ -57,7 +58,8 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
     EXPECT_EQ(Find<QGroupBox>("gbxDailyDosing")->title(), QStringLiteral("New Daily Dosing"));
     EXPECT_FALSE(Find<TKDComboBox>("cboPS")->isEnabled());
 
-    for (const char* day : {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
+    for (const char* day :
+         {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
         Type(day, QStringLiteral("1"));
     Type("edtCTSun", QStringLiteral("1.5"));
     EXPECT_EQ(Field("edtCMSun")->text(), QStringLiteral("7.5"));
@@ -103,7 +105,8 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
         Type("edtCMThu", QString());
         QTest::keyClick(Field("edtCMThu"), Qt::Key_Backspace);
         EXPECT_EQ(Field("edtCMThu")->text(), QStringLiteral("0"));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Field("edtCMThu")->selectedText() == QStringLiteral("0"); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return Field("edtCMThu")->selectedText() == QStringLiteral("0"); }));
     }
     change->click();
     EXPECT_EQ(change->text(), QStringLiteral("Change &daily dosing"));
