@@ -11,6 +11,7 @@
 #include "server/rpc/Dispatcher.h"
 #include "server/rpc/LockTable.h"
 #include "server/rpc/Procedure.h"
+#include "server/signon/HashQueue.h"
 #include "server/signon/SignOnService.h"
 #include "server/store/DatabasePool.h"
 
@@ -54,11 +55,12 @@ public:
     std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
     void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
 
-    // The sign-on code checks, which run on a pool of their own (see TSession::RunApart).
+    // The calls that check a code, which run on the hash queue (see TSession::RunApart).
     bool RunsApart(std::string_view procedure) const {
-        return procedure == "JVS AV CODE" || procedure == "JVS CVC";
+        return procedure == "JVS AV CODE" || procedure == "JVS CVC" || procedure == "KDTV SIGCHECK" ||
+               procedure == "NTQ SIGN RECORD";
     }
-    asio::thread_pool& SignOnPool() { return FSignOnPool; }
+    THashQueue& HashQueue() { return FHashQueue; }
 
     // Called by a session as it closes.
     void Forget(std::uint64_t sessionId);
@@ -74,7 +76,7 @@ private:
     TDispatcher FDispatcher;
     TSignOnService FSignOn;
     asio::io_context FIo;
-    asio::thread_pool FSignOnPool{2};
+    THashQueue FHashQueue;
     asio::ip::tcp::acceptor FAcceptor;
     asio::steady_timer FAcceptRetry;
     std::vector<std::thread> FThreads;

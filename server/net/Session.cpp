@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Server.h"
+#include "server/signon/SignOnGuard.h"
 
 #include "broker/wire/Reply.h"
 #include "broker/wire/Request.h"
@@ -166,21 +167,37 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
 }
 
 void TSession::RunApart(const TParsedRequest& request) {
-    // The code checks take a fraction of a second of hashing each: they run on the server's small
-    // sign-on pool, so a burst of sign-ons never occupies the workers that serve other sessions.
-    // The session counts as busy (FWriting) until the reply has gone, so it reads nothing meanwhile.
+    // A code check takes a fraction of a second of hashing: it runs on the server's hash queue,
+    // never on the threads that serve the other sessions. The session counts as busy (FWriting)
+    // until the reply has gone, so it reads nothing meanwhile.
     FWriting = true;
-    auto work = asio::make_work_guard(FSocket.get_executor());
-    asio::post(FServer.SignOnPool(), [self = shared_from_this(), request, work = std::move(work)]() mutable {
-        std::string reply =
-            self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
-        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
-            if (self->FClosed)
-                return;
-            self->Send(std::move(reply), false);
+    const std::string source =
+        FState.UserId != 0 ? "user " + std::to_string(FState.UserId)
+                           : "place " + TSignOnGuard::PlaceOf(FState.Peer.substr(0, FState.Peer.rfind(':')));
+    auto work = std::make_shared<decltype(asio::make_work_guard(FSocket.get_executor()))>(
+        asio::make_work_guard(FSocket.get_executor()));
+    const bool queued = FServer.HashQueue().Submit(
+        source,
+        [self = shared_from_this(), request, work] {
+            std::string reply =
+                self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+            asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
+                if (self->FClosed)
+                    return;
+                self->Send(std::move(reply), false);
+            });
+            work->reset();
+        },
+        [self = shared_from_this(), work] {
+            asio::post(self->FSocket.get_executor(), [self] { self->Close("server stopping"); });
+            work->reset();
         });
-        work.reset();
-    });
+    if (!queued) {
+        if (++FState.Faults == 1)
+            LogLine("session " + std::to_string(FState.Id) + " refused " + request.Procedure +
+                    ": the code checks are busy");
+        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), false);
+    }
 }
 
 void TSession::Send(std::string reply, bool closeAfter) {
