@@ -6,17 +6,18 @@
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/HeaderText.h"
-#include "app/logic/LastInrColour.h"
 #include "app/logic/PieceText.h"
 #include "app/logic/RecordTop.h"
+#include "app/logic/visit/LastInrColour.h"
+#include "app/logic/visit/PeopleSentence.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 
 #include <QTabWidget>
 
@@ -45,7 +46,7 @@ void TfrmTavrel::LoadLastInr(const QStringList& reply) {
 }
 
 void TfrmTavrel::ColourLastInrPanel() {
-    FHeader->ShowLastInrColour(LastInrColourFor(FHeader->LastInrValue(), FHeader->Goal()));
+    FHeader->ShowLastInrColour(visit::LastInrColour(FHeader->LastInrValue(), FHeader->Goal()));
 }
 
 // The reply is read from line 6 up to line 1; a chart held by another user ends the loading
@@ -245,15 +246,14 @@ void TfrmTavrel::ApplyPeople() {
         FRun.PeopleChanged = false;
         return;
     }
-    const QStringList lines = people.split(u'\n');
-    if (lines.first().isEmpty()) {
+    const std::optional<QString> sentence = visit::PeopleSentence(visit::MemoLines(people));
+    if (!sentence) {
         FHeader->SetPeopleText({});
-        ShowMessageBox(QStringLiteral("Please enter person(s) allowed to take message"),
-                       QStringLiteral("Identify Person(s)"), kMbWarning);
+        ShowMessageBox(visit::kIdentifyPersonsText, visit::kIdentifyPersonsCaption, kMbWarning);
         return;
     }
-    FRun.PeopleSentence = PeopleSentence(lines);
-    FHeader->SetPeopleText(PeopleLineText(FRun.PeopleSentence));
+    FRun.PeopleSentence = *sentence;
+    FHeader->SetPeopleText(visit::kPeopleLinePrefix + *sentence);
 }
 
 void TfrmTavrel::ShowPillStrength(float strength) {

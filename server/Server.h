@@ -61,6 +61,15 @@ public:
                procedure == "NTQ SIGN RECORD";
     }
     THashQueue& HashQueue() { return FHashQueue; }
+    // Where a call that checks no code runs, off the network threads (see TSession::RunApart):
+    // the clinic reports on the report workers, every other call on the database workers.
+    asio::thread_pool& WorkersFor(std::string_view procedure);
+    static bool IsClinicReport(std::string_view procedure) {
+        return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT";
+    }
+    int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
+    int DatabaseWorkers() const { return FDatabaseWorkerCount; }
+    int ReportWorkers() const { return FReportWorkerCount; }
 
     // Called by a session as it closes.
     void Forget(std::uint64_t sessionId);
@@ -77,6 +86,10 @@ private:
     TSignOnService FSignOn;
     asio::io_context FIo;
     THashQueue FHashQueue;
+    std::unique_ptr<asio::thread_pool> FDatabaseWorkers;
+    std::unique_ptr<asio::thread_pool> FReportWorkers;
+    int FDatabaseWorkerCount = 0;
+    int FReportWorkerCount = 0;
     asio::ip::tcp::acceptor FAcceptor;
     asio::steady_timer FAcceptRetry;
     std::vector<std::thread> FThreads;

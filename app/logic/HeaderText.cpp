@@ -75,27 +75,4 @@ QString AgreementText(bool signedAgreement) {
                            : QStringLiteral("NO signed agreement");
 }
 
-QString PeopleSentence(const QStringList& lines) {
-    QString sentence;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (i < lines.size() - 1) {
-            if (!line.endsWith(u','))
-                line += u',';
-            line += u' ';
-        } else {
-            if (lines.size() > 1 && !line.startsWith(u'&'))
-                line = QStringLiteral(" & ") + line;
-            if (!line.endsWith(u'.'))
-                line += u'.';
-        }
-        sentence += line;
-    }
-    return sentence;
-}
-
-QString PeopleLineText(const QString& sentence) {
-    return QStringLiteral("OK to leave anticoag message with ") + sentence;
-}
-
 } // namespace app

@@ -1,7 +1,6 @@
 #pragma once
 // What the patient header shows, worked out from the server's reply lines without a window.
 #include <QString>
-#include <QStringList>
 
 namespace app {
 
@@ -40,13 +39,5 @@ HctBox HctBoxFrom(const QString& hctReply);
 QString MessagePermissionText(bool machineAllowed);
 // The agreement line of the header after "&Apply".
 QString AgreementText(bool signedAgreement);
-
-// The persons allowed to take a message, one a line, as one sentence: every line but the
-// last ends with "," (added unless there) and a blank; the last, when there is more than one,
-// is preceded by " & " (unless it begins with "&"); the sentence ends with "." (added unless
-// there). Ann, Bob -> "Ann,  & Bob."
-QString PeopleSentence(const QStringList& lines);
-// "OK to leave anticoag message with " + the sentence.
-QString PeopleLineText(const QString& sentence);
 
 } // namespace app

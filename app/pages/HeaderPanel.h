@@ -7,7 +7,7 @@
 // ("Incomplete Entry"), pnlLastINR with lblLastINRCap ("Last INR:"), lblLastINR and
 // lblLastINRDate, lblAutoPrimCap/lblAutoPrim, lblAutoSecCap/lblAutoSec, lblSite + cbxSite,
 // lblGoal + cbxINRGoal, lblIndic + cbxIndic.
-#include "app/logic/LastInrColour.h"
+#include "app/logic/visit/LastInrColour.h"
 
 #include <QFrame>
 #include <QStringList>
@@ -28,7 +28,7 @@ public:
     void ShowLastInr(const QString& value, const QString& date);
     QString LastInrValue() const;
     QString LastInrDate() const;
-    void ShowLastInrColour(TLastInrColour colour);
+    void ShowLastInrColour(visit::TLastInrColour colour);
 
     // 0 standard (no label), 1 "Complex Patient", 2 "Inactive Patient".
     void ShowComplexity(int level);

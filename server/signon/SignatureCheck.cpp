@@ -37,8 +37,9 @@ TSignatureCheck::TOutcome TSignatureCheck::Check(TRpcContext& ctx, std::string_v
     if (wait.count() > 0) {
         ctx.Audit(procedure, 0, "signature code refused: too many wrong codes");
         LogLine("signature check refused for " + name + session + ": too many wrong codes");
-        return {TResult::Refused, "Too many wrong electronic signature codes. Signature checks are refused for " +
-                                      Minutes(wait) + "; try again later or ask your system manager."};
+        return {TResult::Refused,
+                "Too many wrong electronic signature codes. Signature checks are refused for " +
+                    Minutes(wait) + "; try again later or ask your system manager."};
     }
     if (!hash.empty() && CodeMatches(hash, code)) {
         std::lock_guard guard(FMutex);

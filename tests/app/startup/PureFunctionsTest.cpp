@@ -1,13 +1,11 @@
 // The header, record-top and site-parameter rules, worked out without a window.
-#include "app/SignOnMessages.h"
 #include "app/dialogs/TfrmAboutTVL.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/HeaderText.h"
-#include "app/logic/LastInrColour.h"
 #include "app/logic/PendingNote.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -103,49 +101,12 @@ TEST(HeaderText, PhonesAndHct) {
     }
 }
 
-TEST(HeaderText, PeopleSentence) {
-    struct Case {
-        QStringList Lines;
-        const char* Sentence;
-    } cases[] = {
-        {{QStringLiteral("Ann")}, "Ann."},
-        {{QStringLiteral("Ann.")}, "Ann."},
-        // Two blanks stand before the ampersand: the comma's blank and the joiner's.
-        {{QStringLiteral("Ann"), QStringLiteral("Bob")}, "Ann,  & Bob."},
-        {{QStringLiteral("Ann,"), QStringLiteral("&Bob.")}, "Ann, &Bob."},
-        {{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy (son)")},
-         "Ann, Bob,  & Cy (son)."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(S(PeopleSentence(c.Lines)), c.Sentence) << S(c.Lines.join(u'|'));
-    EXPECT_EQ(S(PeopleLineText(QStringLiteral("Ann."))), "OK to leave anticoag message with Ann.");
+TEST(HeaderText, PermissionAndAgreementLines) {
     EXPECT_EQ(S(MessagePermissionText(true)), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(S(MessagePermissionText(false)),
+              "Pt has not given permission to leave anticoag messages on answering machine. ");
+    EXPECT_EQ(S(AgreementText(true)), "Pt has a signed agreement.");
     EXPECT_EQ(S(AgreementText(false)), "NO signed agreement");
-}
-
-TEST(LastInrColour, ValueAgainstTheGoal) {
-    struct Case {
-        const char* Value;
-        const char* Goal;
-        TLastInrColour Colour;
-    } cases[] = {
-        {"2.5", "2.0-3.0", TLastInrColour::InGoal},
-        {"2.0", "2.0-3.0", TLastInrColour::InGoal}, // the ends are in goal
-        {"3.0", "2.0-3.0", TLastInrColour::InGoal},
-        {"1.9", "2.0-3.0", TLastInrColour::OutOfGoal},
-        {"3.1", "2.0-3.0", TLastInrColour::OutOfGoal},
-        {">8.0", "2.0-3.0", TLastInrColour::OutOfGoal}, // a reported limit, with or without a goal
-        {"<1.0", "", TLastInrColour::OutOfGoal},
-        {"  3.5", "2.0-3.0", TLastInrColour::Unchanged}, // two leading blanks: no claim
-        {"", "2.0-3.0", TLastInrColour::Unchanged},
-        {"2.5", "", TLastInrColour::Unchanged},
-        {"pending", "2.0-3.0", TLastInrColour::Unchanged},
-        {"2.5", "Other", TLastInrColour::Unchanged},
-        {"4", "2.5-3.5", TLastInrColour::OutOfGoal},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LastInrColourFor(QString::fromLatin1(c.Value), QString::fromLatin1(c.Goal)), c.Colour)
-            << c.Value << " / " << c.Goal;
 }
 
 TEST(PendingNote, FailureTextNamesTheReasonAndWhatToDo) {
@@ -477,34 +438,4 @@ TEST(AboutWindow, LinkDateAndChecksumTexts) {
     EXPECT_EQ(S(LinkDateText(1766275200)), "12/21/2025");
     EXPECT_EQ(S(CrcText(0x1a2b)), "CRC: 00001A2B");
     EXPECT_EQ(S(CrcText(0xCBF43926u)), "CRC: CBF43926");
-}
-
-TEST(SignOnMessages, KindsAndButtonsBecomeMessageBoxFlags) {
-    using K = signon::TSignOnMessageKind;
-    using B = QMessageBox::StandardButton;
-    struct Case {
-        K Kind;
-        QMessageBox::StandardButtons Buttons;
-        int Flags;
-        TMessageButton Answer;
-        B Returned;
-    } cases[] = {
-        {K::Error, B::Ok, kMbError, mbOK, B::Ok},
-        {K::Warning, B::Ok, kMbWarning, mbOK, B::Ok},
-        {K::Information, B::Ok, kMbInformation, mbOK, B::Ok},
-        {K::Information, B::Ok | B::Cancel, kMbInfoOkCancel, mbCancel, B::Cancel},
-        {K::Question, B::Yes | B::No, kMbQuestionYesNo, mbNo, B::No},
-        {K::Question, B::Yes | B::No | B::Cancel, 35, mbYes, B::Yes},
-        {K::Warning, B::Retry | B::Cancel, 53, mbRetry, B::Retry},
-    };
-    for (const Case& c : cases) {
-        const int flags = SignOnMessageFlags(c.Kind, c.Buttons);
-        EXPECT_EQ(flags, c.Flags);
-        // The box offers exactly the buttons the sign-on window asked for.
-        QMessageBox::StandardButtons offered;
-        for (TMessageButton button : DescribeMessageBox(QString(), QString(), flags).Buttons)
-            offered |= SignOnMessageAnswer(button);
-        EXPECT_EQ(offered, c.Buttons) << flags;
-        EXPECT_EQ(SignOnMessageAnswer(c.Answer), c.Returned);
-    }
 }

@@ -11,24 +11,29 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 #include "broker/wire/BrokerError.h"
-#include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -209,6 +214,48 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength) {
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
+TEST_F(TStartupFixture, DischargeAndItsUndoReachEveryPage) {
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    auto* discharge = Find<QCheckBox>("ckbDC");
+    auto* complexity = Find<QLabel>("lblComplex");
+    auto* stop = Find<QLineEdit>("edtStop");
+    auto* standard = Find<QRadioButton>("rbStandard");
+    auto* nextDraw = Find<QGroupBox>("gbxNextDraw");
+    auto* orderInr = Find<QCheckBox>("ckbOrderINR");
+    ASSERT_FALSE(discharge->isChecked());
+
+    // Ticked: the stop date is today, the header says inactive, no next draw and no orders.
+    discharge->click();
+    EXPECT_EQ(stop->text(), app::ShortDateText(Today()));
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>("edtDuration")->isEnabled());
+    EXPECT_EQ(complexity->text(), QStringLiteral("Inactive Patient"));
+    EXPECT_FALSE(complexity->isHidden());
+    EXPECT_FALSE(standard->isChecked());
+    EXPECT_FALSE(standard->isEnabled());
+    EXPECT_TRUE(nextDraw->isHidden());
+    EXPECT_FALSE(orderInr->isChecked());
+    EXPECT_FALSE(orderInr->isEnabled());
+    EXPECT_EQ(Window->Run().ComplexityLevel, 2);
+
+    // Unticked: standard care again, the next draw back on the scheduled date, the INR
+    // order offered when the clinic has its item.
+    discharge->click();
+    EXPECT_TRUE(stop->text().isEmpty());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(complexity->isHidden());
+    EXPECT_TRUE(standard->isChecked());
+    EXPECT_TRUE(standard->isEnabled());
+    EXPECT_FALSE(nextDraw->isHidden());
+    EXPECT_EQ(Find<QDateEdit>("dtpNextApp")->date(), Window->Run().ScheduledDrawDate.date());
+    const bool inrOrderable = !Window->Site().InrOrderItem.isEmpty();
+    EXPECT_EQ(orderInr->isChecked(), inrOrderable);
+    EXPECT_EQ(orderInr->isEnabled(), inrOrderable);
+    EXPECT_EQ(Window->Run().ComplexityLevel, 0);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
 TEST(EnableChildControls, DisablesChildrenAndContainer) {
     EnsureGuiApplication();
     QGroupBox box;
@@ -370,6 +417,7 @@ TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems) {
     EXPECT_FALSE(strength->Text().isEmpty());
     // Typed text completes to an item; text that starts none of them is refused.
     strength->SetText(QString());
+    ShowAndActivate();
     strength->EditBox()->setFocus();
     QTest::keyClicks(strength->EditBox(), QStringLiteral("7"));
     EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));

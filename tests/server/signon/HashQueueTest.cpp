@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -80,7 +80,8 @@ TEST(HashQueueTest, StoppingDropsWhatHasNotBegunAndFinishesWhatHas) {
     while (!started)
         std::this_thread::yield();
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(queue.Submit("b", [&] { ++ran; }, [&] { ++dropped; }));
+        ASSERT_TRUE(queue.Submit(
+            "b", [&] { ++ran; }, [&] { ++dropped; }));
     queue.DropWaiting();
     EXPECT_EQ(dropped.load(), 5);
     gate.Open();

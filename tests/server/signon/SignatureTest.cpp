@@ -28,9 +28,9 @@ std::unique_ptr<TWireClient> Provider(TTestServer& server) {
 
 std::string CreateNote(TWireClient& client) {
     const TWireReply reply =
-        client.Call("NTQ CREATE RECORD", {LiteralArg("100"), LiteralArg("3"), LiteralArg(""), LiteralArg(""),
-                                          LiteralArg(""), ListArg({{"\"TEXT\",1,0", "Seen today."}}),
-                                          LiteralArg("ANTICOAG LOC;3261220.12;A")});
+        client.Call("NTQ CREATE RECORD",
+                    {LiteralArg("100"), LiteralArg("3"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
+                     ListArg({{"\"TEXT\",1,0", "Seen today."}}), LiteralArg("ANTICOAG LOC;3261220.12;A")});
     EXPECT_FALSE(reply.IsError) << reply.Text;
     return reply.Text;
 }
@@ -124,7 +124,8 @@ TEST_F(SignatureLockoutTest, WrongCodesOfBothCallsLockTheUserAcrossConnections) 
         for (int i = 0; i < threshold - 2; ++i)
             EXPECT_EQ(first->Call("KDTV SIGCHECK", {"WRONG" + std::to_string(i)}).Text, "0");
         for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(first->Call("NTQ SIGN RECORD", {note, ScrambleText("WRONG-SIGN")}).Text.substr(0, 2), "0^");
+            EXPECT_EQ(first->Call("NTQ SIGN RECORD", {note, ScrambleText("WRONG-SIGN")}).Text.substr(0, 2),
+                      "0^");
         // The right code is refused now, with the reason.
         const TWireReply refused = first->Call("KDTV SIGCHECK", {kProviderCode});
         EXPECT_TRUE(refused.IsError);
@@ -166,11 +167,13 @@ TEST_F(SignatureLockoutTest, ChecksMadeAtOnceCannotPassTheThresholdTogether) {
     std::vector<std::thread> threads;
     const std::uint64_t before = HashComputations();
     for (auto& s : sessions)
-        threads.emplace_back([&, c = s.get()] { wrong += c->Call("KDTV SIGCHECK", {"WRONG-CODE"}).Text == "0"; });
+        threads.emplace_back(
+            [&, c = s.get()] { wrong += c->Call("KDTV SIGCHECK", {"WRONG-CODE"}).Text == "0"; });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), Server.Server().Settings().LockoutThreshold);
-    EXPECT_EQ(HashComputations() - before, static_cast<std::uint64_t>(Server.Server().Settings().LockoutThreshold));
+    EXPECT_EQ(HashComputations() - before,
+              static_cast<std::uint64_t>(Server.Server().Settings().LockoutThreshold));
 }
 
 } // namespace
