@@ -7,9 +7,13 @@
 class TBenchTargets {
 public:
     // "  <what>: <value> (target at most <limit>)"
-    bool AtMost(const char* what, double value, double limit) { return Report(what, value, "at most", limit, value <= limit); }
+    bool AtMost(const char* what, double value, double limit) {
+        return Report(what, value, "at most", limit, value <= limit);
+    }
     // "  <what>: <value> (target at least <limit>)"
-    bool AtLeast(const char* what, double value, double limit) { return Report(what, value, "at least", limit, value >= limit); }
+    bool AtLeast(const char* what, double value, double limit) {
+        return Report(what, value, "at least", limit, value >= limit);
+    }
     // A condition without a figure: the run failed or lost something.
     bool Holds(const char* what, bool ok) {
         std::printf("  %s: %s\n", what, ok ? "yes" : "no  MISSED");

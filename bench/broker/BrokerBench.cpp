@@ -1,7 +1,7 @@
 // Prints: the round trip of a small call through TTelvar next to a raw socket ping-pong of
 // the same request and reply bytes (same run, same peer), and the throughput of building a
 // large list request and of reading a large reply, at two sizes to show the growth.
-#include "TestPeer.h"
+#include "ScriptedPeer.h"
 #include "bench/BenchTargets.h"
 
 #include "broker/Telvar.h"
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     const std::string echoReply = BuildReply("12345");
     const std::string big1 = BuildReply(BigText(1));
     const std::string big10 = BuildReply(BigText(10));
-    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "ECHO") {
             return PeerAction{echoReply};
         }
