@@ -30,8 +30,8 @@ TEST(DemoLexiconTest, DemoWithoutItsLexiconFailsLoudlyAndLoadsNothing) {
         dup2(err[1], STDERR_FILENO);
         close(err[0]);
         close(err[1]);
-        std::vector<std::string> args = {program.string(), "--db", db, "--listen", "127.0.0.1", "--port", "0",
-                                         "--demo"};
+        std::vector<std::string> args = {program.string(), "--db",   db,  "--listen",
+                                         "127.0.0.1",      "--port", "0", "--demo"};
         std::vector<char*> argv;
         for (auto& arg : args)
             argv.push_back(arg.data());
