@@ -62,7 +62,8 @@ TEST(ShutdownTest, AClientThatStoppedReadingIsClosedAtTheShutdownDeadline) {
     TTestServer server(options);
     // An introduction text far larger than what the sockets buffer between the two sides.
     {
-        TStatement st = server.Db().Prepare("INSERT OR REPLACE INTO settings(key, value) VALUES('intro_text', ?)");
+        TStatement st =
+            server.Db().Prepare("INSERT OR REPLACE INTO settings(key, value) VALUES('intro_text', ?)");
         st.Bind(1, std::string(32u * 1024u * 1024u, 'x'));
         st.Run();
     }
