@@ -1,7 +1,7 @@
 #include "app/StartupHooks.h"
 
 #include "app/RemoteCalls.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCoreApplication>

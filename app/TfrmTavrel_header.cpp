@@ -16,8 +16,8 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 
 #include <QTabWidget>
 

@@ -11,8 +11,8 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
+#include "base/MessageBox.h"
 #include "foundation/FileVersion.h"
-#include "foundation/MessageBox.h"
 #include "foundation/VersionCompare.h"
 
 #include <QAction>

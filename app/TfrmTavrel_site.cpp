@@ -7,7 +7,7 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 
 using namespace app;
 

@@ -15,11 +15,11 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 

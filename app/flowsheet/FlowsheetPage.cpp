@@ -1,7 +1,7 @@
 #include "app/flowsheet/FlowsheetPage.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/flowsheet/FlowsheetRecord.h"
 #include "app/logic/visit/DoseArithmetic.h"
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <algorithm>
 #include <cmath>

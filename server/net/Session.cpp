@@ -98,8 +98,7 @@ void TSession::ProcessInput() {
             CancelGraceTimer();
             FInput.erase(0, outcome.Consumed);
             FParseDue = true;
-            if (outcome.Request.Kind == TRequestKind::Call && FHandshaken &&
-                FServer.RunsApart(outcome.Request.Procedure)) {
+            if (outcome.Request.Kind == TRequestKind::Call && FHandshaken) {
                 RunApart(outcome.Request);
                 return;
             }
@@ -166,21 +165,27 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
 }
 
 void TSession::RunApart(const TParsedRequest& request) {
-    // The code checks take a fraction of a second of hashing each: they run on the server's small
-    // sign-on pool, so a burst of sign-ons never occupies the workers that serve other sessions.
-    // The session counts as busy (FWriting) until the reply has gone, so it reads nothing meanwhile.
+    // Calls run off the network threads, on the workers the server chooses for them (database
+    // workers, report workers, the sign-on pool for the code checks), so a slow call never holds
+    // a thread that other sessions' bytes need. The session counts as busy (FWriting) until the
+    // reply has gone, so it reads nothing meanwhile and its state is the worker's alone.
     FWriting = true;
     auto work = asio::make_work_guard(FSocket.get_executor());
-    asio::post(FServer.SignOnPool(), [self = shared_from_this(), request, work = std::move(work)]() mutable {
-        std::string reply =
-            self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
-        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
-            if (self->FClosed)
-                return;
-            self->Send(std::move(reply), false);
-        });
-        work.reset();
-    });
+    asio::post(FServer.WorkersFor(request.Procedure),
+               [self = shared_from_this(), request, work = std::move(work)]() mutable {
+                   std::string reply =
+                       self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+                   asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
+                       if (self->FClosed) {
+                           // The connection ended during the call: a lock the call took must not
+                           // outlive it.
+                           self->FServer.Locks().ReleaseSession(self->FState.Id);
+                           return;
+                       }
+                       self->Send(std::move(reply), false);
+                   });
+                   work.reset();
+               });
 }
 
 void TSession::Send(std::string reply, bool closeAfter) {

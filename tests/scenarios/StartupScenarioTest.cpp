@@ -8,9 +8,9 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
-#include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QCheckBox>

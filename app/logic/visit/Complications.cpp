@@ -1,6 +1,6 @@
 #include "app/logic/visit/Complications.h"
 
-#include "foundation/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace visit {
 

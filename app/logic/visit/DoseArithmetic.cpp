@@ -1,6 +1,6 @@
 #include "app/logic/visit/DoseArithmetic.h"
 
-#include "foundation/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <QRegularExpression>
 

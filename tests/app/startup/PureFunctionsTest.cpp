@@ -1,12 +1,11 @@
 // The header, record-top and site-parameter rules, worked out without a window.
-#include "app/SignOnMessages.h"
 #include "app/dialogs/TfrmAboutTVL.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/HeaderText.h"
 #include "app/logic/PendingNote.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -439,34 +438,4 @@ TEST(AboutWindow, LinkDateAndChecksumTexts) {
     EXPECT_EQ(S(LinkDateText(1766275200)), "12/21/2025");
     EXPECT_EQ(S(CrcText(0x1a2b)), "CRC: 00001A2B");
     EXPECT_EQ(S(CrcText(0xCBF43926u)), "CRC: CBF43926");
-}
-
-TEST(SignOnMessages, KindsAndButtonsBecomeMessageBoxFlags) {
-    using K = signon::TSignOnMessageKind;
-    using B = QMessageBox::StandardButton;
-    struct Case {
-        K Kind;
-        QMessageBox::StandardButtons Buttons;
-        int Flags;
-        TMessageButton Answer;
-        B Returned;
-    } cases[] = {
-        {K::Error, B::Ok, kMbError, mbOK, B::Ok},
-        {K::Warning, B::Ok, kMbWarning, mbOK, B::Ok},
-        {K::Information, B::Ok, kMbInformation, mbOK, B::Ok},
-        {K::Information, B::Ok | B::Cancel, kMbInfoOkCancel, mbCancel, B::Cancel},
-        {K::Question, B::Yes | B::No, kMbQuestionYesNo, mbNo, B::No},
-        {K::Question, B::Yes | B::No | B::Cancel, 35, mbYes, B::Yes},
-        {K::Warning, B::Retry | B::Cancel, 53, mbRetry, B::Retry},
-    };
-    for (const Case& c : cases) {
-        const int flags = SignOnMessageFlags(c.Kind, c.Buttons);
-        EXPECT_EQ(flags, c.Flags);
-        // The box offers exactly the buttons the sign-on window asked for.
-        QMessageBox::StandardButtons offered;
-        for (TMessageButton button : DescribeMessageBox(QString(), QString(), flags).Buttons)
-            offered |= SignOnMessageAnswer(button);
-        EXPECT_EQ(offered, c.Buttons) << flags;
-        EXPECT_EQ(SignOnMessageAnswer(c.Answer), c.Returned);
-    }
 }

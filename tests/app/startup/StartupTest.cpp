@@ -4,7 +4,7 @@
 
 #include "app/StartupHooks.h"
 #include "app/pages/HeaderPanel.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
 #include "server/WireClient.h"

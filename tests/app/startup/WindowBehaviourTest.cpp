@@ -14,9 +14,9 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 #include "broker/wire/BrokerError.h"
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
@@ -417,6 +417,7 @@ TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems) {
     EXPECT_FALSE(strength->Text().isEmpty());
     // Typed text completes to an item; text that starts none of them is refused.
     strength->SetText(QString());
+    ShowAndActivate();
     strength->EditBox()->setFocus();
     QTest::keyClicks(strength->EditBox(), QStringLiteral("7"));
     EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));

@@ -1,5 +1,5 @@
-#include "MessageBox.h"
-#include "MainFont.h"
+#include "base/MessageBox.h"
+#include "base/MainFont.h"
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{325, {mbRetry, mbCancel}, mbCancel, K::Information},
         FlagCase{53, {mbRetry, mbCancel}, mbRetry, K::Warning},
         // No buttons would leave a box nobody can close: it shows OK without a default.
-        FlagCase{6, {mbOK}, mbNone, K::Plain}, FlagCase{7 + 80, {mbOK}, mbNone, K::Plain}));
+        FlagCase{6, {mbOK}, mbNone, K::Plain}, FlagCase{7 + 80, {mbOK}, mbNone, K::Plain}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) {
+        return "Flags" + std::to_string(info.param.Flags);
+    });
 
 TEST(ScriptedMessageBoxTest, AnswersInOrderAndRecordsEveryBox) {
     TScriptedMessageBoxes script;
@@ -157,4 +160,9 @@ TEST_F(StandardMessageBoxTest, TextUsesTheMainWindowFontSize) {
     EXPECT_EQ(ShowMessageBox(u"Saved"_s, u"Info"_s, kMbInformation), mbOK);
     SetMainWindow(nullptr);
     EXPECT_EQ(size, 17);
+}
+
+TEST(DisplayLineBreaksTest, EveryCarriageReturnBecomesOneLineBreak) {
+    EXPECT_EQ(DisplayLineBreaks(u"a\rb\r\nc\nd\r"_s), u"a\nb\nc\nd\n"_s);
+    EXPECT_EQ(DisplayLineBreaks(u"plain"_s), u"plain"_s);
 }

@@ -1,5 +1,5 @@
-#include "Clock.h"
-#include "TextMetrics.h"
+#include "base/TextMetrics.h"
+#include "base/Clock.h"
 
 #include <QFontMetrics>
 

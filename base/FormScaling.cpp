@@ -1,6 +1,6 @@
-#include "FormScaling.h"
+#include "base/FormScaling.h"
 
-#include "MainFont.h"
+#include "base/MainFont.h"
 
 #include <QAbstractAxis>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "Pieces.h"
+#include "base/Pieces.h"
 
 namespace {
 
@@ -32,6 +32,10 @@ QString PiecesOf(const QString& text, QChar delimiter, int first, int last) {
     if (!result.isEmpty())
         result.chop(1);
     return result;
+}
+
+QString LineAt(const QStringList& lines, int index) {
+    return index >= 0 && index < lines.size() ? lines.at(index) : QString();
 }
 
 int CountOccurrences(const QString& text, const QString& sub) {

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
-#include "MainFont.h"
+#include "base/MainFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,6 +155,17 @@ int ShowMessageBox(const QString& text, const QString& caption, int flags) {
     return handler ? handler(request) : ShowStandardMessageBox(request);
 }
 
+QString ProgramCaption() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString DisplayLineBreaks(const QString& text) {
+    QString out = text;
+    out.replace(u"\r\n"_s, u"\n"_s);
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
     TMessageBoxHandler previous = std::move(Handler());
     Handler() = std::move(handler);
@@ -184,9 +195,11 @@ QString MessageButtonName(TMessageButton button) {
 }
 
 int ShowStandardMessageBox(const TMessageBoxRequest& request) {
-    QMessageBox box(Icon(request.Kind), request.Caption, request.Text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(Icon(request.Kind), request.Caption, DisplayLineBreaks(request.Text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QString::fromLatin1(kMessageBoxObjectName));
+    // Above a sign-on window, which stays on top itself.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setTextFormat(Qt::PlainText);
     if (MainWindow()) {
         QFont font = box.font();

@@ -1,4 +1,4 @@
-#include "MainFont.h"
+#include "base/MainFont.h"
 
 #include <QPointer>
 #include <QWidget>

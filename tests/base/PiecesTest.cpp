@@ -1,11 +1,13 @@
-#include "Pieces.h"
-#include "ServerDate.h"
-#include "TextConvert.h"
-#include "VersionCompare.h"
+#include "base/Pieces.h"
+#include "base/ServerDate.h"
+#include "base/TextConvert.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{u"", u'^', 1, u""}, PieceCase{u"", u'^', 5, u""},
                       PieceCase{u"abc", u'^', 1, u"abc"}, PieceCase{u"abc", u'^', 2, u""},
                       PieceCase{u"a^b^", u'^', 3, u""}, PieceCase{u"x=1=2", u'=', 2, u"1"},
-                      PieceCase{u"S=srv", u'=', 1, u"S"}, PieceCase{u"1 2 3", u' ', 3, u"3"}));
+                      PieceCase{u"S=srv", u'=', 1, u"S"}, PieceCase{u"1 2 3", u' ', 3, u"3"}),
+    [](const ::testing::TestParamInfo<PieceCase>& info) {
+        // "a^b^c" piece -3 is named a_b_c_PieceMinus3.
+        std::string text = QString::fromUtf16(info.param.Text).toStdString();
+        for (char& c : text)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        const int n = info.param.Number;
+        return (text.empty() ? std::string("Empty") : text) + "_Piece" + (n < 0 ? "Minus" : "") +
+               std::to_string(n < 0 ? -n : n);
+    });
 
 TEST(PieceOfTest, TextEndsAtAZeroCharacter) {
     const QString text = u"a^b"_s + QChar(u'\0') + u"^c"_s;
@@ -128,22 +140,13 @@ TEST(CleanDisplayTextTest, Table) {
         EXPECT_EQ(CleanDisplayText(c.Text, 8), c.Expected) << c.Text.toStdString();
 }
 
-TEST(VersionNotLaterTest, Table) {
+TEST(LineAtTest, LinesFromZeroAndEmptyBeyondEitherEnd) {
+    const QStringList reply{u"1"_s, u"a^b"_s, QString()};
     const struct {
-        QString A, B;
-        bool Expected;
-    } cases[] = {
-        {u"1.0.0.5"_s, u"1.0.0.5"_s, true},
-        {u"1.0.1.0"_s, u"1.0.0.9"_s, false},
-        {u"1.2"_s, u"1.2.0.0"_s, true},
-        {u"1,0,0,3"_s, u"1.0.0.4"_s, true},
-        {u"1.0.0.4"_s, u"1,0,0,3"_s, false},
-        {u"1.10.0.0"_s, u"1.9.0.0"_s, false},
-        {u"1.x.0.0"_s, u"1.0.0.0"_s, true},
-        {QString(), u"0.0.0.0"_s, true},
-        {u"2.0.0.0"_s, QString(), false},
-        {u"1.0.0.0.9"_s, u"1.0.0.0"_s, true}, // a fifth number is not compared
-    };
+        int Index;
+        QString Expected;
+    } cases[] = {{0, u"1"_s}, {1, u"a^b"_s}, {2, QString()}, {3, QString()}, {-1, QString()}};
     for (const auto& c : cases)
-        EXPECT_EQ(VersionNotLater(c.A, c.B), c.Expected) << c.A.toStdString() << " vs " << c.B.toStdString();
+        EXPECT_EQ(LineAt(reply, c.Index), c.Expected) << c.Index;
+    EXPECT_EQ(LineAt({}, 0), QString());
 }

@@ -1,4 +1,4 @@
-#include "TextMetrics.h"
+#include "base/TextMetrics.h"
 
 #include <QFontMetrics>
 

@@ -1,5 +1,5 @@
-#include "FormScaling.h"
-#include "MainFont.h"
+#include "base/FormScaling.h"
+#include "base/MainFont.h"
 #include "gui/GuiHarness.h"
 
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "ServerDate.h"
+#include "base/ServerDate.h"
 
 namespace {
 

@@ -48,6 +48,13 @@ TMessageBoxRequest DescribeMessageBox(const QString& text, const QString& captio
 // Shows the box modally through the installed handler and returns the button code.
 int ShowMessageBox(const QString& text, const QString& caption, int flags);
 
+// The caption of a box that has no title of its own: the program's display name.
+QString ProgramCaption();
+
+// Message texts keep their carriage returns; the dialog shows each (and each CR LF) as a line
+// break.
+QString DisplayLineBreaks(const QString& text);
+
 // The one place the box is shown. Tests install a script here; the previous handler is
 // returned so it can be put back. An empty handler puts the standard dialog back.
 using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
