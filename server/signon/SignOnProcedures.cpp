@@ -111,7 +111,7 @@ void RegisterSignOnProcedures(TProcedureTable& table, TSignOnService& service) {
         [&service](TRpcContext& ctx, const TRpcArgs& args) {
             return JoinLines(service.ChangeVerify(ctx, args.Literal(0)));
         },
-        TAccess::NotSignedOn);
+        TAccess::Anyone);
     table.Add("JVS DIVISION GET", &DivisionGet, TAccess::SignOn);
     table.Add("JVS DIVISION SET", &DivisionSet, TAccess::SignOn);
     table.Add("JVS GET USER INFO", &UserInfo, TAccess::SignOn);
