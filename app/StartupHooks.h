@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class TfrmTavrel;
 class QWidget;
 
 struct TStartupHooks {
@@ -22,8 +21,6 @@ struct TStartupHooks {
     std::function<bool()> ScreenReaderActive;
     std::function<void(const QString& text)> Speak;
     std::function<bool(const QString& key)> UserHasKey;
-    // Colours the header's last-INR panel from the INR and the goal.
-    std::function<void(TfrmTavrel& window)> ColourLastInrPanel;
     std::function<void(QWidget* owner)> ShowCallLogViewer;
     std::function<void(QWidget* owner)> ShowHelpContents;
     // Ends the process at once (a time-out whose closing failed).

@@ -8,18 +8,11 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
-#include "foundation/controls/KDComboBox.h"
 
-#include <QCheckBox>
-#include <QPlainTextEdit>
-
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,37 +58,29 @@ void TfrmTavrel::BuildWindow() {
 
 void TfrmTavrel::WireControls() {
     connect(FPages, &QTabWidget::currentChanged, this, &TfrmTavrel::MainPageChanged);
-    connect(FInfo->pcInfo, &QTabWidget::tabBarClicked, this, &TfrmTavrel::InfoPageChanged);
+    // Picking "New Flow Sheet Entry" by hand runs the new-entry Update.
+    connect(FInfo, &TEnterInfoPage::NewEntryPicked, this, [this] {
+        if (!FBuilding)
+            UpdateNewEntry();
+    });
+    connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
-    connect(FHeader->cbxINRGoal, &QComboBox::activated, this, [this] { KeepAbove(false); });
-    connect(FHeader->cbxIndic, &TKDComboBox::Clicked, this, [this] { KeepAbove(false); });
-    connect(FHeader->cbxSite, &TKDComboBox::Changed, this, &TfrmTavrel::cbxSiteChange);
+    connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
+    connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);
     // The exit check applies when the user moves on inside the window, not when the window
     // itself closes or another window (the warning box among them) takes the focus.
-    connect(FHeader->cbxSite, &TKDComboBox::Exited, this, [this] {
+    connect(FHeader, &THeaderPanel::ClinicExited, this, [this] {
         QWidget* next = QApplication::focusWidget();
         if (!FBuilding && !FClosed && isActiveWindow() && next && next->window() == this)
             CheckClinicSelected();
     });
 
-    connect(FDem->btnNewPtClose, &QPushButton::clicked, this, [this] {
-        FDem->pnlNewPt->hide();
-        ToggleDemVisible();
-        FDem->chtINR->setFocus();
-    });
-    connect(FUp->ckbDC, &QCheckBox::toggled, this, &TfrmTavrel::SetDischarged);
-    connect(FUp->memSpecial, &QPlainTextEdit::textChanged, this,
+    connect(FUp, &TPreferencesPage::DischargedChanged, this, &TfrmTavrel::SetDischarged);
+    connect(FUp, &TPreferencesPage::SpecialInstructionsEdited, this,
             [this] { FRun.SpecialInstructionsChanged = true; });
-    connect(FUp->memRisks, &QPlainTextEdit::textChanged, this, [this] { FRun.RisksChanged = true; });
-    connect(FUp->memPeople, &QPlainTextEdit::textChanged, this, [this] { FRun.PeopleChanged = true; });
-    connect(FUp->ckbPeople, &QCheckBox::toggled, this, [this](bool on) {
-        FUp->memPeople->setReadOnly(!on);
-        FUp->memPeople->setEnabled(on);
-        if (!on)
-            FUp->memPeople->clear();
-    });
-    connect(FUp->btnApply, &QPushButton::clicked, this, &TfrmTavrel::ApplyPreferences);
-    connect(FInfo->btnNEntry, &QPushButton::clicked, this, &TfrmTavrel::UpdateNewEntry);
+    connect(FUp, &TPreferencesPage::RisksEdited, this, [this] { FRun.RisksChanged = true; });
+    connect(FUp, &TPreferencesPage::PeopleEdited, this, [this] { FRun.PeopleChanged = true; });
+    connect(FUp, &TPreferencesPage::ApplyClicked, this, &TfrmTavrel::ApplyPreferences);
 
     // "&Switch" asks the server again for the other kind of visits; the chart and the
     // percent box speak through the screen reader the rest of the window uses. Both hooks
@@ -116,25 +101,12 @@ void TfrmTavrel::WireControls() {
                 QStringLiteral("Type patient name, last initial/last 4, or use the up or down cursor "
                                "keys to find the patient whose record you wish to unlock."));
     });
-    connect(FStat->btnUnlockShow, &QPushButton::clicked, this, &TfrmTavrel::ShowUnlockList);
-    connect(FStat->btnUnlock, &QPushButton::clicked, this, &TfrmTavrel::UnlockSelected);
-    connect(FStat->btnUnlockCancel, &QPushButton::clicked, FStat->pnlUnlock, &QWidget::hide);
+    connect(FStat, &TUtilitiesPage::UnlockListRequested, this, &TfrmTavrel::ShowUnlockList);
+    connect(FStat, &TUtilitiesPage::UnlockRequested, this, &TfrmTavrel::UnlockSelected);
 }
 
 void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled) {
-    if (!container)
-        return;
-    const QList<QWidget*> children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (auto it = children.crbegin(); it != children.crend(); ++it)
-        (*it)->setEnabled(enabled);
-    container->setEnabled(enabled);
-}
-
-void TfrmTavrel::ToggleDemVisible() {
-    for (QWidget* w : {static_cast<QWidget*>(FDem->btnReminder), static_cast<QWidget*>(FDem->chtINR),
-                       static_cast<QWidget*>(FDem->gbxHCT), static_cast<QWidget*>(FDem->gbxPercentGoal),
-                       static_cast<QWidget*>(FDem->gbxShowRate)})
-        w->setVisible(w->isHidden());
+    app::EnableChildControls(container, enabled);
 }
 
 void TfrmTavrel::SetBridgeCommentDialog(TBridgeCommentDlg* dialog) {

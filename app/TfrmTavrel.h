@@ -12,7 +12,9 @@
 //   TfrmTavrel_utilities.cpp  the record-unlock tool
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/pages/EnterInfoPage.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +26,6 @@ class QMenu;
 class QTabWidget;
 class QWidget;
 class TDemographicsPage;
-class TEnterInfoPage;
 class TExitPage;
 class TFlowsheetPage;
 class THeaderPanel;
@@ -63,9 +64,10 @@ public:
     void SetBrokerCallMenu();
     // Enables or disables every direct child of the container, last child first, then the container.
     static void EnableChildControls(QWidget* container, bool enabled);
-    void ToggleDemVisible();
+    // With a screen reader every page's static texts join the Tab order.
     void SetStaticTextTabStopTrue();
-    void SetDosingTabOrders();
+    // Colours the header's last-INR panel from its INR and the goal.
+    void ColourLastInrPanel();
 
     // Site parameters and indications. LoadSiteParameters answers false when the clinic is
     // not set up (the program must end).
@@ -92,7 +94,7 @@ public:
     bool ICD10Active() const { return FICD10Active; }
     QStringList Letters() const { return FLetterText; }
 
-    // Pages and controls (named as the clinic's staff and the tests know them).
+    // The pages; each shows and reports through its own interface, its controls stay its own.
     THeaderPanel* Header() const { return FHeader; }
     QTabWidget* pcMain() const { return FPages; }
     TDemographicsPage* Demographics() const { return FDem; }
@@ -106,6 +108,7 @@ public:
     void SetBridgeCommentDialog(TBridgeCommentDlg* dialog);
 
     // Files the pending note when the user answers Yes at closing (the note signing sets it).
+    // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
 
     // Record-unlock tool.
@@ -117,21 +120,29 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class TStartupSteps;
     void BuildWindow();
     void BuildMenus();
     void WireControls();
 
-    // start-up steps
+    // start-up steps, in their order
+    void ResetRunValues();
+    void StartInactivityTimer();
     bool StepConnect();
+    void ReadPatientArgument();
+    void PrepareVisitDefaults();
     bool StepPatient();
     bool StepPatientCheck();
+    void StepUser();
     bool StepClinics();
+    void StepHct();
     void StepLocalInrs();
     void StepAddressAndPhones();
     bool StepRecordTop();
     void StepFlowsheet();
     void StepOutsideInrs();
+    void StepPercentInGoal();
+    void StepShowRate();
+    void StepReadyChecks();
     void ClearBrokerResults();
     bool StartupEnded() const;
 
@@ -139,37 +150,54 @@ private:
     void LoadPatientHeader(const QString& reply);
     void LoadHct(const QString& reply);
     void LoadLastInr(const QStringList& reply);
-    void LoadAddress(const QString& reply);
-    void LoadPhones(const QString& reply);
     // False when another user holds the chart (start-up ends).
     bool LoadRecordTop(const QStringList& reply);
+    void LoadBridging(const app::RecordTopLoad& top);
+    void LoadGoalAndIndication(const app::RecordTopLoad& top);
+    void LoadNextDraw(const app::RecordTopLoad& top);
+    void LoadCareDates(const app::RecordTopLoad& top);
+    void LoadCareArrangements(const app::RecordTopLoad& top);
+    void LoadFeeBasis(const app::RecordTopLoad& top);
+    void LoadReminder(const app::RecordTopLoad& top);
+    bool CheckChartAvailable(const app::RecordTopLoad& top);
+    void LoadRecordTexts(const app::RecordTopLoad& top);
     void ApplyComplexity(int level);
-    void ApplyStopDate(const QString& stop);
     void ApplyNoDrawDays(const QString& digits);
     void ApplyPrefill();
     void ApplyEntryInProgress();
     void SetDischarged(bool discharged);
 
+    // preferences Apply
+    void ApplyMorningMeds();
+    void ApplyMessagePermission();
+    void ApplyComplexityChoice();
+    void ApplyAgreement();
+    void ApplyPeople();
+
     // site parameters
     void ApplySiteParameters();
+    void ApplyEncounterCredit();
+    void ApplyLabOrderItems();
+    void ApplyDrawTimes();
     void ShowPillStrength(float strength);
 
     // new patient
     void EnterNewPatientMode();
-    void MarkRequired(QWidget* field, QWidget* caption);
+    void ProposeNewPatientDoses();
 
     // life cycle
     void FormClose();
+    void ReleaseRecordLock();
+    void SettlePendingNote();
     void KeepAbove(bool above);
 
     // menus and navigation
     void EditMenuOpening();
     void SelectPage(QWidget* page, bool focus = true);
-    void SelectInfoPage(QWidget* subPage);
+    void SelectInfoPage(TInfoSubPage subPage);
     void MainPageChanged(int index);
     // Selects a page without running the page-change rules (a rule sends the user back).
     void SetPageQuietly(QWidget* page);
-    void InfoPageChanged(int index);
     void ShowAbout();
     void ShowHelpContents();
     void ShowCallLog();
@@ -208,8 +236,8 @@ private:
     bool FBuilding = true; // the window is being built: change events are ignored
     bool FKeptAbove = false;
     bool FClosed = false;
-    bool FLocked = false;
+    bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
-    QPointer<QWidget> FShownPage; // this run holds the record lock
+    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

@@ -1,5 +1,5 @@
-// The record-top save "KDTV1 ADDTOP": one list parameter built from the window's controls
-// and record state.
+// The record-top save "KDTV1 ADDTOP": one list parameter built from what the pages show
+// and the record state.
 #include "app/TfrmTavrel.h"
 
 #include "app/dialogs/TBridgeCommentDlg.h"
@@ -11,22 +11,14 @@
 #include "app/pages/PreferencesPage.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
-#include "foundation/controls/KDComboBox.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTimeEdit>
 
 using namespace app;
 
 namespace {
 
 // Memo text with the CR LF line breaks the save joins on.
-QString MemoText(const QPlainTextEdit* memo) {
-    return memo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+QString WithCrLf(QString text) {
+    return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -34,36 +26,35 @@ QString MemoText(const QPlainTextEdit* memo) {
 QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow() {
     AddTopInput in;
     in.PatientId = FRun.PatientId;
-    in.Goal = FHeader->cbxINRGoal->currentText();
-    in.Indication = FHeader->cbxIndic->Text();
-    in.DiagnosisCode = FExit->edtICD9->text();
-    in.NextDrawDate = ShortDateText(FExit->dtpNextApp->date());
-    // The picker counts as shown when the clinic uses draw times, whichever page is in front.
-    if (!FExit->dtpAppTime->isHidden())
-        in.DrawTime = DrawTimeTextFrom(FExit->dtpAppTime->time().toString(QStringLiteral("h:mm:ss AP")));
-    in.StartDate = FUp->edtStart->text();
-    in.StopDate = FUp->edtStop->text();
-    in.Duration = FUp->edtDuration->text();
-    in.SignedAgreement = FUp->ckbAgree->isChecked();
-    in.OrientationDate = FUp->edtOrient->text();
-    in.Discharged = FUp->ckbDC->isChecked();
+    in.Goal = FHeader->Goal();
+    in.Indication = FHeader->IndicationText();
+    in.DiagnosisCode = FExit->DiagnosisCode();
+    in.NextDrawDate = ShortDateText(FExit->NextDrawDate());
+    if (FExit->DrawTimeShown())
+        in.DrawTime = DrawTimeTextFrom(FExit->DrawTime().toString(QStringLiteral("h:mm:ss AP")));
+    in.StartDate = FUp->StartDate();
+    in.StopDate = FUp->StopDate();
+    in.Duration = FUp->Duration();
+    in.SignedAgreement = FUp->SignedAgreement();
+    in.OrientationDate = FUp->OrientationDate();
+    in.Discharged = FUp->Discharged();
     in.ComplexityLevel = FRun.ComplexityLevel;
     in.MessagePermission = FRun.MessagePermission;
     in.MorningMeds = FRun.MorningMeds;
     in.RecordStatus = FRun.RecordStatus;
     in.FeeBasisKind = FRun.FeeBasisKind;
     in.UserId = FRun.UserId;
-    in.NextDayCallback = FExit->ckbCallback->isChecked();
-    in.SpecialInstructions = MemoText(FUp->memSpecial);
+    in.NextDayCallback = FExit->NextDayCallback();
+    in.SpecialInstructions = WithCrLf(FUp->SpecialInstructions());
     in.SpecialInstructionsChanged = FRun.SpecialInstructionsChanged;
-    in.Risks = MemoText(FUp->memRisks);
+    in.Risks = WithCrLf(FUp->Risks());
     in.RisksChanged = FRun.RisksChanged;
-    in.People = MemoText(FUp->memPeople);
+    in.People = WithCrLf(FUp->People());
     in.PeopleChanged = FRun.PeopleChanged;
     in.ReminderSet = FRun.ReminderState == TReminderState::Set;
-    in.ReminderText = MemoText(FDem->memReminder);
-    in.ReminderDate = ShortDateText(FDem->dtpReminder->date());
-    in.BridgingEligible = FUp->ckbBridge->isChecked();
+    in.ReminderText = WithCrLf(FDem->ReminderText());
+    in.ReminderDate = ShortDateText(FDem->ReminderDate());
+    in.BridgingEligible = FUp->BridgingEligible();
     in.BridgingComments =
         FBridgeDlg ? FBridgeDlg->Text() : FRun.BridgingComments.join(QStringLiteral("\r\n"));
     in.ClinicId = FRun.ClinicId;

@@ -6,41 +6,32 @@
 #include "app/StartupHooks.h"
 #include "app/dialogs/TfrmSplashTVL.h"
 #include "app/flowsheet/FlowsheetPage.h"
+#include "app/logic/PendingNote.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
-#include "app/pages/PreferencesPage.h"
-#include "app/pages/UtilitiesPage.h"
+#include "base/MessageBox.h"
 #include "foundation/FileVersion.h"
-#include "foundation/MessageBox.h"
 #include "foundation/VersionCompare.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabWidget>
 
 using namespace app;
 
+// The splash goes and the window stops staying above the others; a due reminder is
+// announced once; the new entry is refreshed and its sub-page chosen by the lab location.
 void TfrmTavrel::FormActivate() {
-    // 1, 2
     CloseSplash();
     KeepAbove(false);
-    // 3
     if (FRun.ReminderState == TReminderState::Due) {
         FRun.ReminderState = TReminderState::Set;
         ShowMessageBox(FRun.ReminderMessage, QStringLiteral("Reminder"), kMbInformation);
     }
-    // 4
     UpdateNewEntry();
-    // 5
-    const QString location = FInfo->edtLoc->text();
-    FInfo->pcInfo->setCurrentWidget(!location.isEmpty() && location != u"KWMC" ? FInfo->tsOLD
-                                                                               : FInfo->tsNewFSEntry);
+    FInfo->SelectSubPageForLabLocation();
 }
 
 void TfrmTavrel::changeEvent(QEvent* event) {
@@ -58,31 +49,48 @@ void TfrmTavrel::FormClose() {
     if (FClosed)
         return;
     FClosed = true;
-    // 1: only a lock this run took is released; an unlock before the lock (a time-out early
-    // in the start-up) could release the lock of another user's session.
-    if (!FRun.NewPatient && FLocked) {
-        try {
-            CallLine(QStringLiteral("KDTV1 UNLOCK"), {FRun.PatientId});
-        } catch (const std::exception&) {
-            // The reply is ignored; a failure to release is shown by nobody and ends nothing.
-        }
-    }
-    // 2
-    if (!FRun.NoteId.isEmpty()) {
-        const int answer = ShowMessageBox(QStringLiteral("You have a progress note, do you want to file it?"),
-                                          QStringLiteral("File Progress Note?"), kMbQuestionYesNo);
-        try {
-            if (answer == mbYes) {
-                if (OnFileNote)
-                    OnFileNote();
-            } else {
-                CallLines(QStringLiteral("NTQ DELETE RECORD"), {FRun.NoteId});
-            }
-        } catch (const std::exception&) {
-        }
-    }
-    // 3
+    ReleaseRecordLock();
+    SettlePendingNote();
     FFlow->Chart()->Series().Clear();
+}
+
+// Only a lock this run took is released; an unlock before the lock (a time-out early in the
+// start-up) could release the lock of another user's session.
+void TfrmTavrel::ReleaseRecordLock() {
+    if (FRun.NewPatient || !FLocked)
+        return;
+    try {
+        CallLine(QStringLiteral("KDTV1 UNLOCK"), {FRun.PatientId});
+    } catch (const std::exception&) {
+        // The reply is ignored; the server releases the lock with the session in any case.
+    }
+}
+
+// A note created in this run and not yet signed is filed or deleted, as the user chooses.
+void TfrmTavrel::SettlePendingNote() {
+    if (FRun.NoteId.isEmpty())
+        return;
+    const int answer = ShowMessageBox(QStringLiteral("You have a progress note, do you want to file it?"),
+                                      QStringLiteral("File Progress Note?"), kMbQuestionYesNo);
+    if (answer != mbYes) {
+        try {
+            CallLines(QStringLiteral("NTQ DELETE RECORD"), {FRun.NoteId});
+        } catch (const std::exception&) {
+            // The reply is ignored: an unsigned note left on the server stays in the user's list.
+        }
+        return;
+    }
+    try {
+        if (OnFileNote)
+            OnFileNote();
+    } catch (const std::exception& error) {
+        // The window is closing: the user must know the note is still waiting to be signed.
+        ShowMessageBox(PendingNoteNotFiledText(QString::fromUtf8(error.what())),
+                       QString::fromUtf16(kPendingNoteNotFiledCaption), kMbError);
+    } catch (...) {
+        ShowMessageBox(PendingNoteNotFiledText({}), QString::fromUtf16(kPendingNoteNotFiledCaption),
+                       kMbError);
+    }
 }
 
 void TfrmTavrel::TimeOutAction() {
@@ -136,39 +144,13 @@ void TfrmTavrel::KeepAbove(bool above) {
 }
 
 void TfrmTavrel::UpdateNewEntry() {
-    FInfo->lblNEInr->setText(FHeader->lblLastINR->text());
-    FInfo->lblNEInrDate->setText(FHeader->lblLastINRDate->text());
-    FInfo->lblNENoteDate->setText(FRun.EntryDate);
-    FInfo->lblNETWD->setText(FInfo->edtTotM->text());
+    FInfo->ShowEntrySummary(FHeader->LastInrValue(), FHeader->LastInrDate(), FRun.EntryDate);
 }
 
 void TfrmTavrel::SetStaticTextTabStopTrue() {
-    QList<QWidget*> reachable;
-    reachable << FHeader->lblPtName << FHeader->lblComplex << FHeader->lblSSN << FHeader->lblMsgMachine
-              << FHeader->lblPeople << FHeader->lblAgree << FHeader->lblIncomplete << FHeader->lblLastINR
-              << FHeader->lblLastINRDate << FDem->lblHomePhone << FDem->lblWorkPhone << FDem->lblHCT
-              << FDem->lblHCTDate << FDem->memNewPt << FDem->chtINR << FInfo->lblNEInr << FInfo->lblNEInrDate
-              << FInfo->lblNENoteDate << FInfo->lblNETWD << FInfo->edtTotT << FInfo->edtTotM;
-    for (QLabel* label :
-         {FHeader->lblAutoPrimCap, FHeader->lblAutoPrim, FHeader->lblAutoSecCap, FHeader->lblAutoSec})
-        if (!label->isHidden())
-            reachable << label;
-    for (QLabel* label :
-         {FDem->lblStreet1, FDem->lblStreet2, FDem->lblStreet3, FDem->lblCity, FExit->lblNoDraw})
-        if (!label->text().trimmed().isEmpty())
-            reachable << label;
-    for (QLabel* label : FFlow->findChildren<QLabel*>())
-        reachable << label;
-    for (QWidget* w : reachable)
-        w->setFocusPolicy(Qt::TabFocus);
-    SetDosingTabOrders();
-}
-
-void TfrmTavrel::SetDosingTabOrders() {
-    QList<QWidget*> order = {FInfo->edtCM[0]};
-    for (int day = 1; day < 7; ++day)
-        order << FInfo->edtCT[day] << FInfo->edtCM[day];
-    order << FInfo->edtTotT << FInfo->edtTotM;
-    for (int i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    FHeader->MakeStaticTextsReachable();
+    FDem->MakeStaticTextsReachable();
+    FInfo->MakeStaticTextsReachable();
+    FExit->MakeStaticTextsReachable();
+    FFlow->MakeStaticTextsReachable();
 }

@@ -10,7 +10,6 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
-#include "foundation/controls/KDComboBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +19,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -85,11 +83,11 @@ void TfrmTavrel::BuildMenus() {
             this, [this] { SelectPage(FInfo); });
     info->addSeparator();
     connect(AddEntry(info, "mnuViewOLD", QStringLiteral("Enter Outside Lab Data")), &QAction::triggered, this,
-            [this] { SelectInfoPage(FInfo->tsOLD); });
+            [this] { SelectInfoPage(TInfoSubPage::OutsideLab); });
     connect(AddEntry(info, "mnuViewNewFS", QStringLiteral("New Flow Sheet Entry")), &QAction::triggered, this,
-            [this] { SelectInfoPage(FInfo->tsNewFSEntry); });
+            [this] { SelectInfoPage(TInfoSubPage::NewEntry); });
     connect(AddEntry(info, "mnuViewComplications", QStringLiteral("Complications")), &QAction::triggered,
-            this, [this] { SelectInfoPage(FInfo->tsComplications); });
+            this, [this] { SelectInfoPage(TInfoSubPage::Complications); });
     connect(AddEntry(view, "mnuViewExit", QStringLiteral("Ex&it Tab")), &QAction::triggered, this,
             [this] { SelectPage(FExit, !FRun.NewPatient); });
     connect(AddEntry(view, "mnuViewSTAT", QStringLiteral("&Utilities")), &QAction::triggered, this,
@@ -146,12 +144,12 @@ void TfrmTavrel::SelectPage(QWidget* page, bool focus) {
         page->setFocus();
 }
 
-void TfrmTavrel::SelectInfoPage(QWidget* subPage) {
+void TfrmTavrel::SelectInfoPage(TInfoSubPage subPage) {
     FPages->setCurrentWidget(FInfo);
     if (FPages->currentWidget() != FInfo)
         return;
-    FInfo->pcInfo->setCurrentWidget(subPage);
-    if (subPage == FInfo->tsNewFSEntry)
+    FInfo->SelectSubPage(subPage);
+    if (subPage == TInfoSubPage::NewEntry)
         UpdateNewEntry();
 }
 
@@ -161,15 +159,15 @@ void TfrmTavrel::MainPageChanged(int) {
     if (FBuilding || FChangingPage)
         return;
     KeepAbove(false);
-    if (FHeader->cbxSite->Text().isEmpty() && FPages->currentWidget() != FDem) {
+    if (FHeader->ClinicText().isEmpty() && FPages->currentWidget() != FDem) {
         CheckClinicSelected();
         SetPageQuietly(FDem);
-        FHeader->cbxSite->setFocus();
+        FHeader->FocusClinic();
         return;
     }
     // An open daily-dosing change keeps the Flowsheet page in front.
     if (left == FFlow && FPages->currentWidget() != FFlow &&
-        !FFlow->ConfirmLeave(FInfo->btnDD->text() == QStringLiteral("&OK"))) {
+        !FFlow->ConfirmLeave(FInfo->DailyDosingChangeOpen())) {
         SetPageQuietly(FFlow);
         return;
     }
@@ -182,12 +180,6 @@ void TfrmTavrel::SetPageQuietly(QWidget* page) {
     FPages->setCurrentWidget(page);
     FShownPage = page;
     FChangingPage = false;
-}
-
-void TfrmTavrel::InfoPageChanged(int index) {
-    // Picking "New Flow Sheet Entry" by hand runs the new-entry Update.
-    if (!FBuilding && FInfo->pcInfo->widget(index) == FInfo->tsNewFSEntry)
-        UpdateNewEntry();
 }
 
 void TfrmTavrel::ShowAbout() {

@@ -4,24 +4,14 @@
 
 #include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetPage.h"
-#include "app/logic/PieceText.h"
+#include "app/flowsheet/Prefill.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
-#include "foundation/controls/KDComboBox.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 
 using namespace app;
@@ -59,74 +49,27 @@ QString Trimmed(QString text) {
 
 } // namespace
 
-void TfrmTavrel::MarkRequired(QWidget* field, QWidget* caption) {
-    if (auto* coded = qobject_cast<TKDComboBox*>(field))
-        coded->SetColor(Qt::yellow);
-    else if (field)
-        field->setStyleSheet(QStringLiteral("background-color: yellow;"));
-    // The captions are right-aligned to their fields, so the prefix grows them leftwards.
-    auto prefix = [](QString text) { return text.startsWith(u'*') ? text : QStringLiteral("* ") + text; };
-    if (auto* label = qobject_cast<QLabel*>(caption))
-        label->setText(prefix(label->text()));
-    else if (auto* box = qobject_cast<QGroupBox*>(caption))
-        box->setTitle(prefix(box->title()));
-    else if (auto* radio = qobject_cast<QRadioButton*>(caption))
-        radio->setText(prefix(radio->text()));
-}
-
 void TfrmTavrel::EnterNewPatientMode() {
     FPages->setCurrentWidget(FDem);
-    if (auto* comments = FFlow->findChild<QGroupBox*>(QStringLiteral("gbxComments")))
-        comments->hide();
-    FInfo->pnlNewCom->show();
-
-    MarkRequired(FHeader->cbxIndic, FHeader->lblIndic);
-    MarkRequired(FHeader->cbxINRGoal, FHeader->lblGoal);
-    MarkRequired(FHeader->cbxSite, FHeader->lblSite);
-    MarkRequired(FUp->edtOrient, FUp->lblOrient);
-    MarkRequired(FUp->edtDuration, FUp->lblDuration);
-    MarkRequired(FUp->rbStandard, FUp->rbStandard);
-    MarkRequired(FUp->rbComplex, FUp->rbComplex);
-    MarkRequired(FExit->edtSigDC, FExit->lblSigDC);
-    MarkRequired(FInfo->cboPS, FInfo->lblPS);
-    MarkRequired(FExit->dtpNextApp, FExit->gbxNextDraw);
-
-    FUp->rbStandard->setChecked(true);
-    FUp->rbComplex->setChecked(false);
-    FUp->btnSaveExit->setEnabled(false);
-    FInfo->btnFileC->setEnabled(false);
-    FDem->memNewPt->setPlainText(NewPatientInstructions().join(u'\n'));
-    QTextCursor start = FDem->memNewPt->textCursor();
-    start.movePosition(QTextCursor::Start);
-    FDem->memNewPt->setTextCursor(start);
-    FDem->pnlNewPt->show();
-    FInfo->ckbTWD->setChecked(false);
-
-    if (const QDate entry = ShortDateValue(FRun.EntryDate); entry.isValid())
-        FExit->dtpNextApp->setDate(entry);
-    FUp->edtOrient->setText(FRun.EntryDate);
-    FUp->edtStart->setText(FRun.EntryDate);
-
-    // One tablet a day at the clinic's default strength until the clinician decides.
-    TDayTexts tablets;
-    for (int day = 0; day < DaysInWeek; ++day) {
-        tablets[day] = QStringLiteral("1");
-        FInfo->edtCT[day]->setText(tablets[day]);
-    }
-    FInfo->edtTotT->setText(SumDays(tablets));
-    ShowPillStrength(static_cast<float>(FSite.DefaultPillStrength));
-    const TDoseColumn milligrams = MilligramsFromTablets(tablets, FRun.PillStrength);
-    if (milligrams.Computed) {
-        for (int day = 0; day < DaysInWeek; ++day)
-            FInfo->edtCM[day]->setText(milligrams.Days[day]);
-        FInfo->edtTotM->setText(milligrams.Total);
-    }
-    FInfo->gbxDailyDosing->setTitle(QString::fromUtf16(kSuggestedDosingCaption));
-
+    FFlow->EnterNewPatientMode();
+    FHeader->MarkRequiredFields();
+    FUp->EnterNewPatientMode(FRun.EntryDate);
+    FInfo->EnterNewPatientMode();
+    FExit->EnterNewPatientMode(ShortDateValue(FRun.EntryDate));
+    ProposeNewPatientDoses();
     // The header's phones become the first line of the special instructions.
-    const QString phones =
-        Trimmed(FDem->lblHomePhone->text()) + QStringLiteral(";  ") + Trimmed(FDem->lblWorkPhone->text());
-    FUp->memSpecial->setPlainText(phones);
+    FUp->SetSpecialInstructions(Trimmed(FDem->HomePhone()) + QStringLiteral(";  ") +
+                                Trimmed(FDem->WorkPhone()));
     FRun.SpecialInstructionsChanged = true;
-    ToggleDemVisible();
+    FDem->ShowNewPatientInstructions(NewPatientInstructions().join(u'\n'));
+}
+
+// One tablet a day at the clinic's default strength until the clinician decides.
+void TfrmTavrel::ProposeNewPatientDoses() {
+    TDayTexts tablets;
+    tablets.fill(QStringLiteral("1"));
+    FInfo->SetTablets({tablets, SumDays(tablets)});
+    ShowPillStrength(static_cast<float>(FSite.DefaultPillStrength));
+    FInfo->SetMilligrams(MilligramsFromTablets(tablets, FRun.PillStrength));
+    FInfo->SetDosingCaption(QString::fromUtf16(kSuggestedDosingCaption));
 }

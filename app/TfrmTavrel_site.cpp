@@ -7,97 +7,53 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
-#include "foundation/MessageBox.h"
-#include "foundation/controls/KDComboBox.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTimeEdit>
+#include "base/MessageBox.h"
 
 using namespace app;
 
 bool TfrmTavrel::LoadSiteParameters(const QString& clinicId) {
-    // 1
     const QStringList record = CallLines(QStringLiteral("KDTVSET GET"), {clinicId, FRun.VisitDateTime});
     if (!IsClinicSetUp(record)) {
         ShowMessageBox(QStringLiteral("Tavrel Parameters must be set prior to using this program."),
                        QStringLiteral("Configuration Required"), kMbError);
         return false;
     }
-    // 2
     FSite = ParseSiteParameters(record);
     FRun.DischargeClinicName = FSite.ClinicName;
     FICD10Active = FSite.ICD10Active;
     ApplySiteParameters();
-    // 10
     LoadIndications();
     return true;
 }
 
 void TfrmTavrel::ApplySiteParameters() {
-    // 3: a selection made by the program runs no clinic change.
-    if (!FSite.ClinicName.isEmpty()) {
-        TKDComboBox* site = FHeader->cbxSite;
-        for (int i = 0; i < site->Count(); ++i) {
-            if (Pc(site->Record(i), 1) == FSite.ClinicName) {
-                site->SetItemIndex(i);
-                break;
-            }
-        }
-    }
+    // A selection made by the program runs no clinic change.
+    FHeader->SelectClinicNamed(FSite.ClinicName);
+    ApplyEncounterCredit();
+    ApplyLabOrderItems();
+    ApplyDrawTimes();
+    // The clinic's automatic indications; a new patient's indication caption stays marked.
+    FHeader->ShowAutoIndications(
+        FSite.AutoPrimaryIndicationCode.isEmpty() ? QString() : FSite.AutoPrimaryIndicationText,
+        FSite.AutoSecondaryIndicationCode.isEmpty() ? QString() : FSite.AutoSecondaryIndicationText,
+        FRun.NewPatient);
+    FExit->ShowIndicationCaption(!FSite.AutoPrimaryIndicationCode.isEmpty(), FICD10Active);
+}
 
-    // 4: encounter data
+// Without encounter credit the visit is filed at the location for visits without credit.
+void TfrmTavrel::ApplyEncounterCredit() {
     const bool credit = FSite.EncounterCreditEnabled == u"1";
-    EnableChildControls(FExit->gbxPCE, credit);
-    FExit->ckbNone->setChecked(!credit);
+    FExit->ShowEncounterCredit(credit);
     if (!credit)
         FSite.NoCreditLocation = FSite.FaceToFaceLocation;
+}
 
-    // 5: lab orders; a present item leaves its box as it is.
-    if (FSite.InrOrderItem.isEmpty()) {
-        FExit->ckbOrderINR->setChecked(false);
-        FExit->ckbOrderINR->setEnabled(false);
-    }
-    if (FSite.CbcOrderItem.isEmpty())
-        FExit->ckbOrderCBC->setEnabled(false);
+void TfrmTavrel::ApplyLabOrderItems() {
+    FExit->ShowLabOrderItems(!FSite.InrOrderItem.isEmpty(), !FSite.CbcOrderItem.isEmpty());
+}
 
-    // 6: draw time
-    if (FSite.AppointmentTimeEnabled()) {
-        FExit->dtpAppTime->show();
-        FExit->dtpAppTime->setEnabled(true);
-        FExit->gbxNextDraw->setFixedWidth(220 + FExit->dtpAppTime->sizeHint().width() + 10);
-    } else {
-        FExit->dtpAppTime->setEnabled(false);
-        FExit->dtpAppTime->hide();
-        FExit->gbxNextDraw->setFixedWidth(220);
-    }
-
-    // 7: automatic primary indication
-    const bool autoPrimary = !FSite.AutoPrimaryIndicationCode.isEmpty();
-    FHeader->lblAutoPrimCap->setVisible(autoPrimary);
-    FHeader->lblAutoPrim->setVisible(autoPrimary);
-    if (autoPrimary) {
-        FHeader->lblAutoPrim->setText(FSite.AutoPrimaryIndicationText);
-        FHeader->lblIndic->setText(QStringLiteral("Add'l Indication:"));
-        FExit->lblICD->setText(QStringLiteral("Add'l Indication:"));
-    } else {
-        FHeader->lblIndic->setText(QStringLiteral("Primary Indication:"));
-        FExit->lblICD->setText(FICD10Active ? QStringLiteral("Primary ICD-10:")
-                                            : QStringLiteral("Primary ICD-9:"));
-    }
-
-    // 8: automatic secondary indication
-    const bool autoSecondary = !FSite.AutoSecondaryIndicationCode.isEmpty();
-    FHeader->lblAutoSecCap->setVisible(autoSecondary);
-    FHeader->lblAutoSec->setVisible(autoSecondary);
-    FHeader->lblAutoSec->setText(autoSecondary ? FSite.AutoSecondaryIndicationText : QString());
-
-    // 9
-    if (FRun.NewPatient && !FHeader->lblIndic->text().startsWith(u'*'))
-        FHeader->lblIndic->setText(QStringLiteral("* ") + FHeader->lblIndic->text());
+void TfrmTavrel::ApplyDrawTimes() {
+    FExit->ShowDrawTimes(FSite.AppointmentTimeEnabled());
 }
 
 void TfrmTavrel::LoadIndications() {
@@ -109,48 +65,36 @@ void TfrmTavrel::LoadIndications() {
                        QStringLiteral("Configuration Required"), kMbError);
         return;
     }
-    const QString text = FHeader->cbxIndic->Text();
-    FHeader->cbxIndic->SetItems(*items);
-    if (!text.isEmpty())
-        FHeader->cbxIndic->SetTextAutoComplete(text);
+    FHeader->SetIndications(*items);
 }
 
 void TfrmTavrel::cbxSiteChange() {
-    TKDComboBox* site = FHeader->cbxSite;
-    if (FBuilding || site->ItemIndex() < 0)
+    const QString clinicId = FHeader->ClinicId();
+    if (FBuilding || clinicId.isEmpty())
         return;
-    // 1
-    FRun.ClinicId = Pc(site->Record(site->ItemIndex()), 2);
+    FRun.ClinicId = clinicId;
     FRun.ClinicChanged = FRun.ClinicId != FRun.InitialClinicId;
-    // 2: a clinic that is not set up cannot be used for this visit.
+    // A clinic that is not set up cannot be used for this visit.
     if (!LoadSiteParameters(FRun.ClinicId)) {
         close();
         return;
     }
-    // 3
     FRun.VisitDateTime = CallLine(QStringLiteral("KDTV APPTMTCH"), {FRun.PatientId, FRun.ClinicId});
-    // 4
+    // A new patient's proposed tablets follow the new clinic's default strength, unless the
+    // record remembered a strength of its own.
     if (FRun.NewPatient) {
         if (!(FRun.RememberedPillStrength > 0))
             FRun.PillStrength = static_cast<float>(FSite.DefaultPillStrength);
         ShowPillStrength(FRun.PillStrength);
-        TDayTexts milligrams;
-        for (int day = 0; day < DaysInWeek; ++day)
-            milligrams[day] = FInfo->edtCM[day]->text();
-        const TDoseColumn tablets = TabletsFromMilligrams(milligrams, FRun.PillStrength);
-        if (tablets.Computed) {
-            for (int day = 0; day < DaysInWeek; ++day)
-                FInfo->edtCT[day]->setText(tablets.Days[day]);
-            FInfo->edtTotT->setText(tablets.Total);
-        }
+        FInfo->SetTablets(TabletsFromMilligrams(FInfo->Milligrams(), FRun.PillStrength));
     }
 }
 
 bool TfrmTavrel::CheckClinicSelected() {
-    if (!FHeader->cbxSite->Text().isEmpty())
+    if (!FHeader->ClinicText().isEmpty())
         return true;
     ShowMessageBox(QStringLiteral("Must have a Clinic selected to proceed."),
                    QStringLiteral("Clinic Required"), kMbWarning);
-    FHeader->cbxSite->setFocus();
+    FHeader->FocusClinic();
     return false;
 }

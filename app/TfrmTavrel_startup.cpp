@@ -15,18 +15,14 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
-#include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QPushButton>
 #include <QTabWidget>
 
 using namespace app;
@@ -42,76 +38,32 @@ bool TfrmTavrel::StartupEnded() const {
 bool TfrmTavrel::FormCreate() {
     FBuilding = true;
     try {
-        // 1
-        FRun.PatientId.clear();
-        FRun.DrawTimeText.clear();
-        FLetterText.clear();
-        FTabCutWarn = false;
-        FDosageWarn = false;
-        IndicChanging = false;
-        FCreateProgress = kProgressStarted;
-
-        // 2
-        StartupHooks().StartInactivityTimer([this] { TimeOutAction(); },
-                                            [this] { return TimeoutCondition(); });
-        SetCallLogLimit(50);
-        FCreateProgress = kProgressConnecting;
-
-        // 3, 4
-        if (!StepConnect())
+        ResetRunValues();
+        StartInactivityTimer();
+        if (!StepConnect() || !CheckVersion())
             return false;
-
-        // 5
-        if (!CheckVersion())
-            return false;
-
-        // 6
-        FRun.PatientId = PatientIdFromArguments(StartupHooks().Arguments());
-
-        // 7
-        KeepAbove(true);
-        FRun.MorningMeds = QStringLiteral("0");
-        FRun.MessagePermission = QStringLiteral("0");
-        FRun.SaveMode = QStringLiteral("SAVE");
-        FRun.VisitCategory = QStringLiteral("A");
-        FRun.VisitIndicationText.clear();
-        FPages->setCurrentWidget(FDem);
-
-        // 8
+        ReadPatientArgument();
+        PrepareVisitDefaults();
         if (!StepPatient() || StartupEnded())
             return false;
-        // 9
         if (!StepPatientCheck() || StartupEnded())
             return false;
-
-        // 10
-        SetBrokerCallMenu();
-        const QString user = CallLine(QStringLiteral("KDTV PROVIDER"));
-        FRun.UserId = Pc(user, 1);
-        FRun.UserLetterName = Pc(user, 2);
-        FRun.UserCommentName = Pc(user, 3);
-
-        // 11
+        StepUser();
         if (!StepClinics() || StartupEnded())
             return false;
         FCreateProgress = kProgressClinics;
-
-        // 12
         if (!LoadSiteParameters(FRun.ClinicId) || StartupEnded())
             return false;
         FCreateProgress = kProgressParameters;
 
-        // 13
-        LoadHct(CallLine(QStringLiteral("KDTV HCT"), {FRun.PatientId}));
-        // 14
+        StepHct();
         StepLocalInrs();
-        // 15
         StepAddressAndPhones();
         if (StartupEnded())
             return false;
         FCreateProgress = kProgressHeader;
 
-        // 16
+        // An enrolled patient's record top and history; a new patient is enrolled instead.
         if (!FRun.NewPatient) {
             if (!StepRecordTop())
                 return false;
@@ -119,32 +71,17 @@ bool TfrmTavrel::FormCreate() {
         }
         if (StartupEnded())
             return false;
-        // 17
         if (FRun.NewPatient)
             EnterNewPatientMode();
-        // 18
         FRun.LetterAddressee = LetterAddresseeOf(FRun.PatientName, FRun.PatientSex);
-        // 19
         StepOutsideInrs();
-        // 20
-        const QString flag = FFlow->PercentInGoalBox()->StartUpFlag();
-        FPercentInGoalReply = CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
-        FFlow->LoadPercentInGoal(FPercentInGoalReply);
-        // 21
+        StepPercentInGoal();
         UpdateNewEntry();
-        // 22
-        FShowRateReply = CallLine(QStringLiteral("KDTV2 SHOWRATE"), {FRun.PatientId});
-        FFlow->LoadShowRate(FShowRateReply);
+        StepShowRate();
         if (StartupEnded())
             return false;
 
-        // 23
-        if (!FHeader->cbxINRGoal->currentText().isEmpty())
-            StartupHooks().ColourLastInrPanel(*this);
-        if (!FRun.ScheduledDrawDate.isValid())
-            FExit->btnMA->setEnabled(false);
-
-        // 24
+        StepReadyChecks();
         if (StartupHooks().ScreenReaderActive())
             SetStaticTextTabStopTrue();
         if (StartupEnded())
@@ -155,12 +92,74 @@ bool TfrmTavrel::FormCreate() {
         return false;
     }
 
-    // 25
     raise();
     activateWindow();
     FCreateProgress = kProgressLoaded;
     FBuilding = false;
     return true;
+}
+
+void TfrmTavrel::ResetRunValues() {
+    FRun.PatientId.clear();
+    FRun.DrawTimeText.clear();
+    FLetterText.clear();
+    FTabCutWarn = false;
+    FDosageWarn = false;
+    IndicChanging = false;
+    FCreateProgress = kProgressStarted;
+}
+
+void TfrmTavrel::StartInactivityTimer() {
+    StartupHooks().StartInactivityTimer([this] { TimeOutAction(); }, [this] { return TimeoutCondition(); });
+    SetCallLogLimit(50);
+    FCreateProgress = kProgressConnecting;
+}
+
+void TfrmTavrel::ReadPatientArgument() {
+    FRun.PatientId = PatientIdFromArguments(StartupHooks().Arguments());
+}
+
+// The window stays above the others until the user first works in it.
+void TfrmTavrel::PrepareVisitDefaults() {
+    KeepAbove(true);
+    FRun.MorningMeds = QStringLiteral("0");
+    FRun.MessagePermission = QStringLiteral("0");
+    FRun.SaveMode = QStringLiteral("SAVE");
+    FRun.VisitCategory = QStringLiteral("A");
+    FRun.VisitIndicationText.clear();
+    FPages->setCurrentWidget(FDem);
+}
+
+void TfrmTavrel::StepUser() {
+    SetBrokerCallMenu();
+    const QString user = CallLine(QStringLiteral("KDTV PROVIDER"));
+    FRun.UserId = Pc(user, 1);
+    FRun.UserLetterName = Pc(user, 2);
+    FRun.UserCommentName = Pc(user, 3);
+}
+
+void TfrmTavrel::StepHct() {
+    LoadHct(CallLine(QStringLiteral("KDTV HCT"), {FRun.PatientId}));
+}
+
+void TfrmTavrel::StepPercentInGoal() {
+    const QString flag = FFlow->PercentInGoalBox()->StartUpFlag();
+    FPercentInGoalReply = CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
+    FFlow->LoadPercentInGoal(FPercentInGoalReply);
+}
+
+void TfrmTavrel::StepShowRate() {
+    FShowRateReply = CallLine(QStringLiteral("KDTV2 SHOWRATE"), {FRun.PatientId});
+    FFlow->LoadShowRate(FShowRateReply);
+}
+
+// The loaded record's colour for the last INR, and no missed-appointment letter without a
+// scheduled draw.
+void TfrmTavrel::StepReadyChecks() {
+    if (!FHeader->Goal().isEmpty())
+        ColourLastInrPanel();
+    if (!FRun.ScheduledDrawDate.isValid())
+        FExit->EnableMissedAppointmentLetter(false);
 }
 
 bool TfrmTavrel::StepConnect() {
@@ -201,8 +200,8 @@ bool TfrmTavrel::StepPatient() {
     }
     LoadPatientHeader(reply);
     if (const QDate visit = ShortDateValue(FRun.EntryDate); visit.isValid())
-        FInfo->dtpINR->setDate(visit);
-    FInfo->dtpComp->setDate(Today());
+        FInfo->SetDrawDate(visit);
+    FInfo->SetComplicationDate(Today());
     StartupHooks().SetInactivityInterval(FRun.TimeoutSeconds * 1000);
     FCreateProgress = kProgressPatient;
     return true;
@@ -234,11 +233,9 @@ bool TfrmTavrel::StepClinics() {
         return false;
     }
     // Line 1 is a header.
-    FHeader->cbxSite->SetItems(clinics.mid(1));
-    if (FHeader->cbxSite->Count() == 1) {
-        FHeader->cbxSite->SetItemIndex(0);
-        FRun.ClinicId = Pc(FHeader->cbxSite->Record(0), 2);
-    }
+    FHeader->SetClinics(clinics.mid(1));
+    if (FHeader->ClinicCount() == 1)
+        FRun.ClinicId = FHeader->ClinicId();
     return true;
 }
 
@@ -254,8 +251,9 @@ void TfrmTavrel::StepLocalInrs() {
 }
 
 void TfrmTavrel::StepAddressAndPhones() {
-    LoadAddress(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId}));
-    LoadPhones(CallLine(QStringLiteral("KDTV3 PTFONE"), {FRun.PatientId}));
+    FDem->ShowAddress(AddressLinesFrom(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId})));
+    const QString phones = CallLine(QStringLiteral("KDTV3 PTFONE"), {FRun.PatientId});
+    FDem->ShowPhones(HomePhoneText(phones), WorkPhoneText(phones));
     ClearBrokerResults();
 }
 
@@ -268,25 +266,22 @@ void TfrmTavrel::ClearBrokerResults() {
 }
 
 bool TfrmTavrel::StepRecordTop() {
-    // a
     const QStringList top = CallLines(QStringLiteral("KDTV1 ACDATA"), {FRun.PatientId, FRun.VisitDateTime});
     if (StartupEnded())
         return false;
     if (!LoadRecordTop(top))
         return false;
-    // b
     CallLines(QStringLiteral("KDTV1 LOCK"), {FRun.PatientId + u'^' + FRun.UserId});
     FLocked = true;
-    // c
-    if (!Pc(FUp->memPeople->toPlainText(), 1, u'\n').isEmpty()) {
-        FUp->ckbPeople->setChecked(true);
+    // A loaded list of persons means the patient gave the permission.
+    if (!Pc(FUp->People(), 1, u'\n').isEmpty()) {
+        FUp->SetPeopleAllowed(true);
         ApplyPreferences();
     }
     return !StartupEnded();
 }
 
 void TfrmTavrel::StepFlowsheet() {
-    // d
     ClearBrokerResults();
     FFlow->LoadFlowsheet(CallLines(QStringLiteral("KDTV1 FLOWTT"), {FRun.PatientId}), Now());
     ApplyPrefill();
@@ -297,15 +292,14 @@ void TfrmTavrel::StepOutsideInrs() {
     try {
         const QStringList outside = CallLines(QStringLiteral("KDTV1 OUTINR"), {FFlow->RecentInrList()});
         const TOutsideInrMerge merge =
-            FFlow->MergeOutsideInrs(outside, FHeader->lblLastINRDate->text(), FHeader->lblLastINR->text());
+            FFlow->MergeOutsideInrs(outside, FHeader->LastInrDate(), FHeader->LastInrValue());
         if (merge.OutsideInrDate)
             FRun.OutsideInrDate = *merge.OutsideInrDate;
         if (merge.OutsideInrNewer)
             FRun.OutsideInrNewer = *merge.OutsideInrNewer;
-        if (merge.HeaderInrDate)
-            FHeader->lblLastINRDate->setText(*merge.HeaderInrDate);
-        if (merge.HeaderInrValue)
-            FHeader->lblLastINR->setText(*merge.HeaderInrValue);
+        if (merge.HeaderInrDate || merge.HeaderInrValue)
+            FHeader->ShowLastInr(merge.HeaderInrValue.value_or(FHeader->LastInrValue()),
+                                 merge.HeaderInrDate.value_or(FHeader->LastInrDate()));
     } catch (const EBrokerError&) {
         TFlowsheetPage::ShowOutsideInrError();
     }

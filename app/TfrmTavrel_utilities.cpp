@@ -2,26 +2,18 @@
 #include "app/TfrmTavrel.h"
 
 #include "app/RemoteCalls.h"
-#include "app/StartupHooks.h"
-#include "app/logic/PieceText.h"
 #include "app/pages/UtilitiesPage.h"
-#include "foundation/controls/KDComboBox.h"
-
-#include <QEvent>
-#include <QFrame>
 
 using namespace app;
 
 void TfrmTavrel::ShowUnlockList() {
-    FStat->pnlUnlock->show();
-    FStat->orbxPTlU->SetItems(CallLines(QStringLiteral("KDTV1 GETPT")));
-    FStat->orbxPTlU->setFocus();
+    FStat->ShowUnlockList(CallLines(QStringLiteral("KDTV1 GETPT")));
 }
 
 void TfrmTavrel::UnlockSelected() {
-    TKDComboBox* list = FStat->orbxPTlU;
-    if (list->ItemIndex() < 0)
+    const QString patient = FStat->ChosenPatientId();
+    if (patient.isEmpty())
         return;
-    CallLines(QStringLiteral("KDTV1 UNLOCK"), {Pc(list->Record(list->ItemIndex()), 1)});
-    FStat->pnlUnlock->hide();
+    CallLines(QStringLiteral("KDTV1 UNLOCK"), {patient});
+    FStat->HideUnlockList();
 }

@@ -1,7 +1,6 @@
 // Program entry of the clinician's client: splash, title and help file, the main window and
 // its companion dialogs, then the message loop. A start-up that ends the program never
 // shows the main window.
-#include "app/SignOnMessages.h"
 #include "app/TfrmTavrel.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/dialogs/TfrmCosign.h"
@@ -38,7 +37,6 @@ int main(int argc, char* argv[]) {
 
     // Sign-on goes through the sign-on windows, the server choice through its dialog.
     InstallSignOnWindows();
-    InstallSignOnMessageBoxes();
     SetServerChooser(ChooseServerWithWindow);
 
     TfrmTavrel window;

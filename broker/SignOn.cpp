@@ -1,5 +1,6 @@
 #include "broker/SignOn.h"
 
+#include "base/Pieces.h"
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
 #include "broker/wire/BrokerError.h"
@@ -12,15 +13,6 @@
 #include <initializer_list>
 
 namespace {
-
-QString Line(const QStringList& lines, int index) {
-    return index >= 0 && index < lines.size() ? lines[index] : QString();
-}
-
-QString Piece(const QString& text, int number) {
-    const QStringList pieces = text.split(u'^');
-    return number >= 1 && number <= pieces.size() ? pieces[number - 1] : QString();
-}
 
 QString Scrambled(const QString& text) {
     const std::string out = ScrambleText(text.toLatin1().toStdString());
@@ -88,13 +80,13 @@ private:
 bool ReadAccessReply(TTelvar& broker, const QStringList& reply, bool accepted, const QString& invalidText) {
     TZelvoLogin& login = broker.LogIn();
     if (accepted) {
-        login.DUZ = Line(reply, 0);
+        login.DUZ = LineAt(reply, 0);
         return true;
     }
-    if (Line(reply, 2) == u"1") {
+    if (LineAt(reply, 2) == u"1") {
         login.ErrorText = QStringLiteral("Expired Verify Code");
-    } else if (Line(reply, 0) != u"0" && !Line(reply, 3).isEmpty()) {
-        login.ErrorText = Line(reply, 3);
+    } else if (LineAt(reply, 0) != u"0" && !LineAt(reply, 3).isEmpty()) {
+        login.ErrorText = LineAt(reply, 3);
     } else {
         login.ErrorText = invalidText;
     }
@@ -104,7 +96,7 @@ bool ReadAccessReply(TTelvar& broker, const QStringList& reply, bool accepted, c
 // Sets the chosen division on the server; the sign-on counts as done whatever it answers.
 void SetDivision(TTelvar& broker, const QString& station) {
     const QStringList reply = RunCall(broker, QStringLiteral("JVS DIVISION SET"), {station});
-    if (Line(reply, 0) == u"1") {
+    if (LineAt(reply, 0) == u"1") {
         broker.User().Division = station;
     } else {
         broker.LogIn().ErrorText = QStringLiteral("Invalid Division");
@@ -137,13 +129,14 @@ int KeepAliveIntervalFor(const QString& firstLine) {
 
 QStringList DivisionEntries(const QStringList& reply, int& preselected) {
     bool ok = false;
-    const int count = Line(reply, 0).trimmed().toInt(&ok);
+    const int count = LineAt(reply, 0).trimmed().toInt(&ok);
     QStringList entries;
     QString defaultEntry;
     for (int i = 1; ok && i <= count && i < reply.size(); ++i) {
-        const QString entry = u'(' + Piece(reply[i], 3) + QStringLiteral(") ") + Piece(reply[i], 2);
+        const QString entry =
+            u'(' + PieceOf(reply[i], u'^', 3) + QStringLiteral(") ") + PieceOf(reply[i], u'^', 2);
         entries.append(entry);
-        if (Piece(reply[i], 4) == u"1") {
+        if (PieceOf(reply[i], u'^', 4) == u"1") {
             defaultEntry = entry;
         }
     }
@@ -170,15 +163,15 @@ void LoadUserDetails(TTelvar& broker) {
     try {
         const QStringList reply = RunCall(broker, QStringLiteral("JVS GET USER INFO"), {});
         TZelvoUser& user = broker.User();
-        user.DUZ = Line(reply, 0);
-        user.Name = Line(reply, 1);
-        user.StandardName = Line(reply, 2);
-        user.Division = Line(reply, 3);
-        user.Title = Line(reply, 4);
-        user.ServiceSection = Line(reply, 5);
-        user.Language = Line(reply, 6);
-        user.DTime = Line(reply, 7);
-        user.Vpid = reply.size() >= 9 ? Line(reply, 8) : QString();
+        user.DUZ = LineAt(reply, 0);
+        user.Name = LineAt(reply, 1);
+        user.StandardName = LineAt(reply, 2);
+        user.Division = LineAt(reply, 3);
+        user.Title = LineAt(reply, 4);
+        user.ServiceSection = LineAt(reply, 5);
+        user.Language = LineAt(reply, 6);
+        user.DTime = LineAt(reply, 7);
+        user.Vpid = reply.size() >= 9 ? LineAt(reply, 8) : QString();
     } catch (const std::exception&) {
         // The user details are a courtesy; the sign-on stands without them.
     }
@@ -189,7 +182,7 @@ void GetBrokerInformation(TTelvar& broker) {
     broker.SetIPprotocol(broker.Transport().IPprotocol);
     try {
         const QStringList reply = RunCall(broker, QStringLiteral("QKB GET BROKER INFO"), {});
-        broker.SetKeepAliveInterval(KeepAliveIntervalFor(Line(reply, 0)));
+        broker.SetKeepAliveInterval(KeepAliveIntervalFor(LineAt(reply, 0)));
     } catch (const EBrokerError& error) {
         broker.SignOnPrompts().ShowNotice(
             QStringLiteral("A problem was encountered getting Broker information.  ") +
@@ -199,7 +192,7 @@ void GetBrokerInformation(TTelvar& broker) {
 
 bool ChooseDivision(TTelvar& broker) {
     const QStringList reply = RunCall(broker, QStringLiteral("JVS DIVISION GET"), {});
-    const int count = Line(reply, 0).trimmed().toInt();
+    const int count = LineAt(reply, 0).trimmed().toInt();
     if (count == 0) {
         return true;
     }
@@ -217,10 +210,10 @@ bool SilentSignOn(TTelvar& broker) {
         login.IsProductionAccount = false;
         login.DomainName.clear();
         if (setup.size() > 7) {
-            login.DomainName = Line(setup, 6);
-            login.IsProductionAccount = Line(setup, 7) == u"1";
+            login.DomainName = LineAt(setup, 6);
+            login.IsProductionAccount = LineAt(setup, 7) == u"1";
         }
-        if (setup.size() > 5 && Line(setup, 5) == u"1") {
+        if (setup.size() > 5 && LineAt(setup, 5) == u"1") {
             LoadUserDetails(broker);
             return true;
         }
@@ -231,7 +224,7 @@ bool SilentSignOn(TTelvar& broker) {
             const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"),
                                               {Scrambled(login.AccessCode + u';' + login.VerifyCode)});
             signedOn =
-                ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
+                ReadAccessReply(broker, reply, QString::compare(LineAt(reply, 0), QStringLiteral("0")) > 0,
                                 QStringLiteral("Invalid Access/Verify Codes"));
             if (signedOn) {
                 login.PromptDivision = true;
@@ -240,7 +233,7 @@ bool SilentSignOn(TTelvar& broker) {
         }
         case TLoginMode::lmAppHandle: {
             const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"), {login.LogInHandle});
-            const QString first = Line(reply, 0);
+            const QString first = LineAt(reply, 0);
             signedOn = ReadAccessReply(broker, reply,
                                        !first.isEmpty() && QStringLiteral("123456789").contains(first[0]),
                                        QStringLiteral("Invalid Access/Verify Codes"));
@@ -262,7 +255,7 @@ bool SilentSignOn(TTelvar& broker) {
             broker.Call();
             const QStringList reply = broker.Results();
             signedOn =
-                ReadAccessReply(broker, reply, QString::compare(Line(reply, 0), QStringLiteral("0")) > 0,
+                ReadAccessReply(broker, reply, QString::compare(LineAt(reply, 0), QStringLiteral("0")) > 0,
                                 QStringLiteral("Invalid 2-Factor Authentication"));
             if (signedOn) {
                 login.PromptDivision = true;
@@ -278,7 +271,7 @@ bool SilentSignOn(TTelvar& broker) {
         }
 
         const QStringList divisions = RunCall(broker, QStringLiteral("JVS DIVISION GET"), {});
-        if (Line(divisions, 0).trimmed().toInt() < 1) {
+        if (LineAt(divisions, 0).trimmed().toInt() < 1) {
             login.MultiDivision = false;
             return true;
         }
@@ -293,7 +286,7 @@ bool SilentSignOn(TTelvar& broker) {
         }
         if (!login.Division.isEmpty()) {
             const QStringList reply = RunCall(broker, QStringLiteral("JVS DIVISION SET"), {login.Division});
-            if (Line(reply, 0) != u"1") {
+            if (LineAt(reply, 0) != u"1") {
                 login.ErrorText = QStringLiteral("Invalid Division");
                 return false;
             }

@@ -1,6 +1,6 @@
 #include "VersionCompare.h"
 
-#include "Pieces.h"
+#include "base/Pieces.h"
 
 #include <array>
 

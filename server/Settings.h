@@ -29,10 +29,15 @@ struct TServerSettings {
     // Connections beyond these are answered with an error and closed.
     std::size_t MaxConnections = 1000;
     std::size_t MaxConnectionsPerAddress = 300;
-    // After this many failed sign-ons from one address or for one access code, further attempts
-    // are refused for LockoutPeriod.
+    // After this many failed sign-ons for one access code (or wrong signature codes of one user),
+    // further attempts are refused for LockoutPeriod, except, for an access code, from a place
+    // where it signed on successfully within TrustedPlacePeriod. One place (an IPv4 address, an
+    // IPv6 /64) may fail AddressLockoutThreshold times; it is forgiven one failure every
+    // LockoutPeriod / LockoutThreshold.
     int LockoutThreshold = 5;
     std::chrono::seconds LockoutPeriod{5 * 60};
+    int AddressLockoutThreshold = 20;
+    std::chrono::seconds TrustedPlacePeriod{30 * 24 * 60 * 60};
 
     // Argon2id cost of new code hashes: 2 passes over 19 MiB (below libsodium's INTERACTIVE, which
     // takes 64 MiB per sign-on); tests lower it to the minimum. A stored hash keeps its own cost.

@@ -6,6 +6,7 @@
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
 #include "server/Server.h"
+#include "server/ServerOptions.h"
 #include "server/admin/AdminCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
@@ -17,31 +18,16 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage(const std::string& message) {
-    std::fprintf(
-        stderr,
-        "%s\nusage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
-        "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
-        "                     [--required-version V]\n"
-        "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n",
-        message.c_str());
+    std::fprintf(stderr, "%s\n%s", message.c_str(), ServerUsage().c_str());
     return 2;
-}
-
-bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high)
-        return false;
-    out = value;
-    return true;
 }
 
 // One line of standard input, not echoed when it comes from a terminal.
@@ -86,70 +72,47 @@ int AddUserCommand(TDatabase& db, const std::string& name, const std::string& ke
     }
 }
 
+void LoadDemoIfEmpty(TDatabase& db, const THashCost& cost) {
+    if (db.QueryInt("SELECT COUNT(*) FROM users", 0) == 0 &&
+        db.QueryInt("SELECT COUNT(*) FROM patients", 0) == 0)
+        LoadDemoData(db, cost, std::chrono::system_clock::now());
+    else
+        std::fprintf(stderr, "--demo: the database already holds data; the demo set was not loaded\n");
+}
+
+void StoreRequiredVersion(TDatabase& db, const std::string& version) {
+    TStatement st = db.Prepare("INSERT INTO settings(key, value) VALUES('required_client_version', ?) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    st.Bind(1, version);
+    st.Run();
+}
+
+// Serves until SIGINT or SIGTERM, then lets the calls in flight finish.
+int ServeUntilStopped(const TServerSettings& settings, const sigset_t& stopSignals) {
+    TServer server(settings);
+    server.Start();
+    std::cout << "listening on " << server.ListenText() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    server.Wait();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    TServerSettings settings;
-    bool demo = false;
-    std::string requiredVersion, addUser, keys;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string value;
-        auto next = [&] {
-            if (i + 1 >= argc)
-                return false;
-            value = argv[++i];
-            return true;
-        };
-        long long n = 0;
-        if (arg == "--demo") {
-            demo = true;
-        } else if (arg == "--db" && next()) {
-            settings.DatabasePath = value;
-        } else if (arg == "--listen" && next()) {
-            settings.ListenAddress = value;
-        } else if (arg == "--port" && next()) {
-            if (!ParseNumber(value, 0, 65535, n))
-                return Usage("--port needs a number from 0 to 65535");
-            settings.Port = static_cast<unsigned short>(n);
-        } else if (arg == "--threads" && next()) {
-            if (!ParseNumber(value, 1, 256, n))
-                return Usage("--threads needs a number from 1 to 256");
-            settings.Threads = static_cast<int>(n);
-        } else if (arg == "--max-request" && next()) {
-            if (!ParseNumber(value, 1024, 1LL << 30, n))
-                return Usage("--max-request needs a number of bytes from 1024 to 1073741824");
-            settings.MaxRequestBytes = static_cast<std::size_t>(n);
-        } else if (arg == "--idle-minutes" && next()) {
-            if (!ParseNumber(value, 1, 24 * 60, n))
-                return Usage("--idle-minutes needs a number from 1 to 1440");
-            settings.IdleLimit = std::chrono::minutes(n);
-        } else if (arg == "--hash-ops" && next()) {
-            if (!ParseNumber(value, 1, 20, n))
-                return Usage("--hash-ops needs a number from 1 to 20");
-            settings.HashOpsLimit = static_cast<unsigned long long>(n);
-        } else if (arg == "--hash-mem-kib" && next()) {
-            if (!ParseNumber(value, 8, 1024 * 1024, n))
-                return Usage("--hash-mem-kib needs a number from 8 to 1048576");
-            settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
-        } else if (arg == "--required-version" && next()) {
-            requiredVersion = value;
-        } else if (arg == "--add-user" && next()) {
-            addUser = value;
-        } else if (arg == "--keys" && next()) {
-            keys = value;
-        } else {
-            return Usage("unknown or incomplete argument: " + arg);
-        }
-    }
-    if (settings.DatabasePath.empty())
-        return Usage("--db PATH is required");
-    const THashCost cost{settings.HashOpsLimit, settings.HashMemLimit};
+    const TServerOptionsResult parsed = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Error.empty())
+        return Usage(parsed.Error);
+    const TServerOptions& options = parsed.Options;
+    const THashCost cost{options.Settings.HashOpsLimit, options.Settings.HashMemLimit};
     // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
     // to the system when freed instead of staying in a worker's heap.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
-    // The worker threads inherit this mask, so only the wait below sees the stop signals.
+    // The worker threads inherit this mask, so only the wait in ServeUntilStopped sees the stop
+    // signals.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -159,35 +122,16 @@ int main(int argc, char** argv) {
 
     try {
         {
-            TDatabase db(settings.DatabasePath);
+            TDatabase db(options.Settings.DatabasePath);
             MigrateSchema(db);
-            if (!addUser.empty())
-                return AddUserCommand(db, addUser, keys, cost);
-            if (demo) {
-                if (db.QueryInt("SELECT COUNT(*) FROM users", 0) == 0 &&
-                    db.QueryInt("SELECT COUNT(*) FROM patients", 0) == 0)
-                    LoadDemoData(db, cost, std::chrono::system_clock::now());
-                else
-                    std::fprintf(stderr,
-                                 "--demo: the database already holds data; the demo set was not loaded\n");
-            }
-            if (!requiredVersion.empty()) {
-                TStatement st =
-                    db.Prepare("INSERT INTO settings(key, value) VALUES('required_client_version', ?) "
-                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-                st.Bind(1, requiredVersion);
-                st.Run();
-            }
+            if (!options.AddUser.empty())
+                return AddUserCommand(db, options.AddUser, options.Keys, cost);
+            if (options.Demo)
+                LoadDemoIfEmpty(db, cost);
+            if (!options.RequiredVersion.empty())
+                StoreRequiredVersion(db, options.RequiredVersion);
         }
-        TServer server(settings);
-        server.Start();
-        std::cout << "listening on " << server.ListenText() << std::endl;
-
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        server.Stop();
-        server.Wait();
-        return 0;
+        return ServeUntilStopped(options.Settings, stopSignals);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrel-server: %s\n", e.what());
         return 1;

@@ -1,7 +1,7 @@
 #include "app/flowsheet/FlowsheetPage.h"
 
-#include "foundation/Clock.h"
-#include "foundation/MessageBox.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -241,4 +241,13 @@ void TFlowsheetPage::ShowRowDetails(int row, int column) {
 void TFlowsheetPage::GridCellClicked(int row, int column) {
     ShowRowDetails(row + 1, column);
     emit RowSelected(row + 1, column);
+}
+
+void TFlowsheetPage::EnterNewPatientMode() {
+    FCommentsBox->hide();
+}
+
+void TFlowsheetPage::MakeStaticTextsReachable() {
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setFocusPolicy(Qt::TabFocus);
 }

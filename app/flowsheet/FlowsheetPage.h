@@ -91,6 +91,11 @@ public:
     // the entry of a grid row; a row without an entry gives the "No Results" warning.
     void ShowRowDetails(int row, int column);
 
+    // A new patient has no entries to comment on: the comments box is hidden.
+    void EnterNewPatientMode();
+    // With a screen reader the page's texts join the Tab order.
+    void MakeStaticTextsReachable();
+
     QTableWidget* Grid() const { return FGrid; }
     QPushButton* EditButton() const { return FEdit; }
     // The grid row (headings = row 0) at the top of the view.

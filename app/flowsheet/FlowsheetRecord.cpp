@@ -1,6 +1,6 @@
 #include "app/flowsheet/FlowsheetRecord.h"
 
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <QLocale>
 #include <QRegularExpression>

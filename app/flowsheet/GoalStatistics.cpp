@@ -1,6 +1,6 @@
 #include "app/flowsheet/GoalStatistics.h"
 
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/flowsheet/InrChart.h"
 
-#include "foundation/Clock.h"
+#include "base/Clock.h"
 
 #include <QDateTimeAxis>
 #include <QFocusEvent>

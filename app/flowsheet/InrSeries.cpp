@@ -1,8 +1,8 @@
 #include "app/flowsheet/InrSeries.h"
 
-#include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetRecord.h"
-#include "foundation/Pieces.h"
+#include "app/logic/visit/DoseArithmetic.h"
+#include "base/Pieces.h"
 
 #include <algorithm>
 #include <cmath>

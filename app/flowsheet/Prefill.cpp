@@ -1,6 +1,6 @@
 #include "app/flowsheet/Prefill.h"
 
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <cmath>
 

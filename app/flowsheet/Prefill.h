@@ -5,8 +5,8 @@
 // its controls (edtLoc, edtLPhone, edtLFax, edtCTSun..edtCTSat, edtCMSun..edtCMSat,
 // edtTotT, edtTotM, cboPS, gbxDailyDosing, memNCom, edtPtNote, edtNewInr, dtpINR).
 
-#include "app/flowsheet/DoseArithmetic.h"
 #include "app/flowsheet/FlowsheetRecord.h"
+#include "app/logic/visit/DoseArithmetic.h"
 
 #include <QDate>
 #include <QString>

@@ -63,4 +63,16 @@ HctBox HctBoxFrom(const QString& reply) {
     return box;
 }
 
+QString MessagePermissionText(bool machineAllowed) {
+    return machineAllowed
+               ? QStringLiteral("OK to leave anticoag information on answering machine. ")
+               : QStringLiteral(
+                     "Pt has not given permission to leave anticoag messages on answering machine. ");
+}
+
+QString AgreementText(bool signedAgreement) {
+    return signedAgreement ? QStringLiteral("Pt has a signed agreement.")
+                           : QStringLiteral("NO signed agreement");
+}
+
 } // namespace app

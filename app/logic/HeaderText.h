@@ -35,4 +35,9 @@ struct HctBox {
 };
 HctBox HctBoxFrom(const QString& hctReply);
 
+// The answering-machine line of the header.
+QString MessagePermissionText(bool machineAllowed);
+// The agreement line of the header after "&Apply".
+QString AgreementText(bool signedAgreement);
+
 } // namespace app

@@ -1,6 +1,6 @@
 #pragma once
 // Short forms for taking server lines apart inside the client's own logic.
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,11 +10,6 @@ namespace app {
 // PieceOf with the server's delimiter as the default.
 inline QString Pc(const QString& text, int number, QChar delimiter = u'^') {
     return PieceOf(text, delimiter, number);
-}
-
-// The reply line at a 0-based index, empty when the reply is shorter.
-inline QString LineAt(const QStringList& lines, int index) {
-    return index >= 0 && index < lines.size() ? lines.at(index) : QString();
 }
 
 // A whole number read the way the client reads counts and flags: `fallback` when the

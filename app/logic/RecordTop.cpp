@@ -1,9 +1,24 @@
 #include "app/logic/RecordTop.h"
 
 #include "app/logic/PieceText.h"
-#include "foundation/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace app {
+
+QTime TimeOfDateTimeText(const QString& text) {
+    QString time = text.section(u'@', 1);
+    if (time.isEmpty())
+        time = text.section(u' ', 1);
+    time = time.trimmed();
+    for (const QString& format :
+         {QStringLiteral("H:mm"), QStringLiteral("h:mm AP"), QStringLiteral("h:mm ap"),
+          QStringLiteral("H:mm:ss"), QStringLiteral("h:mm:ss AP")}) {
+        const QTime value = QTime::fromString(time, format);
+        if (value.isValid())
+            return value;
+    }
+    return {};
+}
 
 QStringList TextLinesOfPiece(const QString& line) {
     QStringList lines;

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 namespace app {
 
@@ -18,6 +19,10 @@ QString JoinLinesForPiece(const QString& text);
 
 // "Mon Tues Wed Thur Fri" for the no-draw digits "1" to "5" that are present.
 QString NoDrawTextFor(const QString& digits);
+
+// The time of day of a record-top date-time text ("12/20/2019@14:30", "12/20/2019 2:30 PM");
+// invalid when it has none.
+QTime TimeOfDateTimeText(const QString& text);
 
 struct RecordTopLoad {
     // line 6

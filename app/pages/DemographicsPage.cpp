@@ -3,6 +3,7 @@
 #include "app/flowsheet/GoalStatistics.h"
 #include "app/flowsheet/InrChart.h"
 #include "app/pages/PageKit.h"
+#include "base/MessageBox.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -13,113 +14,230 @@
 
 using namespace app;
 
+struct TDemographicsControls {
+    QGroupBox* gbxContact = nullptr;
+    QLabel* lblStreet1 = nullptr;
+    QLabel* lblStreet2 = nullptr;
+    QLabel* lblStreet3 = nullptr;
+    QLabel* lblCity = nullptr;
+    QLabel* lblHomePhone = nullptr;
+    QLabel* lblWorkPhone = nullptr;
+    QGroupBox* gbxHCT = nullptr;
+    QLabel* lblHCT = nullptr;
+    QLabel* lblHCTDate = nullptr;
+    QPushButton* btnReminder = nullptr;
+    QFrame* pnlReminder = nullptr;
+    QDateEdit* dtpReminder = nullptr;
+    QPlainTextEdit* memReminder = nullptr;
+    QPushButton* btnClearReminder = nullptr;
+    QPushButton* btnReminderOK = nullptr;
+    QPushButton* btnReminderCancel = nullptr;
+    TInrChart* chtINR = nullptr;
+    TPercentInGoalBox* gbxPercentGoal = nullptr;
+    TShowRateBox* gbxShowRate = nullptr;
+    QFrame* pnlNewPt = nullptr;
+    QPlainTextEdit* memNewPt = nullptr;
+    QPushButton* btnNewPtClose = nullptr;
+};
+
 TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal,
                                      TShowRateBox* showRate, QWidget* parent)
-    : QWidget(parent), chtINR(chart), gbxPercentGoal(percentInGoal), gbxShowRate(showRate) {
+    : QWidget(parent), FUi(std::make_unique<TDemographicsControls>()) {
+    TDemographicsControls& u = *FUi;
+    u.chtINR = chart;
+    u.gbxPercentGoal = percentInGoal;
+    u.gbxShowRate = showRate;
     setObjectName(QStringLiteral("tsDem"));
 
-    gbxContact =
+    u.gbxContact =
         MakeGroup(this, QStringLiteral("gbxContact"), QStringLiteral("Official Contact Information"));
-    lblStreet1 = MakeLabel(gbxContact, QStringLiteral("lblStreet1"));
-    lblStreet2 = MakeLabel(gbxContact, QStringLiteral("lblStreet2"));
-    lblStreet3 = MakeLabel(gbxContact, QStringLiteral("lblStreet3"));
-    lblCity = MakeLabel(gbxContact, QStringLiteral("lblCity"));
-    lblHomePhone = MakeLabel(gbxContact, QStringLiteral("lblHomePhone"), QStringLiteral("Home Phone:"));
-    lblWorkPhone = MakeLabel(gbxContact, QStringLiteral("lblWorkPhone"), QStringLiteral("Work Phone:"));
-    auto* contact = new QVBoxLayout(gbxContact);
-    for (QLabel* label : {lblStreet1, lblStreet2, lblStreet3, lblCity})
+    u.lblStreet1 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet1"));
+    u.lblStreet2 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet2"));
+    u.lblStreet3 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet3"));
+    u.lblCity = MakeLabel(u.gbxContact, QStringLiteral("lblCity"));
+    u.lblHomePhone = MakeLabel(u.gbxContact, QStringLiteral("lblHomePhone"), QStringLiteral("Home Phone:"));
+    u.lblWorkPhone = MakeLabel(u.gbxContact, QStringLiteral("lblWorkPhone"), QStringLiteral("Work Phone:"));
+    auto* contact = new QVBoxLayout(u.gbxContact);
+    for (QLabel* label : {u.lblStreet1, u.lblStreet2, u.lblStreet3, u.lblCity})
         contact->addWidget(label);
     contact->addSpacing(6);
-    contact->addWidget(lblHomePhone);
-    contact->addWidget(lblWorkPhone);
+    contact->addWidget(u.lblHomePhone);
+    contact->addWidget(u.lblWorkPhone);
     contact->addStretch();
 
-    gbxHCT = MakeGroup(this, QStringLiteral("gbxHCT"), QStringLiteral("Last HCT"));
-    lblHCT = MakeLabel(gbxHCT, QStringLiteral("lblHCT"));
-    lblHCTDate = MakeLabel(gbxHCT, QStringLiteral("lblHCTDate"));
-    auto* hct = new QHBoxLayout(gbxHCT);
-    hct->addWidget(lblHCT);
-    hct->addWidget(lblHCTDate);
+    u.gbxHCT = MakeGroup(this, QStringLiteral("gbxHCT"), QStringLiteral("Last HCT"));
+    u.lblHCT = MakeLabel(u.gbxHCT, QStringLiteral("lblHCT"));
+    u.lblHCTDate = MakeLabel(u.gbxHCT, QStringLiteral("lblHCTDate"));
+    auto* hct = new QHBoxLayout(u.gbxHCT);
+    hct->addWidget(u.lblHCT);
+    hct->addWidget(u.lblHCTDate);
     hct->addStretch();
 
-    btnReminder = MakeButton(this, QStringLiteral("btnReminder"), QStringLiteral("Set &Reminder"));
+    u.btnReminder = MakeButton(this, QStringLiteral("btnReminder"), QStringLiteral("Set &Reminder"));
 
     // The reminder panel is yellow, as the clinic expects of something to act on.
-    pnlReminder = Named(new QFrame(this), QStringLiteral("pnlReminder"));
-    pnlReminder->setFrameShape(QFrame::StyledPanel);
-    pnlReminder->setStyleSheet(QStringLiteral("#pnlReminder { background: #ffff99; }"));
-    dtpReminder = MakeDatePicker(pnlReminder, QStringLiteral("dtpReminder"), QStringLiteral("Reminder Date"));
-    memReminder = MakeMemo(pnlReminder, QStringLiteral("memReminder"), QStringLiteral("Reminder Text"));
-    btnClearReminder =
-        MakeButton(pnlReminder, QStringLiteral("btnClearReminder"), QStringLiteral("C&lear Reminder"));
-    btnReminderOK = MakeButton(pnlReminder, QStringLiteral("btnReminderOK"), QStringLiteral("&OK"));
-    btnReminderCancel =
-        MakeButton(pnlReminder, QStringLiteral("btnReminderCancel"), QStringLiteral("&Cancel"));
-    auto* reminder = new QGridLayout(pnlReminder);
+    u.pnlReminder = Named(new QFrame(this), QStringLiteral("pnlReminder"));
+    u.pnlReminder->setFrameShape(QFrame::StyledPanel);
+    u.pnlReminder->setStyleSheet(QStringLiteral("#u.pnlReminder { background: #ffff99; }"));
+    u.dtpReminder =
+        MakeDatePicker(u.pnlReminder, QStringLiteral("dtpReminder"), QStringLiteral("Reminder Date"));
+    u.memReminder = MakeMemo(u.pnlReminder, QStringLiteral("memReminder"), QStringLiteral("Reminder Text"));
+    u.btnClearReminder =
+        MakeButton(u.pnlReminder, QStringLiteral("btnClearReminder"), QStringLiteral("C&lear Reminder"));
+    u.btnReminderOK = MakeButton(u.pnlReminder, QStringLiteral("btnReminderOK"), QStringLiteral("&OK"));
+    u.btnReminderCancel =
+        MakeButton(u.pnlReminder, QStringLiteral("btnReminderCancel"), QStringLiteral("&Cancel"));
+    auto* reminder = new QGridLayout(u.pnlReminder);
     reminder->addWidget(
-        MakeLabel(pnlReminder, QStringLiteral("lblReminderDate"), QStringLiteral("Reminder Date:")), 0, 0);
-    reminder->addWidget(dtpReminder, 0, 1);
+        MakeLabel(u.pnlReminder, QStringLiteral("lblReminderDate"), QStringLiteral("Reminder Date:")), 0, 0);
+    reminder->addWidget(u.dtpReminder, 0, 1);
     reminder->addWidget(
-        MakeLabel(pnlReminder, QStringLiteral("lblReminderText"), QStringLiteral("Reminder Text:")), 1, 0, 1,
-        2);
-    reminder->addWidget(memReminder, 2, 0, 1, 2);
+        MakeLabel(u.pnlReminder, QStringLiteral("lblReminderText"), QStringLiteral("Reminder Text:")), 1, 0,
+        1, 2);
+    reminder->addWidget(u.memReminder, 2, 0, 1, 2);
     auto* reminderButtons = new QHBoxLayout;
-    reminderButtons->addWidget(btnClearReminder);
+    reminderButtons->addWidget(u.btnClearReminder);
     reminderButtons->addStretch();
-    reminderButtons->addWidget(btnReminderOK);
-    reminderButtons->addWidget(btnReminderCancel);
+    reminderButtons->addWidget(u.btnReminderOK);
+    reminderButtons->addWidget(u.btnReminderCancel);
     reminder->addLayout(reminderButtons, 3, 0, 1, 2);
-    pnlReminder->hide();
+    u.pnlReminder->hide();
 
-    chtINR->setParent(this);
-    chtINR->setMinimumSize(420, 260);
-    gbxPercentGoal->setParent(this);
-    gbxShowRate->setParent(this);
+    u.chtINR->setParent(this);
+    u.chtINR->setMinimumSize(420, 260);
+    u.gbxPercentGoal->setParent(this);
+    u.gbxShowRate->setParent(this);
 
-    pnlNewPt = Named(new QFrame(this), QStringLiteral("pnlNewPt"));
-    pnlNewPt->setFrameShape(QFrame::StyledPanel);
-    memNewPt =
-        MakeMemo(pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
-    memNewPt->setReadOnly(true);
-    memNewPt->installEventFilter(this);
-    btnNewPtClose = MakeButton(pnlNewPt, QStringLiteral("btnNewPtClose"), QStringLiteral("X"),
-                               QStringLiteral("Close New Patient Entry Instructions"));
-    btnNewPtClose->setAccessibleName(QStringLiteral("Close New Patient Entry Instructions"));
-    btnNewPtClose->setFixedWidth(28);
-    auto* newPt = new QGridLayout(pnlNewPt);
+    u.pnlNewPt = Named(new QFrame(this), QStringLiteral("pnlNewPt"));
+    u.pnlNewPt->setFrameShape(QFrame::StyledPanel);
+    u.memNewPt =
+        MakeMemo(u.pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
+    u.memNewPt->setReadOnly(true);
+    u.memNewPt->installEventFilter(this);
+    u.btnNewPtClose = MakeButton(u.pnlNewPt, QStringLiteral("btnNewPtClose"), QStringLiteral("X"),
+                                 QStringLiteral("Close New Patient Entry Instructions"));
+    u.btnNewPtClose->setAccessibleName(QStringLiteral("Close New Patient Entry Instructions"));
+    u.btnNewPtClose->setFixedWidth(28);
+    auto* newPt = new QGridLayout(u.pnlNewPt);
     newPt->addWidget(
-        MakeLabel(pnlNewPt, QStringLiteral("lblNewPt"), QStringLiteral("New Patient Entry Instructions")), 0,
-        0);
-    newPt->addWidget(btnNewPtClose, 0, 1, Qt::AlignRight);
-    newPt->addWidget(memNewPt, 1, 0, 1, 2);
-    pnlNewPt->hide();
+        MakeLabel(u.pnlNewPt, QStringLiteral("lblNewPt"), QStringLiteral("New Patient Entry Instructions")),
+        0, 0);
+    newPt->addWidget(u.btnNewPtClose, 0, 1, Qt::AlignRight);
+    newPt->addWidget(u.memNewPt, 1, 0, 1, 2);
+    u.pnlNewPt->hide();
 
     auto* left = new QVBoxLayout;
-    left->addWidget(gbxContact);
-    left->addWidget(gbxHCT);
-    left->addWidget(btnReminder, 0, Qt::AlignLeft);
-    left->addWidget(pnlReminder);
+    left->addWidget(u.gbxContact);
+    left->addWidget(u.gbxHCT);
+    left->addWidget(u.btnReminder, 0, Qt::AlignLeft);
+    left->addWidget(u.pnlReminder);
     left->addStretch();
 
     auto* statistics = new QHBoxLayout;
-    statistics->addWidget(gbxPercentGoal);
-    statistics->addWidget(gbxShowRate);
+    statistics->addWidget(u.gbxPercentGoal);
+    statistics->addWidget(u.gbxShowRate);
     auto* right = new QVBoxLayout;
-    right->addWidget(chtINR, 1);
+    right->addWidget(u.chtINR, 1);
     right->addLayout(statistics);
-    right->addWidget(pnlNewPt, 1);
+    right->addWidget(u.pnlNewPt, 1);
 
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 2);
     page->addLayout(right, 5);
+
+    connect(u.btnNewPtClose, &QPushButton::clicked, this, [this] {
+        FUi->pnlNewPt->hide();
+        ToggleChartVisible();
+        FUi->chtINR->setFocus();
+    });
+}
+
+TDemographicsPage::~TDemographicsPage() = default;
+
+void TDemographicsPage::ShowHct(const app::HctBox& box) {
+    FUi->gbxHCT->setTitle(box.Title);
+    FUi->lblHCT->setText(box.Value);
+    FUi->lblHCTDate->setText(box.Date);
+}
+
+void TDemographicsPage::ShowAddress(const app::AddressLines& lines) {
+    FUi->lblStreet1->setText(lines.Street1);
+    FUi->lblStreet2->setText(lines.Street2);
+    FUi->lblStreet3->setText(lines.Street3);
+    FUi->lblCity->setText(lines.City);
+    if (lines.BadAddress)
+        ShowMessageBox(QStringLiteral("Patient has a 'Bad Address Indicator' flag.\r\n"
+                                      "Please confirm his/her contact information and\r\n"
+                                      "correct it if necessary."),
+                       QStringLiteral("Bad Address Indicator"), kMbWarning);
+    if (lines.Temporary)
+        FUi->gbxContact->setTitle(QStringLiteral("TEMPORARY address:"));
+}
+
+void TDemographicsPage::ShowPhones(const QString& home, const QString& work) {
+    FUi->lblHomePhone->setText(home);
+    FUi->lblWorkPhone->setText(work);
+}
+
+QString TDemographicsPage::HomePhone() const {
+    return FUi->lblHomePhone->text();
+}
+
+QString TDemographicsPage::WorkPhone() const {
+    return FUi->lblWorkPhone->text();
+}
+
+void TDemographicsPage::SetReminderText(const QString& text) {
+    FUi->memReminder->setPlainText(text);
+}
+
+void TDemographicsPage::ShowReminderDate(const QDate& date) {
+    FUi->dtpReminder->setDate(date);
+    FUi->btnReminder->setText(QStringLiteral("View &Reminder"));
+}
+
+QString TDemographicsPage::ReminderText() const {
+    return FUi->memReminder->toPlainText();
+}
+
+QDate TDemographicsPage::ReminderDate() const {
+    return FUi->dtpReminder->date();
+}
+
+void TDemographicsPage::ShowNewPatientInstructions(const QString& text) {
+    FUi->memNewPt->setPlainText(text);
+    QTextCursor start = FUi->memNewPt->textCursor();
+    start.movePosition(QTextCursor::Start);
+    FUi->memNewPt->setTextCursor(start);
+    FUi->pnlNewPt->show();
+    ToggleChartVisible();
+}
+
+void TDemographicsPage::ToggleChartVisible() {
+    TDemographicsControls& u = *FUi;
+    for (QWidget* w : {static_cast<QWidget*>(u.btnReminder), static_cast<QWidget*>(u.chtINR),
+                       static_cast<QWidget*>(u.gbxHCT), static_cast<QWidget*>(u.gbxPercentGoal),
+                       static_cast<QWidget*>(u.gbxShowRate)})
+        w->setVisible(w->isHidden());
+}
+
+void TDemographicsPage::MakeStaticTextsReachable() {
+    TDemographicsControls& u = *FUi;
+    for (QWidget* w : {static_cast<QWidget*>(u.lblHomePhone), static_cast<QWidget*>(u.lblWorkPhone),
+                       static_cast<QWidget*>(u.lblHCT), static_cast<QWidget*>(u.lblHCTDate),
+                       static_cast<QWidget*>(u.memNewPt), static_cast<QWidget*>(u.chtINR)})
+        w->setFocusPolicy(Qt::TabFocus);
+    for (QLabel* label : {u.lblStreet1, u.lblStreet2, u.lblStreet3, u.lblCity})
+        if (!label->text().trimmed().isEmpty())
+            label->setFocusPolicy(Qt::TabFocus);
 }
 
 // Entering the new-patient instructions puts the caret at their start.
 bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == memNewPt && event->type() == QEvent::FocusIn) {
-        QTextCursor start = memNewPt->textCursor();
+    if (watched == FUi->memNewPt && event->type() == QEvent::FocusIn) {
+        QTextCursor start = FUi->memNewPt->textCursor();
         start.movePosition(QTextCursor::Start);
-        memNewPt->setTextCursor(start);
+        FUi->memNewPt->setTextCursor(start);
     }
     return QWidget::eventFilter(watched, event);
 }

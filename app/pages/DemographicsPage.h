@@ -1,17 +1,23 @@
 #pragma once
 // The "Demographics" page: contact information, last HCT, the INR chart and the two
 // statistics, the reminder, and (for a new patient) the enrolment instructions.
+//
+// Control names: gbxContact ("Official Contact Information" / "TEMPORARY address:") with
+// lblStreet1..3, lblCity, lblHomePhone, lblWorkPhone; gbxHCT ("Last HCT" / "Last Hgb") with
+// lblHCT, lblHCTDate; btnReminder ("Set &Reminder" / "View &Reminder"), pnlReminder with
+// dtpReminder, memReminder, btnClearReminder, btnReminderOK, btnReminderCancel; chtINR,
+// gbxPercentGoal, gbxShowRate; pnlNewPt with memNewPt and btnNewPtClose.
+#include "app/logic/HeaderText.h"
+
+#include <QDate>
 #include <QWidget>
 
-class QDateEdit;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include <memory>
+
 class TInrChart;
 class TPercentInGoalBox;
 class TShowRateBox;
+struct TDemographicsControls;
 
 class TDemographicsPage : public QWidget {
     Q_OBJECT
@@ -19,30 +25,27 @@ public:
     // The chart and the statistic boxes are made by the flowsheet page and placed here.
     TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal, TShowRateBox* showRate,
                       QWidget* parent = nullptr);
+    ~TDemographicsPage() override;
 
-    QGroupBox* gbxContact; // "Official Contact Information" / "TEMPORARY address:"
-    QLabel* lblStreet1;
-    QLabel* lblStreet2;
-    QLabel* lblStreet3;
-    QLabel* lblCity;
-    QLabel* lblHomePhone;
-    QLabel* lblWorkPhone;
-    QGroupBox* gbxHCT; // "Last HCT" / "Last Hgb"
-    QLabel* lblHCT;
-    QLabel* lblHCTDate;
-    QPushButton* btnReminder; // "Set &Reminder" / "View &Reminder"
-    QFrame* pnlReminder;
-    QDateEdit* dtpReminder;
-    QPlainTextEdit* memReminder;
-    QPushButton* btnClearReminder;
-    QPushButton* btnReminderOK;
-    QPushButton* btnReminderCancel;
-    TInrChart* chtINR;
-    TPercentInGoalBox* gbxPercentGoal;
-    TShowRateBox* gbxShowRate;
-    QFrame* pnlNewPt;
-    QPlainTextEdit* memNewPt;
-    QPushButton* btnNewPtClose;
+    void ShowHct(const app::HctBox& box);
+    // A flagged address is shown with the "Bad Address Indicator" warning.
+    void ShowAddress(const app::AddressLines& lines);
+    void ShowPhones(const QString& home, const QString& work);
+    QString HomePhone() const;
+    QString WorkPhone() const;
+
+    void SetReminderText(const QString& text);
+    // A set reminder: its date, and the button offers to view it.
+    void ShowReminderDate(const QDate& date);
+    QString ReminderText() const;
+    QDate ReminderDate() const;
+
+    // A new patient: the enrolment instructions take the place of the chart and statistics
+    // until they are closed.
+    void ShowNewPatientInstructions(const QString& text);
+
+    // With a screen reader the page's texts join the Tab order.
+    void MakeStaticTextsReachable();
 
 signals:
     // A mouse press anywhere on the page (the window then returns to normal stacking).
@@ -51,4 +54,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // The chart and statistics are shown or hidden together, opposite the instructions.
+    void ToggleChartVisible();
+
+    std::unique_ptr<TDemographicsControls> FUi;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/controls/KDComboBox.h"
 
+#include "app/flowsheet/Prefill.h"
 #include "app/pages/PageKit.h"
 
 #include <QComboBox>
@@ -11,6 +12,69 @@
 #include <QVBoxLayout>
 
 using namespace app;
+
+struct TEnterInfoControls {
+    QTabWidget* pcInfo = nullptr;
+    QWidget* tsOLD = nullptr;
+    QWidget* tsNewFSEntry = nullptr;
+    QWidget* tsComplications = nullptr;
+    QWidget* tsHidden = nullptr;
+    QLineEdit* edtNewInr = nullptr;
+    QLineEdit* edtNewHCT = nullptr;
+    QDateEdit* dtpINR = nullptr;
+    QLineEdit* edtLoc = nullptr;
+    QLineEdit* edtLPhone = nullptr;
+    QLineEdit* edtLFax = nullptr;
+    QPushButton* btnINRClose = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QLabel* lblHx = nullptr;
+    QPushButton* btnYHx = nullptr;
+    QPushButton* btnNHx = nullptr;
+    QGroupBox* gbxFeeBasis = nullptr;
+    QRadioButton* rbFeeNo = nullptr;
+    QRadioButton* rbFeePrimary = nullptr;
+    QRadioButton* rbFeeSecondary = nullptr;
+    QDateEdit* dtpFeeExpires = nullptr;
+    QDateEdit* dtpStandingOrder = nullptr;
+    QLabel* lblNewHead = nullptr;
+    QLabel* lblNEInr = nullptr;
+    QLabel* lblNEInrDate = nullptr;
+    QLabel* lblNENoteDate = nullptr;
+    QLabel* lblNETWD = nullptr;
+    QFrame* pnlNewCom = nullptr;
+    QLineEdit* edtPtNote = nullptr;
+    QPlainTextEdit* memNCom = nullptr;
+    QPushButton* btnNEntry = nullptr;
+    QPushButton* btnClose = nullptr;
+    QPushButton* btnCanEnt = nullptr;
+    QPushButton* btnNoINR = nullptr;
+    QPushButton* btnMissedAppt = nullptr;
+    QGroupBox* gbxDailyDosing = nullptr;
+    QLineEdit* edtTotT = nullptr;
+    QLineEdit* edtTotM = nullptr;
+    TKDComboBox* cboPS = nullptr;
+    QLabel* lblPS = nullptr;
+    QCheckBox* ckbTWD = nullptr;
+    QLabel* lblAMMeds = nullptr;
+    QPushButton* btnDD = nullptr;
+    QPushButton* btnCanDose = nullptr;
+    QCheckBox* ckbMCDeath = nullptr;
+    QCheckBox* ckbMCR = nullptr;
+    QCheckBox* ckbMCH = nullptr;
+    QCheckBox* ckbMChgb = nullptr;
+    QCheckBox* ckbMCtran = nullptr;
+    QCheckBox* ckbMCother = nullptr;
+    QCheckBox* ckbMinorC = nullptr;
+    QCheckBox* ckbTT = nullptr;
+    QCheckBox* ckbCC = nullptr;
+    QGroupBox* gbxCompComments = nullptr;
+    QPlainTextEdit* memMCother = nullptr;
+    QDateEdit* dtpComp = nullptr;
+    QPushButton* btnFileC = nullptr;
+    QLabel* lblHiddenDone = nullptr;
+    std::array<QLineEdit*, 7> edtCT{};
+    std::array<QLineEdit*, 7> edtCM{};
+};
 
 namespace {
 
@@ -22,7 +86,7 @@ const std::array<QString, 7> kDayNames = {QStringLiteral("Sunday"),   QStringLit
                                           QStringLiteral("Thursday"), QStringLiteral("Friday"),
                                           QStringLiteral("Saturday")};
 
-QWidget* BuildOutsideLab(TEnterInfoPage& p) {
+QWidget* BuildOutsideLab(TEnterInfoControls& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsOLD"));
     p.edtNewInr = MakeEdit(page, QStringLiteral("edtNewInr"), QStringLiteral("INR"));
     p.edtNewHCT = MakeEdit(page, QStringLiteral("edtNewHCT"), QStringLiteral("HCT"));
@@ -84,7 +148,7 @@ QWidget* BuildOutsideLab(TEnterInfoPage& p) {
     return page;
 }
 
-QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent) {
+QGroupBox* BuildDosing(TEnterInfoControls& p, QWidget* parent) {
     p.gbxDailyDosing =
         MakeGroup(parent, QStringLiteral("gbxDailyDosing"), QStringLiteral("Current Daily Dosing"));
     auto* grid = new QGridLayout(p.gbxDailyDosing);
@@ -150,7 +214,7 @@ QGroupBox* BuildDosing(TEnterInfoPage& p, QWidget* parent) {
     return p.gbxDailyDosing;
 }
 
-QWidget* BuildNewEntry(TEnterInfoPage& p) {
+QWidget* BuildNewEntry(TEnterInfoControls& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsNewFSEntry"));
     p.lblNewHead = MakeLabel(page, QStringLiteral("lblNewHead"), QStringLiteral("New Flow Sheet Entry:"));
     QFont bold = p.lblNewHead->font();
@@ -205,7 +269,7 @@ QWidget* BuildNewEntry(TEnterInfoPage& p) {
     return page;
 }
 
-QWidget* BuildComplications(TEnterInfoPage& p) {
+QWidget* BuildComplications(TEnterInfoControls& p) {
     auto* page = Named(new QWidget, QStringLiteral("tsComplications"));
     auto* major = MakeGroup(page, QStringLiteral("gbxMajorBleed"), QStringLiteral("Major Bleeding:"));
     p.ckbMCDeath = MakeCheck(major, QStringLiteral("ckbMCDeath"), QStringLiteral("Death"));
@@ -259,22 +323,180 @@ QWidget* BuildComplications(TEnterInfoPage& p) {
 
 } // namespace
 
-TEnterInfoPage::TEnterInfoPage(QWidget* parent) : QWidget(parent) {
+TEnterInfoPage::TEnterInfoPage(QWidget* parent)
+    : QWidget(parent), FUi(std::make_unique<TEnterInfoControls>()) {
+    TEnterInfoControls& u = *FUi;
     setObjectName(QStringLiteral("tsInfo"));
-    pcInfo = Named(new QTabWidget(this), QStringLiteral("pcInfo"));
-    tsOLD = BuildOutsideLab(*this);
-    tsNewFSEntry = BuildNewEntry(*this);
-    tsComplications = BuildComplications(*this);
-    tsHidden = Named(new QWidget, QStringLiteral("tsHidden"));
-    lblHiddenDone =
-        MakeLabel(tsHidden, QStringLiteral("lblHiddenDone"),
+    u.pcInfo = Named(new QTabWidget(this), QStringLiteral("pcInfo"));
+    u.tsOLD = BuildOutsideLab(u);
+    u.tsNewFSEntry = BuildNewEntry(u);
+    u.tsComplications = BuildComplications(u);
+    u.tsHidden = Named(new QWidget, QStringLiteral("tsHidden"));
+    u.lblHiddenDone =
+        MakeLabel(u.tsHidden, QStringLiteral("lblHiddenDone"),
                   QStringLiteral("Flow sheet entry accepted. Go to the Exit tab to finish the visit."));
-    (new QVBoxLayout(tsHidden))->addWidget(lblHiddenDone, 0, Qt::AlignCenter);
+    (new QVBoxLayout(u.tsHidden))->addWidget(u.lblHiddenDone, 0, Qt::AlignCenter);
 
-    pcInfo->addTab(tsOLD, QStringLiteral("Enter Outside Lab Data"));
-    pcInfo->addTab(tsNewFSEntry, QStringLiteral("New Flow Sheet Entry"));
-    pcInfo->addTab(tsComplications, QStringLiteral("Complications"));
-    pcInfo->addTab(tsHidden, QString());
-    pcInfo->setTabVisible(pcInfo->indexOf(tsHidden), false);
-    (new QVBoxLayout(this))->addWidget(pcInfo);
+    u.pcInfo->addTab(u.tsOLD, QStringLiteral("Enter Outside Lab Data"));
+    u.pcInfo->addTab(u.tsNewFSEntry, QStringLiteral("New Flow Sheet Entry"));
+    u.pcInfo->addTab(u.tsComplications, QStringLiteral("Complications"));
+    u.pcInfo->addTab(u.tsHidden, QString());
+    u.pcInfo->setTabVisible(u.pcInfo->indexOf(u.tsHidden), false);
+    (new QVBoxLayout(this))->addWidget(u.pcInfo);
+
+    connect(u.btnNEntry, &QPushButton::clicked, this, &TEnterInfoPage::UpdateRequested);
+    connect(u.pcInfo, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (FUi->pcInfo->widget(index) == FUi->tsNewFSEntry)
+            emit NewEntryPicked();
+    });
+}
+
+TEnterInfoPage::~TEnterInfoPage() = default;
+
+void TEnterInfoPage::SelectSubPage(TInfoSubPage page) {
+    FUi->pcInfo->setCurrentWidget(page == TInfoSubPage::OutsideLab ? FUi->tsOLD
+                                  : page == TInfoSubPage::NewEntry ? FUi->tsNewFSEntry
+                                                                   : FUi->tsComplications);
+}
+
+void TEnterInfoPage::SelectSubPageForLabLocation() {
+    const QString location = FUi->edtLoc->text();
+    SelectSubPage(!location.isEmpty() && location != u"KWMC" ? TInfoSubPage::OutsideLab
+                                                             : TInfoSubPage::NewEntry);
+}
+
+void TEnterInfoPage::SetDrawDate(const QDate& date) {
+    FUi->dtpINR->setDate(date);
+}
+
+void TEnterInfoPage::SetComplicationDate(const QDate& date) {
+    FUi->dtpComp->setDate(date);
+}
+
+void TEnterInfoPage::ShowFeeBasis(int kind, const QDate& feeExpires, const QDate& standingOrderExpires) {
+    (kind == 1 ? FUi->rbFeePrimary : kind == 2 ? FUi->rbFeeSecondary : FUi->rbFeeNo)->setChecked(true);
+    if (feeExpires.isValid())
+        FUi->dtpFeeExpires->setDate(feeExpires);
+    if (standingOrderExpires.isValid())
+        FUi->dtpStandingOrder->setDate(standingOrderExpires);
+}
+
+void TEnterInfoPage::ShowOutsideLab(const QString& location, const std::optional<QString>& phone,
+                                    const std::optional<QString>& fax) {
+    if (phone)
+        FUi->edtLPhone->setText(*phone);
+    if (fax)
+        FUi->edtLFax->setText(*fax);
+    FUi->edtLoc->setText(location);
+}
+
+void TEnterInfoPage::SetDoses(const TDoseColumn& tablets, const TDoseColumn& milligrams) {
+    SetTablets(tablets);
+    SetMilligrams(milligrams);
+}
+
+void TEnterInfoPage::SetTablets(const TDoseColumn& tablets) {
+    if (!tablets.Computed)
+        return;
+    for (int day = 0; day < DaysInWeek; ++day)
+        FUi->edtCT[day]->setText(tablets.Days[day]);
+    FUi->edtTotT->setText(tablets.Total);
+}
+
+void TEnterInfoPage::SetMilligrams(const TDoseColumn& milligrams) {
+    if (!milligrams.Computed)
+        return;
+    for (int day = 0; day < DaysInWeek; ++day)
+        FUi->edtCM[day]->setText(milligrams.Days[day]);
+    FUi->edtTotM->setText(milligrams.Total);
+}
+
+TDayTexts TEnterInfoPage::Tablets() const {
+    TDayTexts days;
+    for (int day = 0; day < DaysInWeek; ++day)
+        days[day] = FUi->edtCT[day]->text();
+    return days;
+}
+
+TDayTexts TEnterInfoPage::Milligrams() const {
+    TDayTexts days;
+    for (int day = 0; day < DaysInWeek; ++day)
+        days[day] = FUi->edtCM[day]->text();
+    return days;
+}
+
+QString TEnterInfoPage::TotalMilligrams() const {
+    return FUi->edtTotM->text();
+}
+
+void TEnterInfoPage::ShowPillStrength(float strength) {
+    TKDComboBox* box = FUi->cboPS;
+    const QString text = FormatShortest(strength);
+    for (int i = 0; i < box->Count(); ++i) {
+        if (box->DisplayText(i) == text) {
+            box->SetItemIndex(i);
+            return;
+        }
+    }
+    box->SetItemIndex(-1);
+    box->SetText(text);
+}
+
+void TEnterInfoPage::SetDosingCaption(const QString& caption) {
+    FUi->gbxDailyDosing->setTitle(caption);
+}
+
+void TEnterInfoPage::ShowMorningMeds(bool morning) {
+    FUi->lblAMMeds->setVisible(morning);
+}
+
+bool TEnterInfoPage::DailyDosingChangeOpen() const {
+    return FUi->btnDD->text() == QStringLiteral("&OK");
+}
+
+void TEnterInfoPage::ShowEntryInProgress(const TEntryInProgress& entry) {
+    TEnterInfoControls& u = *FUi;
+    u.pnlNewCom->show();
+    u.btnNEntry->show();
+    u.lblNewHead->setText(QString::fromUtf16(kEntryInProgressHeading));
+    u.memNCom->setPlainText(entry.CommentLines.join(u'\n'));
+    if (entry.RestoreOutsideLab) {
+        u.edtLoc->setText(entry.LabLocation);
+        u.edtLPhone->setText(entry.LabPhone);
+        u.edtLFax->setText(entry.LabFax);
+    }
+    if (entry.RestoreOutsideInr) {
+        u.edtNewInr->setText(entry.OutsideInr);
+        if (entry.OutsideInrDate.isValid())
+            u.dtpINR->setDate(entry.OutsideInrDate);
+    }
+    u.edtPtNote->setText(entry.PatientNotice);
+}
+
+void TEnterInfoPage::ShowEntrySummary(const QString& inr, const QString& inrDate, const QString& noteDate) {
+    FUi->lblNEInr->setText(inr);
+    FUi->lblNEInrDate->setText(inrDate);
+    FUi->lblNENoteDate->setText(noteDate);
+    FUi->lblNETWD->setText(FUi->edtTotM->text());
+}
+
+void TEnterInfoPage::EnterNewPatientMode() {
+    FUi->pnlNewCom->show();
+    MarkRequired(FUi->cboPS, FUi->lblPS);
+    FUi->btnFileC->setEnabled(false);
+    FUi->ckbTWD->setChecked(false);
+}
+
+void TEnterInfoPage::MakeStaticTextsReachable() {
+    TEnterInfoControls& u = *FUi;
+    for (QWidget* w : {static_cast<QWidget*>(u.lblNEInr), static_cast<QWidget*>(u.lblNEInrDate),
+                       static_cast<QWidget*>(u.lblNENoteDate), static_cast<QWidget*>(u.lblNETWD),
+                       static_cast<QWidget*>(u.edtTotT), static_cast<QWidget*>(u.edtTotM)})
+        w->setFocusPolicy(Qt::TabFocus);
+    QList<QWidget*> order = {u.edtCM[0]};
+    for (int day = 1; day < DaysInWeek; ++day)
+        order << u.edtCT[day] << u.edtCM[day];
+    order << u.edtTotT << u.edtTotM;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }

@@ -2,95 +2,86 @@
 // The "Enter Information" page with its sub-pages: outside lab data, the new flowsheet
 // entry with the weekly dosing grid, complications, and the hidden page that confirms a
 // finished entry.
+//
+// Control names: pcInfo with the sub-pages tsOLD, tsNewFSEntry, tsComplications, tsHidden.
+// Outside lab data: edtNewInr, edtNewHCT, dtpINR, edtLoc, edtLPhone, edtLFax, btnINRClose,
+// btnCancel, lblHx ("Add as historical entry?"), btnYHx, btnNHx, and the hidden fee-basis
+// group gbxFeeBasis (rbFeeNo, rbFeePrimary, rbFeeSecondary, dtpFeeExpires, dtpStandingOrder).
+// New entry: lblNewHead ("New Flow Sheet Entry:" / "Flow Sheet Entry in Progress:"), lblNEInr,
+// lblNEInrDate, lblNENoteDate, lblNETWD, pnlNewCom (edtPtNote, memNCom, btnNEntry "&Update",
+// btnClose, btnCanEnt, btnNoINR "C&lear INR" / "&Undo", btnMissedAppt). Weekly dosing grid
+// gbxDailyDosing: edtCTSun..edtCTSat (tablets), edtCMSun..edtCMSat (milligrams), edtTotT,
+// edtTotM, cboPS with lblPS ("Pill Strength (mg):"), ckbTWD, lblAMMeds ("Takes AM meds"),
+// btnDD, btnCanDose. Complications: ckbMCDeath, ckbMCR, ckbMCH, ckbMChgb, ckbMCtran,
+// ckbMCother, ckbMinorC, ckbTT, ckbCC, gbxCompComments with memMCother, dtpComp, btnFileC.
+// Hidden page: lblHiddenDone.
+#include "app/flowsheet/DoseArithmetic.h"
+
+#include <QDate>
 #include <QWidget>
 
-#include <array>
+#include <memory>
+#include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class TKDComboBox;
+struct TEntryInProgress;
+struct TEnterInfoControls;
+
+enum class TInfoSubPage { OutsideLab, NewEntry, Complications };
 
 class TEnterInfoPage : public QWidget {
     Q_OBJECT
 public:
     explicit TEnterInfoPage(QWidget* parent = nullptr);
+    ~TEnterInfoPage() override;
 
-    QTabWidget* pcInfo;
-    QWidget* tsOLD;
-    QWidget* tsNewFSEntry;
-    QWidget* tsComplications;
-    QWidget* tsHidden;
+    void SelectSubPage(TInfoSubPage page);
+    // The outside-lab page when a laboratory other than the clinic's own ("KWMC") is entered,
+    // else the new entry.
+    void SelectSubPageForLabLocation();
 
-    // Outside lab data
-    QLineEdit* edtNewInr;
-    QLineEdit* edtNewHCT;
-    QDateEdit* dtpINR;
-    QLineEdit* edtLoc;
-    QLineEdit* edtLPhone;
-    QLineEdit* edtLFax;
-    QPushButton* btnINRClose;
-    QPushButton* btnCancel;
-    QLabel* lblHx; // "Add as historical entry?"
-    QPushButton* btnYHx;
-    QPushButton* btnNHx;
-    QGroupBox* gbxFeeBasis; // hidden fee-basis fields
-    QRadioButton* rbFeeNo;
-    QRadioButton* rbFeePrimary;
-    QRadioButton* rbFeeSecondary;
-    QDateEdit* dtpFeeExpires;
-    QDateEdit* dtpStandingOrder;
+    void SetDrawDate(const QDate& date);
+    void SetComplicationDate(const QDate& date);
+    // Fee basis 1 primary, 2 secondary, else none; an invalid date leaves its picker alone.
+    void ShowFeeBasis(int kind, const QDate& feeExpires, const QDate& standingOrderExpires);
+    // An unset phone or fax leaves its field as it is.
+    void ShowOutsideLab(const QString& location, const std::optional<QString>& phone,
+                        const std::optional<QString>& fax);
 
-    // New flow sheet entry
-    QLabel* lblNewHead; // "New Flow Sheet Entry:" / "Flow Sheet Entry in Progress:"
-    QLabel* lblNEInr;
-    QLabel* lblNEInrDate;
-    QLabel* lblNENoteDate;
-    QLabel* lblNETWD;
-    QFrame* pnlNewCom;
-    QLineEdit* edtPtNote;
-    QPlainTextEdit* memNCom;
-    QPushButton* btnNEntry; // "&Update", pressed by the program
-    QPushButton* btnClose;
-    QPushButton* btnCanEnt;
-    QPushButton* btnNoINR; // "C&lear INR" / "&Undo"
-    QPushButton* btnMissedAppt;
+    // The dosing grid. A column that could not be computed leaves its fields as they are.
+    void SetDoses(const TDoseColumn& tablets, const TDoseColumn& milligrams);
+    void SetTablets(const TDoseColumn& tablets);
+    void SetMilligrams(const TDoseColumn& milligrams);
+    TDayTexts Tablets() const;
+    TDayTexts Milligrams() const;
+    QString TotalMilligrams() const;
+    // Selects the strength's item, or shows a strength outside the list as it is.
+    void ShowPillStrength(float strength);
+    // "Current Daily Dosing" / "Suggested Daily Dosing".
+    void SetDosingCaption(const QString& caption);
+    void ShowMorningMeds(bool morning);
+    // "&OK" is offered while a daily-dosing change is open.
+    bool DailyDosingChangeOpen() const;
 
-    // Weekly dosing grid, Sunday first
-    QGroupBox* gbxDailyDosing;
-    std::array<QLineEdit*, 7> edtCT{};
-    std::array<QLineEdit*, 7> edtCM{};
-    QLineEdit* edtTotT;
-    QLineEdit* edtTotM;
-    TKDComboBox* cboPS;
-    QLabel* lblPS;     // "Pill Strength (mg):"
-    QCheckBox* ckbTWD; // "Record total weekly dose"
-    QLabel* lblAMMeds; // "Takes AM meds"
-    QPushButton* btnDD;
-    QPushButton* btnCanDose;
+    // The entry a temporary save left: its heading, comments, notice and outside values.
+    void ShowEntryInProgress(const TEntryInProgress& entry);
+    // The new entry's summary: the header's last INR and its date, the visit date, and the
+    // weekly milligram total.
+    void ShowEntrySummary(const QString& inr, const QString& inrDate, const QString& noteDate);
 
-    // Complications
-    QCheckBox* ckbMCDeath;
-    QCheckBox* ckbMCR;
-    QCheckBox* ckbMCH;
-    QCheckBox* ckbMChgb;
-    QCheckBox* ckbMCtran;
-    QCheckBox* ckbMCother;
-    QCheckBox* ckbMinorC;
-    QCheckBox* ckbTT;
-    QCheckBox* ckbCC;
-    QGroupBox* gbxCompComments;
-    QPlainTextEdit* memMCother;
-    QDateEdit* dtpComp;
-    QPushButton* btnFileC;
+    // A new patient: the entry panel is open, the pill strength is marked, a complication
+    // cannot be filed alone and no total weekly dose is recorded.
+    void EnterNewPatientMode();
 
-    QLabel* lblHiddenDone;
+    // With a screen reader the summary and totals join the Tab order, and the grid is walked
+    // day by day (Sunday's milligrams, then tablets and milligrams of each day).
+    void MakeStaticTextsReachable();
+
+signals:
+    // "&Update" was pressed (by the program).
+    void UpdateRequested();
+    // The user picked the "New Flow Sheet Entry" tab.
+    void NewEntryPicked();
+
+private:
+    std::unique_ptr<TEnterInfoControls> FUi;
 };

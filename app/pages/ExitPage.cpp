@@ -8,111 +8,253 @@
 
 using namespace app;
 
-TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
+struct TExitControls {
+    QFrame* pnlLettNote = nullptr;
+    QPushButton* btnCV = nullptr;
+    QPushButton* btnMA = nullptr;
+    QPushButton* btnNote = nullptr;
+    QGroupBox* gbxNextDraw = nullptr;
+    QDateEdit* dtpNextApp = nullptr;
+    QTimeEdit* dtpAppTime = nullptr;
+    QPushButton* btnPlus14 = nullptr;
+    QPushButton* btnPlus28 = nullptr;
+    QCheckBox* ckbCallback = nullptr;
+    QFrame* pnlNoDraw = nullptr;
+    QLabel* lblNoDraw = nullptr;
+    QGroupBox* gbxLabs = nullptr;
+    QCheckBox* ckbOrderINR = nullptr;
+    QCheckBox* ckbOrderCBC = nullptr;
+    QGroupBox* gbxPCE = nullptr;
+    QRadioButton* rbPhoneS = nullptr;
+    QRadioButton* rbPhoneC = nullptr;
+    QRadioButton* rbOVisit = nullptr;
+    QRadioButton* rbSoffice = nullptr;
+    QRadioButton* rbOclass = nullptr;
+    QRadioButton* rbLetter = nullptr;
+    QCheckBox* ckbNone = nullptr;
+    QLabel* lblICD = nullptr;
+    QLineEdit* edtICD9 = nullptr;
+    QFrame* pnlDCsign = nullptr;
+    QLabel* lblSigDC = nullptr;
+    QLineEdit* edtSigDC = nullptr;
+    QPushButton* btnComp = nullptr;
+    QPushButton* btnTempSave = nullptr;
+};
+
+TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TExitControls>()) {
+    TExitControls& u = *FUi;
     setObjectName(QStringLiteral("tsExit"));
 
-    pnlLettNote = Named(new QFrame(this), QStringLiteral("pnlLettNote"));
-    pnlLettNote->setFrameShape(QFrame::StyledPanel);
-    btnCV = MakeButton(pnlLettNote, QStringLiteral("btnCV"), QStringLiteral("Completed &Visit"));
-    btnMA = MakeButton(pnlLettNote, QStringLiteral("btnMA"), QStringLiteral("Missed &Appointment "));
-    btnNote = MakeButton(pnlLettNote, QStringLiteral("btnNote"), QStringLiteral("Inte&rim Note"));
-    auto* letters = new QGridLayout(pnlLettNote);
-    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblLetters"), QStringLiteral("Letters:")), 0,
+    u.pnlLettNote = Named(new QFrame(this), QStringLiteral("pnlLettNote"));
+    u.pnlLettNote->setFrameShape(QFrame::StyledPanel);
+    u.btnCV = MakeButton(u.pnlLettNote, QStringLiteral("btnCV"), QStringLiteral("Completed &Visit"));
+    u.btnMA = MakeButton(u.pnlLettNote, QStringLiteral("btnMA"), QStringLiteral("Missed &Appointment "));
+    u.btnNote = MakeButton(u.pnlLettNote, QStringLiteral("btnNote"), QStringLiteral("Inte&rim Note"));
+    auto* letters = new QGridLayout(u.pnlLettNote);
+    letters->addWidget(MakeLabel(u.pnlLettNote, QStringLiteral("lblLetters"), QStringLiteral("Letters:")), 0,
                        0);
-    letters->addWidget(btnCV, 1, 0);
-    letters->addWidget(btnMA, 2, 0);
-    letters->addWidget(MakeLabel(pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")),
-                       0, 1);
-    letters->addWidget(btnNote, 1, 1);
+    letters->addWidget(u.btnCV, 1, 0);
+    letters->addWidget(u.btnMA, 2, 0);
+    letters->addWidget(
+        MakeLabel(u.pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")), 0, 1);
+    letters->addWidget(u.btnNote, 1, 1);
 
-    gbxNextDraw = MakeGroup(this, QStringLiteral("gbxNextDraw"), QStringLiteral("Return for INR Draw"));
-    dtpNextApp = MakeDatePicker(gbxNextDraw, QStringLiteral("dtpNextApp"), QStringLiteral("Next draw date"));
-    dtpAppTime = MakeTimePicker(gbxNextDraw, QStringLiteral("dtpAppTime"), QStringLiteral("Next draw time"));
-    dtpAppTime->setEnabled(false);
-    dtpAppTime->hide();
-    btnPlus14 = MakeButton(gbxNextDraw, QStringLiteral("btnPlus14"), QStringLiteral("+ &14 days"));
-    btnPlus28 = MakeButton(gbxNextDraw, QStringLiteral("btnPlus28"), QStringLiteral("+ &28 days"));
-    ckbCallback = MakeCheck(gbxNextDraw, QStringLiteral("ckbCallback"), QStringLiteral("next day callback"));
-    auto* draw = new QGridLayout(gbxNextDraw);
-    draw->addWidget(dtpNextApp, 0, 0);
-    draw->addWidget(dtpAppTime, 0, 1);
-    draw->addWidget(btnPlus14, 1, 0);
-    draw->addWidget(btnPlus28, 1, 1);
-    draw->addWidget(ckbCallback, 2, 0, 1, 2);
-    gbxNextDraw->setFixedWidth(220);
+    u.gbxNextDraw = MakeGroup(this, QStringLiteral("gbxNextDraw"), QStringLiteral("Return for INR Draw"));
+    u.dtpNextApp =
+        MakeDatePicker(u.gbxNextDraw, QStringLiteral("dtpNextApp"), QStringLiteral("Next draw date"));
+    u.dtpAppTime =
+        MakeTimePicker(u.gbxNextDraw, QStringLiteral("dtpAppTime"), QStringLiteral("Next draw time"));
+    u.dtpAppTime->setEnabled(false);
+    u.dtpAppTime->hide();
+    u.btnPlus14 = MakeButton(u.gbxNextDraw, QStringLiteral("btnPlus14"), QStringLiteral("+ &14 days"));
+    u.btnPlus28 = MakeButton(u.gbxNextDraw, QStringLiteral("btnPlus28"), QStringLiteral("+ &28 days"));
+    u.ckbCallback =
+        MakeCheck(u.gbxNextDraw, QStringLiteral("ckbCallback"), QStringLiteral("next day callback"));
+    auto* draw = new QGridLayout(u.gbxNextDraw);
+    draw->addWidget(u.dtpNextApp, 0, 0);
+    draw->addWidget(u.dtpAppTime, 0, 1);
+    draw->addWidget(u.btnPlus14, 1, 0);
+    draw->addWidget(u.btnPlus28, 1, 1);
+    draw->addWidget(u.ckbCallback, 2, 0, 1, 2);
+    u.gbxNextDraw->setFixedWidth(220);
 
-    pnlNoDraw = Named(new QFrame(this), QStringLiteral("pnlNoDraw"));
-    lblNoDraw = MakeLabel(pnlNoDraw, QStringLiteral("lblNoDraw"));
-    auto* noDraw = new QHBoxLayout(pnlNoDraw);
+    u.pnlNoDraw = Named(new QFrame(this), QStringLiteral("pnlNoDraw"));
+    u.lblNoDraw = MakeLabel(u.pnlNoDraw, QStringLiteral("lblNoDraw"));
+    auto* noDraw = new QHBoxLayout(u.pnlNoDraw);
     noDraw->addWidget(
-        MakeLabel(pnlNoDraw, QStringLiteral("lblNoDrawCap"), QStringLiteral("Do NOT draw on:")));
-    noDraw->addWidget(lblNoDraw);
+        MakeLabel(u.pnlNoDraw, QStringLiteral("lblNoDrawCap"), QStringLiteral("Do NOT draw on:")));
+    noDraw->addWidget(u.lblNoDraw);
     noDraw->addStretch();
-    pnlNoDraw->hide();
+    u.pnlNoDraw->hide();
 
-    gbxLabs = MakeGroup(this, QStringLiteral("gbxLabs"), QStringLiteral("Labs"));
-    ckbOrderINR = MakeCheck(gbxLabs, QStringLiteral("ckbOrderINR"), QStringLiteral("Order Local &INR draw"));
-    ckbOrderCBC = MakeCheck(gbxLabs, QStringLiteral("ckbOrderCBC"), QStringLiteral("Order Local C&BC"));
-    auto* labs = new QVBoxLayout(gbxLabs);
-    labs->addWidget(ckbOrderINR);
-    labs->addWidget(ckbOrderCBC);
+    u.gbxLabs = MakeGroup(this, QStringLiteral("gbxLabs"), QStringLiteral("Labs"));
+    u.ckbOrderINR =
+        MakeCheck(u.gbxLabs, QStringLiteral("ckbOrderINR"), QStringLiteral("Order Local &INR draw"));
+    u.ckbOrderCBC = MakeCheck(u.gbxLabs, QStringLiteral("ckbOrderCBC"), QStringLiteral("Order Local C&BC"));
+    auto* labs = new QVBoxLayout(u.gbxLabs);
+    labs->addWidget(u.ckbOrderINR);
+    labs->addWidget(u.ckbOrderCBC);
 
-    gbxPCE = MakeGroup(this, QStringLiteral("gbxPCE"), QStringLiteral("VQE Data"));
-    rbPhoneS = MakeRadio(gbxPCE, QStringLiteral("rbPhoneS"), QStringLiteral("&simple"));
-    rbPhoneC = MakeRadio(gbxPCE, QStringLiteral("rbPhoneC"), QStringLiteral("co&mplex"));
-    rbOVisit = MakeRadio(gbxPCE, QStringLiteral("rbOVisit"), QStringLiteral("i&nitial office"));
-    rbSoffice = MakeRadio(gbxPCE, QStringLiteral("rbSoffice"), QStringLiteral("subse&quent office"));
-    rbOclass = MakeRadio(gbxPCE, QStringLiteral("rbOclass"), QStringLiteral("&orientation class"));
-    rbLetter = MakeRadio(gbxPCE, QStringLiteral("rbLetter"), QStringLiteral("&letter sent"));
-    ckbNone = MakeCheck(gbxPCE, QStringLiteral("ckbNone"), QStringLiteral("Do not file data for this visit"));
-    lblICD = MakeLabel(gbxPCE, QStringLiteral("lblICD"), QStringLiteral("Primary ICD-9:"));
-    edtICD9 = MakeEdit(gbxPCE, QStringLiteral("edtICD9"), QStringLiteral("Primary diagnosis code"), 8);
-    edtICD9->setReadOnly(true);
-    auto* pce = new QGridLayout(gbxPCE);
-    pce->addWidget(MakeLabel(gbxPCE, QStringLiteral("lblPhone"), QStringLiteral("Phone:")), 0, 0);
-    pce->addWidget(rbPhoneS, 0, 1);
-    pce->addWidget(rbPhoneC, 0, 2);
-    pce->addWidget(MakeLabel(gbxPCE, QStringLiteral("lblVisit"), QStringLiteral("Visit:")), 1, 0);
-    pce->addWidget(rbOVisit, 1, 1);
-    pce->addWidget(rbSoffice, 1, 2);
-    pce->addWidget(rbOclass, 1, 3);
-    pce->addWidget(MakeLabel(gbxPCE, QStringLiteral("lblLetter"), QStringLiteral("Letter:")), 2, 0);
-    pce->addWidget(rbLetter, 2, 1);
-    pce->addWidget(ckbNone, 3, 0, 1, 4);
-    pce->addWidget(lblICD, 4, 0, 1, 2, Qt::AlignRight);
-    pce->addWidget(edtICD9, 4, 2);
+    u.gbxPCE = MakeGroup(this, QStringLiteral("gbxPCE"), QStringLiteral("VQE Data"));
+    u.rbPhoneS = MakeRadio(u.gbxPCE, QStringLiteral("rbPhoneS"), QStringLiteral("&simple"));
+    u.rbPhoneC = MakeRadio(u.gbxPCE, QStringLiteral("rbPhoneC"), QStringLiteral("co&mplex"));
+    u.rbOVisit = MakeRadio(u.gbxPCE, QStringLiteral("rbOVisit"), QStringLiteral("i&nitial office"));
+    u.rbSoffice = MakeRadio(u.gbxPCE, QStringLiteral("rbSoffice"), QStringLiteral("subse&quent office"));
+    u.rbOclass = MakeRadio(u.gbxPCE, QStringLiteral("rbOclass"), QStringLiteral("&orientation class"));
+    u.rbLetter = MakeRadio(u.gbxPCE, QStringLiteral("rbLetter"), QStringLiteral("&letter sent"));
+    u.ckbNone =
+        MakeCheck(u.gbxPCE, QStringLiteral("ckbNone"), QStringLiteral("Do not file data for this visit"));
+    u.lblICD = MakeLabel(u.gbxPCE, QStringLiteral("lblICD"), QStringLiteral("Primary ICD-9:"));
+    u.edtICD9 = MakeEdit(u.gbxPCE, QStringLiteral("edtICD9"), QStringLiteral("Primary diagnosis code"), 8);
+    u.edtICD9->setReadOnly(true);
+    auto* pce = new QGridLayout(u.gbxPCE);
+    pce->addWidget(MakeLabel(u.gbxPCE, QStringLiteral("lblPhone"), QStringLiteral("Phone:")), 0, 0);
+    pce->addWidget(u.rbPhoneS, 0, 1);
+    pce->addWidget(u.rbPhoneC, 0, 2);
+    pce->addWidget(MakeLabel(u.gbxPCE, QStringLiteral("lblVisit"), QStringLiteral("Visit:")), 1, 0);
+    pce->addWidget(u.rbOVisit, 1, 1);
+    pce->addWidget(u.rbSoffice, 1, 2);
+    pce->addWidget(u.rbOclass, 1, 3);
+    pce->addWidget(MakeLabel(u.gbxPCE, QStringLiteral("lblLetter"), QStringLiteral("Letter:")), 2, 0);
+    pce->addWidget(u.rbLetter, 2, 1);
+    pce->addWidget(u.ckbNone, 3, 0, 1, 4);
+    pce->addWidget(u.lblICD, 4, 0, 1, 2, Qt::AlignRight);
+    pce->addWidget(u.edtICD9, 4, 2);
 
-    pnlDCsign = Named(new QFrame(this), QStringLiteral("pnlDCsign"));
-    lblSigDC = MakeLabel(pnlDCsign, QStringLiteral("lblSigDC"), QStringLiteral("Electronic Signature Code:"));
-    lblSigDC->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edtSigDC = MakeEdit(pnlDCsign, QStringLiteral("edtSigDC"), QStringLiteral("Electronic Signature Code"));
-    edtSigDC->setEchoMode(QLineEdit::Password);
-    auto* sign = new QHBoxLayout(pnlDCsign);
-    sign->addWidget(lblSigDC);
-    sign->addWidget(edtSigDC);
+    u.pnlDCsign = Named(new QFrame(this), QStringLiteral("pnlDCsign"));
+    u.lblSigDC =
+        MakeLabel(u.pnlDCsign, QStringLiteral("lblSigDC"), QStringLiteral("Electronic Signature Code:"));
+    u.lblSigDC->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    u.edtSigDC =
+        MakeEdit(u.pnlDCsign, QStringLiteral("edtSigDC"), QStringLiteral("Electronic Signature Code"));
+    u.edtSigDC->setEchoMode(QLineEdit::Password);
+    auto* sign = new QHBoxLayout(u.pnlDCsign);
+    sign->addWidget(u.lblSigDC);
+    sign->addWidget(u.edtSigDC);
 
-    btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
-    btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));
+    u.btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
+    u.btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(pnlLettNote);
-    left->addWidget(pnlDCsign);
+    left->addWidget(u.pnlLettNote);
+    left->addWidget(u.pnlDCsign);
     left->addStretch();
     auto* middle = new QVBoxLayout;
-    middle->addWidget(gbxNextDraw);
-    middle->addWidget(pnlNoDraw);
-    middle->addWidget(gbxLabs);
+    middle->addWidget(u.gbxNextDraw);
+    middle->addWidget(u.pnlNoDraw);
+    middle->addWidget(u.gbxLabs);
     middle->addStretch();
     auto* right = new QVBoxLayout;
-    right->addWidget(gbxPCE);
+    right->addWidget(u.gbxPCE);
     right->addStretch();
     auto* finish = new QHBoxLayout;
     finish->addStretch();
-    finish->addWidget(btnTempSave);
-    finish->addWidget(btnComp);
+    finish->addWidget(u.btnTempSave);
+    finish->addWidget(u.btnComp);
     right->addLayout(finish);
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 2);
     page->addLayout(middle, 1);
     page->addLayout(right, 2);
+}
+
+TExitPage::~TExitPage() = default;
+
+void TExitPage::EnableMissedAppointmentLetter(bool enabled) {
+    FUi->btnMA->setEnabled(enabled);
+}
+
+QString TExitPage::DiagnosisCode() const {
+    return FUi->edtICD9->text();
+}
+
+void TExitPage::OfferDiagnosisCode(const QString& code) {
+    if (FUi->edtICD9->text().isEmpty())
+        FUi->edtICD9->setText(code);
+}
+
+void TExitPage::ShowIndicationCaption(bool autoPrimary, bool icd10) {
+    FUi->lblICD->setText(autoPrimary ? QStringLiteral("Add'l Indication:")
+                         : icd10     ? QStringLiteral("Primary ICD-10:")
+                                     : QStringLiteral("Primary ICD-9:"));
+}
+
+void TExitPage::ShowNextDraw(const QDate& date) {
+    FUi->dtpNextApp->setDate(date);
+}
+
+QDate TExitPage::NextDrawDate() const {
+    return FUi->dtpNextApp->date();
+}
+
+void TExitPage::ShowDrawTimes(bool used) {
+    FUi->dtpAppTime->setEnabled(used);
+    FUi->dtpAppTime->setVisible(used);
+    FUi->gbxNextDraw->setFixedWidth(used ? 220 + FUi->dtpAppTime->sizeHint().width() + 10 : 220);
+}
+
+void TExitPage::ShowDrawTime(const QTime& time) {
+    FUi->dtpAppTime->setTime(time);
+}
+
+// The picker counts as shown when the clinic uses draw times, whichever page is in front.
+bool TExitPage::DrawTimeShown() const {
+    return !FUi->dtpAppTime->isHidden();
+}
+
+QTime TExitPage::DrawTime() const {
+    return FUi->dtpAppTime->time();
+}
+
+bool TExitPage::NextDayCallback() const {
+    return FUi->ckbCallback->isChecked();
+}
+
+void TExitPage::ShowNoDrawDays(const QString& text) {
+    FUi->lblNoDraw->setText(text);
+    FUi->pnlNoDraw->show();
+}
+
+void TExitPage::ShowEncounterCredit(bool credit) {
+    EnableChildControls(FUi->gbxPCE, credit);
+    FUi->ckbNone->setChecked(!credit);
+}
+
+void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {
+    if (!inrOrderable) {
+        FUi->ckbOrderINR->setChecked(false);
+        FUi->ckbOrderINR->setEnabled(false);
+    }
+    if (!cbcOrderable)
+        FUi->ckbOrderCBC->setEnabled(false);
+}
+
+void TExitPage::ShowDischarged(bool discharged, bool inrOrderable, bool cbcOrderable, const QDate& nextDraw) {
+    TExitControls& u = *FUi;
+    u.dtpNextApp->setVisible(!discharged);
+    u.gbxNextDraw->setVisible(!discharged);
+    if (discharged) {
+        for (QCheckBox* order : {u.ckbOrderINR, u.ckbOrderCBC}) {
+            order->setChecked(false);
+            order->setEnabled(false);
+        }
+        return;
+    }
+    u.ckbOrderINR->setEnabled(inrOrderable);
+    u.ckbOrderINR->setChecked(inrOrderable);
+    u.ckbOrderCBC->setEnabled(cbcOrderable);
+    u.ckbOrderCBC->setChecked(false);
+    u.dtpNextApp->setDate(nextDraw);
+}
+
+void TExitPage::EnterNewPatientMode(const QDate& entryDate) {
+    MarkRequired(FUi->edtSigDC, FUi->lblSigDC);
+    MarkRequired(FUi->dtpNextApp, FUi->gbxNextDraw);
+    if (entryDate.isValid())
+        FUi->dtpNextApp->setDate(entryDate);
+}
+
+void TExitPage::MakeStaticTextsReachable() {
+    if (!FUi->lblNoDraw->text().trimmed().isEmpty())
+        FUi->lblNoDraw->setFocusPolicy(Qt::TabFocus);
 }

@@ -1,52 +1,63 @@
 #pragma once
 // The "Exit" page: letters and notes, the next draw, lab orders, encounter data, the note
 // editor's signing field and the buttons that finish the visit.
+//
+// Control names: pnlLettNote with btnCV ("Completed &Visit"), btnMA ("Missed &Appointment "),
+// btnNote; gbxNextDraw ("Return for INR Draw") with dtpNextApp, dtpAppTime, btnPlus14,
+// btnPlus28, ckbCallback ("next day callback"); pnlNoDraw ("Do NOT draw on:") with lblNoDraw;
+// gbxLabs with ckbOrderINR, ckbOrderCBC; gbxPCE ("VQE Data") with rbPhoneS, rbPhoneC,
+// rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; pnlDCsign with lblSigDC
+// and edtSigDC; btnComp, btnTempSave.
+#include <QDate>
+#include <QTime>
 #include <QWidget>
 
-class QCheckBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTimeEdit;
+#include <memory>
+
+struct TExitControls;
 
 class TExitPage : public QWidget {
     Q_OBJECT
 public:
     explicit TExitPage(QWidget* parent = nullptr);
+    ~TExitPage() override;
 
-    QFrame* pnlLettNote;
-    QPushButton* btnCV;     // "Completed &Visit"
-    QPushButton* btnMA;     // "Missed &Appointment "
-    QPushButton* btnNote;   // "Inta&ke Note" / "Inte&rim Note"
-    QGroupBox* gbxNextDraw; // "Return for INR Draw"
-    QDateEdit* dtpNextApp;
-    QTimeEdit* dtpAppTime;
-    QPushButton* btnPlus14;
-    QPushButton* btnPlus28;
-    QCheckBox* ckbCallback; // "next day callback"
-    QFrame* pnlNoDraw;      // "Do NOT draw on:"
-    QLabel* lblNoDraw;
-    QGroupBox* gbxLabs; // "Labs"
-    QCheckBox* ckbOrderINR;
-    QCheckBox* ckbOrderCBC;
-    QGroupBox* gbxPCE; // "VQE Data"
-    QRadioButton* rbPhoneS;
-    QRadioButton* rbPhoneC;
-    QRadioButton* rbOVisit;
-    QRadioButton* rbSoffice;
-    QRadioButton* rbOclass;
-    QRadioButton* rbLetter;
-    QCheckBox* ckbNone; // "Do not file data for this visit"
-    QLabel* lblICD;     // "Primary ICD-9:" / "Primary ICD-10:" / "Add'l Indication:"
-    QLineEdit* edtICD9;
-    QFrame* pnlDCsign;
-    QLabel* lblSigDC; // "Electronic Signature Code:"
-    QLineEdit* edtSigDC;
-    QPushButton* btnComp;
-    QPushButton* btnTempSave;
+    // The missed-appointment letter needs a scheduled draw.
+    void EnableMissedAppointmentLetter(bool enabled);
+
+    QString DiagnosisCode() const;
+    // The loaded indication's code, unless a code is shown already.
+    void OfferDiagnosisCode(const QString& code);
+    // "Add'l Indication:" under an automatic primary indication, else the primary code's kind.
+    void ShowIndicationCaption(bool autoPrimary, bool icd10);
+
+    void ShowNextDraw(const QDate& date);
+    QDate NextDrawDate() const;
+    // The clinic's draw times: the time picker is shown only when it uses them.
+    void ShowDrawTimes(bool used);
+    void ShowDrawTime(const QTime& time);
+    bool DrawTimeShown() const;
+    QTime DrawTime() const;
+    bool NextDayCallback() const;
+    // "Do NOT draw on:" with the days' text (" Tues Thur").
+    void ShowNoDrawDays(const QString& text);
+
+    // The clinic's encounter credit: without it the data group is off and "Do not file data
+    // for this visit" is ticked.
+    void ShowEncounterCredit(bool credit);
+    // A clinic without an INR (CBC) order item cannot order it: its box is off; a clinic with
+    // the item leaves the box as it is.
+    void ShowLabOrderItems(bool inrOrderable, bool cbcOrderable);
+    // A discharged patient has no next draw and no lab orders; undoing the discharge brings
+    // back the next draw (on nextDraw) and the orders the clinic can place (the INR ticked).
+    void ShowDischarged(bool discharged, bool inrOrderable, bool cbcOrderable, const QDate& nextDraw);
+
+    // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
+    void EnterNewPatientMode(const QDate& entryDate);
+
+    // With a screen reader the page's texts join the Tab order.
+    void MakeStaticTextsReachable();
+
+private:
+    std::unique_ptr<TExitControls> FUi;
 };

@@ -1,5 +1,6 @@
 #include "app/pages/HeaderPanel.h"
 
+#include "app/logic/PieceText.h"
 #include "app/logic/SiteParameters.h"
 #include "app/pages/PageKit.h"
 #include "foundation/controls/KDComboBox.h"
@@ -9,115 +10,304 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace app;
 
-THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
+struct THeaderControls {
+    QLabel* lblPtName = nullptr;
+    QLabel* lblSSN = nullptr;
+    QLabel* lblComplex = nullptr;
+    QLabel* lblAgree = nullptr;
+    QLabel* lblMsgMachine = nullptr;
+    QLabel* lblPeople = nullptr;
+    QLabel* lblIncomplete = nullptr;
+    QFrame* pnlLastINR = nullptr;
+    QLabel* lblLastINRCap = nullptr;
+    QLabel* lblLastINR = nullptr;
+    QLabel* lblLastINRDate = nullptr;
+    QLabel* lblAutoPrimCap = nullptr;
+    QLabel* lblAutoPrim = nullptr;
+    QLabel* lblAutoSecCap = nullptr;
+    QLabel* lblAutoSec = nullptr;
+    QLabel* lblSite = nullptr;
+    TKDComboBox* cbxSite = nullptr;
+    QLabel* lblGoal = nullptr;
+    QComboBox* cbxINRGoal = nullptr;
+    QLabel* lblIndic = nullptr;
+    TKDComboBox* cbxIndic = nullptr;
+};
+
+THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_unique<THeaderControls>()) {
+    THeaderControls& u = *FUi;
     setObjectName(QStringLiteral("pnlHeader"));
     setFrameShape(QFrame::StyledPanel);
 
-    lblPtName = MakeLabel(this, QStringLiteral("lblPtName"));
-    QFont nameFont = lblPtName->font();
+    u.lblPtName = MakeLabel(this, QStringLiteral("lblPtName"));
+    QFont nameFont = u.lblPtName->font();
     nameFont.setBold(true);
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
-    lblPtName->setFont(nameFont);
-    lblSSN = MakeLabel(this, QStringLiteral("lblSSN"));
-    lblComplex = MakeLabel(this, QStringLiteral("lblComplex"), QStringLiteral("Complex Patient"));
-    lblComplex->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    lblComplex->hide();
-    lblAgree = MakeLabel(this, QStringLiteral("lblAgree"));
-    lblMsgMachine = MakeLabel(this, QStringLiteral("lblMsgMachine"));
-    lblPeople = MakeLabel(this, QStringLiteral("lblPeople"));
-    lblPeople->setTextFormat(Qt::PlainText);
-    lblPeople->hide();
-    lblIncomplete = MakeLabel(this, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
-    lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    lblIncomplete->hide();
+    u.lblPtName->setFont(nameFont);
+    u.lblSSN = MakeLabel(this, QStringLiteral("lblSSN"));
+    u.lblComplex = MakeLabel(this, QStringLiteral("lblComplex"), QStringLiteral("Complex Patient"));
+    u.lblComplex->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    u.lblComplex->hide();
+    u.lblAgree = MakeLabel(this, QStringLiteral("lblAgree"));
+    u.lblMsgMachine = MakeLabel(this, QStringLiteral("lblMsgMachine"));
+    u.lblPeople = MakeLabel(this, QStringLiteral("lblPeople"));
+    u.lblPeople->setTextFormat(Qt::PlainText);
+    u.lblPeople->hide();
+    u.lblIncomplete = MakeLabel(this, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
+    u.lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    u.lblIncomplete->hide();
 
-    pnlLastINR = Named(new QFrame(this), QStringLiteral("pnlLastINR"));
-    pnlLastINR->setFrameShape(QFrame::Panel);
-    pnlLastINR->setFrameShadow(QFrame::Sunken);
-    pnlLastINR->setAutoFillBackground(true);
-    lblLastINRCap = MakeLabel(pnlLastINR, QStringLiteral("lblLastINRCap"), QStringLiteral("Last INR:"));
-    lblLastINR = MakeLabel(pnlLastINR, QStringLiteral("lblLastINR"));
-    QFont inrFont = lblLastINR->font();
+    u.pnlLastINR = Named(new QFrame(this), QStringLiteral("pnlLastINR"));
+    u.pnlLastINR->setFrameShape(QFrame::Panel);
+    u.pnlLastINR->setFrameShadow(QFrame::Sunken);
+    u.pnlLastINR->setAutoFillBackground(true);
+    u.lblLastINRCap = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRCap"), QStringLiteral("Last INR:"));
+    u.lblLastINR = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINR"));
+    QFont inrFont = u.lblLastINR->font();
     inrFont.setBold(true);
-    lblLastINR->setFont(inrFont);
-    lblLastINRDate = MakeLabel(pnlLastINR, QStringLiteral("lblLastINRDate"));
-    auto* inrRow = new QHBoxLayout(pnlLastINR);
+    u.lblLastINR->setFont(inrFont);
+    u.lblLastINRDate = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRDate"));
+    auto* inrRow = new QHBoxLayout(u.pnlLastINR);
     inrRow->setContentsMargins(6, 2, 6, 2);
-    inrRow->addWidget(lblLastINRCap);
-    inrRow->addWidget(lblLastINR);
-    inrRow->addWidget(lblLastINRDate);
+    inrRow->addWidget(u.lblLastINRCap);
+    inrRow->addWidget(u.lblLastINR);
+    inrRow->addWidget(u.lblLastINRDate);
 
-    lblAutoPrimCap = MakeLabel(this, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
-    lblAutoPrim = MakeLabel(this, QStringLiteral("lblAutoPrim"));
-    lblAutoSecCap = MakeLabel(this, QStringLiteral("lblAutoSecCap"), QStringLiteral("Secondary Indication:"));
-    lblAutoSec = MakeLabel(this, QStringLiteral("lblAutoSec"));
-    for (QLabel* label : {lblAutoPrimCap, lblAutoPrim, lblAutoSecCap, lblAutoSec})
+    u.lblAutoPrimCap =
+        MakeLabel(this, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
+    u.lblAutoPrim = MakeLabel(this, QStringLiteral("lblAutoPrim"));
+    u.lblAutoSecCap =
+        MakeLabel(this, QStringLiteral("lblAutoSecCap"), QStringLiteral("Secondary Indication:"));
+    u.lblAutoSec = MakeLabel(this, QStringLiteral("lblAutoSec"));
+    for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         label->hide();
 
     // Captions are right-aligned next to their fields, so a "* " prefix grows them to the left.
-    lblSite = MakeLabel(this, QStringLiteral("lblSite"), QStringLiteral("Clinic Name:"));
-    cbxSite = Named(new TKDComboBox(this), QStringLiteral("cbxSite"));
-    cbxSite->SetStyle(TKDComboStyle::orcsDropDown);
-    cbxSite->SetPieces(QStringLiteral("1"));
-    cbxSite->SetSorted(true);
-    cbxSite->SetListItemsOnly(true);
-    cbxSite->SetCaption(QStringLiteral("Clinic Name"));
-    lblGoal = MakeLabel(this, QStringLiteral("lblGoal"), QStringLiteral("INR Goal:"));
-    cbxINRGoal = Named(new QComboBox(this), QStringLiteral("cbxINRGoal"));
-    cbxINRGoal->setEditable(true);
-    cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
-                          QStringLiteral("Other")});
-    cbxINRGoal->setCurrentIndex(-1);
-    cbxINRGoal->setAccessibleName(QStringLiteral("INR Goal"));
-    lblIndic = MakeLabel(this, QStringLiteral("lblIndic"), QStringLiteral("Primary Indication:"));
-    cbxIndic = Named(new TKDComboBox(this), QStringLiteral("cbxIndic"));
-    cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
-    cbxIndic->SetPieces(QStringLiteral("1"));
-    cbxIndic->SetDropDownCount(10);
-    cbxIndic->SetItemTipColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
-    cbxIndic->SetCaption(QStringLiteral("Indication"));
+    u.lblSite = MakeLabel(this, QStringLiteral("lblSite"), QStringLiteral("Clinic Name:"));
+    u.cbxSite = Named(new TKDComboBox(this), QStringLiteral("cbxSite"));
+    u.cbxSite->SetStyle(TKDComboStyle::orcsDropDown);
+    u.cbxSite->SetPieces(QStringLiteral("1"));
+    u.cbxSite->SetSorted(true);
+    u.cbxSite->SetListItemsOnly(true);
+    u.cbxSite->SetCaption(QStringLiteral("Clinic Name"));
+    u.lblGoal = MakeLabel(this, QStringLiteral("lblGoal"), QStringLiteral("INR Goal:"));
+    u.cbxINRGoal = Named(new QComboBox(this), QStringLiteral("cbxINRGoal"));
+    u.cbxINRGoal->setEditable(true);
+    u.cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
+                            QStringLiteral("Other")});
+    u.cbxINRGoal->setCurrentIndex(-1);
+    u.cbxINRGoal->setAccessibleName(QStringLiteral("INR Goal"));
+    u.lblIndic = MakeLabel(this, QStringLiteral("lblIndic"), QStringLiteral("Primary Indication:"));
+    u.cbxIndic = Named(new TKDComboBox(this), QStringLiteral("cbxIndic"));
+    u.cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
+    u.cbxIndic->SetPieces(QStringLiteral("1"));
+    u.cbxIndic->SetDropDownCount(10);
+    u.cbxIndic->SetItemTipColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
+    u.cbxIndic->SetCaption(QStringLiteral("Indication"));
     // Until the clinic's list arrives the built-in indications (without codes) are offered.
-    cbxIndic->SetItems(BuiltInIndications());
-    for (QLabel* label : {lblSite, lblGoal, lblIndic})
+    u.cbxIndic->SetItems(BuiltInIndications());
+    for (QLabel* label : {u.lblSite, u.lblGoal, u.lblIndic})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* identity = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(lblPtName);
-    nameRow->addWidget(lblSSN);
+    nameRow->addWidget(u.lblPtName);
+    nameRow->addWidget(u.lblSSN);
     nameRow->addSpacing(12);
-    nameRow->addWidget(lblComplex);
-    nameRow->addWidget(lblIncomplete);
+    nameRow->addWidget(u.lblComplex);
+    nameRow->addWidget(u.lblIncomplete);
     nameRow->addStretch();
     identity->addLayout(nameRow);
-    identity->addWidget(lblAgree);
-    identity->addWidget(lblMsgMachine);
-    identity->addWidget(lblPeople);
+    identity->addWidget(u.lblAgree);
+    identity->addWidget(u.lblMsgMachine);
+    identity->addWidget(u.lblPeople);
     auto* autoRow = new QHBoxLayout;
-    autoRow->addWidget(lblAutoPrimCap);
-    autoRow->addWidget(lblAutoPrim);
+    autoRow->addWidget(u.lblAutoPrimCap);
+    autoRow->addWidget(u.lblAutoPrim);
     autoRow->addSpacing(12);
-    autoRow->addWidget(lblAutoSecCap);
-    autoRow->addWidget(lblAutoSec);
+    autoRow->addWidget(u.lblAutoSecCap);
+    autoRow->addWidget(u.lblAutoSec);
     autoRow->addStretch();
     identity->addLayout(autoRow);
 
     auto* choices = new QGridLayout;
-    choices->addWidget(lblSite, 0, 0);
-    choices->addWidget(cbxSite, 0, 1);
-    choices->addWidget(lblGoal, 1, 0);
-    choices->addWidget(cbxINRGoal, 1, 1);
-    choices->addWidget(lblIndic, 2, 0);
-    choices->addWidget(cbxIndic, 2, 1);
+    choices->addWidget(u.lblSite, 0, 0);
+    choices->addWidget(u.cbxSite, 0, 1);
+    choices->addWidget(u.lblGoal, 1, 0);
+    choices->addWidget(u.cbxINRGoal, 1, 1);
+    choices->addWidget(u.lblIndic, 2, 0);
+    choices->addWidget(u.cbxIndic, 2, 1);
     choices->setColumnMinimumWidth(1, 220);
 
     auto* row = new QHBoxLayout(this);
     row->addLayout(identity, 1);
-    row->addWidget(pnlLastINR, 0, Qt::AlignTop);
+    row->addWidget(u.pnlLastINR, 0, Qt::AlignTop);
     row->addSpacing(12);
     row->addLayout(choices);
+
+    connect(u.cbxSite, &TKDComboBox::Changed, this, &THeaderPanel::ClinicChanged);
+    connect(u.cbxSite, &TKDComboBox::Exited, this, &THeaderPanel::ClinicExited);
+    connect(u.cbxINRGoal, &QComboBox::activated, this, &THeaderPanel::ChoiceTouched);
+    connect(u.cbxIndic, &TKDComboBox::Clicked, this, &THeaderPanel::ChoiceTouched);
+}
+
+THeaderPanel::~THeaderPanel() = default;
+
+void THeaderPanel::ShowPatient(const QString& name, const QString& ssnText) {
+    FUi->lblPtName->setText(name + u' ');
+    FUi->lblSSN->setText(ssnText);
+}
+
+void THeaderPanel::ShowLastInr(const QString& value, const QString& date) {
+    FUi->lblLastINR->setText(value);
+    FUi->lblLastINRDate->setText(date);
+    if (date.isEmpty())
+        FUi->lblLastINRDate->setFocusPolicy(Qt::NoFocus);
+}
+
+QString THeaderPanel::LastInrValue() const {
+    return FUi->lblLastINR->text();
+}
+
+QString THeaderPanel::LastInrDate() const {
+    return FUi->lblLastINRDate->text();
+}
+
+void THeaderPanel::ShowLastInrColour(visit::TLastInrColour colour) {
+    // The panel and its three labels take the colours together.
+    switch (colour) {
+    case visit::TLastInrColour::Unchanged:
+        return;
+    case visit::TLastInrColour::InGoal:
+        FUi->pnlLastINR->setStyleSheet(
+            QStringLiteral("#pnlLastINR { background: #c0dcc0; } #pnlLastINR QLabel { color: black; }"));
+        return;
+    case visit::TLastInrColour::OutOfGoal:
+        FUi->pnlLastINR->setStyleSheet(
+            QStringLiteral("#pnlLastINR { background: #ff0000; } #pnlLastINR QLabel { color: white; }"));
+        return;
+    }
+}
+
+void THeaderPanel::ShowComplexity(int level) {
+    FUi->lblComplex->setText(level == 2 ? QStringLiteral("Inactive Patient")
+                                        : QStringLiteral("Complex Patient"));
+    FUi->lblComplex->setVisible(level == 1 || level == 2);
+}
+
+void THeaderPanel::ShowAgreement(const QString& text) {
+    FUi->lblAgree->setText(text);
+}
+
+void THeaderPanel::ShowMessagePermission(const QString& text) {
+    FUi->lblMsgMachine->setText(text);
+}
+
+void THeaderPanel::ShowPeopleLine() {
+    FUi->lblPeople->show();
+}
+
+void THeaderPanel::SetPeopleText(const QString& text) {
+    FUi->lblPeople->setText(text);
+}
+
+void THeaderPanel::ShowIncompleteEntry() {
+    FUi->lblIncomplete->show();
+}
+
+void THeaderPanel::ShowAutoIndications(const QString& primary, const QString& secondary, bool newPatient) {
+    const bool autoPrimary = !primary.isEmpty();
+    FUi->lblAutoPrimCap->setVisible(autoPrimary);
+    FUi->lblAutoPrim->setVisible(autoPrimary);
+    FUi->lblAutoPrim->setText(primary);
+    const bool autoSecondary = !secondary.isEmpty();
+    FUi->lblAutoSecCap->setVisible(autoSecondary);
+    FUi->lblAutoSec->setVisible(autoSecondary);
+    FUi->lblAutoSec->setText(secondary);
+    const QString caption =
+        autoPrimary ? QStringLiteral("Add'l Indication:") : QStringLiteral("Primary Indication:");
+    const bool marked = newPatient || FUi->lblIndic->text().startsWith(u'*');
+    FUi->lblIndic->setText(marked ? QStringLiteral("* ") + caption : caption);
+}
+
+void THeaderPanel::MarkRequiredFields() {
+    MarkRequired(FUi->cbxIndic, FUi->lblIndic);
+    MarkRequired(FUi->cbxINRGoal, FUi->lblGoal);
+    MarkRequired(FUi->cbxSite, FUi->lblSite);
+}
+
+void THeaderPanel::SetClinics(const QStringList& lines) {
+    FUi->cbxSite->SetItems(lines);
+    if (FUi->cbxSite->Count() == 1)
+        FUi->cbxSite->SetItemIndex(0);
+}
+
+int THeaderPanel::ClinicCount() const {
+    return FUi->cbxSite->Count();
+}
+
+QString THeaderPanel::ClinicId(int index) const {
+    const int line = index < 0 ? FUi->cbxSite->ItemIndex() : index;
+    if (line < 0 || line >= FUi->cbxSite->Count())
+        return {};
+    return app::Pc(FUi->cbxSite->Record(line), 2);
+}
+
+QString THeaderPanel::ClinicText() const {
+    return FUi->cbxSite->Text();
+}
+
+void THeaderPanel::SelectClinicNamed(const QString& name) {
+    if (name.isEmpty())
+        return;
+    TKDComboBox* site = FUi->cbxSite;
+    for (int i = 0; i < site->Count(); ++i) {
+        if (app::Pc(site->Record(i), 1) == name) {
+            site->SetItemIndex(i);
+            return;
+        }
+    }
+}
+
+void THeaderPanel::FocusClinic() {
+    FUi->cbxSite->setFocus();
+}
+
+QString THeaderPanel::Goal() const {
+    return FUi->cbxINRGoal->currentText();
+}
+
+void THeaderPanel::SetGoalQuietly(const QString& goal) {
+    const QSignalBlocker block(FUi->cbxINRGoal);
+    FUi->cbxINRGoal->setCurrentText(goal);
+}
+
+QString THeaderPanel::IndicationText() const {
+    return FUi->cbxIndic->Text();
+}
+
+void THeaderPanel::SetIndicationText(const QString& text) {
+    FUi->cbxIndic->SetTextAutoComplete(text);
+}
+
+void THeaderPanel::SetIndications(const QStringList& items) {
+    const QString text = FUi->cbxIndic->Text();
+    FUi->cbxIndic->SetItems(items);
+    if (!text.isEmpty())
+        FUi->cbxIndic->SetTextAutoComplete(text);
+}
+
+void THeaderPanel::MakeStaticTextsReachable() {
+    THeaderControls& u = *FUi;
+    for (QLabel* label : {u.lblPtName, u.lblComplex, u.lblSSN, u.lblMsgMachine, u.lblPeople, u.lblAgree,
+                          u.lblIncomplete, u.lblLastINR, u.lblLastINRDate})
+        label->setFocusPolicy(Qt::TabFocus);
+    for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
+        if (!label->isHidden())
+            label->setFocusPolicy(Qt::TabFocus);
 }

@@ -1,36 +1,80 @@
 #pragma once
 // The header above the pages: who the patient is, the last INR, the record's headline facts
 // and the clinic, INR goal and indication choices.
-#include <QFrame>
+//
+// Control names: lblPtName, lblSSN, lblComplex ("Complex Patient" / "Inactive Patient"),
+// lblAgree, lblMsgMachine, lblPeople ("OK to leave anticoag message with ..."), lblIncomplete
+// ("Incomplete Entry"), pnlLastINR with lblLastINRCap ("Last INR:"), lblLastINR and
+// lblLastINRDate, lblAutoPrimCap/lblAutoPrim, lblAutoSecCap/lblAutoSec, lblSite + cbxSite,
+// lblGoal + cbxINRGoal, lblIndic + cbxIndic.
+#include "app/logic/visit/LastInrColour.h"
 
-class QComboBox;
-class QLabel;
-class TKDComboBox;
+#include <QFrame>
+#include <QStringList>
+
+#include <memory>
+
+struct THeaderControls;
 
 class THeaderPanel : public QFrame {
     Q_OBJECT
 public:
     explicit THeaderPanel(QWidget* parent = nullptr);
+    ~THeaderPanel() override;
 
-    QLabel* lblPtName;
-    QLabel* lblSSN;
-    QLabel* lblComplex;    // "Complex Patient" / "Inactive Patient"
-    QLabel* lblAgree;      // signed agreement text
-    QLabel* lblMsgMachine; // answering-machine permission text
-    QLabel* lblPeople;     // "OK to leave anticoag message with ..."
-    QLabel* lblIncomplete; // "Incomplete Entry"
-    QFrame* pnlLastINR;
-    QLabel* lblLastINRCap; // "Last INR:" (or "Old INR:")
-    QLabel* lblLastINR;
-    QLabel* lblLastINRDate;
-    QLabel* lblAutoPrimCap; // "Primary Indication:"
-    QLabel* lblAutoPrim;
-    QLabel* lblAutoSecCap; // "Secondary Indication:"
-    QLabel* lblAutoSec;
-    QLabel* lblSite; // "Clinic Name:"
-    TKDComboBox* cbxSite;
-    QLabel* lblGoal; // "INR Goal:"
-    QComboBox* cbxINRGoal;
-    QLabel* lblIndic; // "Primary Indication:" / "Add'l Indication:"
-    TKDComboBox* cbxIndic;
+    void ShowPatient(const QString& name, const QString& ssnText);
+
+    // The last INR as value and date; an empty date is taken out of the Tab order.
+    void ShowLastInr(const QString& value, const QString& date);
+    QString LastInrValue() const;
+    QString LastInrDate() const;
+    void ShowLastInrColour(visit::TLastInrColour colour);
+
+    // 0 standard (no label), 1 "Complex Patient", 2 "Inactive Patient".
+    void ShowComplexity(int level);
+    void ShowAgreement(const QString& text);
+    void ShowMessagePermission(const QString& text);
+    // The person line is shown from the first Apply with the person permission on.
+    void ShowPeopleLine();
+    void SetPeopleText(const QString& text);
+    void ShowIncompleteEntry();
+
+    // The clinic's automatic indications (empty: none) and the caption of the indication
+    // choice that follows from them; a new patient's caption keeps its "* " mark.
+    void ShowAutoIndications(const QString& primary, const QString& secondary, bool newPatient);
+    // The three choices are needed to enrol a patient: yellow, captions marked "* ".
+    void MarkRequiredFields();
+
+    // Clinic list: "name^id" lines; a single clinic is selected at once.
+    void SetClinics(const QStringList& lines);
+    int ClinicCount() const;
+    // The clinic id (piece 2) of a line, of the selected line when index is -1; empty when none.
+    QString ClinicId(int index = -1) const;
+    QString ClinicText() const;
+    // Selects the clinic whose name is piece 1 of its line; a selection by the program runs
+    // no clinic change.
+    void SelectClinicNamed(const QString& name);
+    void FocusClinic();
+
+    QString Goal() const;
+    // A goal set by the program is no goal change.
+    void SetGoalQuietly(const QString& goal);
+
+    QString IndicationText() const;
+    void SetIndicationText(const QString& text);
+    // The indication items, keeping the text shown.
+    void SetIndications(const QStringList& items);
+
+    // With a screen reader the header's texts join the Tab order.
+    void MakeStaticTextsReachable();
+
+signals:
+    // The user picked a clinic / left the clinic list.
+    void ClinicChanged();
+    void ClinicExited();
+    // The user touched the goal or the indication choice.
+    void ChoiceTouched();
+
+private:
+    std::unique_ptr<THeaderControls> FUi;
 };

@@ -1,5 +1,7 @@
 #include "app/pages/PageKit.h"
 
+#include "foundation/controls/KDComboBox.h"
+
 #include <QLocale>
 
 namespace app {
@@ -68,6 +70,30 @@ QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& a
     picker->setAccessibleName(accessibleName);
     picker->setDisplayFormat(QStringLiteral("h:mm AP"));
     return picker;
+}
+
+void MarkRequired(QWidget* field, QWidget* caption) {
+    if (auto* coded = qobject_cast<TKDComboBox*>(field))
+        coded->SetColor(Qt::yellow);
+    else if (field)
+        field->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    // The captions are right-aligned to their fields, so the prefix grows them leftwards.
+    auto prefix = [](QString text) { return text.startsWith(u'*') ? text : QStringLiteral("* ") + text; };
+    if (auto* label = qobject_cast<QLabel*>(caption))
+        label->setText(prefix(label->text()));
+    else if (auto* box = qobject_cast<QGroupBox*>(caption))
+        box->setTitle(prefix(box->title()));
+    else if (auto* radio = qobject_cast<QRadioButton*>(caption))
+        radio->setText(prefix(radio->text()));
+}
+
+void EnableChildControls(QWidget* container, bool enabled) {
+    if (!container)
+        return;
+    const QList<QWidget*> children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        (*it)->setEnabled(enabled);
+    container->setEnabled(enabled);
 }
 
 QString ShortDateText(const QDate& date) {

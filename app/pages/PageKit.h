@@ -30,6 +30,12 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title)
 QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName);
 QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QString& accessibleName);
 
+// A field the enrolment of a new patient needs: yellow, and its caption (a label, group
+// box or radio button) begins with "* ".
+void MarkRequired(QWidget* field, QWidget* caption);
+// Enables or disables every direct child of the container, last child first, then the container.
+void EnableChildControls(QWidget* container, bool enabled);
+
 // The short date the client writes and reads ("12/20/2019", as the server writes them).
 QString ShortDateText(const QDate& date);
 // A short date (or a date written with four year digits) back to a date; invalid when not one.

@@ -4,11 +4,64 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace app;
 
-TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
+struct TPreferencesControls {
+    QPlainTextEdit* memRisks = nullptr;
+    QCheckBox* ckbRiskNote = nullptr;
+    QPlainTextEdit* memSpecial = nullptr;
+    QCheckBox* ckbMsgMachine = nullptr;
+    QCheckBox* ckbPeople = nullptr;
+    QPlainTextEdit* memPeople = nullptr;
+    QCheckBox* ckbAMMeds = nullptr;
+    QGroupBox* gbxComplexity = nullptr;
+    QRadioButton* rbStandard = nullptr;
+    QRadioButton* rbComplex = nullptr;
+    QCheckBox* ckbAgree = nullptr;
+    QLabel* lblStart = nullptr;
+    QLineEdit* edtStart = nullptr;
+    QLabel* lblOrient = nullptr;
+    QLineEdit* edtOrient = nullptr;
+    QLabel* lblStop = nullptr;
+    QLineEdit* edtStop = nullptr;
+    QLabel* lblDuration = nullptr;
+    QLineEdit* edtDuration = nullptr;
+    QCheckBox* ckbUndetermined = nullptr;
+    QCheckBox* ckbDC = nullptr;
+    QCheckBox* ckbRestrict = nullptr;
+    QFrame* pnlRestrict = nullptr;
+    QCheckBox* ckbNoM = nullptr;
+    QCheckBox* ckbNoT = nullptr;
+    QCheckBox* ckbNoW = nullptr;
+    QCheckBox* ckbNoTh = nullptr;
+    QCheckBox* ckbNoF = nullptr;
+    QPushButton* btnRestrict = nullptr;
+    QPushButton* btnRestrictX = nullptr;
+    QCheckBox* ckbBridge = nullptr;
+    QCheckBox* ckbBridgeView = nullptr;
+    QPushButton* btnApply = nullptr;
+    QPushButton* btnSaveExit = nullptr;
+};
+
+namespace {
+
+// Radio buttons of one group can only be all cleared with their exclusivity lifted.
+void ClearRadios(std::initializer_list<QRadioButton*> buttons) {
+    for (QRadioButton* button : buttons) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
+} // namespace
+
+TPreferencesPage::TPreferencesPage(QWidget* parent)
+    : QWidget(parent), FUi(std::make_unique<TPreferencesControls>()) {
+    TPreferencesControls& u = *FUi;
     setObjectName(QStringLiteral("tsUp"));
 
     auto* heading =
@@ -17,75 +70,79 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     headingFont.setBold(true);
     heading->setFont(headingFont);
 
-    memRisks = MakeMemo(this, QStringLiteral("memRisks"), QStringLiteral("Secondary Indication(s) / Risks"));
-    ckbRiskNote = MakeCheck(this, QStringLiteral("ckbRiskNote"), QStringLiteral("Include in Note?"));
-    ckbRiskNote->setChecked(true);
-    memSpecial = MakeMemo(this, QStringLiteral("memSpecial"), QStringLiteral("Special Instructions"));
-    ckbMsgMachine = MakeCheck(this, QStringLiteral("ckbMsgMachine"),
-                              QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"));
-    ckbPeople =
+    u.memRisks =
+        MakeMemo(this, QStringLiteral("memRisks"), QStringLiteral("Secondary Indication(s) / Risks"));
+    u.ckbRiskNote = MakeCheck(this, QStringLiteral("ckbRiskNote"), QStringLiteral("Include in Note?"));
+    u.ckbRiskNote->setChecked(true);
+    u.memSpecial = MakeMemo(this, QStringLiteral("memSpecial"), QStringLiteral("Special Instructions"));
+    u.ckbMsgMachine =
+        MakeCheck(this, QStringLiteral("ckbMsgMachine"),
+                  QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"));
+    u.ckbPeople =
         MakeCheck(this, QStringLiteral("ckbPeople"),
                   QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"));
-    memPeople =
+    u.memPeople =
         MakeMemo(this, QStringLiteral("memPeople"), QStringLiteral("Persons allowed to take a message"));
-    memPeople->setReadOnly(true);
-    memPeople->setEnabled(false);
-    ckbAMMeds = MakeCheck(this, QStringLiteral("ckbAMMeds"), QStringLiteral("Takes meds in A.M."));
+    u.memPeople->setReadOnly(true);
+    u.memPeople->setEnabled(false);
+    u.ckbAMMeds = MakeCheck(this, QStringLiteral("ckbAMMeds"), QStringLiteral("Takes meds in A.M."));
 
-    gbxComplexity = MakeGroup(this, QStringLiteral("gbxComplexity"), QStringLiteral("Level of complexity:"));
-    rbStandard = MakeRadio(gbxComplexity, QStringLiteral("rbStandard"), QStringLiteral("Standard"));
-    rbComplex = MakeRadio(gbxComplexity, QStringLiteral("rbComplex"), QStringLiteral("Complex"));
-    auto* complexity = new QHBoxLayout(gbxComplexity);
-    complexity->addWidget(rbStandard);
-    complexity->addWidget(rbComplex);
+    u.gbxComplexity =
+        MakeGroup(this, QStringLiteral("gbxComplexity"), QStringLiteral("Level of complexity:"));
+    u.rbStandard = MakeRadio(u.gbxComplexity, QStringLiteral("rbStandard"), QStringLiteral("Standard"));
+    u.rbComplex = MakeRadio(u.gbxComplexity, QStringLiteral("rbComplex"), QStringLiteral("Complex"));
+    auto* complexity = new QHBoxLayout(u.gbxComplexity);
+    complexity->addWidget(u.rbStandard);
+    complexity->addWidget(u.rbComplex);
 
-    ckbAgree = MakeCheck(this, QStringLiteral("ckbAgree"), QStringLiteral("Signed Agreement"));
-    lblStart = MakeLabel(this, QStringLiteral("lblStart"), QStringLiteral("Start Date:"));
-    edtStart = MakeEdit(this, QStringLiteral("edtStart"), QStringLiteral("Start Date"));
-    lblOrient = MakeLabel(this, QStringLiteral("lblOrient"), QStringLiteral("Orientation Date:"));
-    edtOrient = MakeEdit(this, QStringLiteral("edtOrient"), QStringLiteral("Orientation Date"));
-    lblStop = MakeLabel(this, QStringLiteral("lblStop"), QStringLiteral("Stop Date:"));
+    u.ckbAgree = MakeCheck(this, QStringLiteral("ckbAgree"), QStringLiteral("Signed Agreement"));
+    u.lblStart = MakeLabel(this, QStringLiteral("lblStart"), QStringLiteral("Start Date:"));
+    u.edtStart = MakeEdit(this, QStringLiteral("edtStart"), QStringLiteral("Start Date"));
+    u.lblOrient = MakeLabel(this, QStringLiteral("lblOrient"), QStringLiteral("Orientation Date:"));
+    u.edtOrient = MakeEdit(this, QStringLiteral("edtOrient"), QStringLiteral("Orientation Date"));
+    u.lblStop = MakeLabel(this, QStringLiteral("lblStop"), QStringLiteral("Stop Date:"));
     // Room for a short date with four year digits, the form the dates travel in.
-    edtStop = MakeEdit(this, QStringLiteral("edtStop"), QStringLiteral("Stop Date"), 10);
-    edtStop->setEnabled(false);
-    lblDuration = MakeLabel(this, QStringLiteral("lblDuration"), QStringLiteral("Duration:"));
-    edtDuration = MakeEdit(this, QStringLiteral("edtDuration"), QStringLiteral("Duration"), 12);
-    for (QLabel* label : {lblStart, lblOrient, lblStop, lblDuration})
+    u.edtStop = MakeEdit(this, QStringLiteral("edtStop"), QStringLiteral("Stop Date"), 10);
+    u.edtStop->setEnabled(false);
+    u.lblDuration = MakeLabel(this, QStringLiteral("lblDuration"), QStringLiteral("Duration:"));
+    u.edtDuration = MakeEdit(this, QStringLiteral("edtDuration"), QStringLiteral("Duration"), 12);
+    for (QLabel* label : {u.lblStart, u.lblOrient, u.lblStop, u.lblDuration})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ckbUndetermined = MakeCheck(this, QStringLiteral("ckbUndetermined"), QStringLiteral("Undetermined"));
-    ckbUndetermined->hide();
-    ckbDC = MakeCheck(this, QStringLiteral("ckbDC"), QStringLiteral("d/c from clinic"));
+    u.ckbUndetermined = MakeCheck(this, QStringLiteral("ckbUndetermined"), QStringLiteral("Undetermined"));
+    u.ckbUndetermined->hide();
+    u.ckbDC = MakeCheck(this, QStringLiteral("ckbDC"), QStringLiteral("d/c from clinic"));
 
-    ckbRestrict = MakeCheck(this, QStringLiteral("ckbRestrict"), QStringLiteral("Restrict draw days"));
-    pnlRestrict = Named(new QFrame(this), QStringLiteral("pnlRestrict"));
-    pnlRestrict->setFrameShape(QFrame::StyledPanel);
-    ckbNoM = MakeCheck(pnlRestrict, QStringLiteral("ckbNoM"), QStringLiteral("M"));
-    ckbNoT = MakeCheck(pnlRestrict, QStringLiteral("ckbNoT"), QStringLiteral("T"));
-    ckbNoW = MakeCheck(pnlRestrict, QStringLiteral("ckbNoW"), QStringLiteral("W"));
-    ckbNoTh = MakeCheck(pnlRestrict, QStringLiteral("ckbNoTh"), QStringLiteral("Th"));
-    ckbNoF = MakeCheck(pnlRestrict, QStringLiteral("ckbNoF"), QStringLiteral("F"));
-    btnRestrict = MakeButton(pnlRestrict, QStringLiteral("btnRestrict"), QStringLiteral("&OK"));
-    btnRestrict->setFixedWidth(20 + 30);
-    btnRestrictX = MakeButton(pnlRestrict, QStringLiteral("btnRestrictX"), QStringLiteral("X"),
-                              QStringLiteral("Cancel draw restrictions"));
-    btnRestrictX->setFixedWidth(28);
-    auto* restrict = new QHBoxLayout(pnlRestrict);
-    restrict->addWidget(MakeLabel(pnlRestrict, QStringLiteral("lblNoDraws"), QStringLiteral("No draws on:")));
+    u.ckbRestrict = MakeCheck(this, QStringLiteral("ckbRestrict"), QStringLiteral("Restrict draw days"));
+    u.pnlRestrict = Named(new QFrame(this), QStringLiteral("pnlRestrict"));
+    u.pnlRestrict->setFrameShape(QFrame::StyledPanel);
+    u.ckbNoM = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoM"), QStringLiteral("M"));
+    u.ckbNoT = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoT"), QStringLiteral("T"));
+    u.ckbNoW = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoW"), QStringLiteral("W"));
+    u.ckbNoTh = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoTh"), QStringLiteral("Th"));
+    u.ckbNoF = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoF"), QStringLiteral("F"));
+    u.btnRestrict = MakeButton(u.pnlRestrict, QStringLiteral("btnRestrict"), QStringLiteral("&OK"));
+    u.btnRestrict->setFixedWidth(20 + 30);
+    u.btnRestrictX = MakeButton(u.pnlRestrict, QStringLiteral("btnRestrictX"), QStringLiteral("X"),
+                                QStringLiteral("Cancel draw restrictions"));
+    u.btnRestrictX->setFixedWidth(28);
+    auto* restrict = new QHBoxLayout(u.pnlRestrict);
+    restrict->addWidget(
+        MakeLabel(u.pnlRestrict, QStringLiteral("lblNoDraws"), QStringLiteral("No draws on:")));
     for (QWidget* box :
-         {static_cast<QWidget*>(ckbNoM), static_cast<QWidget*>(ckbNoT), static_cast<QWidget*>(ckbNoW),
-          static_cast<QWidget*>(ckbNoTh), static_cast<QWidget*>(ckbNoF), static_cast<QWidget*>(btnRestrict),
-          static_cast<QWidget*>(btnRestrictX)})
+         {static_cast<QWidget*>(u.ckbNoM), static_cast<QWidget*>(u.ckbNoT), static_cast<QWidget*>(u.ckbNoW),
+          static_cast<QWidget*>(u.ckbNoTh), static_cast<QWidget*>(u.ckbNoF),
+          static_cast<QWidget*>(u.btnRestrict), static_cast<QWidget*>(u.btnRestrictX)})
         restrict->addWidget(box);
-    pnlRestrict->hide();
+    u.pnlRestrict->hide();
 
-    ckbBridge = MakeCheck(this, QStringLiteral("ckbBridge"), QStringLiteral("Eligible for LMWH Bridging"));
-    ckbBridgeView =
+    u.ckbBridge = MakeCheck(this, QStringLiteral("ckbBridge"), QStringLiteral("Eligible for LMWH Bridging"));
+    u.ckbBridgeView =
         MakeCheck(this, QStringLiteral("ckbBridgeView"), QStringLiteral("View/Edit Bridging Comments"));
-    ckbBridgeView->hide();
+    u.ckbBridgeView->hide();
 
-    btnApply = MakeButton(this, QStringLiteral("btnApply"), QStringLiteral("&Apply"),
-                          QStringLiteral("Apply changes and continue"));
-    btnSaveExit =
+    u.btnApply = MakeButton(this, QStringLiteral("btnApply"), QStringLiteral("&Apply"),
+                            QStringLiteral("Apply changes and continue"));
+    u.btnSaveExit =
         MakeButton(this, QStringLiteral("btnSaveExit"), QStringLiteral("&Save/Exit"),
                    QStringLiteral("Save changes and close the program.  No flowsheet entry is made."));
 
@@ -94,41 +151,41 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     riskRow->addWidget(
         MakeLabel(this, QStringLiteral("lblRisks"), QStringLiteral("Secondary Indication(s) / Risks:")));
     riskRow->addStretch();
-    riskRow->addWidget(ckbRiskNote);
+    riskRow->addWidget(u.ckbRiskNote);
     texts->addLayout(riskRow);
-    texts->addWidget(memRisks);
+    texts->addWidget(u.memRisks);
     texts->addWidget(MakeLabel(this, QStringLiteral("lblSpecial"), QStringLiteral("Special  Instructions:")));
-    texts->addWidget(memSpecial);
-    texts->addWidget(ckbMsgMachine);
-    texts->addWidget(ckbPeople);
-    texts->addWidget(memPeople);
+    texts->addWidget(u.memSpecial);
+    texts->addWidget(u.ckbMsgMachine);
+    texts->addWidget(u.ckbPeople);
+    texts->addWidget(u.memPeople);
 
     auto* dates = new QGridLayout;
-    dates->addWidget(lblStart, 0, 0);
-    dates->addWidget(edtStart, 0, 1);
-    dates->addWidget(lblOrient, 1, 0);
-    dates->addWidget(edtOrient, 1, 1);
-    dates->addWidget(lblStop, 2, 0);
-    dates->addWidget(edtStop, 2, 1);
-    dates->addWidget(ckbUndetermined, 2, 2);
-    dates->addWidget(lblDuration, 3, 0);
-    dates->addWidget(edtDuration, 3, 1);
+    dates->addWidget(u.lblStart, 0, 0);
+    dates->addWidget(u.edtStart, 0, 1);
+    dates->addWidget(u.lblOrient, 1, 0);
+    dates->addWidget(u.edtOrient, 1, 1);
+    dates->addWidget(u.lblStop, 2, 0);
+    dates->addWidget(u.edtStop, 2, 1);
+    dates->addWidget(u.ckbUndetermined, 2, 2);
+    dates->addWidget(u.lblDuration, 3, 0);
+    dates->addWidget(u.edtDuration, 3, 1);
 
     auto* care = new QVBoxLayout;
-    care->addWidget(ckbAMMeds);
-    care->addWidget(gbxComplexity);
-    care->addWidget(ckbAgree);
+    care->addWidget(u.ckbAMMeds);
+    care->addWidget(u.gbxComplexity);
+    care->addWidget(u.ckbAgree);
     care->addLayout(dates);
-    care->addWidget(ckbDC);
-    care->addWidget(ckbRestrict);
-    care->addWidget(pnlRestrict);
-    care->addWidget(ckbBridge);
-    care->addWidget(ckbBridgeView);
+    care->addWidget(u.ckbDC);
+    care->addWidget(u.ckbRestrict);
+    care->addWidget(u.pnlRestrict);
+    care->addWidget(u.ckbBridge);
+    care->addWidget(u.ckbBridgeView);
     care->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnSaveExit);
+    buttons->addWidget(u.btnApply);
+    buttons->addWidget(u.btnSaveExit);
     care->addLayout(buttons);
 
     auto* columns = new QHBoxLayout;
@@ -138,4 +195,195 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     auto* page = new QVBoxLayout(this);
     page->addWidget(heading);
     page->addLayout(columns);
+
+    connect(u.ckbDC, &QCheckBox::toggled, this, &TPreferencesPage::DischargedChanged);
+    connect(u.memSpecial, &QPlainTextEdit::textChanged, this, &TPreferencesPage::SpecialInstructionsEdited);
+    connect(u.memRisks, &QPlainTextEdit::textChanged, this, &TPreferencesPage::RisksEdited);
+    connect(u.memPeople, &QPlainTextEdit::textChanged, this, &TPreferencesPage::PeopleEdited);
+    // The persons memo is open only while the permission is given; withdrawing it clears the list.
+    connect(u.ckbPeople, &QCheckBox::toggled, this, [this](bool on) {
+        FUi->memPeople->setReadOnly(!on);
+        FUi->memPeople->setEnabled(on);
+        if (!on)
+            FUi->memPeople->clear();
+    });
+    connect(u.btnApply, &QPushButton::clicked, this, &TPreferencesPage::ApplyClicked);
+}
+
+TPreferencesPage::~TPreferencesPage() = default;
+
+void TPreferencesPage::SetBridging(bool eligible, bool hasComments) {
+    {
+        const QSignalBlocker block(FUi->ckbBridge);
+        FUi->ckbBridge->setChecked(eligible);
+    }
+    FUi->ckbBridgeView->setVisible(hasComments);
+}
+
+bool TPreferencesPage::BridgingEligible() const {
+    return FUi->ckbBridge->isChecked();
+}
+
+void TPreferencesPage::SetStartDate(const QString& date) {
+    FUi->edtStart->setText(date);
+}
+
+void TPreferencesPage::SetOrientationDate(const QString& date) {
+    FUi->edtOrient->setText(date);
+}
+
+void TPreferencesPage::SetDuration(const QString& duration) {
+    FUi->edtDuration->setText(duration);
+}
+
+QString TPreferencesPage::StartDate() const {
+    return FUi->edtStart->text();
+}
+
+QString TPreferencesPage::OrientationDate() const {
+    return FUi->edtOrient->text();
+}
+
+QString TPreferencesPage::Duration() const {
+    return FUi->edtDuration->text();
+}
+
+QString TPreferencesPage::StopDate() const {
+    return FUi->edtStop->text();
+}
+
+void TPreferencesPage::ShowStopDate(const QString& stop) {
+    FUi->edtStop->setText(stop);
+    if (stop == u"Indefinite")
+        FUi->ckbUndetermined->setChecked(true);
+    else if (stop == u"Inactive")
+        FUi->ckbDC->setChecked(true);
+}
+
+void TPreferencesPage::SetSignedAgreement(bool signedAgreement) {
+    FUi->ckbAgree->setChecked(signedAgreement);
+}
+
+bool TPreferencesPage::SignedAgreement() const {
+    return FUi->ckbAgree->isChecked();
+}
+
+void TPreferencesPage::SetMessageMachine(bool allowed) {
+    FUi->ckbMsgMachine->setChecked(allowed);
+}
+
+bool TPreferencesPage::MessageMachine() const {
+    return FUi->ckbMsgMachine->isChecked();
+}
+
+void TPreferencesPage::SetMorningMeds(bool morning) {
+    FUi->ckbAMMeds->setChecked(morning);
+}
+
+bool TPreferencesPage::MorningMeds() const {
+    return FUi->ckbAMMeds->isChecked();
+}
+
+void TPreferencesPage::ShowComplexity(int level) {
+    if (level == 0) {
+        FUi->rbStandard->setChecked(true);
+    } else if (level == 1) {
+        FUi->rbComplex->setChecked(true);
+    } else if (level == 2) {
+        ClearRadios({FUi->rbComplex, FUi->rbStandard});
+        FUi->ckbDC->setChecked(true);
+    }
+}
+
+int TPreferencesPage::ChosenComplexity() const {
+    if (FUi->rbStandard->isChecked())
+        return 0;
+    if (FUi->rbComplex->isChecked())
+        return 1;
+    return -1;
+}
+
+bool TPreferencesPage::Discharged() const {
+    return FUi->ckbDC->isChecked();
+}
+
+void TPreferencesPage::ShowDischarged(bool discharged, const QDate& today) {
+    TPreferencesControls& u = *FUi;
+    if (discharged) {
+        u.ckbUndetermined->setChecked(false);
+        u.edtDuration->setEnabled(false);
+        u.edtStop->setEnabled(true);
+        u.edtStop->setText(app::ShortDateText(today));
+        ClearRadios({u.rbComplex, u.rbStandard});
+        u.rbComplex->setEnabled(false);
+        u.rbStandard->setEnabled(false);
+        return;
+    }
+    u.edtDuration->setEnabled(true);
+    u.edtStop->clear();
+    u.edtStop->setEnabled(false);
+    u.rbComplex->setEnabled(true);
+    u.rbStandard->setEnabled(true);
+    u.rbStandard->setChecked(true);
+}
+
+void TPreferencesPage::ShowNoDrawDays(const QString& digits) {
+    TPreferencesControls& u = *FUi;
+    const std::pair<QChar, QCheckBox*> days[] = {
+        {u'1', u.ckbNoM}, {u'2', u.ckbNoT}, {u'3', u.ckbNoW}, {u'4', u.ckbNoTh}, {u'5', u.ckbNoF}};
+    for (const auto& [digit, box] : days)
+        if (digits.contains(digit))
+            box->setChecked(true);
+    {
+        const QSignalBlocker block(u.ckbRestrict);
+        u.ckbRestrict->setChecked(true);
+    }
+    u.pnlRestrict->show();
+    u.btnRestrict->setFixedWidth(50);
+    u.btnRestrict->setText(QStringLiteral("&Revise"));
+}
+
+bool TPreferencesPage::PeopleAllowed() const {
+    return FUi->ckbPeople->isChecked();
+}
+
+void TPreferencesPage::SetPeopleAllowed(bool allowed) {
+    FUi->ckbPeople->setChecked(allowed);
+}
+
+void TPreferencesPage::SetPeople(const QString& text) {
+    FUi->memPeople->setPlainText(text);
+}
+
+void TPreferencesPage::SetRisks(const QString& text) {
+    FUi->memRisks->setPlainText(text);
+}
+
+void TPreferencesPage::SetSpecialInstructions(const QString& text) {
+    FUi->memSpecial->setPlainText(text);
+}
+
+QString TPreferencesPage::People() const {
+    return FUi->memPeople->toPlainText();
+}
+
+QString TPreferencesPage::Risks() const {
+    return FUi->memRisks->toPlainText();
+}
+
+QString TPreferencesPage::SpecialInstructions() const {
+    return FUi->memSpecial->toPlainText();
+}
+
+void TPreferencesPage::EnterNewPatientMode(const QString& entryDate) {
+    TPreferencesControls& u = *FUi;
+    app::MarkRequired(u.edtOrient, u.lblOrient);
+    app::MarkRequired(u.edtDuration, u.lblDuration);
+    app::MarkRequired(u.rbStandard, u.rbStandard);
+    app::MarkRequired(u.rbComplex, u.rbComplex);
+    u.rbStandard->setChecked(true);
+    u.rbComplex->setChecked(false);
+    u.btnSaveExit->setEnabled(false);
+    u.edtOrient->setText(entryDate);
+    u.edtStart->setText(entryDate);
 }

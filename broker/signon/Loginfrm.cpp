@@ -1,12 +1,13 @@
 #include "Loginfrm.h"
+#include "base/Pieces.h"
 
 #include "CodeEdit.h"
 #include "IntroWindow.h"
 #include "SignOnCalls.h"
-#include "SignOnMessage.h"
 #include "SignOnRules.h"
 #include "SignonValues.h"
 #include "VCEdit.h"
+#include "base/MessageBox.h"
 #include "broker/SignOn.h"
 #include "broker/Telvar.h"
 
@@ -142,7 +143,6 @@ void TfrmSignon::ClearCodes() {
 }
 
 void TfrmSignon::TrySignOn() {
-    using signon::Line;
     FSignedOn = false;
     try {
         const signon::AccessVerifyPair codes = signon::SplitAccessVerify(FAccess->text(), FVerify->text());
@@ -152,33 +152,32 @@ void TfrmSignon::TrySignOn() {
         }
         const QStringList reply = signon::CallForLines(
             FBroker, u"JVS AV CODE"_s, {signon::Scramble(codes.Access + u";"_s + codes.Verify)});
-        if (Line(reply, 1) == u"1"_s) {
-            FBroker.LogIn().ErrorText = Line(reply, 3);
-            signon::ShowSignOnMessage(signon::TSignOnMessageKind::Error, Line(reply, 3), this);
+        if (LineAt(reply, 1) == u"1"_s) {
+            FBroker.LogIn().ErrorText = LineAt(reply, 3);
+            ShowMessageBox(LineAt(reply, 3), ProgramCaption(), kMbError);
             done(QDialog::Rejected);
             return;
         }
-        if (Line(reply, 2) == u"1"_s) {
-            signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning,
-                                      u"You must change your VERIFY CODE at this time."_s, this);
+        if (LineAt(reply, 2) == u"1"_s) {
+            ShowMessageBox(u"You must change your VERIFY CODE at this time."_s, ProgramCaption(), kMbWarning);
             TVCEdit change(FBroker, this);
             FSignedOn = change.ChangeVCKnowOldVC(codes.Verify);
             // The server names the user only once the code is changed.
-            if (FSignedOn && Line(reply, 0) != u"0"_s)
-                FBroker.LogIn().DUZ = Line(reply, 0);
+            if (FSignedOn && LineAt(reply, 0) != u"0"_s)
+                FBroker.LogIn().DUZ = LineAt(reply, 0);
             else if (!FSignedOn)
                 FBroker.LogIn().ErrorText = u"Expired Verify Code"_s;
             done(FSignedOn ? QDialog::Accepted : QDialog::Rejected);
             return;
         }
-        if (Line(reply, 0) == u"0"_s || Line(reply, 0).isEmpty()) {
+        if (LineAt(reply, 0) == u"0"_s || LineAt(reply, 0).isEmpty()) {
             ClearCodes();
-            signon::ShowSignOnMessage(signon::TSignOnMessageKind::Error, Line(reply, 3), this);
+            ShowMessageBox(LineAt(reply, 3), ProgramCaption(), kMbError);
             FAccess->setFocus();
             return;
         }
         FSignedOn = true;
-        FBroker.LogIn().DUZ = Line(reply, 0);
+        FBroker.LogIn().DUZ = LineAt(reply, 0);
         if (FChangeVerify->isChecked()) {
             TVCEdit change(FBroker, this);
             change.ChangeVCKnowOldVC(codes.Verify);
@@ -208,7 +207,6 @@ void TfrmSignon::done(int result) {
 }
 
 bool PrepareSignOnWindow(TTelvar& broker, TfrmSignon& window) {
-    using signon::Line;
     const QString identity = broker.SecurityPhrase().isEmpty()
                                  ? signon::Scramble(UserSidText())
                                  : u"-35^"_s + signon::Scramble(broker.SecurityPhrase());
@@ -216,13 +214,13 @@ bool PrepareSignOnWindow(TTelvar& broker, TfrmSignon& window) {
     const QStringList reply = signon::CallForLines(broker, u"JVS SIGNON SETUP"_s, {identity, u"1"_s});
     if (!broker.TelvarError().isEmpty())
         return true;
-    window.SetServerValues(Line(reply, 0), Line(reply, 1), Line(reply, 2),
+    window.SetServerValues(LineAt(reply, 0), LineAt(reply, 1), LineAt(reply, 2),
                            QString::number(broker.ListenerPort()));
     broker.LogIn().IsProductionAccount = false;
     broker.LogIn().DomainName.clear();
     if (reply.size() > 7) {
-        broker.LogIn().DomainName = Line(reply, 6);
-        broker.LogIn().IsProductionAccount = Line(reply, 7) == u"1"_s;
+        broker.LogIn().DomainName = LineAt(reply, 6);
+        broker.LogIn().IsProductionAccount = LineAt(reply, 7) == u"1"_s;
     }
-    return reply.size() < 6 || Line(reply, 5) != u"1"_s;
+    return reply.size() < 6 || LineAt(reply, 5) != u"1"_s;
 }

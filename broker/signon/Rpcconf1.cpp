@@ -1,7 +1,7 @@
 #include "Rpcconf1.h"
 
 #include "ServerList.h"
-#include "SignOnMessage.h"
+#include "base/MessageBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -85,10 +85,9 @@ void TfrmAddServer::accept() {
                            [](QChar c) { return forbidden.contains(c) || c.isSpace(); });
     };
     if (Address().isEmpty() || bad(Address()) || bad(Port()) || bad(SshUser())) {
-        ShowSignOnMessage(TSignOnMessageKind::Warning,
-                          u"Enter the server's name or IP address and its port number, without commas, "
-                          u"slashes, \"=\" or blanks."_s,
-                          this, windowTitle());
+        ShowMessageBox(u"Enter the server's name or IP address and its port number, without commas, "
+                       u"slashes, \"=\" or blanks."_s,
+                       windowTitle(), kMbWarning);
         FAddress->setFocus();
         return;
     }
@@ -152,9 +151,8 @@ TfrmRpcConf::TfrmRpcConf(const QStringList& lines, QWidget* parent) : QDialog(pa
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &TfrmRpcConf::AddServer);
     connect(help, &QPushButton::clicked, this, [this] {
-        ShowSignOnMessage(TSignOnMessageKind::Information,
-                          u"Choose the server to connect to from the list, or add one with New."_s, this,
-                          windowTitle());
+        ShowMessageBox(u"Choose the server to connect to from the list, or add one with New."_s,
+                       windowTitle(), kMbInformation);
     });
     if (!lines.isEmpty()) {
         FServers->setCurrentIndex(0);

@@ -1,6 +1,6 @@
 #include "SelDiv.h"
 
-#include "SignOnMessage.h"
+#include "base/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,8 +67,7 @@ QString TSelDivForm::HelpText() {
 void TSelDivForm::Confirm() {
     QListWidgetItem* item = FList->currentItem();
     if (!item || !item->isSelected()) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, u"A Division was not selected!"_s,
-                                  this);
+        ShowMessageBox(u"A Division was not selected!"_s, ProgramCaption(), kMbWarning);
         return;
     }
     FChoice = item->text();
@@ -76,7 +75,7 @@ void TSelDivForm::Confirm() {
 }
 
 void TSelDivForm::ShowHelp() {
-    signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, HelpText(), this);
+    ShowMessageBox(HelpText(), ProgramCaption(), kMbInformation);
 }
 
 std::optional<QString> SelectDivision(const QStringList& entries, int preselected, QWidget* parent) {

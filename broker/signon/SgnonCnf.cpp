@@ -1,9 +1,10 @@
 #include "SgnonCnf.h"
+#include "base/Pieces.h"
 
 #include "BrokerHelp.h"
-#include "SignOnMessage.h"
 #include "SignOnRules.h"
 #include "SignonValues.h"
+#include "base/MessageBox.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -119,11 +120,10 @@ TfrmSignonConfig::TfrmSignonConfig(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, [this] { done(kDefaultsResult); });
     connect(help, &QPushButton::clicked, this, [this] {
-        ShowSignOnMessage(
-            TSignOnMessageKind::Information,
+        ShowMessageBox(
             u"Choose where the sign-on window opens and how large it is, and the background colour "
             u"and font of its introduction text."_s,
-            this, windowTitle());
+            windowTitle(), kMbInformation);
     });
 }
 
@@ -146,8 +146,8 @@ int TSignonConfiguration::ShowModal() {
     help.Begin();
     TfrmSignonConfig dialog(FWindow);
     dialog.BackCurrent()->setChecked(true);
-    const int position = Piece(current.Position(), 1).toInt();
-    const int size = Piece(current.Size(), 1).toInt();
+    const int position = PieceOf(current.Position(), u'^', 1).toInt();
+    const int size = PieceOf(current.Size(), u'^', 1).toInt();
     if (QAbstractButton* button =
             dialog.PositionGroup()->button(position >= 0 && position <= 2 ? position : 0))
         button->setChecked(true);
@@ -164,10 +164,10 @@ int TSignonConfiguration::ShowModal() {
     if (result == QDialog::Accepted) {
         ApplyDialog(dialog);
     } else if (result == TfrmSignonConfig::kDefaultsResult) {
-        const auto answer = ShowSignOnMessage(
-            TSignOnMessageKind::Question, u"Are you sure you want to reset all settings to their defaults?"_s,
-            FWindow, {}, QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        const auto answer =
+            ShowMessageBox(u"Are you sure you want to reset all settings to their defaults?"_s,
+                           ProgramCaption(), kMbQuestionYesNo);
+        if (answer == mbYes)
             ResetToDefaults();
     }
     return result;

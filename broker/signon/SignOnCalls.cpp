@@ -18,10 +18,6 @@ QStringList CallForLines(TTelvar& broker, const QString& procedure, const QStrin
     return lines;
 }
 
-QString Line(const QStringList& lines, int index) {
-    return index >= 0 && index < lines.size() ? lines.at(index) : QString();
-}
-
 QString Scramble(const QString& text) {
     const QByteArray plain = text.toLatin1();
     return QString::fromLatin1(

@@ -11,9 +11,6 @@ namespace signon {
 // Raises EBrokerError as the broker does.
 QStringList CallForLines(TTelvar& broker, const QString& procedure, const QStringList& literals);
 
-// Line `index` (from 0) of a reply, empty beyond the last.
-QString Line(const QStringList& lines, int index);
-
 // The credential scrambling of the wire library on Qt text.
 QString Scramble(const QString& text);
 

@@ -6,20 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace signon {
 
-QString Piece(const QString& text, int index, QChar delimiter) {
-    if (index < 1)
-        return {};
-    int start = 0;
-    for (int i = 1; i < index; ++i) {
-        const int next = text.indexOf(delimiter, start);
-        if (next < 0)
-            return {};
-        start = next + 1;
-    }
-    const int end = text.indexOf(delimiter, start);
-    return end < 0 ? text.mid(start) : text.mid(start, end - start);
-}
-
 int IntroTextSizeForWidth(int screenWidth) {
     if (screenWidth < 700)
         return 9;
@@ -144,13 +130,6 @@ QString IntroTextToHtml(const QStringList& lines) {
             u"<div style=\"white-space: pre-wrap\">"_s + (out.isEmpty() ? u"&nbsp;"_s : out) + u"</div>"_s;
     }
     return html + u"</body></html>"_s;
-}
-
-QString DisplayLineBreaks(const QString& text) {
-    QString out = text;
-    out.replace(u"\r\n"_s, u"\n"_s);
-    out.replace(u'\r', u'\n');
-    return out;
 }
 
 QString AboutTelvarText(const QString& brokerVersion) {

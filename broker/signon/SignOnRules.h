@@ -6,9 +6,6 @@
 
 namespace signon {
 
-// Piece `index` (from 1) of `text` split at `delimiter`; a piece beyond the last is empty.
-QString Piece(const QString& text, int index, QChar delimiter = u'^');
-
 // The introduction text size used when the window is maximised, by screen width.
 int IntroTextSizeForWidth(int screenWidth);
 
@@ -47,9 +44,6 @@ QString NoticeConnectionLine(const QString& logonName, const QString& telvarErro
 // The introduction text lines as rich text: escaped, one paragraph per line, with web and
 // mail addresses made into links the user can click.
 QString IntroTextToHtml(const QStringList& lines);
-
-// Message texts keep their carriage returns; a message box shows each as a line break.
-QString DisplayLineBreaks(const QString& text);
 
 QString AboutTelvarText(const QString& brokerVersion);
 

@@ -2,10 +2,10 @@
 
 #include "Loginfrm.h"
 #include "SelDiv.h"
-#include "SignOnMessage.h"
 #include "SignonMsg.h"
 #include "TunnelPrompt.h"
 #include "VCEdit.h"
+#include "base/MessageBox.h"
 #include "broker/Telvar.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ bool TSignOnWindows::ChangeVerifyCode(TTelvar& broker, const QString& oldCode) {
 }
 
 void TSignOnWindows::ShowNotice(const QString& text) {
-    signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information, text, nullptr);
+    ShowMessageBox(text, ProgramCaption(), kMbInformation);
 }
 
 QString TSignOnWindows::AskSshUser() {

@@ -1,4 +1,5 @@
 #include "SignonValues.h"
+#include "base/Pieces.h"
 
 #include "ServerList.h"
 #include "SignOnRules.h"
@@ -75,26 +76,26 @@ QString FontText(const QFont& font) {
 void TSignonValues::SetPosition(const QString& text) {
     FPosition = text;
     if (text != u"0"_s) {
-        Top = Piece(text, 2).toInt();
-        Left = Piece(text, 3).toInt();
+        Top = PieceOf(text, u'^', 2).toInt();
+        Left = PieceOf(text, u'^', 3).toInt();
     }
 }
 
 void TSignonValues::SetSize(const QString& text) {
     FSize = text;
     if (text != u"0"_s) {
-        Width = Piece(text, 2).toInt();
-        Height = Piece(text, 3).toInt();
+        Width = PieceOf(text, u'^', 2).toInt();
+        Height = PieceOf(text, u'^', 3).toInt();
     }
 }
 
 void TSignonValues::SetIntroFont(const QString& text) {
     FIntroFont = text;
-    const QString family = Piece(text, 1);
+    const QString family = PieceOf(text, u'^', 1);
     if (!family.isEmpty())
         Font.setFamily(family);
     bool ok = false;
-    const int size = Piece(text, 2).toInt(&ok);
+    const int size = PieceOf(text, u'^', 2).toInt(&ok);
     if (ok && size > 0)
         Font.setPointSize(size);
 }
@@ -221,8 +222,8 @@ void ApplySignonValues(QWidget* window, QTextEdit* intro) {
     if (current.Size() != u"0"_s) {
         bool okWidth = false;
         bool okHeight = false;
-        int width = Piece(current.Size(), 2).toInt(&okWidth);
-        int height = Piece(current.Size(), 3).toInt(&okHeight);
+        int width = PieceOf(current.Size(), u'^', 2).toInt(&okWidth);
+        int height = PieceOf(current.Size(), u'^', 3).toInt(&okHeight);
         if (!okWidth || !okHeight || width <= 0 || height <= 0) {
             width = defaults.Width;
             height = defaults.Height;
@@ -233,8 +234,8 @@ void ApplySignonValues(QWidget* window, QTextEdit* intro) {
     if (current.Position() != u"0"_s) {
         bool okTop = false;
         bool okLeft = false;
-        const int top = Piece(current.Position(), 2).toInt(&okTop);
-        const int left = Piece(current.Position(), 3).toInt(&okLeft);
+        const int top = PieceOf(current.Position(), u'^', 2).toInt(&okTop);
+        const int left = PieceOf(current.Position(), u'^', 3).toInt(&okLeft);
         if (okTop && okLeft) {
             window->move(left, top);
             centre = false;
@@ -247,12 +248,12 @@ void ApplySignonValues(QWidget* window, QTextEdit* intro) {
 
 void StoreClosingGeometry(const QWidget* window) {
     TSignonValues& current = Sets().Current;
-    if (Piece(current.Size(), 1) == u"2"_s) {
+    if (PieceOf(current.Size(), u'^', 1) == u"2"_s) {
         current.SetSize(u"2^"_s + QString::number(window->width()) + u"^"_s +
                         QString::number(window->height()));
         StoreSignonValue(kSignonSiz, current.Size());
     }
-    if (Piece(current.Position(), 1) == u"2"_s) {
+    if (PieceOf(current.Position(), u'^', 1) == u"2"_s) {
         current.SetPosition(u"2^"_s + QString::number(window->y()) + u"^"_s + QString::number(window->x()));
         StoreSignonValue(kSignonPos, current.Position());
     }

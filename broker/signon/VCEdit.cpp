@@ -1,9 +1,10 @@
 #include "VCEdit.h"
+#include "base/Pieces.h"
 
 #include "CodeEdit.h"
 #include "SignOnCalls.h"
-#include "SignOnMessage.h"
 #include "SignOnRules.h"
+#include "base/MessageBox.h"
 #include "broker/Telvar.h"
 
 #include <QEvent>
@@ -100,8 +101,7 @@ void TfrmVCEdit::TryChange() {
 
     const TVerifyChangeStep step = signon::DecideVerifyChange(oldCode, newCode, confirm, FFailures);
     auto refuse = [this](const QString& reason) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Warning, signon::VerifyNotChangedText(reason),
-                                  this);
+        ShowMessageBox(signon::VerifyNotChangedText(reason), ProgramCaption(), kMbWarning);
     };
     switch (step) {
     case TVerifyChangeStep::SameCode:
@@ -129,25 +129,23 @@ void TfrmVCEdit::TryChange() {
         CloseAfterFailure(error);
         return;
     }
-    if (signon::Line(reply, 0) == u"0"_s) {
-        signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
-                                  u"Your VERIFY CODE has been changed"_s, this);
+    if (LineAt(reply, 0) == u"0"_s) {
+        ShowMessageBox(u"Your VERIFY CODE has been changed"_s, ProgramCaption(), kMbInformation);
         FChanged = true;
         accept();
         return;
     }
     FNew->clear();
     FConfirm->clear();
-    refuse(signon::Line(reply, 1));
+    refuse(LineAt(reply, 1));
     FNew->setFocus();
     FNewEdited = false;
 }
 
 void TfrmVCEdit::reject() {
     FOld->setText(FOld->text().toUpper());
-    signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
-                              u"Your VERIFY code was not changed.\rYou chose to cancel the change.\r"_s,
-                              this);
+    ShowMessageBox(u"Your VERIFY code was not changed.\rYou chose to cancel the change.\r"_s,
+                   ProgramCaption(), kMbInformation);
     QDialog::reject();
 }
 
@@ -161,15 +159,15 @@ void TfrmVCEdit::CloseAfterFailure(const EBrokerError& error) {
 void TfrmVCEdit::ShowHelp() {
     if (!FHaveHelp) {
         try {
-            FHelpLine = signon::Line(signon::CallForLines(FBroker, u"JVS AV HELP"_s, {}), 0);
+            FHelpLine = LineAt(signon::CallForLines(FBroker, u"JVS AV HELP"_s, {}), 0);
         } catch (const EBrokerError& error) {
             CloseAfterFailure(error);
             return;
         }
         FHaveHelp = true;
     }
-    signon::ShowSignOnMessage(signon::TSignOnMessageKind::Information,
-                              signon::VerifyHelpText(FOld->text().isEmpty(), FHelpLine), this);
+    ShowMessageBox(signon::VerifyHelpText(FOld->text().isEmpty(), FHelpLine), ProgramCaption(),
+                   kMbInformation);
 }
 
 TVCEdit::~TVCEdit() {

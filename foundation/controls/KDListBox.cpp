@@ -1,6 +1,6 @@
 #include "foundation/controls/KDListBox.h"
 
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 #include "foundation/controls/CaptionEdit.h"
 #include "foundation/controls/ItemTip.h"
 

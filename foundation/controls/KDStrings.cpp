@@ -1,6 +1,6 @@
 #include "foundation/controls/KDStrings.h"
 
-#include "foundation/Pieces.h"
+#include "base/Pieces.h"
 
 #include <cstdlib>
 

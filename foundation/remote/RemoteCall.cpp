@@ -1,9 +1,9 @@
 #include "RemoteCall.h"
 
 #include "CallLog.h"
-#include "Clock.h"
-#include "MessageBox.h"
-#include "Pieces.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
+#include "base/Pieces.h"
 
 #include "broker/BusyCursor.h"
 #include "broker/SharedBroker.h"

@@ -206,7 +206,9 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
         break;
     }
     if (!FHandshaken) {
-        LogLine("session " + std::to_string(FState.Id) + " refused a call before the connection handshake");
+        if (++FState.Faults == 1)
+            LogLine("session " + std::to_string(FState.Id) +
+                    " refused a call before the connection handshake");
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
     }
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
@@ -334,7 +336,8 @@ void TSession::ArmGraceTimer() {
         self->FGraceArmed = false;
         if (self->FClosed || self->FWriting || !self->FParser.EndedAtEndByte())
             return;
-        LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
+        if (++self->FState.Faults == 1)
+            LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
         self->Send(BuildReply("", "", "U411"), false);
@@ -367,7 +370,10 @@ void TSession::Close(const std::string& reason) {
     FParser.Abandon();
     std::string().swap(FPending);
     GiveBackMemory();
-    LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + ")");
+    std::string faults;
+    if (FState.Faults > 1)
+        faults = "; " + std::to_string(FState.Faults) + " protocol faults, only the first logged";
+    LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + faults + ")");
     FServer.Peers().Leave(FAddress);
     FServer.Forget(FState.Id);
 }

@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Settings.h"
+#include "server/rpc/RecordLockGuard.h"
 #include "server/store/Database.h"
 #include "server/store/DatabasePool.h"
 
@@ -30,11 +31,15 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
     refused = true;
     const TProcedureEntry* entry = FTable.Find(procedure);
     if (!entry) {
-        LogLine("session " + std::to_string(session.Id) + " refused unknown procedure " + procedure);
+        if (++session.Faults == 1)
+            LogLine("session " + std::to_string(session.Id) + " refused unknown procedure " +
+                    LogValue(procedure));
         return "Remote procedure '" + procedure + "' doesn't exist on the server.";
     }
     if (std::string why = AccessRefusal(*entry, session); !why.empty()) {
-        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": not permitted yet");
+        if (++session.Faults == 1)
+            LogLine("session " + std::to_string(session.Id) + " refused " + LogValue(procedure) +
+                    ": not permitted yet");
         return why;
     }
 
@@ -46,6 +51,7 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         std::string reply;
         if (entry->Write == TWrite::Yes) {
             TTransaction tx(*lease);
+            RequireDeclaredLock(ctx, entry->Lock, rpcArgs);
             reply = entry->Handler(ctx, rpcArgs);
             if (!ctx.Audited())
                 ctx.Audit(procedure, 0, "");
@@ -56,14 +62,16 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         refused = false;
         return reply;
     } catch (const ERpcRefused& e) {
-        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " + e.what());
+        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " +
+                LogValue(e.what(), kLogLineLimit / 4));
         return e.what();
     } catch (const EDatabaseError& e) {
         LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " +
-                e.what());
+                LogValue(e.what(), kLogLineLimit / 4));
         return "The server could not complete " + procedure + " because of a database problem" + unsaved;
     } catch (const std::exception& e) {
-        LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " + e.what());
+        LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " +
+                LogValue(e.what(), kLogLineLimit / 4));
         return "The server could not complete " + procedure + unsaved;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs one remote procedure call for a session: finds the handler, checks who may call it, opens
-// the transaction of a write, and turns the outcome into reply bytes.
+// the transaction of a write and checks the record lock it declares, and turns the outcome into
+// reply bytes.
 #include "server/rpc/Procedure.h"
 
 class TDatabasePool;

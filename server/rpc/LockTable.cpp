@@ -29,3 +29,12 @@ void TLockTable::ReleaseSession(std::uint64_t session) {
     std::lock_guard guard(FMutex);
     std::erase_if(FLocks, [session](const auto& entry) { return entry.second.SessionId == session; });
 }
+
+std::vector<std::int64_t> TLockTable::LockedPatients() const {
+    std::lock_guard guard(FMutex);
+    std::vector<std::int64_t> patients;
+    patients.reserve(FLocks.size());
+    for (const auto& [patient, holder] : FLocks)
+        patients.push_back(patient);
+    return patients;
+}

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct TLockHolder {
     std::uint64_t SessionId = 0;
@@ -24,6 +25,8 @@ public:
     bool Release(std::int64_t patient);
     // Releases every lock of a session that ends.
     void ReleaseSession(std::uint64_t session);
+    // The patients whose record is locked now, in identifier order.
+    std::vector<std::int64_t> LockedPatients() const;
 
 private:
     mutable std::mutex FMutex;

@@ -16,6 +16,23 @@ std::int64_t RequirePatient(TRpcContext& ctx, std::string_view argument) {
     return *id;
 }
 
+std::int64_t RequirePatientIdentifier(TRpcContext& ctx, std::string_view text, std::string_view what) {
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && trimmed.front() == ' ')
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.remove_suffix(1);
+    const auto id = WholeNumber(trimmed);
+    if (!id || *id <= 0)
+        throw ERpcRefused("The " + std::string(what) + " identifier must be a whole number (found \"" +
+                          std::string(text.substr(0, 40)) + "\").");
+    TStatement st = ctx.Db().Prepare("SELECT 1 FROM patients WHERE id = ?");
+    st.Bind(1, *id);
+    if (!st.Step())
+        throw ERpcRefused("There is no patient with the identifier " + std::to_string(*id) + ".");
+    return *id;
+}
+
 bool IsEnrolled(TDatabase& db, std::int64_t patient) {
     TStatement st = db.Prepare("SELECT 1 FROM record_tops WHERE patient_id = ?");
     st.Bind(1, patient);

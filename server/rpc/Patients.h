@@ -10,6 +10,9 @@ class TDatabase;
 
 // The patient named by an argument; refuses (ERpcRefused) a non-number or an unknown patient.
 std::int64_t RequirePatient(TRpcContext& ctx, std::string_view argument);
+// The patient identifier a write sends (blanks around it allowed): a whole number naming a known
+// patient; refuses (ERpcRefused) naming `what` otherwise.
+std::int64_t RequirePatientIdentifier(TRpcContext& ctx, std::string_view text, std::string_view what);
 bool IsEnrolled(TDatabase& db, std::int64_t patient);
 
 // One free text of the record top ('special', 'risks', 'people', 'reminder', 'bridging').

@@ -66,9 +66,30 @@ void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::s
     FAudited = true;
 }
 
-void TProcedureTable::Add(std::string name, TProcedure handler, TAccess access, TWrite write) {
-    TProcedureEntry entry{name, std::move(handler), access, write};
+void TProcedureTable::Add(std::string name, TProcedure handler, TAccess access) {
+    TProcedureEntry entry{name, std::move(handler), access, TWrite::No, {}};
     FEntries.insert_or_assign(std::move(name), std::move(entry));
+}
+
+void TProcedureTable::AddWrite(std::string name, TProcedure handler, TRecordLock lock, TAccess access) {
+    // A write that needs no lock must say why, so the table reads as the list of what guards what.
+    if (lock.Where == TRecordLock::TWhere::Nowhere && lock.Reason.empty())
+        throw std::logic_error("the write " + name +
+                               " declares neither its record lock nor why it needs none");
+    TProcedureEntry entry{name, std::move(handler), access, TWrite::Yes, std::move(lock)};
+    FEntries.insert_or_assign(std::move(name), std::move(entry));
+}
+
+TRecordLock LockOfArgument(std::size_t argument) {
+    return TRecordLock{TRecordLock::TWhere::Argument, argument, {}, {}};
+}
+
+TRecordLock LockOfListItem(std::size_t argument, std::string subscript) {
+    return TRecordLock{TRecordLock::TWhere::ListItem, argument, std::move(subscript), {}};
+}
+
+TRecordLock NoLockBecause(std::string reason) {
+    return TRecordLock{TRecordLock::TWhere::Nowhere, 0, {}, std::move(reason)};
 }
 
 const TProcedureEntry* TProcedureTable::Find(std::string_view name) const {

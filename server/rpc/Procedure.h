@@ -9,12 +9,14 @@
 //
 //     void RegisterReadProcedures(TProcedureTable& table) {
 //         table.Add("KDTV1 FLOWTT", &FlowsheetHandler, TAccess::ApplicationContext);
-//         table.Add("KDTV1 ADDTOP", &AddTopHandler, TAccess::ApplicationContext, TWrite::Yes);
+//         table.AddWrite("KDTV2 REMIND", &RemindHandler, LockOfArgument(0));
 //     }
 //
-// A procedure registered with TWrite::Yes runs inside one database transaction that the framework
-// opens before the handler and commits after it returns (rolled back when the handler throws); the
-// framework also writes an audit row for it unless the handler wrote its own with ctx.Audit().
+// A write runs inside one database transaction that the framework opens before the handler and
+// commits after it returns (rolled back when the handler throws); the framework also writes an
+// audit row for it unless the handler wrote its own with ctx.Audit(). Every write names the patient
+// whose record lock it needs (or says why it needs none), and the framework refuses the call before
+// the handler runs when this session does not hold that lock.
 #include "broker/wire/Arguments.h"
 #include "server/rpc/Clock.h"
 
@@ -47,6 +49,24 @@ enum class TAccess {
 
 // Whether a procedure changes stored data (and so runs in a transaction with an audit row).
 enum class TWrite : bool { No = false, Yes = true };
+
+// Where a write finds the patient whose record lock it needs. An enrolled patient's record is
+// changed only by the session holding its lock, and only while the user who took the lock is the
+// one signed on; a patient not yet enrolled has no lock to hold.
+struct TRecordLock {
+    enum class TWhere { Nowhere, Argument, ListItem };
+    TWhere Where = TWhere::Nowhere;
+    std::size_t Argument = 0; // the argument holding the patient identifier
+    std::string Subscript;    // ListItem: the subscript of that list argument holding it
+    std::string Reason;       // Nowhere: why the write needs no lock
+};
+
+// The patient identifier is the literal argument `argument`.
+TRecordLock LockOfArgument(std::size_t argument);
+// The patient identifier is the value at `subscript` of the list argument `argument`.
+TRecordLock LockOfListItem(std::size_t argument, std::string subscript);
+// The write changes no patient record that a lock guards; `reason` says why.
+TRecordLock NoLockBecause(std::string reason);
 
 // The parsed arguments of one call, indexed from 0.
 class TRpcArgs {
@@ -81,6 +101,9 @@ struct TSessionState {
     std::string Division;           // station number of the chosen division
     std::set<std::string> Contexts; // application contexts created on this connection
     std::string ClientName;         // from the handshake
+    // Protocol faults of this connection (requests that do not parse, unknown procedures,
+    // calls before the handshake or sign-on): only the first is logged, the count when it closes.
+    std::uint64_t Faults = 0;
 };
 
 // The handler's view of the server: database, clock, user, audit.
@@ -126,14 +149,17 @@ struct TProcedureEntry {
     TProcedure Handler;
     TAccess Access = TAccess::ApplicationContext;
     TWrite Write = TWrite::No;
+    TRecordLock Lock; // for a write
 };
 
 // Procedure names are matched exactly (they are upper case on the wire).
 class TProcedureTable {
 public:
     // Adding a name twice replaces the earlier handler.
-    void Add(std::string name, TProcedure handler, TAccess access = TAccess::ApplicationContext,
-             TWrite write = TWrite::No);
+    void Add(std::string name, TProcedure handler, TAccess access = TAccess::ApplicationContext);
+    // A procedure that changes stored data, with the record lock it needs.
+    void AddWrite(std::string name, TProcedure handler, TRecordLock lock,
+                  TAccess access = TAccess::ApplicationContext);
     const TProcedureEntry* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
 

@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cctype>
 #include <semaphore>
 #include <stdexcept>
@@ -39,7 +40,13 @@ struct THashSlot {
     THashSlot& operator=(const THashSlot&) = delete;
 };
 
+std::atomic<std::uint64_t> GHashComputations{0};
+
 } // namespace
+
+std::uint64_t HashComputations() {
+    return GHashComputations.load();
+}
 
 std::string NormalizeCode(std::string_view code) {
     std::string out(code);
@@ -53,6 +60,7 @@ std::string HashCode(std::string_view code, const THashCost& cost) {
     const std::string normal = NormalizeCode(code);
     char out[crypto_pwhash_STRBYTES];
     THashSlot slot;
+    ++GHashComputations;
     const unsigned long long ops =
         std::max<unsigned long long>(cost.OpsLimit, crypto_pwhash_argon2id_OPSLIMIT_MIN);
     const std::size_t mem = std::max<std::size_t>(cost.MemLimit, crypto_pwhash_argon2id_MEMLIMIT_MIN);
@@ -69,6 +77,7 @@ bool CodeMatches(std::string_view hash, std::string_view code) {
     const std::string h(hash);
     const std::string normal = NormalizeCode(code);
     THashSlot slot;
+    ++GHashComputations;
     const bool ok = crypto_pwhash_str_verify(h.c_str(), normal.data(), normal.size()) == 0;
     sodium_memzero(const_cast<char*>(normal.data()), normal.size());
     return ok;

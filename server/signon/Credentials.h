@@ -24,6 +24,8 @@ std::string NormalizeCode(std::string_view code);
 std::string HashCode(std::string_view code, const THashCost& cost);
 // Whether the code matches a hash made by HashCode (false for an empty or damaged hash).
 bool CodeMatches(std::string_view hash, std::string_view code);
+// How many Argon2id computations (hashes made and checked) the process has run.
+std::uint64_t HashComputations();
 
 // The server's lookup key (hex), created at random on first use.
 std::string AccessLookupKey(TDatabase& db);

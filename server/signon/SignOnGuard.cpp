@@ -1,46 +1,79 @@
 #include "server/signon/SignOnGuard.h"
 
-std::chrono::seconds TSignOnGuard::Remaining(const std::string& key, TClockPoint now) {
-    auto it = FCounts.find(key);
-    if (it == FCounts.end())
-        return std::chrono::seconds(0);
-    const auto until = it->second.Last + FPeriod;
-    if (now >= until) {
-        // The period has passed: the address or code starts afresh.
-        FCounts.erase(it);
-        return std::chrono::seconds(0);
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+TSignOnGuard::TSignOnGuard(TSignOnLimits limits)
+    : FLimits(limits),
+      FDrainEach(std::chrono::duration<double>(limits.Period) / std::max(limits.CodeThreshold, 1)),
+      FCodes(limits.CodeThreshold, limits.Period) {}
+
+std::string TSignOnGuard::PlaceOf(const std::string& host) {
+    in6_addr address{};
+    if (inet_pton(AF_INET6, host.c_str(), &address) != 1)
+        return host;
+    std::memset(address.s6_addr + 8, 0, 8);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &address, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+double TSignOnGuard::Drained(const TBucket& bucket, TClockPoint now) const {
+    const double forgiven =
+        now > bucket.At ? std::chrono::duration<double>(now - bucket.At) / FDrainEach : 0.0;
+    return std::max(0.0, bucket.Level - forgiven);
+}
+
+void TSignOnGuard::SweepIfDue(TClockPoint now) {
+    if (now < FNextSweep)
+        return;
+    FNextSweep = now + FLimits.Period;
+    FCodes.Sweep(now);
+    std::erase_if(FPlaces, [&](const auto& entry) { return Drained(entry.second, now) <= 0.0; });
+    std::erase_if(FTrusted, [&](const auto& entry) { return now >= entry.second + FLimits.TrustPeriod; });
+}
+
+std::chrono::seconds TSignOnGuard::Begin(const std::string& place, const std::string& lookup,
+                                         TClockPoint now) {
+    std::lock_guard guard(FMutex);
+    SweepIfDue(now);
+    TBucket& bucket = FPlaces[place];
+    bucket.Level = Drained(bucket, now);
+    bucket.At = now;
+    if (bucket.Level + 1.0 > FLimits.AddressThreshold) {
+        // Refused until the bucket has room for one more attempt.
+        const double excess = bucket.Level + 1.0 - FLimits.AddressThreshold;
+        return std::chrono::seconds(static_cast<long long>(std::ceil(excess * FDrainEach.count())));
     }
-    if (it->second.Failures < FThreshold)
-        return std::chrono::seconds(0);
-    return std::chrono::ceil<std::chrono::seconds>(until - now);
+    if (!lookup.empty()) {
+        const auto trusted = FTrusted.find(lookup + "|" + place);
+        const bool own = trusted != FTrusted.end() && now < trusted->second + FLimits.TrustPeriod;
+        const auto wait = FCodes.Refused(lookup, now);
+        if (wait.count() > 0 && !own)
+            return wait;
+        if (wait.count() == 0)
+            FCodes.Begin(lookup, now);
+    }
+    bucket.Level += 1.0;
+    return std::chrono::seconds(0);
 }
 
-std::chrono::seconds TSignOnGuard::Blocked(const std::string& address, const std::string& lookup,
-                                           TClockPoint now) {
+void TSignOnGuard::Succeeded(const std::string& place, const std::string& lookup, TClockPoint now) {
     std::lock_guard guard(FMutex);
-    auto byAddress = Remaining("a:" + address, now);
-    auto byCode = lookup.empty() ? std::chrono::seconds(0) : Remaining("c:" + lookup, now);
-    return std::max(byAddress, byCode);
+    if (const auto it = FPlaces.find(place); it != FPlaces.end()) {
+        it->second.Level = std::max(0.0, Drained(it->second, now) - 1.0);
+        it->second.At = now;
+    }
+    if (!lookup.empty()) {
+        FCodes.Clear(lookup);
+        FTrusted[lookup + "|" + place] = now;
+    }
 }
 
-void TSignOnGuard::Count(const std::string& key, TClockPoint now) {
-    TCount& count = FCounts[key];
-    if (count.Failures > 0 && now >= count.Last + FPeriod)
-        count.Failures = 0;
-    ++count.Failures;
-    count.Last = now;
-}
-
-void TSignOnGuard::Failed(const std::string& address, const std::string& lookup, TClockPoint now) {
+std::size_t TSignOnGuard::Entries() {
     std::lock_guard guard(FMutex);
-    Count("a:" + address, now);
-    if (!lookup.empty())
-        Count("c:" + lookup, now);
-}
-
-void TSignOnGuard::Succeeded(const std::string& address, const std::string& lookup) {
-    std::lock_guard guard(FMutex);
-    FCounts.erase("a:" + address);
-    if (!lookup.empty())
-        FCounts.erase("c:" + lookup);
+    return FCodes.Size() + FPlaces.size() + FTrusted.size();
 }

@@ -1,32 +1,62 @@
 #pragma once
-// Counts failed sign-ons per client address and per access code (by its lookup hash) and refuses
-// further attempts for a while once either reaches the threshold.
+// Failed sign-ons, counted so that guessing is stopped without letting a stranger lock a
+// clinician out at will:
+// - per access code (by its lookup hash): after CodeThreshold failures the code is refused for
+//   Period, except from a place where that code signed on successfully within TrustPeriod (the
+//   clinician's own workstation or clinic network), so wrong codes typed elsewhere cannot lock
+//   the clinician out where he works;
+// - per place (an IPv4 address, or the /64 prefix of an IPv6 address, so hopping between the
+//   addresses of one network gains nothing): a bucket that takes AddressThreshold failures and
+//   forgets one every Period / CodeThreshold; while full, every sign-on from there is refused.
+// An attempt is counted as failed when it begins, before its codes are checked; a right one
+// clears its code's count and takes back only its own count from the place (a valid sign-on in
+// between wrong ones does not open the place up again). Counters that have run out are forgotten.
+#include "server/signon/LockoutCounter.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
 
+struct TSignOnLimits {
+    int CodeThreshold = 5;
+    std::chrono::seconds Period{5 * 60};
+    int AddressThreshold = 20;
+    std::chrono::seconds TrustPeriod{30 * 24 * 60 * 60};
+};
+
 class TSignOnGuard {
 public:
     using TClockPoint = std::chrono::system_clock::time_point;
 
-    TSignOnGuard(int threshold, std::chrono::seconds period) : FThreshold(threshold), FPeriod(period) {}
+    explicit TSignOnGuard(TSignOnLimits limits);
 
-    // How long attempts with this address or lookup stay refused; zero when they are allowed.
-    std::chrono::seconds Blocked(const std::string& address, const std::string& lookup, TClockPoint now);
-    void Failed(const std::string& address, const std::string& lookup, TClockPoint now);
-    void Succeeded(const std::string& address, const std::string& lookup);
+    // Refuses the attempt (how long the place or the code stays refused) or counts it as failed
+    // and answers zero. `place` is PlaceOf(host); `lookup` may be empty (no access code).
+    std::chrono::seconds Begin(const std::string& place, const std::string& lookup, TClockPoint now);
+    // The codes of an attempt let in by Begin were right.
+    void Succeeded(const std::string& place, const std::string& lookup, TClockPoint now);
+
+    // How many counters and remembered places are held (they shrink as they run out).
+    std::size_t Entries();
+
+    // The key a host address is counted under: an IPv4 address whole, an IPv6 address by its /64.
+    static std::string PlaceOf(const std::string& host);
 
 private:
-    struct TCount {
-        int Failures = 0;
-        TClockPoint Last{};
+    struct TBucket {
+        double Level = 0;
+        TClockPoint At{};
     };
-    std::chrono::seconds Remaining(const std::string& key, TClockPoint now);
-    void Count(const std::string& key, TClockPoint now);
+    double Drained(const TBucket& bucket, TClockPoint now) const;
+    void SweepIfDue(TClockPoint now);
 
-    int FThreshold;
-    std::chrono::seconds FPeriod;
+    TSignOnLimits FLimits;
+    std::chrono::duration<double> FDrainEach;
     std::mutex FMutex;
-    std::map<std::string, TCount> FCounts;
+    TLockoutCounter FCodes;
+    std::map<std::string, TBucket> FPlaces;
+    // lookup + "|" + place -> the last successful sign-on of that code from that place
+    std::map<std::string, TClockPoint> FTrusted;
+    TClockPoint FNextSweep{};
 };

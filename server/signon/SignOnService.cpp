@@ -66,6 +66,11 @@ std::string Minutes(std::chrono::seconds s) {
     return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
+std::string TooManyAttempts(std::chrono::seconds wait) {
+    return "Too many failed sign-on attempts. Sign-on is refused for " + Minutes(wait) +
+           "; try again later or ask your system manager.";
+}
+
 } // namespace
 
 std::string VerifyCodeRuleProblem(std::string_view code) {
@@ -92,7 +97,9 @@ std::string VerifyCodeRulesText() {
 }
 
 TSignOnService::TSignOnService(const TServerSettings& settings, const TClock& clock)
-    : FSettings(settings), FClock(clock), FGuard(settings.LockoutThreshold, settings.LockoutPeriod) {}
+    : FSettings(settings), FClock(clock),
+      FGuard(TSignOnLimits{settings.LockoutThreshold, settings.LockoutPeriod,
+                           settings.AddressLockoutThreshold, settings.TrustedPlacePeriod}) {}
 
 THashCost TSignOnService::Cost() const {
     return THashCost{FSettings.HashOpsLimit, FSettings.HashMemLimit};
@@ -119,23 +126,25 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
         semicolon == std::string::npos ? std::string() : NormalizeCode(plain.substr(semicolon + 1));
     const std::string lookup = access.empty() ? std::string() : LookupOf(access);
 
-    if (const auto wait = FGuard.Blocked(host, lookup, ctx.Now()); wait.count() > 0) {
+    const std::string place = TSignOnGuard::PlaceOf(host);
+    // Counted as failed before the codes are checked; a right pair takes the count back.
+    if (const auto wait = FGuard.Begin(place, lookup, ctx.Now()); wait.count() > 0) {
         LogLine("sign-on refused from " + host + ": too many failed attempts");
-        return AvReply("0", true, false,
-                       "Too many failed sign-on attempts. Sign-on is refused for " + Minutes(wait) +
-                           "; try again later or ask your system manager.");
+        return AvReply("0", true, false, TooManyAttempts(wait));
     }
 
+    // Two Argon2id checks whatever the access code: the user's own hashes when it is known, the
+    // dummy hash twice when it is not, so neither the time taken nor the work done tells a valid
+    // access code from an unknown one.
     const auto user = access.empty() ? std::nullopt : FindByLookup(ctx.Db(), lookup);
-    const bool accessOk = user && CodeMatches(user->AccessHash, access);
-    const bool verifyOk = accessOk ? CodeMatches(user->VerifyHash, verify) : CodeMatches(FDummyHash, verify);
-    if (!accessOk || !verifyOk) {
-        FGuard.Failed(host, lookup, ctx.Now());
+    const bool accessOk = CodeMatches(user ? user->AccessHash : FDummyHash, access) && user;
+    const bool verifyOk = CodeMatches(accessOk ? user->VerifyHash : FDummyHash, verify) && accessOk;
+    if (!verifyOk) {
         LogLine("sign-on failed from " + host +
                 (user ? " for " + user->Name : std::string(" (unknown access code)")));
         return AvReply("0", false, false, "Not a valid ACCESS CODE/VERIFY CODE pair.");
     }
-    FGuard.Succeeded(host, lookup);
+    FGuard.Succeeded(place, lookup, ctx.Now());
 
     if (user->Disabled) {
         LogLine("sign-on refused for " + user->Name + ": sign-on disabled");
@@ -183,19 +192,31 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
     const std::string& confirm = parts[2];
 
     TDatabase& db = ctx.Db();
-    TStatement st = db.Prepare("SELECT name, access_hash, verify_hash FROM users WHERE id = ?");
+    TStatement st =
+        db.Prepare("SELECT name, access_hash, verify_hash, access_lookup FROM users WHERE id = ?");
     st.Bind(1, userId);
     if (!st.Step())
         throw ERpcRefused("The signed-on user no longer exists.");
-    const std::string name = st.Text(0), accessHash = st.Text(1), verifyHash = st.Text(2);
+    const std::string name = st.Text(0), accessHash = st.Text(1), verifyHash = st.Text(2),
+                      lookup = st.Text(3);
     st.Reset();
 
     auto refuse = [&](std::string reason) {
         LogLine("verify code change refused for " + name);
         return std::vector<std::string>{"1", std::move(reason)};
     };
-    if (!CodeMatches(verifyHash, oldCode))
+    // A wrong current code counts like a failed sign-on of this user's access code, so a
+    // signed-on session cannot guess it without limit either.
+    const std::string place = TSignOnGuard::PlaceOf(HostOf(session.Peer));
+    if (const auto wait = FGuard.Begin(place, lookup, ctx.Now()); wait.count() > 0) {
+        LogLine("verify code change refused for " + name + ": too many failed attempts");
+        return {"1", TooManyAttempts(wait)};
+    }
+    if (!CodeMatches(verifyHash, oldCode)) {
+        ctx.Audit("JVS CVC", 0, "wrong current verify code");
         return refuse("The current verify code is not correct.");
+    }
+    FGuard.Succeeded(place, lookup, ctx.Now());
     if (newCode != confirm)
         return refuse("The confirmation code does not match.");
     if (newCode == oldCode)

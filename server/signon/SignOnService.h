@@ -26,6 +26,7 @@ public:
     std::vector<std::string> ChangeVerify(TRpcContext& ctx, std::string_view argument);
 
     THashCost Cost() const;
+    TSignOnGuard& Guard() { return FGuard; }
 
 private:
     std::string LookupOf(std::string_view accessCode) const;

@@ -1,13 +1,29 @@
 #include "server/store/Database.h"
 
+#include "server/store/WriterGate.h"
+
 #include <sqlite3.h>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
     throw EDatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+std::mutex GObserverMutex;
+std::function<void(const std::string&)> GObserver;
+std::atomic<bool> GObserved{false};
+
+void NoteCompiled(const std::string& sql) {
+    if (!GObserved.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard guard(GObserverMutex);
+    if (GObserver)
+        GObserver(sql);
 }
 
 } // namespace
@@ -71,7 +87,16 @@ TStatement& TStatement::BindNull(int index) {
 }
 
 bool TStatement::Step() {
+    // A write outside a transaction is a transaction of its own: it takes the writer's turn too.
+    TDatabase* gated = FOwner && FOwner->Gate() && sqlite3_get_autocommit(FDb) != 0 &&
+                               sqlite3_stmt_readonly(FStmt) == 0 && sqlite3_stmt_busy(FStmt) == 0
+                           ? FOwner
+                           : nullptr;
+    if (gated)
+        gated->EnterWriter();
     const int rc = sqlite3_step(FStmt);
+    if (gated)
+        gated->LeaveWriter();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -112,7 +137,8 @@ bool TStatement::IsNull(int column) const {
     return sqlite3_column_type(FStmt, column) == SQLITE_NULL;
 }
 
-TDatabase::TDatabase(const std::string& path, int busyTimeoutMs) : FPath(path) {
+TDatabase::TDatabase(const std::string& path, int busyTimeoutMs, std::shared_ptr<TWriterGate> gate)
+    : FGate(std::move(gate)), FPath(path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         std::string message = "cannot open database " + path + ": " + (FDb ? sqlite3_errmsg(FDb) : "");
@@ -129,6 +155,23 @@ TDatabase::TDatabase(const std::string& path, int busyTimeoutMs) : FPath(path) {
 }
 
 TDatabase::~TDatabase() {
+    // Usually a no-op; now and then it refreshes the planner's statistics of a table that has
+    // grown, within the analysis limit so it stays quick on a large database.
+    try {
+        if (!InTransaction()) {
+            Exec("PRAGMA analysis_limit = 400");
+            if (!FGate || FGate->Enter(std::chrono::milliseconds(2000))) {
+                try {
+                    Exec("PRAGMA optimize");
+                } catch (const EDatabaseError&) {
+                }
+                if (FGate)
+                    FGate->Leave();
+            }
+        }
+    } catch (const EDatabaseError&) {
+        // Statistics are an optimisation; a connection closes without them.
+    }
     for (auto& [sql, statements] : FCache) {
         for (sqlite3_stmt* stmt : statements)
             sqlite3_finalize(stmt);
@@ -147,6 +190,7 @@ TStatement TDatabase::Prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(FDb, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         Fail(FDb, "prepare");
+    NoteCompiled(key);
     return TStatement(*this, stmt, std::move(key));
 }
 
@@ -199,9 +243,33 @@ std::int64_t TDatabase::QueryInt(std::string_view sql, std::int64_t arg, std::in
     return st.Step() && !st.IsNull(0) ? st.Int(0) : fallback;
 }
 
+void TDatabase::EnterWriter() {
+    if (FGate && !FGate->Enter(kWriterPatience))
+        throw EDatabaseError("the turn to write did not come within " +
+                             std::to_string(kWriterPatience.count() / 1000) + " seconds");
+}
+
+void TDatabase::LeaveWriter() {
+    if (FGate)
+        FGate->Leave();
+}
+
+void TDatabase::ObserveCompiles(std::function<void(const std::string&)> observer) {
+    std::lock_guard guard(GObserverMutex);
+    GObserved = static_cast<bool>(observer);
+    GObserver = std::move(observer);
+}
+
 TTransaction::TTransaction(TDatabase& db) : FDb(db) {
     if (!db.InTransaction()) {
-        db.Exec("BEGIN IMMEDIATE");
+        db.EnterWriter();
+        FHoldsTurn = true;
+        try {
+            db.Exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            ReleaseTurn();
+            throw;
+        }
         FOwner = true;
     }
 }
@@ -211,13 +279,24 @@ TTransaction::~TTransaction() {
         try {
             FDb.Exec("ROLLBACK");
         } catch (...) {
-            // A failed rollback leaves SQLite to roll back when the connection closes.
+            // A failed rollback leaves SQLite to roll back when the connection closes (the pool
+            // does not lend a connection that is still inside a transaction).
         }
     }
+    ReleaseTurn();
 }
 
 void TTransaction::Commit() {
-    if (FOwner && !FDone)
-        FDb.Exec("COMMIT");
+    if (FOwner && !FDone) {
+        FDb.Exec("COMMIT"); // on failure the unwind rolls back and passes the turn on
+        ReleaseTurn();
+    }
     FDone = true;
+}
+
+void TTransaction::ReleaseTurn() {
+    if (FHoldsTurn) {
+        FHoldsTurn = false;
+        FDb.LeaveWriter();
+    }
 }

@@ -8,7 +8,10 @@
 //         names.push_back(st.Text(0));
 //
 // One TDatabase is used by one thread at a time (the server keeps one connection per worker).
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +21,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class TDatabase;
+class TWriterGate;
 
 class EDatabaseError : public std::runtime_error {
 public:
@@ -69,7 +73,11 @@ private:
 class TDatabase {
 public:
     // Opens (creating when needed) the database file: WAL journal, foreign keys on, busy timeout.
-    explicit TDatabase(const std::string& path, int busyTimeoutMs = 10000);
+    // Connections that share a writer gate write one at a time, in turn (see TWriterGate); the
+    // busy timeout then only covers writers outside the server (an administration tool).
+    explicit TDatabase(const std::string& path, int busyTimeoutMs = 10000,
+                       std::shared_ptr<TWriterGate> gate = nullptr);
+    // Runs "PRAGMA optimize" first, as SQLite advises for connections that live long.
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
@@ -90,18 +98,34 @@ public:
     std::string QueryText(std::string_view sql, std::string_view arg = {});
     std::int64_t QueryInt(std::string_view sql, std::int64_t arg, std::int64_t fallback = 0);
 
+    // Waits for this connection's turn to write (no-op without a gate); throws EDatabaseError
+    // when the turn does not come within the patience.
+    void EnterWriter();
+    void LeaveWriter();
+    TWriterGate* Gate() const { return FGate.get(); }
+
+    // Called with the SQL text of every statement compiled by any connection of the process, on
+    // the thread that compiles it (the query-plan test collects them). Empty to stop.
+    static void ObserveCompiles(std::function<void(const std::string&)> observer);
+
+    // How long a writer waits for its turn before the call fails (a write transaction takes
+    // milliseconds, so this is only reached when something is badly wrong).
+    static constexpr std::chrono::milliseconds kWriterPatience{20000};
+
 private:
     friend class TStatement;
     void Recycle(std::string sql, sqlite3_stmt* stmt);
 
     sqlite3* FDb = nullptr;
+    std::shared_ptr<TWriterGate> FGate;
     std::string FPath;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> FCache;
     std::size_t FCached = 0;
 };
 
-// BEGIN IMMEDIATE on construction, ROLLBACK on unwind unless Commit() was called. Nested use on
-// a connection already inside a transaction joins the outer one (and leaves commit to it).
+// BEGIN IMMEDIATE on construction (after the writer's turn has come), ROLLBACK on unwind unless
+// Commit() was called. Nested use on a connection already inside a transaction joins the outer
+// one (and leaves commit to it).
 class TTransaction {
 public:
     explicit TTransaction(TDatabase& db);
@@ -112,7 +136,10 @@ public:
     void Commit();
 
 private:
+    void ReleaseTurn();
+
     TDatabase& FDb;
     bool FOwner = false;
     bool FDone = false;
+    bool FHoldsTurn = false;
 };

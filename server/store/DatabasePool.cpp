@@ -14,7 +14,7 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
             return TLease(*this, std::move(db));
         }
     }
-    return TLease(*this, std::make_unique<TDatabase>(FPath));
+    return TLease(*this, std::make_unique<TDatabase>(FPath, FBusyTimeoutMs.load(), FGate));
 }
 
 void TDatabasePool::Return(std::unique_ptr<TDatabase> db) {

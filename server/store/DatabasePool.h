@@ -1,8 +1,10 @@
 #pragma once
 // Connections to one database file, lent to one thread at a time. WAL lets readers run side by
-// side; writers queue on SQLite's busy timeout.
+// side; writers take turns at the pool's writer gate.
 #include "server/store/Database.h"
+#include "server/store/WriterGate.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,7 +12,8 @@
 
 class TDatabasePool {
 public:
-    explicit TDatabasePool(std::string path) : FPath(std::move(path)) {}
+    explicit TDatabasePool(std::string path)
+        : FPath(std::move(path)), FGate(std::make_shared<TWriterGate>()) {}
 
     class TLease {
     public:
@@ -30,12 +33,16 @@ public:
 
     TLease Acquire();
     const std::string& Path() const { return FPath; }
+    // How long a new connection waits on a writer outside the server (10 s unless told).
+    void SetBusyTimeout(int milliseconds) { FBusyTimeoutMs = milliseconds; }
 
 private:
     friend class TLease;
     void Return(std::unique_ptr<TDatabase> db);
 
     std::string FPath;
+    std::shared_ptr<TWriterGate> FGate;
+    std::atomic<int> FBusyTimeoutMs{10000};
     std::mutex FMutex;
     std::vector<std::unique_ptr<TDatabase>> FIdle;
 };

@@ -374,6 +374,24 @@ CREATE TABLE audit (
 );
 CREATE INDEX audit_patient ON audit(patient_id);
 )SQL"},
+        // 2: an index for every path that finds rows by entry, by patient or by date, so no
+        // read or write of one patient scans a table that grows with the clinic. The entry
+        // indexes also serve the ON DELETE actions of flowsheet_entries.
+        {R"SQL(
+CREATE INDEX complications_entry ON complications(entry_id);
+CREATE INDEX labs_entry ON labs(entry_id);
+CREATE INDEX appointments_entry ON appointments(entry_id);
+CREATE INDEX appointments_scheduled ON appointments(scheduled);
+CREATE INDEX flowsheet_entries_date ON flowsheet_entries(patient_id, inr_date, id);
+CREATE INDEX record_tops_next_draw ON record_tops(next_draw);
+CREATE INDEX record_tops_clinic ON record_tops(clinic_id);
+CREATE INDEX patients_clinic ON patients(clinic_id);
+CREATE INDEX consults_patient ON consults(patient_id, status);
+CREATE INDEX consults_note ON consults(note_id);
+CREATE INDEX orders_patient ON orders(patient_id);
+CREATE INDEX encounters_patient ON encounters(patient_id);
+CREATE INDEX verify_history_user ON verify_history(user_id);
+)SQL"},
     };
 }
 
@@ -385,8 +403,10 @@ int AppliedVersion(TDatabase& db, std::string_view group) {
     return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
 
-void ApplyGroup(TDatabase& db, std::string_view group, const std::vector<TMigration>& steps) {
-    for (int version = AppliedVersion(db, group); version < static_cast<int>(steps.size()); ++version) {
+// Returns whether any step was applied.
+bool ApplyGroup(TDatabase& db, std::string_view group, const std::vector<TMigration>& steps) {
+    const int applied = AppliedVersion(db, group);
+    for (int version = applied; version < static_cast<int>(steps.size()); ++version) {
         TTransaction tx(db);
         db.Exec(steps[static_cast<std::size_t>(version)].Sql);
         TStatement st = db.Prepare("INSERT INTO schema_version(grp, version) VALUES(?, ?) "
@@ -395,13 +415,21 @@ void ApplyGroup(TDatabase& db, std::string_view group, const std::vector<TMigrat
         st.Run();
         tx.Commit();
     }
+    return applied < static_cast<int>(steps.size());
 }
 
 } // namespace
 
 void MigrateSchema(TDatabase& db) {
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (grp TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    ApplyGroup(db, "core", CoreMigrations());
-    ApplyGroup(db, "reads", ReadMigrations());
-    ApplyGroup(db, "writes", WriteMigrations());
+    bool changed = ApplyGroup(db, "core", CoreMigrations());
+    changed = ApplyGroup(db, "reads", ReadMigrations()) || changed;
+    changed = ApplyGroup(db, "writes", WriteMigrations()) || changed;
+    // New indexes are worth little to the planner until it knows how selective they are. The
+    // analysis limit keeps this to a moment even on a large clinic; PRAGMA optimize (as each
+    // connection closes) refreshes the statistics later as tables grow.
+    if (changed) {
+        db.Exec("PRAGMA analysis_limit = 400");
+        db.Exec("ANALYZE");
+    }
 }

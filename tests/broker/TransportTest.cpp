@@ -215,7 +215,11 @@ TEST_P(TransportResend, ResendsUpToFourTimes) {
 INSTANTIATE_TEST_SUITE_P(Cases, TransportResend,
                          ::testing::Values(ResendCase{4, 4, true}, ResendCase{9, 4, true},
                                            ResendCase{1, 2, false}, ResendCase{3, 4, false},
-                                           ResendCase{0, 1, false}));
+                                           ResendCase{0, 1, false}),
+                         [](const ::testing::TestParamInfo<ResendCase>& info) {
+                             return std::to_string(info.param.IncompleteReplies) + "IncompleteReplies" +
+                                    (info.param.Fails ? "Fail" : "ThenPass");
+                         });
 
 TEST(Transport, ServerErrorCarriesTheServerTextAsAction) {
     TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {

@@ -1,5 +1,6 @@
 #include "FileCrc32.h"
 #include "FileVersion.h"
+#include "VersionCompare.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,4 +77,24 @@ TEST(FileVersionValueTest, FilesWithoutVersionGiveEmptyText) {
     };
     for (const QString& path : paths)
         EXPECT_EQ(FileVersionValue(path, u"FileVersion"_s), QString()) << path.toStdString();
+}
+
+TEST(VersionNotLaterTest, Table) {
+    const struct {
+        QString A, B;
+        bool Expected;
+    } cases[] = {
+        {u"1.0.0.5"_s, u"1.0.0.5"_s, true},
+        {u"1.0.1.0"_s, u"1.0.0.9"_s, false},
+        {u"1.2"_s, u"1.2.0.0"_s, true},
+        {u"1,0,0,3"_s, u"1.0.0.4"_s, true},
+        {u"1.0.0.4"_s, u"1,0,0,3"_s, false},
+        {u"1.10.0.0"_s, u"1.9.0.0"_s, false},
+        {u"1.x.0.0"_s, u"1.0.0.0"_s, true},
+        {QString(), u"0.0.0.0"_s, true},
+        {u"2.0.0.0"_s, QString(), false},
+        {u"1.0.0.0.9"_s, u"1.0.0.0"_s, true}, // a fifth number is not compared
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionNotLater(c.A, c.B), c.Expected) << c.A.toStdString() << " vs " << c.B.toStdString();
 }

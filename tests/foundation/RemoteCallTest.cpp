@@ -2,8 +2,8 @@
 // logged calls, server errors, a dropped connection and the context checks.
 #include "RemoteCall.h"
 #include "CallLog.h"
-#include "Clock.h"
 #include "TestPeer.h"
+#include "base/Clock.h"
 #include "gui/GuiHarness.h"
 
 #include "broker/SharedBroker.h"

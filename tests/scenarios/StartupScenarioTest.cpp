@@ -8,9 +8,9 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
-#include "foundation/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QCheckBox>
@@ -40,33 +40,30 @@ TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning) {
     QTest::qWait(0);
 
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tavrel"));
-    THeaderPanel* header = Window->Header();
-    EXPECT_EQ(Text(header->lblPtName), QStringLiteral("DOE,JOHN Q "));
-    EXPECT_EQ(Text(header->lblSSN), QStringLiteral("123-45-6789"));
-    EXPECT_FALSE(Text(header->lblLastINR).isEmpty());
-    EXPECT_FALSE(Text(header->lblLastINRDate).isEmpty());
-    EXPECT_EQ(header->cbxINRGoal->currentText(), QStringLiteral("2.0-3.0"));
-    EXPECT_FALSE(header->cbxSite->Text().isEmpty());
-    EXPECT_FALSE(header->cbxIndic->Text().isEmpty());
+    EXPECT_EQ(Text(Find<QLabel>("lblPtName")), QStringLiteral("DOE,JOHN Q "));
+    EXPECT_EQ(Text(Find<QLabel>("lblSSN")), QStringLiteral("123-45-6789"));
+    EXPECT_FALSE(Text(Find<QLabel>("lblLastINR")).isEmpty());
+    EXPECT_FALSE(Text(Find<QLabel>("lblLastINRDate")).isEmpty());
+    EXPECT_EQ(Find<QComboBox>("cbxINRGoal")->currentText(), QStringLiteral("2.0-3.0"));
+    EXPECT_FALSE(Find<TKDComboBox>("cbxSite")->Text().isEmpty());
+    EXPECT_FALSE(Find<TKDComboBox>("cbxIndic")->Text().isEmpty());
     EXPECT_EQ(Window->Run().LetterAddressee, QStringLiteral("Mr. JOHN Q DOE"));
 
-    TDemographicsPage* dem = Window->Demographics();
-    EXPECT_FALSE(Text(dem->lblStreet1).trimmed().isEmpty());
-    EXPECT_TRUE(Text(dem->lblHomePhone).startsWith(QStringLiteral("Home Phone: ")));
-    EXPECT_FALSE(Text(dem->lblHCT).isEmpty());
-    EXPECT_GT(dem->chtINR->Series().Points().size(), 10);
-    EXPECT_EQ(dem->chtINR->Title(), QStringLiteral("INR  (Goal: 2.0-3.0)"));
+    EXPECT_FALSE(Text(Find<QLabel>("lblStreet1")).trimmed().isEmpty());
+    EXPECT_TRUE(Text(Find<QLabel>("lblHomePhone")).startsWith(QStringLiteral("Home Phone: ")));
+    EXPECT_FALSE(Text(Find<QLabel>("lblHCT")).isEmpty());
+    EXPECT_GT(Find<TInrChart>("chtINR")->Series().Points().size(), 10);
+    EXPECT_EQ(Find<TInrChart>("chtINR")->Title(), QStringLiteral("INR  (Goal: 2.0-3.0)"));
     EXPECT_FALSE(Window->Flowsheet()->PercentInGoalBox()->Reply().isEmpty());
     EXPECT_FALSE(Window->Flowsheet()->ShowRateBox()->Reply().isEmpty());
     EXPECT_GT(Window->Flowsheet()->Grid()->rowCount(), 40);
     EXPECT_TRUE(Window->Run().ScheduledDrawDate.isValid());
-    EXPECT_TRUE(Window->ExitPage()->btnMA->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnMA")->isEnabled());
 
     // The activation copied the last INR into the new entry.
-    TEnterInfoPage* info = Window->EnterInfo();
-    EXPECT_EQ(Text(info->lblNEInr), Text(header->lblLastINR));
-    EXPECT_EQ(Text(info->lblNENoteDate), Window->Run().EntryDate);
-    EXPECT_FALSE(info->edtTotM->text().isEmpty());
+    EXPECT_EQ(Text(Find<QLabel>("lblNEInr")), Text(Find<QLabel>("lblLastINR")));
+    EXPECT_EQ(Text(Find<QLabel>("lblNENoteDate")), Window->Run().EntryDate);
+    EXPECT_FALSE(Find<QLineEdit>("edtTotM")->text().isEmpty());
 
     SaveScreenshots(QStringLiteral("patient100"));
     EXPECT_TRUE(boxes.Shown().isEmpty());
@@ -85,38 +82,37 @@ TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks) {
     ASSERT_TRUE(StartPatient(QStringLiteral("101")));
     ShowAndActivate();
 
-    THeaderPanel* header = Window->Header();
-    EXPECT_EQ(Text(header->lblPtName), QStringLiteral("ROE,JANE "));
+    EXPECT_EQ(Text(Find<QLabel>("lblPtName")), QStringLiteral("ROE,JANE "));
     EXPECT_EQ(Window->Run().LetterAddressee, QStringLiteral("Ms. JANE ROE"));
-    for (const QLabel* caption :
-         {header->lblIndic, header->lblGoal, header->lblSite, Window->Preferences()->lblOrient,
-          Window->Preferences()->lblDuration, Window->EnterInfo()->lblPS, Window->ExitPage()->lblSigDC})
+    for (const QLabel* caption : {Find<QLabel>("lblIndic"), Find<QLabel>("lblGoal"), Find<QLabel>("lblSite"),
+                                  Find<QLabel>("lblOrient"), Find<QLabel>("lblDuration"),
+                                  Find<QLabel>("lblPS"), Find<QLabel>("lblSigDC")})
         EXPECT_TRUE(caption->text().startsWith(QStringLiteral("* "))) << caption->objectName().toStdString();
-    EXPECT_EQ(header->lblIndic->text().count(u'*'), 1);
-    EXPECT_TRUE(Window->ExitPage()->gbxNextDraw->title().startsWith(QStringLiteral("* ")));
-    EXPECT_TRUE(Window->Preferences()->rbStandard->text().startsWith(QStringLiteral("* ")));
-    EXPECT_TRUE(Window->Preferences()->rbStandard->isChecked());
-    EXPECT_FALSE(Window->Preferences()->btnSaveExit->isEnabled());
-    EXPECT_FALSE(Window->EnterInfo()->btnFileC->isEnabled());
+    EXPECT_EQ(Find<QLabel>("lblIndic")->text().count(u'*'), 1);
+    EXPECT_TRUE(Find<QGroupBox>("gbxNextDraw")->title().startsWith(QStringLiteral("* ")));
+    EXPECT_TRUE(Find<QRadioButton>("rbStandard")->text().startsWith(QStringLiteral("* ")));
+    EXPECT_TRUE(Find<QRadioButton>("rbStandard")->isChecked());
+    EXPECT_FALSE(Find<QPushButton>("btnSaveExit")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("btnFileC")->isEnabled());
 
-    TDemographicsPage* dem = Window->Demographics();
-    EXPECT_FALSE(dem->pnlNewPt->isHidden());
-    EXPECT_TRUE(dem->chtINR->isHidden());
-    EXPECT_TRUE(
-        dem->memNewPt->toPlainText().contains(QStringLiteral("Items in Yellow & tagged with an asterisk")));
-    EXPECT_EQ(Window->EnterInfo()->gbxDailyDosing->title(), QStringLiteral("Suggested Daily Dosing"));
-    EXPECT_EQ(Window->EnterInfo()->edtCT[0]->text(), QStringLiteral("1"));
-    EXPECT_EQ(Window->EnterInfo()->edtTotT->text(), QStringLiteral("7"));
-    EXPECT_FALSE(Window->EnterInfo()->edtCM[0]->text().isEmpty());
-    EXPECT_EQ(Window->Preferences()->edtOrient->text(), Window->Run().EntryDate);
-    EXPECT_TRUE(Window->Preferences()->memSpecial->toPlainText().contains(QStringLiteral(";  ")));
+    EXPECT_FALSE(Find<QWidget>("pnlNewPt")->isHidden());
+    EXPECT_TRUE(Find<TInrChart>("chtINR")->isHidden());
+    EXPECT_TRUE(Find<QPlainTextEdit>("memNewPt")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Items in Yellow & tagged with an asterisk")));
+    EXPECT_EQ(Find<QGroupBox>("gbxDailyDosing")->title(), QStringLiteral("Suggested Daily Dosing"));
+    EXPECT_EQ(Find<QLineEdit>("edtCTSun")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Find<QLineEdit>("edtTotT")->text(), QStringLiteral("7"));
+    EXPECT_FALSE(Find<QLineEdit>("edtCMSun")->text().isEmpty());
+    EXPECT_EQ(Find<QLineEdit>("edtOrient")->text(), Window->Run().EntryDate);
+    EXPECT_TRUE(Find<QPlainTextEdit>("memSpecial")->toPlainText().contains(QStringLiteral(";  ")));
 
     SaveScreenshots(QStringLiteral("patient101"));
 
     // Closing the instructions brings the chart and the statistics back.
-    QTest::mouseClick(dem->btnNewPtClose, Qt::LeftButton);
-    EXPECT_TRUE(dem->pnlNewPt->isHidden());
-    EXPECT_FALSE(dem->chtINR->isHidden());
+    QTest::mouseClick(Find<QPushButton>("btnNewPtClose"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QWidget>("pnlNewPt")->isHidden());
+    EXPECT_FALSE(Find<TInrChart>("chtINR")->isHidden());
 
     Window->close();
     EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
@@ -131,26 +127,26 @@ TEST_F(TStartupFixture, ComplexPatientWithRestrictionsAndADueReminder) {
     ShowAndActivate();
     EXPECT_EQ(boxes.Pending(), 0);
     EXPECT_EQ(Window->Run().ReminderState, TReminderState::Set);
-    EXPECT_EQ(Window->Demographics()->btnReminder->text(), QStringLiteral("View &Reminder"));
+    EXPECT_EQ(Find<QPushButton>("btnReminder")->text(), QStringLiteral("View &Reminder"));
 
-    THeaderPanel* header = Window->Header();
-    EXPECT_FALSE(header->lblComplex->isHidden());
-    EXPECT_EQ(Text(header->lblComplex), QStringLiteral("Complex Patient"));
-    EXPECT_TRUE(Window->Preferences()->rbComplex->isChecked());
+    EXPECT_FALSE(Find<QLabel>("lblComplex")->isHidden());
+    EXPECT_EQ(Text(Find<QLabel>("lblComplex")), QStringLiteral("Complex Patient"));
+    EXPECT_TRUE(Find<QRadioButton>("rbComplex")->isChecked());
     EXPECT_EQ(Window->Run().ComplexityLevel, 1);
     EXPECT_EQ(Window->Run().NoDrawDays, QStringLiteral("24"));
-    EXPECT_TRUE(Window->Preferences()->ckbNoT->isChecked());
-    EXPECT_TRUE(Window->Preferences()->ckbNoTh->isChecked());
-    EXPECT_FALSE(Window->Preferences()->ckbNoM->isChecked());
-    EXPECT_EQ(Text(Window->ExitPage()->lblNoDraw), QStringLiteral(" Tues Thur"));
-    EXPECT_FALSE(Window->ExitPage()->pnlNoDraw->isHidden());
-    EXPECT_EQ(Window->Preferences()->btnRestrict->text(), QStringLiteral("&Revise"));
-    EXPECT_EQ(Window->Demographics()->gbxContact->title(), QStringLiteral("TEMPORARY address:"));
-    EXPECT_FALSE(Window->Preferences()->memPeople->toPlainText().isEmpty());
-    EXPECT_TRUE(Window->Preferences()->ckbPeople->isChecked());
-    EXPECT_TRUE(Text(header->lblPeople).startsWith(QStringLiteral("OK to leave anticoag message with ")));
+    EXPECT_TRUE(Find<QCheckBox>("ckbNoT")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("ckbNoTh")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("ckbNoM")->isChecked());
+    EXPECT_EQ(Text(Find<QLabel>("lblNoDraw")), QStringLiteral(" Tues Thur"));
+    EXPECT_FALSE(Find<QWidget>("pnlNoDraw")->isHidden());
+    EXPECT_EQ(Find<QPushButton>("btnRestrict")->text(), QStringLiteral("&Revise"));
+    EXPECT_EQ(Find<QGroupBox>("gbxContact")->title(), QStringLiteral("TEMPORARY address:"));
+    EXPECT_FALSE(Find<QPlainTextEdit>("memPeople")->toPlainText().isEmpty());
+    EXPECT_TRUE(Find<QCheckBox>("ckbPeople")->isChecked());
+    EXPECT_TRUE(
+        Text(Find<QLabel>("lblPeople")).startsWith(QStringLiteral("OK to leave anticoag message with ")));
     EXPECT_FALSE(Window->Run().BridgingComments.isEmpty());
-    EXPECT_FALSE(Window->Preferences()->ckbBridgeView->isHidden());
+    EXPECT_FALSE(Find<QCheckBox>("ckbBridgeView")->isHidden());
     // The save would send the loaded bridging comments even though the dialog never opened.
     EXPECT_FALSE(Window->AddTopItemsNow().at(7).second.isEmpty());
 
@@ -169,27 +165,26 @@ TEST_F(TStartupFixture, EntryInProgressIsRestored) {
     ASSERT_TRUE(StartPatient(QStringLiteral("103")));
     EXPECT_EQ(Window->Run().RecordStatus, QStringLiteral("TEMPSAVE"));
     EXPECT_EQ(Window->pcMain()->currentWidget(), Window->EnterInfo());
-    EXPECT_FALSE(Window->Header()->lblIncomplete->isHidden());
-    TEnterInfoPage* info = Window->EnterInfo();
-    EXPECT_EQ(Text(info->lblNewHead), QStringLiteral("Flow Sheet Entry in Progress:"));
-    EXPECT_FALSE(info->btnNEntry->isHidden());
-    EXPECT_FALSE(info->memNCom->toPlainText().isEmpty());
+    EXPECT_FALSE(Find<QLabel>("lblIncomplete")->isHidden());
+    EXPECT_EQ(Text(Find<QLabel>("lblNewHead")), QStringLiteral("Flow Sheet Entry in Progress:"));
+    EXPECT_FALSE(Find<QPushButton>("btnNEntry")->isHidden());
+    EXPECT_FALSE(Find<QPlainTextEdit>("memNCom")->toPlainText().isEmpty());
     // The entry came from an outside laboratory: its location is restored and its page chosen.
-    EXPECT_FALSE(info->edtLoc->text().isEmpty());
+    EXPECT_FALSE(Find<QLineEdit>("edtLoc")->text().isEmpty());
     ShowAndActivate();
-    EXPECT_EQ(info->pcInfo->currentWidget(), info->tsOLD);
+    EXPECT_EQ(Find<QTabWidget>("pcInfo")->currentWidget(), Find<QWidget>("tsOLD"));
     EXPECT_EQ(boxes.Shown().size(), 1);
 }
 
 TEST_F(TStartupFixture, InactivePatientIsShownDischarged) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("104")));
-    EXPECT_EQ(Text(Window->Header()->lblComplex), QStringLiteral("Inactive Patient"));
-    EXPECT_FALSE(Window->Header()->lblComplex->isHidden());
-    EXPECT_TRUE(Window->Preferences()->ckbDC->isChecked());
-    EXPECT_FALSE(Window->Preferences()->rbComplex->isChecked());
-    EXPECT_FALSE(Window->Preferences()->rbStandard->isChecked());
-    EXPECT_TRUE(Window->ExitPage()->gbxNextDraw->isHidden());
+    EXPECT_EQ(Text(Find<QLabel>("lblComplex")), QStringLiteral("Inactive Patient"));
+    EXPECT_FALSE(Find<QLabel>("lblComplex")->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>("ckbDC")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("rbComplex")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("rbStandard")->isChecked());
+    EXPECT_TRUE(Find<QGroupBox>("gbxNextDraw")->isHidden());
     EXPECT_EQ(Window->Run().ComplexityLevel, 2);
     // Saved as discharged: no next draw, complexity 2.
     const QString line = Window->AddTopItemsNow().at(1).second;

@@ -20,17 +20,16 @@
 using namespace Qt::StringLiterals;
 
 TRecordedSignOnMessages::TRecordedSignOnMessages() {
-    signon::SetSignOnMessageHandler([this](signon::TSignOnMessageKind kind, const QString& caption,
-                                           const QString& text, QMessageBox::StandardButtons buttons) {
-        Messages.append({kind, caption, text});
-        if (buttons.testFlag(QMessageBox::Yes) && buttons.testFlag(QMessageBox::No))
-            return QuestionAnswer;
-        return QMessageBox::Ok;
+    FPrevious = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+        Messages.append({request.Kind, request.Caption, request.Text});
+        if (request.Buttons.contains(mbYes) && request.Buttons.contains(mbNo))
+            return int(QuestionAnswer);
+        return int(mbOK);
     });
 }
 
 TRecordedSignOnMessages::~TRecordedSignOnMessages() {
-    signon::SetSignOnMessageHandler({});
+    SetMessageBoxHandler(std::move(FPrevious));
 }
 
 bool TRecordedSignOnMessages::AnyContains(const QString& text) const {

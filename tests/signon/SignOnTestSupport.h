@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the sign-on tests: the sign-on message boxes recorded instead of shown, a clean
 // sign-on window state per test, and screenshots of the windows.
-#include "broker/signon/SignOnMessage.h"
+#include "base/MessageBox.h"
 
 #include <QList>
 #include <QString>
@@ -13,13 +13,13 @@ class TModalDriver;
 class QWidget;
 
 struct TRecordedMessage {
-    signon::TSignOnMessageKind Kind;
+    TMessageKind Kind;
     QString Caption;
     QString Text;
 };
 
-// While it lives every sign-on message box is recorded and answered: OK, or `QuestionAnswer`
-// for a box that offers Yes and No.
+// While it lives every message box is recorded and answered: OK, or `QuestionAnswer` for a
+// box that offers Yes and No.
 class TRecordedSignOnMessages {
 public:
     TRecordedSignOnMessages();
@@ -28,10 +28,13 @@ public:
     TRecordedSignOnMessages& operator=(const TRecordedSignOnMessages&) = delete;
 
     QList<TRecordedMessage> Messages;
-    QMessageBox::StandardButton QuestionAnswer = QMessageBox::Yes;
+    TMessageButton QuestionAnswer = mbYes;
 
     bool AnyContains(const QString& text) const;
     QString All() const; // for failure output
+
+private:
+    TMessageBoxHandler FPrevious;
 };
 
 // While it lives, any modal window that opens fails the test and is closed, so a test that

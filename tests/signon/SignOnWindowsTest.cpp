@@ -203,7 +203,7 @@ TEST_F(SignOnWindows, WrongCodesKeepTheWindowOpenAndASecondTryWorks) {
         EXPECT_EQ(Edit(window, u"edtAccessCode"_s)->text(), QString());
         EXPECT_EQ(Edit(window, u"edtVerifyCode"_s)->text(), QString());
         ASSERT_EQ(FMessages.Messages.size(), 1);
-        EXPECT_EQ(FMessages.Messages.first().Kind, signon::TSignOnMessageKind::Error);
+        EXPECT_EQ(FMessages.Messages.first().Kind, TMessageKind::Error);
         EXPECT_FALSE(FMessages.Messages.first().Text.isEmpty());
         TypeCodes(window, kProvAccess, kProvVerify);
         Click(window, u"btnOk"_s);
@@ -227,7 +227,7 @@ TEST_F(SignOnWindows, RefusedUserSeesTheServerMessageAndTheWindowCloses) {
     EXPECT_FALSE(stayedOpen);
     EXPECT_EQ(code, kCodeSignOnNotCompleted);
     ASSERT_EQ(FMessages.Messages.size(), 1) << FMessages.All().toStdString();
-    EXPECT_EQ(FMessages.Messages.first().Kind, signon::TSignOnMessageKind::Error);
+    EXPECT_EQ(FMessages.Messages.first().Kind, TMessageKind::Error);
     EXPECT_EQ(FMessages.Messages.first().Text, u"Sign-on suspended by the clinic."_s);
     EXPECT_FALSE(FBroker->Connected());
 }
@@ -350,8 +350,11 @@ TEST_F(SignOnWindows, ChangeWindowRulesThenCancelEndsTheSignOn) {
                         u"Your VERIFY code was not changed.\rThe confirmation code does not match.\r"_s);
                 }
             }
-            // Typing a new code and leaving its box starts the count afresh.
+            // Typing a new code and leaving its box starts the count afresh. Leaving is a
+            // focus-out, which reaches only the widgets of the active window.
+            EXPECT_TRUE(ActivateAndWait(form));
             fresh->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fresh->hasFocus(); }));
             QTest::keyClicks(fresh, u"GOODCODE7!"_s);
             confirm->setFocus();
             EXPECT_TRUE(QTest::qWaitFor([&] { return form->FailedConfirmations() == 0; }, 2000))

@@ -1,6 +1,7 @@
 // The sign-on window settings: reading and applying the stored values, "Remember" on closing,
 // and the "Sign-on Properties" dialog with its question window and colour and font dialogs.
 #include "SignOnTestSupport.h"
+#include "base/Pieces.h"
 #include "broker/Telvar.h"
 #include "broker/signon/IntroWindow.h"
 #include "broker/signon/Loginfrm.h"
@@ -118,8 +119,8 @@ TEST_F(SignonSettings, RememberedPositionAndSizeFollowTheWindow) {
         Click(dialog, u"rbSizeRemember"_s);
         Click(dialog, u"btnOk"_s);
     });
-    EXPECT_EQ(Piece(StoredSignonValue(kSignonPos), 1), u"2"_s);
-    EXPECT_EQ(Piece(StoredSignonValue(kSignonSiz), 1), u"2"_s);
+    EXPECT_EQ(PieceOf(StoredSignonValue(kSignonPos), u'^', 1), u"2"_s);
+    EXPECT_EQ(PieceOf(StoredSignonValue(kSignonSiz), u'^', 1), u"2"_s);
 
     window->move(55, 66);
     window->resize(640, 480);
@@ -170,7 +171,7 @@ TEST_F(SignonSettings, DefaultsThenNoKeepsTheValues) {
     StoreSignonValue(kIntroTextStyle, u"B"_s);
     auto window = NewWindow();
     TRecordedSignOnMessages messages;
-    messages.QuestionAnswer = QMessageBox::No;
+    messages.QuestionAnswer = mbNo;
     RunProperties(*window, [](TfrmSignonConfig* dialog) { Click(dialog, u"btnDefaults"_s); });
     EXPECT_EQ(StoredSignonValue(kIntroTextStyle), u"B"_s);
 }
@@ -225,7 +226,7 @@ TEST_F(SignonSettings, CustomFontIsStoredAndDefaultTextColourIsDeleted) {
     EXPECT_TRUE(colour && colour->Done());
     EXPECT_FALSE(HasStoredSignonValue(kIntroTextClr));
     EXPECT_EQ(StoredSignonValue(kIntroTextFont), FontText(picked));
-    EXPECT_EQ(Piece(StoredSignonValue(kIntroTextFont), 2), u"17"_s);
+    EXPECT_EQ(PieceOf(StoredSignonValue(kIntroTextFont), u'^', 2), u"17"_s);
     EXPECT_EQ(StoredSignonValue(kIntroTextStyle), StyleLetters(picked));
     EXPECT_EQ(Intro(window.get())->font().pointSize(), 17);
     EXPECT_EQ(Intro(window.get())->font().bold(), picked.bold());

@@ -1,8 +1,8 @@
 // tavrel-call: signs on silently, runs one remote procedure and prints its reply lines.
 #include "CallCommand.h"
 
-#include "MessageBox.h"
 #include "RemoteCall.h"
+#include "base/MessageBox.h"
 
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"

@@ -8,7 +8,9 @@
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/store/Database.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #ifndef TAVREL_VERSION
 #define TAVREL_VERSION "1.0.0"
@@ -267,15 +269,27 @@ std::string RecordTop(TRpcContext& ctx, const TRpcArgs& args) {
                       TextLine(bridging ? "1" : "0", RecordTextLines(db, patient, "bridging"))});
 }
 
+// "KDTV1 GETPT": the patients whose record is locked now, by name: the records the unlock tool
+// can release. A lock lives no longer than the session that holds it, so the list is as long as
+// the charts open at the moment, never the whole clinic.
 std::string PatientList(TRpcContext& ctx, const TRpcArgs&) {
-    TStatement st = ctx.Db().Prepare("SELECT p.id, p.name, p.ssn FROM patients p JOIN record_tops r ON "
-                                     "r.patient_id = p.id ORDER BY p.name, p.id");
-    std::vector<std::string> lines;
-    while (st.Step()) {
-        const std::string ssn = st.Text(2);
-        lines.push_back(JoinPieces(
-            {std::to_string(st.Int(0)), st.Text(1), ssn.size() >= 4 ? ssn.substr(ssn.size() - 4) : ssn}));
+    TStatement st = ctx.Db().Prepare("SELECT name, ssn FROM patients WHERE id = ?");
+    std::vector<std::pair<std::string, std::string>> byName; // name, line
+    for (const std::int64_t patient : ctx.Locks().LockedPatients()) {
+        st.Reset();
+        st.Bind(1, patient);
+        if (!st.Step())
+            continue;
+        const std::string name = st.Text(0);
+        const std::string ssn = st.Text(1);
+        byName.emplace_back(name, JoinPieces({std::to_string(patient), name,
+                                              ssn.size() >= 4 ? ssn.substr(ssn.size() - 4) : ssn}));
     }
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    for (auto& [name, line] : byName)
+        lines.push_back(std::move(line));
     return JoinLines(lines);
 }
 

@@ -31,11 +31,16 @@ struct TClinicPatient {
 // The clinic's active patients (enrolled, not discharged), by name. A patient follows the clinic
 // named in the record top, or the one on the patient's file when the record top names none.
 std::vector<TClinicPatient> ActivePatients(TDatabase& db, std::int64_t clinicNumber) {
-    TStatement st = db.Prepare("SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM patients p "
-                               "JOIN record_tops r ON r.patient_id = p.id "
-                               "JOIN clinics c ON c.id = COALESCE(r.clinic_id, p.clinic_id) "
-                               "WHERE c.number = ? AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
-                               "ORDER BY p.name, p.id");
+    // Two halves, each found through the clinic's index: the record top's clinic, else the file's.
+    TStatement st = db.Prepare(
+        "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
+        "JOIN record_tops r ON r.clinic_id = c.id JOIN patients p ON p.id = r.patient_id "
+        "WHERE c.number = ?1 AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
+        "UNION ALL "
+        "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
+        "JOIN patients p ON p.clinic_id = c.id JOIN record_tops r ON r.patient_id = p.id "
+        "WHERE c.number = ?1 AND r.clinic_id IS NULL AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
+        "ORDER BY 2, 1");
     st.Bind(1, clinicNumber);
     std::vector<TClinicPatient> patients;
     while (st.Step())

@@ -62,30 +62,39 @@ std::vector<std::string> ComplicationLines(const std::string& eventDate, const s
 std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = PatientArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
+    // Three queries for the whole flowsheet, each in entry order, walked side by side: a patient
+    // of thousands of entries costs three index walks, not two lookups per entry.
     TStatement entries = db.Prepare(
         "SELECT f.id, f.inr_date, f.inr_value, f.lab_location, f.lab_phone, f.lab_fax, f.pill_strength, "
         "f.weekly_dose, f.schedule, f.notice, COALESCE(u.name, ''), f.timing_code "
         "FROM flowsheet_entries f LEFT JOIN users u ON u.id = f.entered_by "
         "WHERE f.patient_id = ? ORDER BY f.id");
     entries.Bind(1, patient);
-    TStatement comments =
-        db.Prepare("SELECT text FROM flowsheet_comment_lines WHERE entry_id = ? ORDER BY line_no");
+    TStatement comments = db.Prepare("SELECT c.entry_id, c.text FROM flowsheet_entries f "
+                                     "JOIN flowsheet_comment_lines c ON c.entry_id = f.id "
+                                     "WHERE f.patient_id = ? ORDER BY c.entry_id, c.line_no");
+    comments.Bind(1, patient);
     TStatement complications =
-        db.Prepare("SELECT event_date, description FROM complications WHERE entry_id = ? ORDER BY id");
+        db.Prepare("SELECT c.entry_id, c.event_date, c.description FROM flowsheet_entries f "
+                   "JOIN complications c ON c.entry_id = f.id "
+                   "WHERE f.patient_id = ? ORDER BY c.entry_id, c.id");
+    complications.Bind(1, patient);
+    bool moreComments = comments.Step();
+    bool moreComplications = complications.Step();
 
     std::vector<std::string> lines;
     while (entries.Step()) {
         const std::int64_t id = entries.Int(0);
         std::vector<std::string> commentLines;
-        comments.Reset();
-        comments.Bind(1, id);
-        while (comments.Step())
-            commentLines.push_back(OneLine(comments.Text(0)));
+        while (moreComments && comments.Int(0) < id)
+            moreComments = comments.Step();
+        for (; moreComments && comments.Int(0) == id; moreComments = comments.Step())
+            commentLines.push_back(OneLine(comments.Text(1)));
         std::vector<std::string> complicationLines;
-        complications.Reset();
-        complications.Bind(1, id);
-        while (complications.Step())
-            for (std::string& line : ComplicationLines(complications.Text(0), complications.Text(1)))
+        while (moreComplications && complications.Int(0) < id)
+            moreComplications = complications.Step();
+        for (; moreComplications && complications.Int(0) == id; moreComplications = complications.Step())
+            for (std::string& line : ComplicationLines(complications.Text(1), complications.Text(2)))
                 complicationLines.push_back(std::move(line));
 
         std::string header = std::to_string(commentLines.size()) + "," +

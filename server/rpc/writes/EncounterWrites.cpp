@@ -55,7 +55,6 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string category = args.Literal(4);
     if (category.empty())
         Refuse("The visit category (parameter 5) is empty.");
-    RequireRecordAccess(ctx, patient);
 
     TStatement st = ctx.Db().Prepare("INSERT INTO encounters(patient_id, provider_id, cosigner_id, "
                                      "visit_type, indication_code, conditions, "
@@ -79,5 +78,5 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
 } // namespace
 
 void RegisterEncounterWrites(TProcedureTable& table) {
-    table.Add("KDTVX VQESET", &StoreEncounter, TAccess::ApplicationContext, TWrite::Yes);
+    table.AddWrite("KDTVX VQESET", &StoreEncounter, LockOfArgument(0));
 }

@@ -203,7 +203,7 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
         hctDate = IsoDate(RequireDate(parts[1], "The HCT draw date").Date);
         hctLocation = parts[2];
     }
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     TDatabase& db = ctx.Db();
     const std::string now = NowText(ctx);
@@ -318,7 +318,7 @@ std::string CorrectEntry(TRpcContext& ctx, const TRpcArgs& args) {
         if (!st.Step() || st.Int(0) != patient)
             Refuse("The patient has no flowsheet entry " + std::to_string(*entryId) + ".");
     }
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     const std::string isoDate = IsoDate(date.Date);
     const std::string previousInr =
@@ -364,8 +364,7 @@ std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
         Refuse("The complication report (parameter 4) is empty.");
     const TDateTime date = RequireDate(args.Literal(4), "The complication date (parameter 5)");
     // A report filed alone needs no record top: a patient seen for the first time may have had a
-    // bleed too, and refusing would lose the report. An enrolled patient's chart must be held.
-    RequireRecordAccess(ctx, patient);
+    // bleed too, and refusing would lose the report.
 
     TStatement st = ctx.Db().Prepare("INSERT INTO complications(patient_id, entry_id, code, event_date, "
                                      "description, created_by, created_at) "
@@ -381,7 +380,7 @@ std::string FileComplication(TRpcContext& ctx, const TRpcArgs& args) {
 } // namespace
 
 void RegisterFlowsheetWrites(TProcedureTable& table) {
-    table.Add("KDTV1 COMPTEST", &SaveVisit, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV1 LOG", &CorrectEntry, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV3 COMPENT", &FileComplication, TAccess::ApplicationContext, TWrite::Yes);
+    table.AddWrite("KDTV1 COMPTEST", &SaveVisit, LockOfListItem(0, "0"));
+    table.AddWrite("KDTV1 LOG", &CorrectEntry, LockOfListItem(0, "0"));
+    table.AddWrite("KDTV3 COMPENT", &FileComplication, LockOfArgument(0));
 }

@@ -219,8 +219,11 @@ std::string DeleteNote(TRpcContext& ctx, const TRpcArgs& args) {
 
 void RegisterNoteWrites(TProcedureTable& table) {
     table.Add("KDTV SIGCHECK", &CheckSignature, TAccess::ApplicationContext);
-    table.Add("NTQ CREATE RECORD", &CreateNote, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("NTQ UPDATE RECORD", &UpdateNote, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("NTQ SIGN RECORD", &SignNote, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("NTQ DELETE RECORD", &DeleteNote, TAccess::ApplicationContext, TWrite::Yes);
+    // A note is its author's document, not the clinic's record: only its author changes, signs or
+    // deletes it, whoever holds the record lock.
+    const std::string byAuthor = "a note belongs to its author, who alone changes, signs or deletes it";
+    table.AddWrite("NTQ CREATE RECORD", &CreateNote, NoLockBecause(byAuthor));
+    table.AddWrite("NTQ UPDATE RECORD", &UpdateNote, NoLockBecause(byAuthor));
+    table.AddWrite("NTQ SIGN RECORD", &SignNote, NoLockBecause(byAuthor));
+    table.AddWrite("NTQ DELETE RECORD", &DeleteNote, NoLockBecause(byAuthor));
 }

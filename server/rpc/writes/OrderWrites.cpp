@@ -34,7 +34,6 @@ std::string PlaceOrder(TRpcContext& ctx, const TRpcArgs& args) {
     const auto due = ParseClientDate(args.Literal(4));
     if (!due)
         return refuse("The order date \"" + args.Literal(4) + "\" is not a date.");
-    RequireRecordAccess(ctx, patient);
 
     TStatement st =
         db.Prepare("INSERT INTO orders(patient_id, item_id, due, status, ordered_by, provider_id, clinic_id, "
@@ -98,6 +97,8 @@ std::string CompleteConsult(TRpcContext& ctx, const TRpcArgs& args) {
 } // namespace
 
 void RegisterOrderWrites(TProcedureTable& table) {
-    table.Add("KDTV ORDER", &PlaceOrder, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV CONCOMP", &CompleteConsult, TAccess::ApplicationContext, TWrite::Yes);
+    table.AddWrite("KDTV ORDER", &PlaceOrder, LockOfArgument(0));
+    table.AddWrite("KDTV CONCOMP", &CompleteConsult,
+                   NoLockBecause("it completes the consult, not the patient's record, and only with the "
+                                 "caller's own note of that patient"));
 }

@@ -115,7 +115,7 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
         if (clinicId.empty())
             Refuse("There is no clinic with the number \"" + list.At(8) + "\" (item 8).");
     }
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     // The indication travels as name "=" code; a name never holds "=", so the last one splits.
     std::string indication = piece(kTopIndication);
@@ -179,7 +179,7 @@ std::string Remind(TRpcContext& ctx, const TRpcArgs& args) {
     const auto date = OptionalDate(args.Literal(1), "The reminder date");
     if (!text.empty() && !date)
         Refuse("A reminder text was sent without its date.");
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
     StoreReminder(ctx.Db(), patient, date, text);
     ctx.Audit("KDTV2 REMIND", patient,
               text.empty() ? "reminder removed" : "reminder set for " + IsoDate(date->Date));
@@ -219,7 +219,7 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = RequirePatientId(ctx, args.Literal(0));
     const std::string clinicName = args.Literal(1);
     TDatabase& db = ctx.Db();
-    RequireEnrolledRecord(ctx, patient);
+    RequireEnrolled(ctx, patient);
 
     std::string clinicId;
     bool configured = false;
@@ -258,8 +258,10 @@ std::string ClearAppointments(TRpcContext& ctx, const TRpcArgs& args) {
 } // namespace
 
 void RegisterRecordTopWrites(TProcedureTable& table) {
-    table.Add("KDTV1 ADDTOP", &AddTop, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV2 REMIND", &Remind, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV1 PTENTER", &EnrolPatient, TAccess::ApplicationContext, TWrite::Yes);
-    table.Add("KDTV1 TERASE", &ClearAppointments, TAccess::ApplicationContext, TWrite::Yes);
+    table.AddWrite("KDTV1 ADDTOP", &AddTop, LockOfListItem(0, "0"));
+    table.AddWrite("KDTV2 REMIND", &Remind, LockOfArgument(0));
+    table.AddWrite("KDTV1 PTENTER", &EnrolPatient,
+                   NoLockBecause("enrolment makes the record and takes its lock for the enrolling session; "
+                                 "a patient not yet enrolled has no lock to hold"));
+    table.AddWrite("KDTV1 TERASE", &ClearAppointments, LockOfArgument(0));
 }

@@ -1,6 +1,5 @@
 #include "server/rpc/writes/WriteSupport.h"
 
-#include "server/rpc/LockTable.h"
 #include "server/store/Database.h"
 
 namespace writes {
@@ -81,29 +80,12 @@ std::string StoredDateText(std::string_view text) {
 }
 
 std::int64_t RequirePatientId(TRpcContext& ctx, std::string_view text, std::string_view what) {
-    const auto id = ReadWholeNumber(text);
-    if (!id || *id <= 0)
-        Refuse("The " + std::string(what) + " identifier must be a whole number (found \"" +
-               std::string(text) + "\").");
-    TStatement st = ctx.Db().Prepare("SELECT 1 FROM patients WHERE id = ?");
-    st.Bind(1, *id);
-    if (!st.Step())
-        Refuse("There is no patient with the identifier " + std::to_string(*id) + ".");
-    return *id;
+    return RequirePatientIdentifier(ctx, text, what);
 }
 
-void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient) {
-    if (!IsEnrolled(ctx.Db(), patient) || ctx.HoldsLock(patient))
-        return;
-    if (const auto holder = ctx.Locks().Holder(patient))
-        Refuse("The record of this patient is in use by " + holder->UserName + "; nothing was saved.");
-    Refuse("This session does not hold the record lock of this patient; nothing was saved.");
-}
-
-void RequireEnrolledRecord(TRpcContext& ctx, std::int64_t patient) {
+void RequireEnrolled(TRpcContext& ctx, std::int64_t patient) {
     if (!IsEnrolled(ctx.Db(), patient))
         Refuse("The patient " + std::to_string(patient) + " is not enrolled in the anticoagulation clinic.");
-    RequireRecordAccess(ctx, patient);
 }
 
 void RequireCaller(TRpcContext& ctx, std::string_view text, std::string_view what) {

@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the write procedures: the numbered list arguments the client sends, checks
-// that refuse a malformed call before anything is changed, and the patient-record access rule
-// (an enrolled patient's record is written only by the session holding its lock).
+// Shared pieces of the write procedures: the numbered list arguments the client sends and checks
+// that refuse a malformed call before anything is changed. (The record lock a write needs is
+// declared where the write is registered and checked before its handler runs.)
 #include "server/rpc/Dates.h"
 #include "server/rpc/Patients.h"
 #include "server/rpc/Pieces.h"
@@ -56,11 +56,8 @@ std::string StoredDateText(std::string_view text);
 
 // The patient identifier of a call: a whole number naming a known patient.
 std::int64_t RequirePatientId(TRpcContext& ctx, std::string_view text, std::string_view what = "patient");
-// An enrolled patient's record is changed only by the session that holds its lock; a patient
-// not yet enrolled has no lock to hold.
-void RequireRecordAccess(TRpcContext& ctx, std::int64_t patient);
-// Both: the patient must be enrolled and its lock held.
-void RequireEnrolledRecord(TRpcContext& ctx, std::int64_t patient);
+// The write changes the patient's record top, so the patient must be enrolled.
+void RequireEnrolled(TRpcContext& ctx, std::int64_t patient);
 
 // A user identifier the client sends for the signed-on user must be that user.
 void RequireCaller(TRpcContext& ctx, std::string_view text, std::string_view what);

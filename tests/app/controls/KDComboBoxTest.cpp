@@ -35,10 +35,10 @@ protected:
         Other = new QLineEdit(Form.get());
         Other->setGeometry(10, 60, 100, 24);
         Form->resize(300, 200);
-        Form->show();
-        QApplication::setActiveWindow(Form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        // The tests move the focus between the combo and the other box.
+        ASSERT_TRUE(ActivateAndWait(Form.get()));
         Combo->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Combo->EditBox()->hasFocus(); }));
         QObject::connect(Combo, &TKDComboBox::Clicked, Combo, [this] { Events.append(u"click"_s); });
         QObject::connect(Combo, &TKDComboBox::Changed, Combo,
                          [this] { Events.append(u"change "_s + Combo->Text()); });
@@ -219,9 +219,7 @@ TEST(KDComboBoxDialogKeys, TabEnterAndEscapeGoToTheForm) {
     int pressed = 0;
     QObject::connect(ok, &QPushButton::clicked, ok, [&pressed] { ++pressed; });
     form.resize(300, 160);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ActivateAndWait(&form));
     combo->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->EditBox()->hasFocus(); }));
 

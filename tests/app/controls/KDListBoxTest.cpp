@@ -86,6 +86,7 @@ TEST_F(KDListBoxTest, MouseClickReportsClickThenChangeOnlyForANewIndex) {
 }
 
 TEST_F(KDListBoxTest, KeysMoveTheFocusMarkAndEnterOrSpaceSelect) {
+    ASSERT_TRUE(ActivateAndWait(List.get()));
     List->setFocus();
     List->SetItemIndex(0);
     QTest::keyClick(List.get(), Qt::Key_Down);
@@ -178,7 +179,8 @@ TEST_F(KDListBoxTest, ChangedSettingsKeepTheSelectedRecord) {
 }
 
 TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer) {
-    QApplication::setActiveWindow(List.get());
+    // The tip follows the pointer only over the active window.
+    ASSERT_TRUE(ActivateAndWait(List.get()));
     List->SetItemTipColor(QColor(Qt::yellow));
     PointAt(1);
     TItemTip* tip = TItemTip::Existing();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,7 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TDisplayCase{"7^ALPHA^0042", "3,2", false, "0042 ALPHA"},
                       // Non-numbers and numbers below 1 are skipped.
                       TDisplayCase{"7^ALPHA^0042", "x,0,-1,2", false, "ALPHA"},
-                      TDisplayCase{"A Fib", "1", false, "A Fib"}));
+                      TDisplayCase{"A Fib", "1", false, "A Fib"}),
+    [](const ::testing::TestParamInfo<TDisplayCase>& info) {
+        // Pieces 2,3 of 7^ALPHA^0042 with tabs are named Record7_ALPHA_0042_Pieces2_3_Tabs.
+        std::string name = std::string("Record") + info.param.Record + "_Pieces" +
+                           (*info.param.Pieces ? info.param.Pieces : "None") +
+                           (info.param.Tabs ? "_Tabs" : "");
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 TEST(KDPieceSettings, KeepAtMostFortyNumbers) {
     QStringList many;

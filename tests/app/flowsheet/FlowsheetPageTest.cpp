@@ -202,8 +202,8 @@ TEST_F(FlowsheetPageTest, ChartSpeaksItsPointsToAScreenReader) {
     EXPECT_EQ(chart->SpokenDescription(), (QStringList{u"This chart plots INR as a function of time."_s,
                                                        u"There are no INR values to report."_s}));
     Page->LoadLocalInrs({LocalInrLine(u"2.4"_s, QDate(2026, 12, 7))});
-    chart->show();
-    QApplication::setActiveWindow(chart);
+    // The chart speaks when it takes the focus, which only a widget of the active window does.
+    ASSERT_TRUE(ActivateAndWait(chart));
     chart->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return spoken.size() == 3; })) << spoken.size();
     EXPECT_EQ(spoken, (QStringList{u"This chart plots INR as a function of time."_s,

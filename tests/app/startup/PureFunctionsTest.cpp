@@ -1,11 +1,11 @@
 // The header, record-top and site-parameter rules, worked out without a window.
-#include "app/SignOnMessages.h"
 #include "app/dialogs/TfrmAboutTVL.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/HeaderText.h"
+#include "app/logic/PendingNote.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,23 @@ TEST(HeaderText, PhonesAndHct) {
         EXPECT_EQ(S(box.Title), c.Title) << c.Reply;
         EXPECT_EQ(box.IsHgb, c.Hgb) << c.Reply;
     }
+}
+
+TEST(HeaderText, PermissionAndAgreementLines) {
+    EXPECT_EQ(S(MessagePermissionText(true)), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(S(MessagePermissionText(false)),
+              "Pt has not given permission to leave anticoag messages on answering machine. ");
+    EXPECT_EQ(S(AgreementText(true)), "Pt has a signed agreement.");
+    EXPECT_EQ(S(AgreementText(false)), "NO signed agreement");
+}
+
+TEST(PendingNote, FailureTextNamesTheReasonAndWhatToDo) {
+    const QString withReason = PendingNoteNotFiledText(QStringLiteral("Signature code is not valid. "));
+    EXPECT_EQ(S(withReason), "The progress note could not be filed:\r\nSignature code is not valid.\r\n\r\n"
+                             "The note is not signed; please sign it in Nuvrel.");
+    EXPECT_EQ(
+        S(PendingNoteNotFiledText({})),
+        "The progress note could not be filed.\r\n\r\nThe note is not signed; please sign it in Nuvrel.");
 }
 
 TEST(CommandLine, PatientSwitch) {
@@ -301,6 +318,25 @@ TEST(RecordTop, AddTopItemsSendTextsOnlyWhenChanged) {
     EXPECT_EQ(S(changed[5].second), "Check^CBC");
 }
 
+TEST(RecordTop, TimeOfDateTimeText) {
+    struct Case {
+        const char* Text;
+        QTime Time;
+    } cases[] = {
+        {"12/20/2019@14:30", QTime(14, 30)},
+        {"12/20/2019@9:05", QTime(9, 5)},
+        {"12/20/2019 2:30 PM", QTime(14, 30)},
+        {"12/20/2019 2:30 am", QTime(2, 30)},
+        {"12/20/2019@14:30:15", QTime(14, 30, 15)},
+        {"12/20/2019", QTime()},
+        {"12/20/2019@", QTime()},
+        {"12/20/2019@25:00", QTime()},
+        {"", QTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeOfDateTimeText(QString::fromLatin1(c.Text)), c.Time) << c.Text;
+}
+
 TEST(RecordTop, DrawTimeText) {
     EXPECT_EQ(S(DrawTimeTextFrom(QStringLiteral("9:30:00 AM"))), "9:30 AM");
     EXPECT_EQ(S(DrawTimeTextFrom(QStringLiteral("2:05:59 PM"))), "2:05 PM");
@@ -402,34 +438,4 @@ TEST(AboutWindow, LinkDateAndChecksumTexts) {
     EXPECT_EQ(S(LinkDateText(1766275200)), "12/21/2025");
     EXPECT_EQ(S(CrcText(0x1a2b)), "CRC: 00001A2B");
     EXPECT_EQ(S(CrcText(0xCBF43926u)), "CRC: CBF43926");
-}
-
-TEST(SignOnMessages, KindsAndButtonsBecomeMessageBoxFlags) {
-    using K = signon::TSignOnMessageKind;
-    using B = QMessageBox::StandardButton;
-    struct Case {
-        K Kind;
-        QMessageBox::StandardButtons Buttons;
-        int Flags;
-        TMessageButton Answer;
-        B Returned;
-    } cases[] = {
-        {K::Error, B::Ok, kMbError, mbOK, B::Ok},
-        {K::Warning, B::Ok, kMbWarning, mbOK, B::Ok},
-        {K::Information, B::Ok, kMbInformation, mbOK, B::Ok},
-        {K::Information, B::Ok | B::Cancel, kMbInfoOkCancel, mbCancel, B::Cancel},
-        {K::Question, B::Yes | B::No, kMbQuestionYesNo, mbNo, B::No},
-        {K::Question, B::Yes | B::No | B::Cancel, 35, mbYes, B::Yes},
-        {K::Warning, B::Retry | B::Cancel, 53, mbRetry, B::Retry},
-    };
-    for (const Case& c : cases) {
-        const int flags = SignOnMessageFlags(c.Kind, c.Buttons);
-        EXPECT_EQ(flags, c.Flags);
-        // The box offers exactly the buttons the sign-on window asked for.
-        QMessageBox::StandardButtons offered;
-        for (TMessageButton button : DescribeMessageBox(QString(), QString(), flags).Buttons)
-            offered |= SignOnMessageAnswer(button);
-        EXPECT_EQ(offered, c.Buttons) << flags;
-        EXPECT_EQ(SignOnMessageAnswer(c.Answer), c.Returned);
-    }
 }

@@ -1,6 +1,5 @@
 #include "StartupHarness.h"
 
-#include "app/SignOnMessages.h"
 #include "app/StartupHooks.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "broker/signon/IntroWindow.h"
@@ -27,8 +26,6 @@ void TStartupFixture::SetUp() {
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
-    // As the program entry does: the sign-on windows' boxes are the program's own.
-    InstallSignOnMessageBoxes();
     SetTerminationHandler([this] { ++Terminations; });
     // A box outside a test's script must never wait for a click that will not come.
     FPreviousBoxes = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
@@ -50,7 +47,6 @@ void TStartupFixture::TearDown() {
     ResetRemoteCallLayer();
     ResetStartupHooks();
     SetTerminationHandler({});
-    signon::SetSignOnMessageHandler({});
     SetMessageBoxHandler(FPreviousBoxes);
     Server.reset();
     Settings.reset();
@@ -100,10 +96,7 @@ bool TStartupFixture::Start(const QStringList& extra) {
 }
 
 void TStartupFixture::ShowAndActivate() {
-    Window->show();
-    QApplication::setActiveWindow(Window.get());
-    Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    ASSERT_TRUE(ActivateAndWait(Window.get()));
 }
 
 QStringList TStartupFixture::CallOrder() {

@@ -4,7 +4,7 @@
 
 #include "app/StartupHooks.h"
 #include "app/pages/HeaderPanel.h"
-#include "foundation/MessageBox.h"
+#include "base/MessageBox.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
 #include "server/WireClient.h"
@@ -152,7 +152,7 @@ TEST_F(TStartupFixture, UnusableIndicationListKeepsTheBuiltInItems) {
     boxes.Expect(QStringLiteral("Configuration Required"), mbOK,
                  QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt."));
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
-    TKDComboBox* indications = Window->Header()->cbxIndic;
+    TKDComboBox* indications = Find<TKDComboBox>("cbxIndic");
     ASSERT_EQ(indications->Count(), 10);
     EXPECT_EQ(indications->DisplayText(9), QStringLiteral("other"));
     EXPECT_EQ(Window->CreateProgress(), kProgressLoaded);
@@ -198,7 +198,12 @@ TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly) {
     EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 UNLOCK"));
     EXPECT_FALSE(Find<QWidget>("pnlUnlock")->isVisibleTo(Window.get()));
 
-    // On screen: entering the list selects its first line and guides a screen-reader user.
+    // On screen: entering the list selects its first line and guides a screen-reader user. The
+    // list holds the locked records: another user's chart keeps one locked.
+    TWireClient other;
+    other.Connect(Server->Port());
+    other.SignOnProvider();
+    ASSERT_EQ(other.Call("KDTV1 LOCK", {"102"}).Text, "1");
     QStringList spoken;
     StartupHooks().ScreenReaderActive = [] { return true; };
     StartupHooks().Speak = [&spoken](const QString& text) { spoken << text; };

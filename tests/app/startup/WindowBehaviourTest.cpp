@@ -11,23 +11,29 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
-#include "foundation/MessageBox.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
+#include "broker/wire/BrokerError.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -35,23 +41,36 @@
 
 TEST_F(TStartupFixture, ClosingWithAPendingNoteAsksWhatToDoWithIt) {
     struct Case {
+        const char* Name;
         TMessageButton Answer;
+        bool FilingFails;
         bool Filed;
         const char* LastCall;
-    } cases[] = {{mbNo, false, "NTQ DELETE RECORD"}, {mbYes, true, "KDTV1 UNLOCK"}};
+    } cases[] = {{"deleted", mbNo, false, false, "NTQ DELETE RECORD"},
+                 {"filed", mbYes, false, true, "KDTV1 UNLOCK"},
+                 {"filing refused", mbYes, true, false, "KDTV1 UNLOCK"}};
     for (const Case& c : cases) {
         TScriptedMessageBoxes boxes;
         boxes.Expect(QStringLiteral("File Progress Note?"), c.Answer,
                      QStringLiteral("You have a progress note"));
-        ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+        // A note that could not be filed is not closed over in silence: the user hears why.
+        if (c.FilingFails)
+            boxes.Expect(QStringLiteral("Progress Note Not Filed"), mbOK,
+                         QStringLiteral("could not be filed:\r\nSignature code is not valid."));
+        ASSERT_TRUE(StartPatient(QStringLiteral("100"))) << c.Name;
         bool filed = false;
-        Window->OnFileNote = [&filed] { filed = true; };
+        Window->OnFileNote = [&filed, &c] {
+            if (c.FilingFails)
+                throw EBrokerError("Signature code is not valid.", "", 0, "");
+            filed = true;
+        };
         Window->Run().NoteId = QStringLiteral("999999");
         Window->close();
-        EXPECT_EQ(filed, c.Filed);
+        EXPECT_EQ(filed, c.Filed) << c.Name;
+        EXPECT_EQ(boxes.Pending(), 0) << c.Name;
         const QStringList order = CallOrder();
-        EXPECT_EQ(order.last(), QString::fromLatin1(c.LastCall));
-        EXPECT_TRUE(order.contains(QStringLiteral("KDTV1 UNLOCK")));
+        EXPECT_EQ(order.last(), QString::fromLatin1(c.LastCall)) << c.Name;
+        EXPECT_TRUE(order.contains(QStringLiteral("KDTV1 UNLOCK"))) << c.Name;
         // The next round starts from a fresh connection and window.
         BridgeDialog.reset();
         Window.reset();
@@ -70,10 +89,10 @@ TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl) {
     auto* paste = Find<QAction>("mnuEditPaste");
     QApplication::clipboard()->setText(QStringLiteral("clipboard text"));
 
-    TEnterInfoPage* info = Window->EnterInfo();
-    Window->pcMain()->setCurrentWidget(info);
-    info->pcInfo->setCurrentWidget(info->tsNewFSEntry);
-    QLineEdit* notice = info->edtPtNote;
+    Window->pcMain()->setCurrentWidget(Window->EnterInfo());
+    Find<QTabWidget>("pcInfo")->setCurrentWidget(Find<QWidget>("tsNewFSEntry"));
+    QLineEdit* notice = Find<QLineEdit>("edtPtNote");
+    QLineEdit* weeklyMilligrams = Find<QLineEdit>("edtTotM");
     notice->setFocus();
     notice->setText(QStringLiteral("Called patient"));
     notice->selectAll();
@@ -97,11 +116,11 @@ TEST_F(TStartupFixture, EditMenuActsOnTheFocusedEditControl) {
          false, false, false, true},
         {"read-only total",
          [&] {
-             info->edtTotM->setFocus();
-             info->edtTotM->selectAll();
+             weeklyMilligrams->setFocus();
+             weeklyMilligrams->selectAll();
          },
          false, true, true, false},
-        {"a button", [&] { info->btnClose->setFocus(); }, false, false, false, false},
+        {"a button", [&] { Find<QPushButton>("btnClose")->setFocus(); }, false, false, false, false},
     };
     for (const Case& c : cases) {
         c.Prepare();
@@ -130,6 +149,7 @@ TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages) {
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
     TEnterInfoPage* info = Window->EnterInfo();
+    auto* subPages = Find<QTabWidget>("pcInfo");
     struct Case {
         const char* Entry;
         QWidget* Page;
@@ -137,9 +157,9 @@ TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages) {
     } cases[] = {
         {"mnuViewFlow", Window->Flowsheet(), nullptr},
         {"mnuViewUp", Window->Preferences(), nullptr},
-        {"mnuViewComplications", info, info->tsComplications},
-        {"mnuViewOLD", info, info->tsOLD},
-        {"mnuViewNewFS", info, info->tsNewFSEntry},
+        {"mnuViewComplications", info, Find<QWidget>("tsComplications")},
+        {"mnuViewOLD", info, Find<QWidget>("tsOLD")},
+        {"mnuViewNewFS", info, Find<QWidget>("tsNewFSEntry")},
         {"mnuViewExit", Window->ExitPage(), nullptr},
         {"mnuViewSTAT", Window->Utilities(), nullptr},
         {"mnuViewDem", Window->Demographics(), nullptr},
@@ -148,7 +168,7 @@ TEST_F(TStartupFixture, ViewMenuSelectsPagesAndSubPages) {
         Find<QAction>(c.Entry)->trigger();
         EXPECT_EQ(Window->pcMain()->currentWidget(), c.Page) << c.Entry;
         if (c.SubPage) {
-            EXPECT_EQ(info->pcInfo->currentWidget(), c.SubPage) << c.Entry;
+            EXPECT_EQ(subPages->currentWidget(), c.SubPage) << c.Entry;
         }
     }
     // The demo provider holds the programmer key: the call log entry is offered.
@@ -159,7 +179,7 @@ TEST_F(TStartupFixture, PagesNeedAClinic) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
-    Window->Header()->cbxSite->SetItemIndex(-1);
+    Find<TKDComboBox>("cbxSite")->SetItemIndex(-1);
     boxes.Expect(QStringLiteral("Clinic Required"), mbOK,
                  QStringLiteral("Must have a Clinic selected to proceed."));
     Window->pcMain()->setCurrentWidget(Window->ExitPage());
@@ -171,10 +191,10 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     ShowAndActivate();
-    TKDComboBox* site = Window->Header()->cbxSite;
+    TKDComboBox* site = Find<TKDComboBox>("cbxSite");
     ASSERT_EQ(site->Count(), 2);
     const QString firstClinic = Window->Site().ClinicName;
-    const QString strength = Window->EnterInfo()->cboPS->Text();
+    const QString strength = Find<TKDComboBox>("cboPS")->Text();
     const int other = site->ItemIndex() == 0 ? 1 : 0;
     const int before = CallOrder().size();
     // A pick in the list, as the user makes it.
@@ -185,12 +205,54 @@ TEST_F(TStartupFixture, ClinicChangeReloadsTheParametersButNotThePillStrength) {
                                   QStringLiteral("KDTV APPTMTCH")}));
     EXPECT_NE(Window->Site().ClinicName, firstClinic);
     EXPECT_TRUE(Window->Run().ClinicChanged);
-    EXPECT_EQ(Window->EnterInfo()->cboPS->Text(), strength);
+    EXPECT_EQ(Find<TKDComboBox>("cboPS")->Text(), strength);
     EXPECT_FALSE(Window->Run().VisitDateTime.isEmpty());
     // Each clinic's own settings show: encounter credit and the draw time differ between them.
     const bool credit = Window->Site().EncounterCreditEnabled == u"1";
-    EXPECT_EQ(Window->ExitPage()->gbxPCE->isEnabled(), credit);
-    EXPECT_EQ(Window->ExitPage()->dtpAppTime->isHidden(), !Window->Site().AppointmentTimeEnabled());
+    EXPECT_EQ(Find<QGroupBox>("gbxPCE")->isEnabled(), credit);
+    EXPECT_EQ(Find<QTimeEdit>("dtpAppTime")->isHidden(), !Window->Site().AppointmentTimeEnabled());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(TStartupFixture, DischargeAndItsUndoReachEveryPage) {
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    auto* discharge = Find<QCheckBox>("ckbDC");
+    auto* complexity = Find<QLabel>("lblComplex");
+    auto* stop = Find<QLineEdit>("edtStop");
+    auto* standard = Find<QRadioButton>("rbStandard");
+    auto* nextDraw = Find<QGroupBox>("gbxNextDraw");
+    auto* orderInr = Find<QCheckBox>("ckbOrderINR");
+    ASSERT_FALSE(discharge->isChecked());
+
+    // Ticked: the stop date is today, the header says inactive, no next draw and no orders.
+    discharge->click();
+    EXPECT_EQ(stop->text(), app::ShortDateText(Today()));
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>("edtDuration")->isEnabled());
+    EXPECT_EQ(complexity->text(), QStringLiteral("Inactive Patient"));
+    EXPECT_FALSE(complexity->isHidden());
+    EXPECT_FALSE(standard->isChecked());
+    EXPECT_FALSE(standard->isEnabled());
+    EXPECT_TRUE(nextDraw->isHidden());
+    EXPECT_FALSE(orderInr->isChecked());
+    EXPECT_FALSE(orderInr->isEnabled());
+    EXPECT_EQ(Window->Run().ComplexityLevel, 2);
+
+    // Unticked: standard care again, the next draw back on the scheduled date, the INR
+    // order offered when the clinic has its item.
+    discharge->click();
+    EXPECT_TRUE(stop->text().isEmpty());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(complexity->isHidden());
+    EXPECT_TRUE(standard->isChecked());
+    EXPECT_TRUE(standard->isEnabled());
+    EXPECT_FALSE(nextDraw->isHidden());
+    EXPECT_EQ(Find<QDateEdit>("dtpNextApp")->date(), Window->Run().ScheduledDrawDate.date());
+    const bool inrOrderable = !Window->Site().InrOrderItem.isEmpty();
+    EXPECT_EQ(orderInr->isChecked(), inrOrderable);
+    EXPECT_EQ(orderInr->isEnabled(), inrOrderable);
+    EXPECT_EQ(Window->Run().ComplexityLevel, 0);
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
@@ -265,9 +327,8 @@ TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable) {
     StartupHooks().ScreenReaderActive = [] { return true; };
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
-    EXPECT_EQ(Window->Header()->lblPtName->focusPolicy(), Qt::TabFocus);
-    EXPECT_EQ(Window->Header()->lblLastINR->focusPolicy(), Qt::TabFocus);
-    TEnterInfoPage* info = Window->EnterInfo();
+    EXPECT_EQ(Find<QLabel>("lblPtName")->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(Find<QLabel>("lblLastINR")->focusPolicy(), Qt::TabFocus);
     // Sunday milligrams, then tablets and milligrams day by day, then the two totals.
     auto nextTabStop = [](QWidget* w) {
         do
@@ -275,10 +336,10 @@ TEST_F(TStartupFixture, ScreenReaderMakesStaticTextsReachable) {
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
-    EXPECT_EQ(nextTabStop(info->edtCM[0]), info->edtCT[1]);
-    EXPECT_EQ(nextTabStop(info->edtCT[1]), info->edtCM[1]);
-    EXPECT_EQ(nextTabStop(info->edtCM[6]), info->edtTotT);
-    EXPECT_EQ(nextTabStop(info->edtTotT), info->edtTotM);
+    EXPECT_EQ(nextTabStop(Find<QWidget>("edtCMSun")), Find<QWidget>("edtCTMon"));
+    EXPECT_EQ(nextTabStop(Find<QWidget>("edtCTMon")), Find<QWidget>("edtCMMon"));
+    EXPECT_EQ(nextTabStop(Find<QWidget>("edtCMSat")), Find<QWidget>("edtTotT"));
+    EXPECT_EQ(nextTabStop(Find<QWidget>("edtTotT")), Find<QWidget>("edtTotM"));
 }
 
 TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer) {
@@ -287,8 +348,8 @@ TEST_F(TStartupFixture, RecordTopSaveRoundTripsThroughTheServer) {
     const QStringList before = app::CallLines(QStringLiteral("KDTV1 ACDATA"),
                                               {Window->Run().PatientId, Window->Run().VisitDateTime});
     // An edited special instruction travels; untouched texts stay as they were.
-    Window->Preferences()->memSpecial->setPlainText(
-        QStringLiteral("Speak slowly.\nUse the daughter's phone."));
+    Find<QPlainTextEdit>("memSpecial")
+        ->setPlainText(QStringLiteral("Speak slowly.\nUse the daughter's phone."));
     Window->AddTop();
     const QStringList after = app::CallLines(QStringLiteral("KDTV1 ACDATA"),
                                              {Window->Run().PatientId, Window->Run().VisitDateTime});
@@ -356,6 +417,7 @@ TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems) {
     EXPECT_FALSE(strength->Text().isEmpty());
     // Typed text completes to an item; text that starts none of them is refused.
     strength->SetText(QString());
+    ShowAndActivate();
     strength->EditBox()->setFocus();
     QTest::keyClicks(strength->EditBox(), QStringLiteral("7"));
     EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));

@@ -7,7 +7,6 @@
 #include "server/admin/AdminCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/signon/Credentials.h"
-#include "server/signon/SignOnGuard.h"
 #include "server/signon/SignOnService.h"
 
 #include "broker/wire/Scramble.h"
@@ -142,7 +141,7 @@ TEST(SignOnLockoutTest, AddressIsLockedAcrossCodesAndFreedAfterThePeriod) {
     TTestServer server;
     TWireClient client;
     client.Connect(server.Port());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < server.Server().Settings().AddressLockoutThreshold; ++i)
         client.SignOnReply("GUESS" + std::to_string(i), "GUESS-CODE");
     // A different, valid user from the same address is refused as well.
     EXPECT_EQ(client.SignOnReply("PHARM1234", "PHARM1234!!").Lines().at(1), "1");
@@ -299,36 +298,6 @@ TEST(AdminTest, AddedUserMustChangeTheVerifyCodeAndHoldsTheContext) {
     EXPECT_EQ(client.Call("JVS GET USER INFO").Lines().at(0), std::to_string(id));
     EXPECT_TRUE(client.CreateContext());
     EXPECT_EQ(client.Call("KDWU HASKEY", {"KDELSE"}).Text, "1");
-}
-
-} // namespace
-
-namespace {
-
-TEST(SignOnGuardTest, ThresholdPeriodAndSuccess) {
-    TSignOnGuard guard(5, std::chrono::seconds(300));
-    const auto t0 = std::chrono::system_clock::time_point(std::chrono::hours(1000));
-    using std::chrono::seconds;
-    for (int i = 0; i < 4; ++i)
-        guard.Failed("10.0.0.1", "code-a", t0 + seconds(i));
-    EXPECT_EQ(guard.Blocked("10.0.0.1", "code-a", t0 + seconds(5)).count(), 0) << "four failures are allowed";
-    guard.Failed("10.0.0.1", "code-a", t0 + seconds(5));
-    EXPECT_GT(guard.Blocked("10.0.0.1", "", t0 + seconds(6)).count(), 0) << "the address is blocked";
-    EXPECT_GT(guard.Blocked("10.0.0.9", "code-a", t0 + seconds(6)).count(), 0) << "so is the code, elsewhere";
-    EXPECT_EQ(guard.Blocked("10.0.0.9", "code-b", t0 + seconds(6)).count(), 0) << "others are not";
-    EXPECT_EQ(guard.Blocked("10.0.0.1", "code-a", t0 + seconds(306)).count(), 0) << "the period has passed";
-
-    // Failures spread wider than the period never add up to a lockout.
-    for (int i = 0; i < 10; ++i)
-        guard.Failed("10.0.0.2", "", t0 + seconds(400 * i));
-    EXPECT_EQ(guard.Blocked("10.0.0.2", "", t0 + seconds(4000)).count(), 0);
-
-    // A successful sign-on clears the count.
-    for (int i = 0; i < 4; ++i)
-        guard.Failed("10.0.0.3", "code-c", t0);
-    guard.Succeeded("10.0.0.3", "code-c");
-    guard.Failed("10.0.0.3", "code-c", t0);
-    EXPECT_EQ(guard.Blocked("10.0.0.3", "code-c", t0).count(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -218,15 +219,30 @@ TEST_F(StartupReadsTest, RecordTopInProgressAndDischarged) {
     EXPECT_EQ(top[3], "");
 }
 
-TEST_F(StartupReadsTest, PatientListForTheUnlockTool) {
+TEST_F(StartupReadsTest, PatientListForTheUnlockToolHoldsTheLockedRecords) {
+    // The list is what the tool can release: the locked records by name, whoever holds them.
+    const auto listed = [&](const std::string& patient) {
+        for (const auto& line : Lines("KDTV1 GETPT", {}))
+            if (SplitPieces(line).at(0) == patient)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(listed("100"));
+    TWireClient other;
+    other.Connect(Server->Port());
+    other.SignOnProvider();
+    ASSERT_FALSE(other.Call("KDTV1 LOCK", {"100"}).IsError);
+    ASSERT_FALSE(Client.Call("KDTV1 LOCK", {"102"}).IsError);
     const auto lines = Lines("KDTV1 GETPT", {});
-    ASSERT_EQ(lines.size(), 4u); // the enrolled patients
-    bool john = false;
-    for (const auto& line : lines) {
+    for (const auto& line : lines)
         EXPECT_EQ(SplitPieces(line).size(), 3u);
-        john = john || line == "100^DOE,JOHN Q^6789";
-    }
-    EXPECT_TRUE(john);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_LE(SplitPieces(lines[i - 1])[1], SplitPieces(lines[i])[1]);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "100^DOE,JOHN Q^6789"), lines.end());
+    EXPECT_TRUE(listed("102"));
+    ASSERT_FALSE(Client.Call("KDTV1 UNLOCK", {"100"}).IsError);
+    EXPECT_FALSE(listed("100"));
+    EXPECT_TRUE(listed("102"));
 }
 
 TEST_F(StartupReadsTest, UnknownPatientIsRefusedWithAClearText) {

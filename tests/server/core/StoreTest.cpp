@@ -153,7 +153,7 @@ protected:
         Table.Add(
             "T SIGNON", [](TRpcContext&, const TRpcArgs&) { return std::string("s"); }, TAccess::SignOn);
         Table.Add("T APP", [](TRpcContext&, const TRpcArgs& args) { return "c:" + args.Literal(0); });
-        Table.Add(
+        Table.AddWrite(
             "T WRITE",
             [](TRpcContext& ctx, const TRpcArgs& args) {
                 TStatement st = ctx.Db().Prepare("INSERT INTO settings(key, value) VALUES(?, 'x')");
@@ -163,7 +163,7 @@ protected:
                     throw ERpcRefused("refused after writing");
                 return std::string("1");
             },
-            TAccess::Anyone, TWrite::Yes);
+            NoLockBecause("the test table guards no record"), TAccess::Anyone);
         Dispatcher = std::make_unique<TDispatcher>(Table, *Pool, Locks, Clock, Settings);
     }
 

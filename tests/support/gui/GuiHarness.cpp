@@ -48,6 +48,18 @@ QApplication* EnsureGuiApplication() {
     return app;
 }
 
+bool ActivateAndWait(QWidget* window, int timeoutMs) {
+    if (!window)
+        return false;
+    window = window->window();
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window, timeoutMs);
+}
+
 TScriptedMessageBoxes::TScriptedMessageBoxes() {
     FPrevious = SetMessageBoxHandler([this](const TMessageBoxRequest& request) { return Answer(request); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Test harness for widget tests: a scripted message box, a driver for the next modal dialog and
 // a temporary settings scope. Tests run offscreen (QT_QPA_PLATFORM=offscreen).
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,6 +18,12 @@ class QApplication;
 // Creates the one QApplication of the test run when there is none yet (offscreen unless the
 // environment names another platform) and returns it.
 QApplication* EnsureGuiApplication();
+
+// Shows `window` when hidden, makes it the active window and waits until the platform reports
+// it active; false when it never became active. Call it before anything that depends on focus:
+// focus-in and focus-out events reach only the widgets of the active window, and under load the
+// activation of a freshly shown window comes later than its first events.
+[[nodiscard]] bool ActivateAndWait(QWidget* window, int timeoutMs = 10000);
 
 // While it lives, every ShowMessageBox goes to a script of expected boxes instead of a window.
 // Each expected box names its caption (compared exactly) and the button to answer. A box that

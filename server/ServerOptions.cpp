@@ -1,0 +1,130 @@
+#include "server/ServerOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// What one option does with its value; returns why the value is wrong, or empty.
+using TApply = std::function<std::string(TServerOptions&, const std::string&)>;
+
+struct TOptionRule {
+    std::string_view Name;
+    bool TakesValue = true;
+    TApply Apply;
+};
+
+// An option whose value is a whole number from low to high, stored by `store`.
+TApply Number(std::string_view name, long long low, long long high, std::string_view unit,
+              std::function<void(TServerOptions&, long long)> store) {
+    return [=](TServerOptions& options, const std::string& text) -> std::string {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low ||
+            value > high)
+            return std::string(name) + " needs a number" + (unit.empty() ? "" : " of ") + std::string(unit) +
+                   " from " + std::to_string(low) + " to " + std::to_string(high);
+        store(options, value);
+        return {};
+    };
+}
+
+TApply Text(std::string TServerOptions::*field) {
+    return [field](TServerOptions& options, const std::string& text) {
+        options.*field = text;
+        return std::string();
+    };
+}
+
+const std::vector<TOptionRule>& Rules() {
+    static const std::vector<TOptionRule> rules = {
+        {"--db", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.DatabasePath = v;
+             return std::string();
+         }},
+        {"--listen", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.ListenAddress = v;
+             return std::string();
+         }},
+        {"--port", true,
+         Number("--port", 0, 65535, "",
+                [](TServerOptions& o, long long n) { o.Settings.Port = static_cast<unsigned short>(n); })},
+        {"--demo", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Demo = true;
+             return std::string();
+         }},
+        {"--threads", true,
+         Number("--threads", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.Threads = static_cast<int>(n); })},
+        {"--max-request", true,
+         Number("--max-request", 1024, 1LL << 30, "bytes",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.MaxRequestBytes = static_cast<std::size_t>(n);
+                })},
+        {"--idle-minutes", true,
+         Number("--idle-minutes", 1, 24 * 60, "",
+                [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); })},
+        {"--hash-ops", true,
+         Number("--hash-ops", 1, 20, "",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.HashOpsLimit = static_cast<unsigned long long>(n);
+                })},
+        {"--hash-mem-kib", true,
+         Number("--hash-mem-kib", 8, 1024 * 1024, "",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
+                })},
+        {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
+        {"--add-user", true, Text(&TServerOptions::AddUser)},
+        {"--keys", true, Text(&TServerOptions::Keys)},
+    };
+    return rules;
+}
+
+const TOptionRule* FindRule(std::string_view name) {
+    for (const TOptionRule& rule : Rules())
+        if (rule.Name == name)
+            return &rule;
+    return nullptr;
+}
+
+} // namespace
+
+TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
+    TServerOptionsResult result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const TOptionRule* rule = FindRule(args[i]);
+        if (!rule) {
+            result.Error = "unknown argument: " + args[i];
+            return result;
+        }
+        std::string value;
+        if (rule->TakesValue) {
+            if (i + 1 >= args.size()) {
+                result.Error = args[i] + " needs a value";
+                return result;
+            }
+            value = args[++i];
+        }
+        if (std::string why = rule->Apply(result.Options, value); !why.empty()) {
+            result.Error = std::move(why);
+            return result;
+        }
+    }
+    if (result.Options.Settings.DatabasePath.empty())
+        result.Error = "--db PATH is required";
+    else if (!result.Options.Keys.empty() && result.Options.AddUser.empty())
+        result.Error = "--keys goes with --add-user";
+    return result;
+}
+
+std::string ServerUsage() {
+    return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
+           "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
+           "                     [--required-version V]\n"
+           "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n";
+}

@@ -1,0 +1,25 @@
+#pragma once
+// One writer at a time in front of the database. Writers queue here in the order they came, so
+// none of them ever meets SQLite's own write lock held by another connection of this server (and
+// its busy wait, which neither keeps order nor bounds the wait), and a save under load waits its
+// turn instead of failing with "database is locked".
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+class TWriterGate {
+public:
+    // Waits for the turn of this writer; false when it did not come within `patience` (the writer
+    // is then out of the queue and must not write).
+    bool Enter(std::chrono::milliseconds patience);
+    void Leave();
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FTurn;
+    std::uint64_t FNextTicket = 0;
+    std::uint64_t FServing = 0;
+    std::set<std::uint64_t> FGaveUp; // tickets of writers that stopped waiting
+};

@@ -1,0 +1,90 @@
+// Entry editing: the next-draw line held aside, the audit lines and the "KDTV1 LOG" list.
+#include "app/logic/visit/EntryEditing.h"
+
+#include <gtest/gtest.h>
+
+using namespace visit;
+
+namespace {
+
+QStringList Lines(std::initializer_list<const char*> lines) {
+    QStringList list;
+    for (const char* line : lines)
+        list << QString::fromLatin1(line);
+    return list;
+}
+
+TEST(HeldAsideNextDraw, TheLastLineDecides) {
+    struct TCase {
+        QStringList Comments;
+        QStringList Shown;
+        const char* Held;
+    } cases[] = {
+        {Lines({"none"}), {}, "Next draw: none"},
+        {Lines({"Dose held", "Next draw: 12/30/2026"}), Lines({"Dose held"}), "Next draw: 12/30/2026"},
+        {Lines({"Missed appointment"}), {}, "Missed appointment"},
+        {Lines({"a", "Next draw: 1/2/2027", "Edited by: DOC - 12/20/2026 10:00"}),
+         Lines({"a", "Edited by: DOC - 12/20/2026 10:00"}), "Next draw: 1/2/2027"},
+        {Lines({"a", "Edited by: DOC - 12/20/2026"}), Lines({"a", "Edited by: DOC - 12/20/2026"}), ""},
+        {Lines({"Edited by: DOC"}), Lines({"Edited by: DOC"}), ""},
+        // "Nextday" is not the word "Next": the line is an ordinary comment.
+        {Lines({"Nextday call"}), {}, "Next draw: Nextday call"},
+        {{}, {}, ""},
+    };
+    for (const TCase& c : cases) {
+        const THeldAsideComments held = HoldNextDrawLineAside(c.Comments);
+        EXPECT_EQ(held.Lines, c.Shown) << c.Comments.join(u'|').toStdString();
+        EXPECT_EQ(held.NextDrawLine, QString::fromLatin1(c.Held)) << c.Comments.join(u'|').toStdString();
+    }
+}
+
+TEST(HeldAsideNextDraw, ASecondEditKeepsTheNextDrawLineLast) {
+    const QStringList first = Lines({"Dose held", "Next draw: 1/2/2027"});
+    THeldAsideComments held = HoldNextDrawLineAside(first);
+    QStringList saved =
+        held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/20/2026"),
+                                          QStringLiteral("12/20/2026 10:00"), held.NextDrawLine});
+    held = HoldNextDrawLineAside(saved);
+    saved =
+        held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/21/2026"),
+                                          QStringLiteral("12/21/2026 9:00"), held.NextDrawLine});
+    EXPECT_EQ(saved, Lines({"Dose held", "Edited by: DOC - 12/20/2026 10:00",
+                            "Edited by: DOC - 12/21/2026 9:00", "Next draw: 1/2/2027"}));
+}
+
+TEST(AuditLines, ComplicationLineThenDeletionLine) {
+    const QString doc = QStringLiteral("DOC"), day = QStringLiteral("12/20/2026"),
+                  now = QStringLiteral("12/20/2026 10:00");
+    const QString next = QStringLiteral("Next draw: 1/2/2027");
+    EXPECT_EQ(
+        EntryEditAuditLines({true, true, doc, day, now, next}),
+        Lines({"Complication entry deleted by: DOC on 12/20/2026", "Entry deleted by: DOC on 12/20/2026"}));
+    EXPECT_EQ(EntryEditAuditLines({true, false, doc, day, now, next}),
+              Lines({"Complication entry deleted by: DOC on 12/20/2026", "Edited by: DOC - 12/20/2026 10:00",
+                     "Next draw: 1/2/2027"}));
+    EXPECT_EQ(EntryEditAuditLines({false, false, doc, day, now, QString()}),
+              Lines({"Edited by: DOC - 12/20/2026 10:00"}));
+    EXPECT_EQ(EntryLogComplicationFlag(true), QStringLiteral("0"));
+    EXPECT_EQ(EntryLogComplicationFlag(false), QString());
+}
+
+TEST(EntryLog, SubscriptsInOrderWithOneLinePerComment) {
+    const TEntryEditValues values{
+        QStringLiteral("7"),     QStringLiteral("42"), QStringLiteral("12/1/2026"), QStringLiteral("2.5"),
+        QStringLiteral("PHONE"), QStringLiteral("35"), QStringLiteral("1001"),      Lines({"a\tb", "c"})};
+    const auto items = EntryLogItems(values);
+    ASSERT_EQ(items.size(), 10);
+    const char* expected[][2] = {{"0", "7"},         {"1", "42"}, {"2", "12/1/2026"}, {"3", "2.5"},
+                                 {"4", "PHONE"},     {"5", "35"}, {"6", "1001"},      {"7", "2"},
+                                 {"8", "a       b"}, {"9", "c"}};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(items.at(i).first, QString::fromLatin1(expected[i][0]));
+        EXPECT_EQ(items.at(i).second, QString::fromLatin1(expected[i][1]));
+    }
+    TEntryEditValues deleted = values;
+    deleted.CommentLines.clear();
+    EXPECT_EQ(EntryLogItems(deleted).size(), 8);
+    EXPECT_EQ(EntryLogItems(deleted).last().second, QStringLiteral("0"));
+}
+
+} // namespace
