@@ -122,6 +122,10 @@ protected:
 private:
     void BuildWindow();
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildViewMenu();
+    void BuildHelpMenu();
     void WireControls();
 
     // start-up steps, in their order

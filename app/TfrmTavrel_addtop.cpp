@@ -51,6 +51,7 @@ QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow() {
     in.RisksChanged = FRun.RisksChanged;
     in.People = WithCrLf(FUp->People());
     in.PeopleChanged = FRun.PeopleChanged;
+    in.PeoplePermission = FUp->PeopleAllowed();
     in.ReminderSet = FRun.ReminderState == TReminderState::Set;
     in.ReminderText = WithCrLf(FDem->ReminderText());
     in.ReminderDate = ShortDateText(FDem->ReminderDate());

@@ -38,11 +38,21 @@ bool ClipboardHasText() {
 } // namespace
 
 void TfrmTavrel::BuildMenus() {
+    BuildFileMenu();
+    BuildEditMenu();
+    BuildViewMenu();
+    BuildHelpMenu();
+}
+
+void TfrmTavrel::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     connect(AddEntry(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
             &QWidget::close);
+}
 
+// Undo, cut, copy and paste act on the edit control that had the focus when the menu opened.
+void TfrmTavrel::BuildEditMenu() {
     FEditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     FEditMenu->setObjectName(QStringLiteral("mnuEdit"));
     FUndo = AddEntry(FEditMenu, "mnuEditUndo", QStringLiteral("&Undo"));
@@ -68,7 +78,10 @@ void TfrmTavrel::BuildMenus() {
             onEdit(&QLineEdit::copy, &QPlainTextEdit::copy, &QTextEdit::copy));
     connect(FPaste, &QAction::triggered, this,
             onEdit(&QLineEdit::paste, &QPlainTextEdit::paste, &QTextEdit::paste));
+}
 
+// The pages and the sub-pages of "Enter Information".
+void TfrmTavrel::BuildViewMenu() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
     connect(AddEntry(view, "mnuViewDem", QStringLiteral("&Demographics")), &QAction::triggered, this,
@@ -92,7 +105,9 @@ void TfrmTavrel::BuildMenus() {
             [this] { SelectPage(FExit, !FRun.NewPatient); });
     connect(AddEntry(view, "mnuViewSTAT", QStringLiteral("&Utilities")), &QAction::triggered, this,
             [this] { SelectPage(FStat); });
+}
 
+void TfrmTavrel::BuildHelpMenu() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     QAction* contents = AddEntry(help, "mnuHelpContents", QStringLiteral("&Contents"));

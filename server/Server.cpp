@@ -50,11 +50,26 @@ void TServer::Start() {
     FPort = FAcceptor.local_endpoint().port();
     FStarted = true;
 
+    // Thread counts, from the server bench (bench/server) on a 50,000-patient database:
+    // - the network threads only read, parse and write bytes once the calls run elsewhere; two of
+    //   them carry 256 sessions with room to spare, and more only add wake-ups and contention on
+    //   the io_context (the echo ceiling of the bench is highest at 2 to 4);
+    // - database workers: SQLite readers in WAL run side by side, one per core helps until the
+    //   cores are busy; writers take turns at the writer gate whatever the count. Capped at 16,
+    //   as each worker keeps a connection with its statement cache;
+    // - report workers: a quarter of the database workers (at least one), so a burst of clinic
+    //   reports waits in its own queue and never takes more than that share of the machine.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : 2;
+    FDatabaseWorkerCount =
+        FSettings.DatabaseWorkers > 0 ? FSettings.DatabaseWorkers : std::clamp(cores, 4, 16);
+    FReportWorkerCount =
+        FSettings.ReportWorkers > 0 ? FSettings.ReportWorkers : std::max(1, FDatabaseWorkerCount / 4);
+    FDatabaseWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FDatabaseWorkerCount));
+    FReportWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FReportWorkerCount));
+
     Accept();
-    int threads = FSettings.Threads;
-    if (threads <= 0)
-        threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
-    for (int i = 0; i < threads; ++i)
+    for (int i = 0; i < networkThreads; ++i)
         FThreads.emplace_back([this] { FIo.run(); });
     LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
 }
@@ -145,10 +160,24 @@ void TServer::Wait() {
     }
     FThreads.clear();
     FSignOnPool.join();
+    // The network threads ran until every call in flight had posted its reply back, so the
+    // workers are idle by now.
+    if (FDatabaseWorkers)
+        FDatabaseWorkers->join();
+    if (FReportWorkers)
+        FReportWorkers->join();
     if (FStarted) {
         FStarted = false;
         LogLine("server stopped");
     }
+}
+
+asio::thread_pool& TServer::WorkersFor(std::string_view procedure) {
+    if (RunsApart(procedure))
+        return FSignOnPool;
+    if (IsClinicReport(procedure))
+        return *FReportWorkers;
+    return *FDatabaseWorkers;
 }
 
 std::size_t TServer::SessionCount() const {

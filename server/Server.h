@@ -65,6 +65,16 @@ public:
         return procedure == "JVS AV CODE" || procedure == "JVS CVC";
     }
     asio::thread_pool& SignOnPool() { return FSignOnPool; }
+    // Where a call runs, off the network threads (see TSession::RunApart): the code checks on the
+    // sign-on pool, the clinic reports on the report workers, every other call on the database
+    // workers.
+    asio::thread_pool& WorkersFor(std::string_view procedure);
+    static bool IsClinicReport(std::string_view procedure) {
+        return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT";
+    }
+    int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
+    int DatabaseWorkers() const { return FDatabaseWorkerCount; }
+    int ReportWorkers() const { return FReportWorkerCount; }
 
     // Called by a session as it closes.
     void Forget(std::uint64_t sessionId);
@@ -85,6 +95,10 @@ private:
     TMemoryBudget FRequestMemory;
     asio::io_context FIo;
     asio::thread_pool FSignOnPool{2};
+    std::unique_ptr<asio::thread_pool> FDatabaseWorkers;
+    std::unique_ptr<asio::thread_pool> FReportWorkers;
+    int FDatabaseWorkerCount = 0;
+    int FReportWorkerCount = 0;
     asio::ip::tcp::acceptor FAcceptor;
     asio::steady_timer FAcceptRetry;
     std::vector<std::thread> FThreads;

@@ -8,7 +8,11 @@ struct TServerSettings {
     std::string DatabasePath;
     std::string ListenAddress = "::";
     unsigned short Port = 9200;
-    int Threads = 0; // worker threads; 0: one per processor core, from 2 to 16
+    int Threads = 0; // network threads; 0: chosen by the server (see TServer::Start)
+    // Threads that run the calls (database work); 0: chosen by the server. The clinic reports run
+    // on ReportWorkers of their own, so slow reports never hold the workers of other calls.
+    int DatabaseWorkers = 0;
+    int ReportWorkers = 0;
 
     // Requests larger than this are refused and the connection closed.
     std::size_t MaxRequestBytes = 16u * 1024u * 1024u;

@@ -6,14 +6,14 @@
 //
 // The main window owns the start-up order and makes every remote call; it hands each
 // reply over here, in the start-up order:
-//   step 14  "KDTV INR"        -> LoadLocalInrs(reply)          (header's last INR: the window's)
-//   step 16d "KDTV1 FLOWTT"    -> LoadFlowsheet(reply)          then Prefill(DefaultPillStrength)
+//   StepLocalInrs     "KDTV INR"       -> LoadLocalInrs(reply)   (header's last INR: the window's)
+//   StepFlowsheet     "KDTV1 FLOWTT"   -> LoadFlowsheet(reply)   then Prefill(DefaultPillStrength)
 //                                                               and EntryInProgress(RecordStatus)
-//   step 19  "KDTV1 OUTINR"    with RecentInrList()  -> MergeOutsideInrs(reply, header date, value)
+//   StepOutsideInrs   "KDTV1 OUTINR"   with RecentInrList()  -> MergeOutsideInrs(reply, header date, value)
 //            on a broker error: ShowOutsideInrError(); the chart keeps what it has
-//   step 20  "KDTV1 PCGOAL"    with PatientId and PercentInGoalBox()->StartUpFlag()
+//   StepPercentInGoal "KDTV1 PCGOAL"   with PatientId and PercentInGoalBox()->StartUpFlag()
 //                              -> LoadPercentInGoal(reply line)
-//   step 22  "KDTV2 SHOWRATE"  -> LoadShowRate(reply line)
+//   StepShowRate      "KDTV2 SHOWRATE" -> LoadShowRate(reply line)
 // "&Switch" calls "KDTV1 PCGOAL" itself through the caller the window sets with
 // SetPercentInGoalCaller. The goal's text goes to SetGoal (record top, goal changes).
 //
@@ -56,9 +56,9 @@ public:
     void SetSpeech(const TSpeechHooks& hooks);
     void SetPercentInGoalCaller(TPercentInGoalCall call);
 
-    // Start-up step 14: local INR results into the chart.
+    // The start-up's local INR results into the chart.
     void LoadLocalInrs(const QStringList& reply);
-    // Start-up step 16d: grid, entry lists, comments. now decides which outside results are
+    // The start-up's flowsheet: grid, entry lists, comments. now decides which outside results are
     // recent (the program's clock by default).
     void LoadFlowsheet(const QStringList& reply, const QDateTime& now = QDateTime());
     const TFlowsheetRecord& Record() const { return FRecord; }
@@ -68,12 +68,12 @@ public:
     std::optional<TEntryInProgress> EntryInProgress(const QString& recordStatus) const;
     // The argument of "KDTV1 OUTINR".
     QString RecentInrList() const { return FRecord.RecentInrList; }
-    // Start-up step 19.
+    // The start-up's outside INR results, merged with the header's last INR.
     TOutsideInrMerge MergeOutsideInrs(const QStringList& reply, const QString& headerDate,
                                       const QString& headerValue);
     // "A problem was encountered communicating with the servers.", "Connection Error".
     static void ShowOutsideInrError();
-    // Start-up steps 20 and 22.
+    // The start-up's two statistics.
     void LoadPercentInGoal(const QString& reply);
     void LoadShowRate(const QString& reply);
     // Chart title from the goal.

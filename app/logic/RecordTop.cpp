@@ -141,15 +141,22 @@ QString RecordTopLine(const AddTopInput& in) {
     return pieces.join(u'^');
 }
 
+QString RecordTextItem(const QString& text, bool changed) {
+    if (!changed)
+        return QString();
+    const QString joined = JoinLinesForPiece(text);
+    return joined.isEmpty() ? kClearedRecordText : joined;
+}
+
 QList<QPair<QString, QString>> AddTopItems(const AddTopInput& in) {
     const bool reminder = in.ReminderSet && !in.ReminderText.isEmpty();
     return {
         {QStringLiteral("0"), in.PatientId},
         {QStringLiteral("1"), RecordTopLine(in)},
-        {QStringLiteral("2"),
-         in.SpecialInstructionsChanged ? JoinLinesForPiece(in.SpecialInstructions) : QString()},
-        {QStringLiteral("3"), in.RisksChanged ? JoinLinesForPiece(in.Risks) : QString()},
-        {QStringLiteral("4"), in.PeopleChanged ? JoinLinesForPiece(in.People) : QString()},
+        {QStringLiteral("2"), RecordTextItem(in.SpecialInstructions, in.SpecialInstructionsChanged)},
+        {QStringLiteral("3"), RecordTextItem(in.Risks, in.RisksChanged)},
+        {QStringLiteral("4"),
+         in.PeoplePermission ? RecordTextItem(in.People, in.PeopleChanged) : kClearedRecordText},
         {QStringLiteral("5"), reminder ? JoinLinesForPiece(in.ReminderText) : QString()},
         {QStringLiteral("6"), in.BridgingEligible ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("7"), JoinLinesForPiece(in.BridgingComments)},

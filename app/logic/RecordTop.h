@@ -89,6 +89,8 @@ struct AddTopInput {
     bool RisksChanged = false;
     QString People;
     bool PeopleChanged = false;
+    // "Pt has given permission to leave msg with person(s)": withdrawn, the persons on file go.
+    bool PeoplePermission = true;
     bool ReminderSet = false; // ReminderState is "set"
     QString ReminderText;
     QString ReminderDate; // short date
@@ -105,6 +107,12 @@ QString DrawTimeTextFrom(const QString& timeText);
 
 // The 20-piece record-top line of subscript "1".
 QString RecordTopLine(const AddTopInput& input);
+
+// Items 2 to 4 (special instructions, risks, persons) tell the server three things apart:
+// empty text keeps the stored text (not changed in this run), kClearedRecordText removes it
+// (changed to nothing, or the persons' permission withdrawn), any other text replaces it.
+inline const QString kClearedRecordText = QStringLiteral("^");
+QString RecordTextItem(const QString& text, bool changed);
 
 // Subscripts "0" to "8" with their values, in order.
 QList<QPair<QString, QString>> AddTopItems(const AddTopInput& input);

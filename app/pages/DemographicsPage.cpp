@@ -40,17 +40,12 @@ struct TDemographicsControls {
     QPushButton* btnNewPtClose = nullptr;
 };
 
-TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal,
-                                     TShowRateBox* showRate, QWidget* parent)
-    : QWidget(parent), FUi(std::make_unique<TDemographicsControls>()) {
-    TDemographicsControls& u = *FUi;
-    u.chtINR = chart;
-    u.gbxPercentGoal = percentInGoal;
-    u.gbxShowRate = showRate;
-    setObjectName(QStringLiteral("tsDem"));
+namespace {
 
+// Address and phones.
+void BuildContact(TDemographicsControls& u, QWidget* owner) {
     u.gbxContact =
-        MakeGroup(this, QStringLiteral("gbxContact"), QStringLiteral("Official Contact Information"));
+        MakeGroup(owner, QStringLiteral("gbxContact"), QStringLiteral("Official Contact Information"));
     u.lblStreet1 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet1"));
     u.lblStreet2 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet2"));
     u.lblStreet3 = MakeLabel(u.gbxContact, QStringLiteral("lblStreet3"));
@@ -64,21 +59,26 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     contact->addWidget(u.lblHomePhone);
     contact->addWidget(u.lblWorkPhone);
     contact->addStretch();
+}
 
-    u.gbxHCT = MakeGroup(this, QStringLiteral("gbxHCT"), QStringLiteral("Last HCT"));
+void BuildHct(TDemographicsControls& u, QWidget* owner) {
+    u.gbxHCT = MakeGroup(owner, QStringLiteral("gbxHCT"), QStringLiteral("Last HCT"));
     u.lblHCT = MakeLabel(u.gbxHCT, QStringLiteral("lblHCT"));
     u.lblHCTDate = MakeLabel(u.gbxHCT, QStringLiteral("lblHCTDate"));
     auto* hct = new QHBoxLayout(u.gbxHCT);
     hct->addWidget(u.lblHCT);
     hct->addWidget(u.lblHCTDate);
     hct->addStretch();
+}
 
-    u.btnReminder = MakeButton(this, QStringLiteral("btnReminder"), QStringLiteral("Set &Reminder"));
+// The reminder button and the panel it opens.
+void BuildReminder(TDemographicsControls& u, QWidget* owner) {
+    u.btnReminder = MakeButton(owner, QStringLiteral("btnReminder"), QStringLiteral("Set &Reminder"));
 
     // The reminder panel is yellow, as the clinic expects of something to act on.
-    u.pnlReminder = Named(new QFrame(this), QStringLiteral("pnlReminder"));
+    u.pnlReminder = Named(new QFrame(owner), QStringLiteral("pnlReminder"));
     u.pnlReminder->setFrameShape(QFrame::StyledPanel);
-    u.pnlReminder->setStyleSheet(QStringLiteral("#u.pnlReminder { background: #ffff99; }"));
+    u.pnlReminder->setStyleSheet(QStringLiteral("#pnlReminder { background: #ffff99; }"));
     u.dtpReminder =
         MakeDatePicker(u.pnlReminder, QStringLiteral("dtpReminder"), QStringLiteral("Reminder Date"));
     u.memReminder = MakeMemo(u.pnlReminder, QStringLiteral("memReminder"), QStringLiteral("Reminder Text"));
@@ -102,18 +102,17 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     reminderButtons->addWidget(u.btnReminderCancel);
     reminder->addLayout(reminderButtons, 3, 0, 1, 2);
     u.pnlReminder->hide();
+}
 
-    u.chtINR->setParent(this);
-    u.chtINR->setMinimumSize(420, 260);
-    u.gbxPercentGoal->setParent(this);
-    u.gbxShowRate->setParent(this);
-
-    u.pnlNewPt = Named(new QFrame(this), QStringLiteral("pnlNewPt"));
+// The new patient's enrolment instructions; the page watches the memo to put the caret at
+// their start.
+void BuildNewPatientPanel(TDemographicsControls& u, QWidget* owner) {
+    u.pnlNewPt = Named(new QFrame(owner), QStringLiteral("pnlNewPt"));
     u.pnlNewPt->setFrameShape(QFrame::StyledPanel);
     u.memNewPt =
         MakeMemo(u.pnlNewPt, QStringLiteral("memNewPt"), QStringLiteral("New Patient Entry Instructions"));
     u.memNewPt->setReadOnly(true);
-    u.memNewPt->installEventFilter(this);
+    u.memNewPt->installEventFilter(owner);
     u.btnNewPtClose = MakeButton(u.pnlNewPt, QStringLiteral("btnNewPtClose"), QStringLiteral("X"),
                                  QStringLiteral("Close New Patient Entry Instructions"));
     u.btnNewPtClose->setAccessibleName(QStringLiteral("Close New Patient Entry Instructions"));
@@ -125,6 +124,29 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     newPt->addWidget(u.btnNewPtClose, 0, 1, Qt::AlignRight);
     newPt->addWidget(u.memNewPt, 1, 0, 1, 2);
     u.pnlNewPt->hide();
+}
+
+} // namespace
+
+TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal,
+                                     TShowRateBox* showRate, QWidget* parent)
+    : QWidget(parent), FUi(std::make_unique<TDemographicsControls>()) {
+    TDemographicsControls& u = *FUi;
+    u.chtINR = chart;
+    u.gbxPercentGoal = percentInGoal;
+    u.gbxShowRate = showRate;
+    setObjectName(QStringLiteral("tsDem"));
+
+    BuildContact(u, this);
+    BuildHct(u, this);
+    BuildReminder(u, this);
+
+    u.chtINR->setParent(this);
+    u.chtINR->setMinimumSize(420, 260);
+    u.gbxPercentGoal->setParent(this);
+    u.gbxShowRate->setParent(this);
+
+    BuildNewPatientPanel(u, this);
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.gbxContact);

@@ -41,11 +41,11 @@ struct TExitControls {
     QPushButton* btnTempSave = nullptr;
 };
 
-TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TExitControls>()) {
-    TExitControls& u = *FUi;
-    setObjectName(QStringLiteral("tsExit"));
+namespace {
 
-    u.pnlLettNote = Named(new QFrame(this), QStringLiteral("pnlLettNote"));
+// The letters and the progress note.
+void BuildLettersAndNotes(TExitControls& u, QWidget* owner) {
+    u.pnlLettNote = Named(new QFrame(owner), QStringLiteral("pnlLettNote"));
     u.pnlLettNote->setFrameShape(QFrame::StyledPanel);
     u.btnCV = MakeButton(u.pnlLettNote, QStringLiteral("btnCV"), QStringLiteral("Completed &Visit"));
     u.btnMA = MakeButton(u.pnlLettNote, QStringLiteral("btnMA"), QStringLiteral("Missed &Appointment "));
@@ -58,8 +58,11 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     letters->addWidget(
         MakeLabel(u.pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")), 0, 1);
     letters->addWidget(u.btnNote, 1, 1);
+}
 
-    u.gbxNextDraw = MakeGroup(this, QStringLiteral("gbxNextDraw"), QStringLiteral("Return for INR Draw"));
+// "Return for INR Draw": date, time (for clinics that use draw times) and the shortcuts.
+void BuildNextDraw(TExitControls& u, QWidget* owner) {
+    u.gbxNextDraw = MakeGroup(owner, QStringLiteral("gbxNextDraw"), QStringLiteral("Return for INR Draw"));
     u.dtpNextApp =
         MakeDatePicker(u.gbxNextDraw, QStringLiteral("dtpNextApp"), QStringLiteral("Next draw date"));
     u.dtpAppTime =
@@ -77,8 +80,11 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     draw->addWidget(u.btnPlus28, 1, 1);
     draw->addWidget(u.ckbCallback, 2, 0, 1, 2);
     u.gbxNextDraw->setFixedWidth(220);
+}
 
-    u.pnlNoDraw = Named(new QFrame(this), QStringLiteral("pnlNoDraw"));
+// "Do NOT draw on:", shown for a patient with draw restrictions.
+void BuildNoDraw(TExitControls& u, QWidget* owner) {
+    u.pnlNoDraw = Named(new QFrame(owner), QStringLiteral("pnlNoDraw"));
     u.lblNoDraw = MakeLabel(u.pnlNoDraw, QStringLiteral("lblNoDraw"));
     auto* noDraw = new QHBoxLayout(u.pnlNoDraw);
     noDraw->addWidget(
@@ -86,16 +92,22 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     noDraw->addWidget(u.lblNoDraw);
     noDraw->addStretch();
     u.pnlNoDraw->hide();
+}
 
-    u.gbxLabs = MakeGroup(this, QStringLiteral("gbxLabs"), QStringLiteral("Labs"));
+// The lab orders placed with the visit.
+void BuildLabs(TExitControls& u, QWidget* owner) {
+    u.gbxLabs = MakeGroup(owner, QStringLiteral("gbxLabs"), QStringLiteral("Labs"));
     u.ckbOrderINR =
         MakeCheck(u.gbxLabs, QStringLiteral("ckbOrderINR"), QStringLiteral("Order Local &INR draw"));
     u.ckbOrderCBC = MakeCheck(u.gbxLabs, QStringLiteral("ckbOrderCBC"), QStringLiteral("Order Local C&BC"));
     auto* labs = new QVBoxLayout(u.gbxLabs);
     labs->addWidget(u.ckbOrderINR);
     labs->addWidget(u.ckbOrderCBC);
+}
 
-    u.gbxPCE = MakeGroup(this, QStringLiteral("gbxPCE"), QStringLiteral("VQE Data"));
+// The encounter data filed with the visit.
+void BuildEncounterData(TExitControls& u, QWidget* owner) {
+    u.gbxPCE = MakeGroup(owner, QStringLiteral("gbxPCE"), QStringLiteral("VQE Data"));
     u.rbPhoneS = MakeRadio(u.gbxPCE, QStringLiteral("rbPhoneS"), QStringLiteral("&simple"));
     u.rbPhoneC = MakeRadio(u.gbxPCE, QStringLiteral("rbPhoneC"), QStringLiteral("co&mplex"));
     u.rbOVisit = MakeRadio(u.gbxPCE, QStringLiteral("rbOVisit"), QStringLiteral("i&nitial office"));
@@ -120,8 +132,11 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     pce->addWidget(u.ckbNone, 3, 0, 1, 4);
     pce->addWidget(u.lblICD, 4, 0, 1, 2, Qt::AlignRight);
     pce->addWidget(u.edtICD9, 4, 2);
+}
 
-    u.pnlDCsign = Named(new QFrame(this), QStringLiteral("pnlDCsign"));
+// The electronic signature code of the note.
+void BuildSigning(TExitControls& u, QWidget* owner) {
+    u.pnlDCsign = Named(new QFrame(owner), QStringLiteral("pnlDCsign"));
     u.lblSigDC =
         MakeLabel(u.pnlDCsign, QStringLiteral("lblSigDC"), QStringLiteral("Electronic Signature Code:"));
     u.lblSigDC->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -131,6 +146,20 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     auto* sign = new QHBoxLayout(u.pnlDCsign);
     sign->addWidget(u.lblSigDC);
     sign->addWidget(u.edtSigDC);
+}
+
+} // namespace
+
+TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TExitControls>()) {
+    TExitControls& u = *FUi;
+    setObjectName(QStringLiteral("tsExit"));
+
+    BuildLettersAndNotes(u, this);
+    BuildNextDraw(u, this);
+    BuildNoDraw(u, this);
+    BuildLabs(u, this);
+    BuildEncounterData(u, this);
+    BuildSigning(u, this);
 
     u.btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
     u.btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));

@@ -39,80 +39,36 @@ struct THeaderControls {
     TKDComboBox* cbxIndic = nullptr;
 };
 
-THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_unique<THeaderControls>()) {
-    THeaderControls& u = *FUi;
-    setObjectName(QStringLiteral("pnlHeader"));
-    setFrameShape(QFrame::StyledPanel);
+namespace {
 
-    u.lblPtName = MakeLabel(this, QStringLiteral("lblPtName"));
+// Name, identity number, the record's headline facts and the clinic's automatic indications.
+QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
+    u.lblPtName = MakeLabel(owner, QStringLiteral("lblPtName"));
     QFont nameFont = u.lblPtName->font();
     nameFont.setBold(true);
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
     u.lblPtName->setFont(nameFont);
-    u.lblSSN = MakeLabel(this, QStringLiteral("lblSSN"));
-    u.lblComplex = MakeLabel(this, QStringLiteral("lblComplex"), QStringLiteral("Complex Patient"));
+    u.lblSSN = MakeLabel(owner, QStringLiteral("lblSSN"));
+    u.lblComplex = MakeLabel(owner, QStringLiteral("lblComplex"), QStringLiteral("Complex Patient"));
     u.lblComplex->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     u.lblComplex->hide();
-    u.lblAgree = MakeLabel(this, QStringLiteral("lblAgree"));
-    u.lblMsgMachine = MakeLabel(this, QStringLiteral("lblMsgMachine"));
-    u.lblPeople = MakeLabel(this, QStringLiteral("lblPeople"));
+    u.lblAgree = MakeLabel(owner, QStringLiteral("lblAgree"));
+    u.lblMsgMachine = MakeLabel(owner, QStringLiteral("lblMsgMachine"));
+    u.lblPeople = MakeLabel(owner, QStringLiteral("lblPeople"));
     u.lblPeople->setTextFormat(Qt::PlainText);
     u.lblPeople->hide();
-    u.lblIncomplete = MakeLabel(this, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
+    u.lblIncomplete = MakeLabel(owner, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
     u.lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     u.lblIncomplete->hide();
 
-    u.pnlLastINR = Named(new QFrame(this), QStringLiteral("pnlLastINR"));
-    u.pnlLastINR->setFrameShape(QFrame::Panel);
-    u.pnlLastINR->setFrameShadow(QFrame::Sunken);
-    u.pnlLastINR->setAutoFillBackground(true);
-    u.lblLastINRCap = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRCap"), QStringLiteral("Last INR:"));
-    u.lblLastINR = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINR"));
-    QFont inrFont = u.lblLastINR->font();
-    inrFont.setBold(true);
-    u.lblLastINR->setFont(inrFont);
-    u.lblLastINRDate = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRDate"));
-    auto* inrRow = new QHBoxLayout(u.pnlLastINR);
-    inrRow->setContentsMargins(6, 2, 6, 2);
-    inrRow->addWidget(u.lblLastINRCap);
-    inrRow->addWidget(u.lblLastINR);
-    inrRow->addWidget(u.lblLastINRDate);
-
     u.lblAutoPrimCap =
-        MakeLabel(this, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
-    u.lblAutoPrim = MakeLabel(this, QStringLiteral("lblAutoPrim"));
+        MakeLabel(owner, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
+    u.lblAutoPrim = MakeLabel(owner, QStringLiteral("lblAutoPrim"));
     u.lblAutoSecCap =
-        MakeLabel(this, QStringLiteral("lblAutoSecCap"), QStringLiteral("Secondary Indication:"));
-    u.lblAutoSec = MakeLabel(this, QStringLiteral("lblAutoSec"));
+        MakeLabel(owner, QStringLiteral("lblAutoSecCap"), QStringLiteral("Secondary Indication:"));
+    u.lblAutoSec = MakeLabel(owner, QStringLiteral("lblAutoSec"));
     for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         label->hide();
-
-    // Captions are right-aligned next to their fields, so a "* " prefix grows them to the left.
-    u.lblSite = MakeLabel(this, QStringLiteral("lblSite"), QStringLiteral("Clinic Name:"));
-    u.cbxSite = Named(new TKDComboBox(this), QStringLiteral("cbxSite"));
-    u.cbxSite->SetStyle(TKDComboStyle::orcsDropDown);
-    u.cbxSite->SetPieces(QStringLiteral("1"));
-    u.cbxSite->SetSorted(true);
-    u.cbxSite->SetListItemsOnly(true);
-    u.cbxSite->SetCaption(QStringLiteral("Clinic Name"));
-    u.lblGoal = MakeLabel(this, QStringLiteral("lblGoal"), QStringLiteral("INR Goal:"));
-    u.cbxINRGoal = Named(new QComboBox(this), QStringLiteral("cbxINRGoal"));
-    u.cbxINRGoal->setEditable(true);
-    u.cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
-                            QStringLiteral("Other")});
-    u.cbxINRGoal->setCurrentIndex(-1);
-    u.cbxINRGoal->setAccessibleName(QStringLiteral("INR Goal"));
-    u.lblIndic = MakeLabel(this, QStringLiteral("lblIndic"), QStringLiteral("Primary Indication:"));
-    u.cbxIndic = Named(new TKDComboBox(this), QStringLiteral("cbxIndic"));
-    u.cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
-    u.cbxIndic->SetPieces(QStringLiteral("1"));
-    u.cbxIndic->SetDropDownCount(10);
-    u.cbxIndic->SetItemTipColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
-    u.cbxIndic->SetCaption(QStringLiteral("Indication"));
-    // Until the clinic's list arrives the built-in indications (without codes) are offered.
-    u.cbxIndic->SetItems(BuiltInIndications());
-    for (QLabel* label : {u.lblSite, u.lblGoal, u.lblIndic})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* identity = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
@@ -135,6 +91,59 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     autoRow->addStretch();
     identity->addLayout(autoRow);
 
+    return identity;
+}
+
+// The last INR: caption, value and date on a panel that takes the INR's colour.
+QFrame* BuildLastInr(THeaderControls& u, QWidget* owner) {
+    u.pnlLastINR = Named(new QFrame(owner), QStringLiteral("pnlLastINR"));
+    u.pnlLastINR->setFrameShape(QFrame::Panel);
+    u.pnlLastINR->setFrameShadow(QFrame::Sunken);
+    u.pnlLastINR->setAutoFillBackground(true);
+    u.lblLastINRCap = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRCap"), QStringLiteral("Last INR:"));
+    u.lblLastINR = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINR"));
+    QFont inrFont = u.lblLastINR->font();
+    inrFont.setBold(true);
+    u.lblLastINR->setFont(inrFont);
+    u.lblLastINRDate = MakeLabel(u.pnlLastINR, QStringLiteral("lblLastINRDate"));
+    auto* inrRow = new QHBoxLayout(u.pnlLastINR);
+    inrRow->setContentsMargins(6, 2, 6, 2);
+    inrRow->addWidget(u.lblLastINRCap);
+    inrRow->addWidget(u.lblLastINR);
+    inrRow->addWidget(u.lblLastINRDate);
+
+    return u.pnlLastINR;
+}
+
+// The clinic, INR goal and indication choices with their captions.
+QGridLayout* BuildChoices(THeaderControls& u, QWidget* owner) {
+    // Captions are right-aligned next to their fields, so a "* " prefix grows them to the left.
+    u.lblSite = MakeLabel(owner, QStringLiteral("lblSite"), QStringLiteral("Clinic Name:"));
+    u.cbxSite = Named(new TKDComboBox(owner), QStringLiteral("cbxSite"));
+    u.cbxSite->SetStyle(TKDComboStyle::orcsDropDown);
+    u.cbxSite->SetPieces(QStringLiteral("1"));
+    u.cbxSite->SetSorted(true);
+    u.cbxSite->SetListItemsOnly(true);
+    u.cbxSite->SetCaption(QStringLiteral("Clinic Name"));
+    u.lblGoal = MakeLabel(owner, QStringLiteral("lblGoal"), QStringLiteral("INR Goal:"));
+    u.cbxINRGoal = Named(new QComboBox(owner), QStringLiteral("cbxINRGoal"));
+    u.cbxINRGoal->setEditable(true);
+    u.cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
+                            QStringLiteral("Other")});
+    u.cbxINRGoal->setCurrentIndex(-1);
+    u.cbxINRGoal->setAccessibleName(QStringLiteral("INR Goal"));
+    u.lblIndic = MakeLabel(owner, QStringLiteral("lblIndic"), QStringLiteral("Primary Indication:"));
+    u.cbxIndic = Named(new TKDComboBox(owner), QStringLiteral("cbxIndic"));
+    u.cbxIndic->SetStyle(TKDComboStyle::orcsDropDown);
+    u.cbxIndic->SetPieces(QStringLiteral("1"));
+    u.cbxIndic->SetDropDownCount(10);
+    u.cbxIndic->SetItemTipColor(QGuiApplication::palette().color(QPalette::ToolTipBase));
+    u.cbxIndic->SetCaption(QStringLiteral("Indication"));
+    // Until the clinic's list arrives the built-in indications (without codes) are offered.
+    u.cbxIndic->SetItems(BuiltInIndications());
+    for (QLabel* label : {u.lblSite, u.lblGoal, u.lblIndic})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
     auto* choices = new QGridLayout;
     choices->addWidget(u.lblSite, 0, 0);
     choices->addWidget(u.cbxSite, 0, 1);
@@ -144,9 +153,22 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     choices->addWidget(u.cbxIndic, 2, 1);
     choices->setColumnMinimumWidth(1, 220);
 
+    return choices;
+}
+
+} // namespace
+
+THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_unique<THeaderControls>()) {
+    THeaderControls& u = *FUi;
+    setObjectName(QStringLiteral("pnlHeader"));
+    setFrameShape(QFrame::StyledPanel);
+    QVBoxLayout* identity = BuildIdentity(u, this);
+    QFrame* lastInr = BuildLastInr(u, this);
+    QGridLayout* choices = BuildChoices(u, this);
+
     auto* row = new QHBoxLayout(this);
     row->addLayout(identity, 1);
-    row->addWidget(u.pnlLastINR, 0, Qt::AlignTop);
+    row->addWidget(lastInr, 0, Qt::AlignTop);
     row->addSpacing(12);
     row->addLayout(choices);
 

@@ -57,63 +57,86 @@ void ClearRadios(std::initializer_list<QRadioButton*> buttons) {
     }
 }
 
-} // namespace
-
-TPreferencesPage::TPreferencesPage(QWidget* parent)
-    : QWidget(parent), FUi(std::make_unique<TPreferencesControls>()) {
-    TPreferencesControls& u = *FUi;
-    setObjectName(QStringLiteral("tsUp"));
-
-    auto* heading =
-        MakeLabel(this, QStringLiteral("lblUpHeading"), QStringLiteral("Update Patient Information"));
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-
+// The three texts of the record top and the two message permissions.
+QVBoxLayout* BuildTexts(TPreferencesControls& u, QWidget* owner) {
     u.memRisks =
-        MakeMemo(this, QStringLiteral("memRisks"), QStringLiteral("Secondary Indication(s) / Risks"));
-    u.ckbRiskNote = MakeCheck(this, QStringLiteral("ckbRiskNote"), QStringLiteral("Include in Note?"));
+        MakeMemo(owner, QStringLiteral("memRisks"), QStringLiteral("Secondary Indication(s) / Risks"));
+    u.ckbRiskNote = MakeCheck(owner, QStringLiteral("ckbRiskNote"), QStringLiteral("Include in Note?"));
     u.ckbRiskNote->setChecked(true);
-    u.memSpecial = MakeMemo(this, QStringLiteral("memSpecial"), QStringLiteral("Special Instructions"));
+    u.memSpecial = MakeMemo(owner, QStringLiteral("memSpecial"), QStringLiteral("Special Instructions"));
     u.ckbMsgMachine =
-        MakeCheck(this, QStringLiteral("ckbMsgMachine"),
+        MakeCheck(owner, QStringLiteral("ckbMsgMachine"),
                   QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"));
     u.ckbPeople =
-        MakeCheck(this, QStringLiteral("ckbPeople"),
+        MakeCheck(owner, QStringLiteral("ckbPeople"),
                   QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"));
     u.memPeople =
-        MakeMemo(this, QStringLiteral("memPeople"), QStringLiteral("Persons allowed to take a message"));
+        MakeMemo(owner, QStringLiteral("memPeople"), QStringLiteral("Persons allowed to take a message"));
     u.memPeople->setReadOnly(true);
     u.memPeople->setEnabled(false);
-    u.ckbAMMeds = MakeCheck(this, QStringLiteral("ckbAMMeds"), QStringLiteral("Takes meds in A.M."));
+    u.ckbAMMeds = MakeCheck(owner, QStringLiteral("ckbAMMeds"), QStringLiteral("Takes meds in A.M."));
+    auto* texts = new QVBoxLayout;
+    auto* riskRow = new QHBoxLayout;
+    riskRow->addWidget(
+        MakeLabel(owner, QStringLiteral("lblRisks"), QStringLiteral("Secondary Indication(s) / Risks:")));
+    riskRow->addStretch();
+    riskRow->addWidget(u.ckbRiskNote);
+    texts->addLayout(riskRow);
+    texts->addWidget(u.memRisks);
+    texts->addWidget(
+        MakeLabel(owner, QStringLiteral("lblSpecial"), QStringLiteral("Special  Instructions:")));
+    texts->addWidget(u.memSpecial);
+    texts->addWidget(u.ckbMsgMachine);
+    texts->addWidget(u.ckbPeople);
+    texts->addWidget(u.memPeople);
+    return texts;
+}
 
+void BuildComplexity(TPreferencesControls& u, QWidget* owner) {
     u.gbxComplexity =
-        MakeGroup(this, QStringLiteral("gbxComplexity"), QStringLiteral("Level of complexity:"));
+        MakeGroup(owner, QStringLiteral("gbxComplexity"), QStringLiteral("Level of complexity:"));
     u.rbStandard = MakeRadio(u.gbxComplexity, QStringLiteral("rbStandard"), QStringLiteral("Standard"));
     u.rbComplex = MakeRadio(u.gbxComplexity, QStringLiteral("rbComplex"), QStringLiteral("Complex"));
     auto* complexity = new QHBoxLayout(u.gbxComplexity);
     complexity->addWidget(u.rbStandard);
     complexity->addWidget(u.rbComplex);
+}
 
-    u.ckbAgree = MakeCheck(this, QStringLiteral("ckbAgree"), QStringLiteral("Signed Agreement"));
-    u.lblStart = MakeLabel(this, QStringLiteral("lblStart"), QStringLiteral("Start Date:"));
-    u.edtStart = MakeEdit(this, QStringLiteral("edtStart"), QStringLiteral("Start Date"));
-    u.lblOrient = MakeLabel(this, QStringLiteral("lblOrient"), QStringLiteral("Orientation Date:"));
-    u.edtOrient = MakeEdit(this, QStringLiteral("edtOrient"), QStringLiteral("Orientation Date"));
-    u.lblStop = MakeLabel(this, QStringLiteral("lblStop"), QStringLiteral("Stop Date:"));
+// Agreement, the care dates and the discharge.
+QGridLayout* BuildCareDates(TPreferencesControls& u, QWidget* owner) {
+    u.ckbAgree = MakeCheck(owner, QStringLiteral("ckbAgree"), QStringLiteral("Signed Agreement"));
+    u.lblStart = MakeLabel(owner, QStringLiteral("lblStart"), QStringLiteral("Start Date:"));
+    u.edtStart = MakeEdit(owner, QStringLiteral("edtStart"), QStringLiteral("Start Date"));
+    u.lblOrient = MakeLabel(owner, QStringLiteral("lblOrient"), QStringLiteral("Orientation Date:"));
+    u.edtOrient = MakeEdit(owner, QStringLiteral("edtOrient"), QStringLiteral("Orientation Date"));
+    u.lblStop = MakeLabel(owner, QStringLiteral("lblStop"), QStringLiteral("Stop Date:"));
     // Room for a short date with four year digits, the form the dates travel in.
-    u.edtStop = MakeEdit(this, QStringLiteral("edtStop"), QStringLiteral("Stop Date"), 10);
+    u.edtStop = MakeEdit(owner, QStringLiteral("edtStop"), QStringLiteral("Stop Date"), 10);
     u.edtStop->setEnabled(false);
-    u.lblDuration = MakeLabel(this, QStringLiteral("lblDuration"), QStringLiteral("Duration:"));
-    u.edtDuration = MakeEdit(this, QStringLiteral("edtDuration"), QStringLiteral("Duration"), 12);
+    u.lblDuration = MakeLabel(owner, QStringLiteral("lblDuration"), QStringLiteral("Duration:"));
+    u.edtDuration = MakeEdit(owner, QStringLiteral("edtDuration"), QStringLiteral("Duration"), 12);
     for (QLabel* label : {u.lblStart, u.lblOrient, u.lblStop, u.lblDuration})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    u.ckbUndetermined = MakeCheck(this, QStringLiteral("ckbUndetermined"), QStringLiteral("Undetermined"));
+    u.ckbUndetermined = MakeCheck(owner, QStringLiteral("ckbUndetermined"), QStringLiteral("Undetermined"));
     u.ckbUndetermined->hide();
-    u.ckbDC = MakeCheck(this, QStringLiteral("ckbDC"), QStringLiteral("d/c from clinic"));
+    u.ckbDC = MakeCheck(owner, QStringLiteral("ckbDC"), QStringLiteral("d/c from clinic"));
+    auto* dates = new QGridLayout;
+    dates->addWidget(u.lblStart, 0, 0);
+    dates->addWidget(u.edtStart, 0, 1);
+    dates->addWidget(u.lblOrient, 1, 0);
+    dates->addWidget(u.edtOrient, 1, 1);
+    dates->addWidget(u.lblStop, 2, 0);
+    dates->addWidget(u.edtStop, 2, 1);
+    dates->addWidget(u.ckbUndetermined, 2, 2);
+    dates->addWidget(u.lblDuration, 3, 0);
+    dates->addWidget(u.edtDuration, 3, 1);
+    return dates;
+}
 
-    u.ckbRestrict = MakeCheck(this, QStringLiteral("ckbRestrict"), QStringLiteral("Restrict draw days"));
-    u.pnlRestrict = Named(new QFrame(this), QStringLiteral("pnlRestrict"));
+// "Restrict draw days" and its panel of weekdays.
+void BuildDrawRestriction(TPreferencesControls& u, QWidget* owner) {
+    u.ckbRestrict = MakeCheck(owner, QStringLiteral("ckbRestrict"), QStringLiteral("Restrict draw days"));
+    u.pnlRestrict = Named(new QFrame(owner), QStringLiteral("pnlRestrict"));
     u.pnlRestrict->setFrameShape(QFrame::StyledPanel);
     u.ckbNoM = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoM"), QStringLiteral("M"));
     u.ckbNoT = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoT"), QStringLiteral("T"));
@@ -134,42 +157,39 @@ TPreferencesPage::TPreferencesPage(QWidget* parent)
           static_cast<QWidget*>(u.btnRestrict), static_cast<QWidget*>(u.btnRestrictX)})
         restrict->addWidget(box);
     u.pnlRestrict->hide();
+}
 
-    u.ckbBridge = MakeCheck(this, QStringLiteral("ckbBridge"), QStringLiteral("Eligible for LMWH Bridging"));
+void BuildBridging(TPreferencesControls& u, QWidget* owner) {
+    u.ckbBridge = MakeCheck(owner, QStringLiteral("ckbBridge"), QStringLiteral("Eligible for LMWH Bridging"));
     u.ckbBridgeView =
-        MakeCheck(this, QStringLiteral("ckbBridgeView"), QStringLiteral("View/Edit Bridging Comments"));
+        MakeCheck(owner, QStringLiteral("ckbBridgeView"), QStringLiteral("View/Edit Bridging Comments"));
     u.ckbBridgeView->hide();
+}
+
+} // namespace
+
+TPreferencesPage::TPreferencesPage(QWidget* parent)
+    : QWidget(parent), FUi(std::make_unique<TPreferencesControls>()) {
+    TPreferencesControls& u = *FUi;
+    setObjectName(QStringLiteral("tsUp"));
+
+    auto* heading =
+        MakeLabel(this, QStringLiteral("lblUpHeading"), QStringLiteral("Update Patient Information"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+
+    QVBoxLayout* texts = BuildTexts(u, this);
+    BuildComplexity(u, this);
+    QGridLayout* dates = BuildCareDates(u, this);
+    BuildDrawRestriction(u, this);
+    BuildBridging(u, this);
 
     u.btnApply = MakeButton(this, QStringLiteral("btnApply"), QStringLiteral("&Apply"),
                             QStringLiteral("Apply changes and continue"));
     u.btnSaveExit =
         MakeButton(this, QStringLiteral("btnSaveExit"), QStringLiteral("&Save/Exit"),
                    QStringLiteral("Save changes and close the program.  No flowsheet entry is made."));
-
-    auto* texts = new QVBoxLayout;
-    auto* riskRow = new QHBoxLayout;
-    riskRow->addWidget(
-        MakeLabel(this, QStringLiteral("lblRisks"), QStringLiteral("Secondary Indication(s) / Risks:")));
-    riskRow->addStretch();
-    riskRow->addWidget(u.ckbRiskNote);
-    texts->addLayout(riskRow);
-    texts->addWidget(u.memRisks);
-    texts->addWidget(MakeLabel(this, QStringLiteral("lblSpecial"), QStringLiteral("Special  Instructions:")));
-    texts->addWidget(u.memSpecial);
-    texts->addWidget(u.ckbMsgMachine);
-    texts->addWidget(u.ckbPeople);
-    texts->addWidget(u.memPeople);
-
-    auto* dates = new QGridLayout;
-    dates->addWidget(u.lblStart, 0, 0);
-    dates->addWidget(u.edtStart, 0, 1);
-    dates->addWidget(u.lblOrient, 1, 0);
-    dates->addWidget(u.edtOrient, 1, 1);
-    dates->addWidget(u.lblStop, 2, 0);
-    dates->addWidget(u.edtStop, 2, 1);
-    dates->addWidget(u.ckbUndetermined, 2, 2);
-    dates->addWidget(u.lblDuration, 3, 0);
-    dates->addWidget(u.edtDuration, 3, 1);
 
     auto* care = new QVBoxLayout;
     care->addWidget(u.ckbAMMeds);

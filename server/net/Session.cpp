@@ -184,7 +184,7 @@ void TSession::ConsumePending() {
 }
 
 void TSession::Dispatch(TParsedRequest request) {
-    if (request.Kind == TRequestKind::Call && FHandshaken && FServer.RunsApart(request.Procedure))
+    if (request.Kind == TRequestKind::Call && FHandshaken)
         return RunApart(std::move(request));
     bool closeAfter = false;
     std::string reply = HandleRequest(request, closeAfter);
@@ -215,27 +215,30 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
 }
 
 void TSession::RunApart(TParsedRequest request) {
-    // The code checks take a fraction of a second of hashing each: they run on the server's small
-    // sign-on pool, so a burst of sign-ons never occupies the workers that serve other sessions.
-    // The session counts as busy (FWriting) until the reply has gone, so it reads nothing meanwhile.
+    // Calls run off the network threads, on the workers the server chooses for them (database
+    // workers, report workers, the sign-on pool for the code checks), so a slow call never holds
+    // a thread that other sessions' bytes need. The session counts as busy (FWriting) until the
+    // reply has gone, so it reads nothing meanwhile and its state is the worker's alone.
     FWriting = true;
     auto work = asio::make_work_guard(FSocket.get_executor());
-    asio::post(FServer.SignOnPool(), [self = shared_from_this(), request = std::move(request),
-                                      work = std::move(work)]() mutable {
+    asio::thread_pool& workers = FServer.WorkersFor(request.Procedure);
+    asio::post(workers, [self = shared_from_this(), request = std::move(request), work = std::move(work)]() mutable {
         std::string reply;
         bool failed = false;
         try {
             reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
         } catch (const std::exception&) {
-            failed = true;
+            failed = true; // out of memory above all: this session ends, the server goes on
         }
+        request = {}; // its memory goes before the reply is written
         asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply), failed]() mutable {
-            if (self->FClosed)
+            if (self->FClosed) {
+                // The connection ended during the call: a lock the call took must not outlive it.
+                self->FServer.Locks().ReleaseSession(self->FState.Id);
                 return;
-            if (failed) {
-                self->FWriting = false;
-                return self->Close("a sign-on check failed inside the server");
             }
+            if (failed)
+                return self->Close("a call failed inside the server");
             self->Send(std::move(reply), false);
         });
         work.reset();
@@ -284,7 +287,8 @@ void TSession::ArmWatchTimer() {
         return passed >= limit ? std::chrono::steady_clock::duration::zero() : limit - passed;
     };
     std::chrono::steady_clock::duration wait = remaining(FLastActivity, settings.IdleLimit);
-    if (FState.UserId == 0)
+    // While a call runs, its worker owns the session state.
+    if (!FWriting && FState.UserId == 0)
         wait = std::min(wait, remaining(FOpened, settings.SignOnDeadline));
     wait = std::min<std::chrono::steady_clock::duration>(
         wait, FParser.InRequest() && !FWriting
@@ -306,7 +310,7 @@ void TSession::OnWatch() {
         // A reply that has not gone out for that long means the client stopped reading.
         return Close(FWriting ? "client stopped reading replies" : "idle for longer than the limit");
     }
-    if (FState.UserId == 0 && !FWriting && now - FOpened >= settings.SignOnDeadline) {
+    if (!FWriting && FState.UserId == 0 && now - FOpened >= settings.SignOnDeadline) {
         FServer.Peers().LogOnce(FAddress, "sign-on deadline",
                                 "a connection was closed: not signed on within " +
                                     std::to_string(settings.SignOnDeadline.count()) + " s");

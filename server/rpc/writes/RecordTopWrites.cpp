@@ -36,6 +36,9 @@ enum TTopPiece : std::size_t {
     kTopPieces = 20
 };
 
+// Items 2 to 4 of the record-top list: the value that removes the stored text.
+constexpr std::string_view kClearedRecordText = "^";
+
 // A free text sent as one line: its lines are the "^"-pieces.
 std::vector<std::string> TextLines(const std::string& joined) {
     return SplitPieces(joined, '^');
@@ -153,10 +156,14 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
     }
 
     // A text sent empty was not edited in this run (its change flag was off): the stored text stays.
+    // A text emptied by the user comes as the lone "^" (a joined text never ends in "^"): the
+    // stored text goes.
     static const std::pair<std::size_t, std::string_view> kTexts[] = {
         {2, "special"}, {3, "risks"}, {4, "people"}};
     for (const auto& [item, kind] : kTexts) {
-        if (!list.At(item).empty())
+        if (list.At(item) == kClearedRecordText)
+            RemoveRecordText(db, patient, kind);
+        else if (!list.At(item).empty())
             ReplaceRecordTextLines(db, patient, kind, TextLines(list.At(item)));
     }
     // The reminder is sent whenever one is set, so an empty one was cleared.

@@ -1,5 +1,7 @@
 // Rules of the record values a visit may change: the persons sentence, the goal, the
-// indication list, the reminder, the last-INR colour and text that travels inside pieces.
+// indication list, the reminder, the last-INR colour, the record-top texts and text that
+// travels inside pieces.
+#include "app/logic/RecordTop.h"
 #include "app/logic/visit/GoalRange.h"
 #include "app/logic/visit/IndicationList.h"
 #include "app/logic/visit/LastInrColour.h"
@@ -93,6 +95,24 @@ TEST(PieceSafeText, CaretAndBarAreTakenOut) {
     EXPECT_TRUE(IsPieceDelimiter(QChar(u'|')));
     EXPECT_FALSE(IsPieceDelimiter(QChar(u'&')));
     EXPECT_EQ(WithoutPieceDelimiters(QStringLiteral("a^b|c")), QStringLiteral("abc"));
+}
+
+TEST(RecordTopTexts, UnchangedClearedAndReplacedAreToldApart) {
+    app::AddTopInput in;
+    in.Risks = QStringLiteral("Falls");
+    in.People = QStringLiteral("Ann\r\nBob");
+    const auto item = [&](int n) { return app::AddTopItems(in).at(n).second; };
+    EXPECT_EQ(item(3), QString()); // unchanged: the server keeps its text
+    EXPECT_EQ(item(4), QString());
+    in.RisksChanged = in.PeopleChanged = true;
+    EXPECT_EQ(item(3), QStringLiteral("Falls"));
+    EXPECT_EQ(item(4), QStringLiteral("Ann^Bob"));
+    in.Risks.clear();
+    EXPECT_EQ(item(3), app::kClearedRecordText);
+    // Withdrawing the permission clears the persons, whatever the change flag says.
+    in.PeopleChanged = false;
+    in.PeoplePermission = false;
+    EXPECT_EQ(item(4), app::kClearedRecordText);
 }
 
 } // namespace

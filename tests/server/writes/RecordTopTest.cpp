@@ -90,6 +90,22 @@ TEST_F(TRecordTopTest, UneditedTextsStayAndAnEmptyReminderIsRemoved) {
     EXPECT_EQ(Load(*chart, kEnrolled).Lines[5], "0");
 }
 
+TEST_F(TRecordTopTest, AnEmptiedTextIsRemovedWhileAnUneditedOneStays) {
+    auto chart = OpenChart(kProvider, kEnrolled);
+    ASSERT_FALSE(chart->Call("KDTV1 ADDTOP", {TRecordTop::Typical(kEnrolled).Argument()}).IsError);
+
+    // The persons' permission withdrawn and the risks emptied; the instructions left alone.
+    TRecordTop second = TRecordTop::Typical(kEnrolled);
+    second.Special = "";
+    second.Risks = second.People = "^";
+    ASSERT_FALSE(chart->Call("KDTV1 ADDTOP", {second.Argument()}).IsError);
+
+    const TRecordTopLoad load = Load(*chart, kEnrolled);
+    EXPECT_EQ(load.Lines[0], "^Call daughter first^Uses a pill box");
+    EXPECT_EQ(load.Lines[1], "");
+    EXPECT_EQ(load.Lines[2], "");
+}
+
 TEST_F(TRecordTopTest, DischargedPatientLoadsAsInactiveWithoutNextDraw) {
     auto chart = OpenChart(kProvider, kEnrolled);
     TRecordTop discharge = TRecordTop::Typical(kEnrolled);
