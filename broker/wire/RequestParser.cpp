@@ -40,9 +40,13 @@ TFeedResult TRequestParser::Fail(std::size_t used, char bad, std::string fault) 
     return {TFeedStatus::Malformed, used, std::move(fault)};
 }
 
-std::string TRequestParser::At() const { return " at byte " + std::to_string(FRequestBytes - 1); }
+std::string TRequestParser::At() const {
+    return " at byte " + std::to_string(FRequestBytes - 1);
+}
 
-bool TRequestParser::AddItem() { return ++FItems <= FLimits.MaxItems; }
+bool TRequestParser::AddItem() {
+    return ++FItems <= FLimits.MaxItems;
+}
 
 std::string& TRequestParser::TargetString() {
     switch (FTarget) {
@@ -326,7 +330,9 @@ void TRequestParser::Abandon() {
     FLastWasEnd = false;
 }
 
-std::size_t TRequestParser::MemoryInUse() const { return FDecoded + FItems * kItemCost; }
+std::size_t TRequestParser::MemoryInUse() const {
+    return FDecoded + FItems * kItemCost;
+}
 
 std::string TRequestParser::Waiting() const {
     switch (FState) {

@@ -26,8 +26,8 @@ struct TRequestLimits {
 };
 
 enum class TFeedStatus {
-    NeedMore, // every byte given was used; the request (if one has begun) is not finished
-    Complete, // a request ended; TakeRequest() hands it over
+    NeedMore,  // every byte given was used; the request (if one has begun) is not finished
+    Complete,  // a request ended; TakeRequest() hands it over
     Malformed, // the request does not parse (Fault); the rest of it up to its byte 4 is passed over
     TooLarge,  // the request went past MaxBytes (Fault); the stream cannot be trusted any more
 };
@@ -106,8 +106,8 @@ private:
     TWireArgument FArgument;
     char FKind = 0;
     TTarget FTarget = TTarget::ArgumentValue;
-    int FDigits = 0;           // digits of the count still to come
-    std::size_t FIndex = 0;    // within the prefix
+    int FDigits = 0;            // digits of the count still to come
+    std::size_t FIndex = 0;     // within the prefix
     std::size_t FRemaining = 0; // bytes of the value still to come (the count while reading it)
     std::size_t FRequestBytes = 0;
     std::size_t FItems = 0;

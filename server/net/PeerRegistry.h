@@ -16,7 +16,8 @@ public:
     using TSinkFn = std::function<void(std::string_view)>;
 
     // `sink` receives the log lines (the server log by default); `clock` is for tests.
-    TPeerRegistry(std::size_t maxConnections, std::size_t maxPerAddress, TSinkFn sink = {}, TClockFn clock = {});
+    TPeerRegistry(std::size_t maxConnections, std::size_t maxPerAddress, TSinkFn sink = {},
+                  TClockFn clock = {});
 
     enum class TAdmission { Admitted, TooManyInAll, TooManyFromAddress };
     // Counts a new connection from `address` when there is room for it.

@@ -14,27 +14,30 @@ constexpr int kMaxLingering = 256;
 std::atomic<int> GLingering{0};
 
 struct TRefused : std::enable_shared_from_this<TRefused> {
-    explicit TRefused(asio::ip::tcp::socket socket) : Socket(std::move(socket)), Timer(Socket.get_executor()) {}
+    explicit TRefused(asio::ip::tcp::socket socket)
+        : Socket(std::move(socket)), Timer(Socket.get_executor()) {}
     ~TRefused() { GLingering.fetch_sub(1); }
 
     void Start(const std::string& message) {
         Reply = BuildErrorReply(message);
         Timer.expires_after(std::chrono::seconds(2));
         Timer.async_wait([self = shared_from_this()](const asio::error_code&) { self->Finish(); });
-        asio::async_write(Socket, asio::buffer(Reply), [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-            if (ec)
-                return self->Finish();
-            asio::error_code ignored;
-            self->Socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-            self->Drain();
-        });
+        asio::async_write(Socket, asio::buffer(Reply),
+                          [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+                              if (ec)
+                                  return self->Finish();
+                              asio::error_code ignored;
+                              self->Socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                              self->Drain();
+                          });
     }
     void Drain() {
-        Socket.async_read_some(asio::buffer(Scratch), [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-            if (ec)
-                return self->Finish();
-            self->Drain();
-        });
+        Socket.async_read_some(asio::buffer(Scratch),
+                               [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+                                   if (ec)
+                                       return self->Finish();
+                                   self->Drain();
+                               });
     }
     void Finish() {
         asio::error_code ignored;

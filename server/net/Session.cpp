@@ -155,8 +155,9 @@ void TSession::Consume(std::string_view bytes) {
         case TFeedStatus::Malformed:
             CancelGraceTimer();
             GiveBackMemory();
-            LogLine("session " + std::to_string(FState.Id) +
-                    " refused a request that does not parse: " + fed.Fault);
+            if (++FState.Faults == 1)
+                LogLine("session " + std::to_string(FState.Id) +
+                        " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
             FPending.assign(bytes);
             Send(BuildErrorReply("The server could not read the request: " + fed.Fault), false);
             return;
@@ -222,27 +223,28 @@ void TSession::RunApart(TParsedRequest request) {
     FWriting = true;
     auto work = asio::make_work_guard(FSocket.get_executor());
     asio::thread_pool& workers = FServer.WorkersFor(request.Procedure);
-    asio::post(workers, [self = shared_from_this(), request = std::move(request), work = std::move(work)]() mutable {
-        std::string reply;
-        bool failed = false;
-        try {
-            reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
-        } catch (const std::exception&) {
-            failed = true; // out of memory above all: this session ends, the server goes on
-        }
-        request = {}; // its memory goes before the reply is written
-        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply), failed]() mutable {
-            if (self->FClosed) {
-                // The connection ended during the call: a lock the call took must not outlive it.
-                self->FServer.Locks().ReleaseSession(self->FState.Id);
-                return;
+    asio::post(
+        workers, [self = shared_from_this(), request = std::move(request), work = std::move(work)]() mutable {
+            std::string reply;
+            bool failed = false;
+            try {
+                reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+            } catch (const std::exception&) {
+                failed = true; // out of memory above all: this session ends, the server goes on
             }
-            if (failed)
-                return self->Close("a call failed inside the server");
-            self->Send(std::move(reply), false);
+            request = {}; // its memory goes before the reply is written
+            asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply), failed]() mutable {
+                if (self->FClosed) {
+                    // The connection ended during the call: a lock the call took must not outlive it.
+                    self->FServer.Locks().ReleaseSession(self->FState.Id);
+                    return;
+                }
+                if (failed)
+                    return self->Close("a call failed inside the server");
+                self->Send(std::move(reply), false);
+            });
+            work.reset();
         });
-        work.reset();
-    });
 }
 
 void TSession::Send(std::string reply, bool closeAfter) {

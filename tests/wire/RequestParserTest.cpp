@@ -1,7 +1,7 @@
 // Reading requests as their bytes arrive: any split of the stream gives the same requests, every
 // byte is taken once, and a request cannot cost more than its limits allow.
-#include "broker/wire/Request.h"
 #include "broker/wire/RequestParser.h"
+#include "broker/wire/Request.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 
 namespace {
 
-TWireArgument Literal(std::string v) { return {TParamType::literal, std::move(v), {}}; }
+TWireArgument Literal(std::string v) {
+    return {TParamType::literal, std::move(v), {}};
+}
 
 // Feeds `stream` in pieces of the given sizes (cycled) and collects what comes out.
 struct TCollected {
@@ -18,7 +20,8 @@ struct TCollected {
     std::size_t Used = 0;
 };
 
-TCollected FeedInPieces(TRequestParser& parser, std::string_view stream, const std::vector<std::size_t>& sizes) {
+TCollected FeedInPieces(TRequestParser& parser, std::string_view stream,
+                        const std::vector<std::size_t>& sizes) {
     TCollected out;
     std::size_t next = 0;
     while (!stream.empty()) {
@@ -48,7 +51,8 @@ TEST(RequestParser, AnySplitOfTheStreamGivesTheSameRequests) {
                                     {TParamType::stream, "s", {}}};
     std::vector<TWireArgument> none;
     const std::string stream = BuildConnectRequest(3, "127.0.0.1", "host") + BuildPar(4, "0", "X Y", args) +
-                               "garbage\x04" + BuildPar(3, "1.106", "QKB IM HERE", none) + BuildGoodbyeRequest(3);
+                               "garbage\x04" + BuildPar(3, "1.106", "QKB IM HERE", none) +
+                               BuildGoodbyeRequest(3);
     std::mt19937 random(7);
     std::vector<std::vector<std::size_t>> splits = {{1}, {2}, {3}, {7}, {stream.size()}};
     for (int i = 0; i < 20; ++i) {

@@ -38,15 +38,27 @@ void Release(void* p) noexcept {
 
 namespace alloc_count {
 
-std::size_t LiveBytes() { return GLive.load(std::memory_order_relaxed); }
-std::size_t PeakBytes() { return GPeak.load(std::memory_order_relaxed); }
-void ResetPeak() { GPeak.store(GLive.load(std::memory_order_relaxed), std::memory_order_relaxed); }
-void FailAtOrAbove(std::size_t bytes) { GFailAt.store(bytes, std::memory_order_relaxed); }
+std::size_t LiveBytes() {
+    return GLive.load(std::memory_order_relaxed);
+}
+std::size_t PeakBytes() {
+    return GPeak.load(std::memory_order_relaxed);
+}
+void ResetPeak() {
+    GPeak.store(GLive.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+void FailAtOrAbove(std::size_t bytes) {
+    GFailAt.store(bytes, std::memory_order_relaxed);
+}
 
 } // namespace alloc_count
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return Allocate(size);
@@ -61,9 +73,21 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}

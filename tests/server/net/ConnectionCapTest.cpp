@@ -31,10 +31,11 @@ std::string TryConnect(TWireClient& client, unsigned short port) {
 
 TEST_P(ConnectionCapTest, BeyondTheCapIsRefusedWithTheErrorUntilAPlaceIsFree) {
     const TCapCase c = GetParam();
-    TTestServer server(TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [c](TServerSettings& s) {
-                                              s.MaxConnections = c.InAll;
-                                              s.MaxConnectionsPerAddress = c.PerAddress;
-                                          }});
+    TTestServer server(
+        TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [c](TServerSettings& s) {
+                               s.MaxConnections = c.InAll;
+                               s.MaxConnectionsPerAddress = c.PerAddress;
+                           }});
     const std::size_t cap = std::min(c.InAll, c.PerAddress);
     std::vector<std::unique_ptr<TWireClient>> open;
     for (std::size_t i = 0; i < cap; ++i) {
@@ -61,8 +62,8 @@ TEST_P(ConnectionCapTest, BeyondTheCapIsRefusedWithTheErrorUntilAPlaceIsFree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Caps, ConnectionCapTest,
-    ::testing::Values(
-        TCapCase{10, 2, "The server has too many connections from this address (2); try again later."},
-        TCapCase{3, 10, "The server has too many connections open (3); try again later."}));
+    ::testing::Values(TCapCase{10, 2,
+                               "The server has too many connections from this address (2); try again later."},
+                      TCapCase{3, 10, "The server has too many connections open (3); try again later."}));
 
 } // namespace

@@ -18,9 +18,10 @@ TTestServerOptions ShortDeadlines() {
 }
 
 TEST(DeadlineTest, TrickledRequestIsCutOffAtItsDeadline) {
-    TTestServer server(TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
-                                              s.RequestDeadline = std::chrono::seconds(1);
-                                          }});
+    TTestServer server(
+        TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
+                               s.RequestDeadline = std::chrono::seconds(1);
+                           }});
     TWireClient client;
     client.ReceiveTimeoutSeconds = 1; // each wait for the close below also paces the bytes
     client.Connect(server.Port());
