@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     TServer& server = FuzzServer();
-    const TParseOutcome parsed = ParseRequest(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const TParseOutcome parsed =
+        ParseRequest(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     if (parsed.Status != TParseStatus::Complete || parsed.Request.Kind != TRequestKind::Call)
         return 0;
     TSessionState session;
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (data[0] % 3 == 2)
         session.Contexts.insert("KDTV ANTICOAGULATION CONTEXT");
-    const std::string reply = server.Dispatcher().Call(session, parsed.Request.Procedure, parsed.Request.Arguments);
+    const std::string reply =
+        server.Dispatcher().Call(session, parsed.Request.Procedure, parsed.Request.Arguments);
     if (reply.empty() || reply.back() != '\x04')
         std::abort();
     server.Locks().ReleaseSession(session.Id);

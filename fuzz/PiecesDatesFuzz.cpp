@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int first = static_cast<std::int8_t>(data[0]);
     const int last = static_cast<std::int8_t>(data[1]);
     const QChar delimiter = data[2] % 2 ? QChar(u'^') : QChar(QLatin1Char(static_cast<char>(data[2])));
-    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data) + 3, static_cast<qsizetype>(size - 3));
+    const QString text =
+        QString::fromLatin1(reinterpret_cast<const char*>(data) + 3, static_cast<qsizetype>(size - 3));
     (void)PieceOf(text, delimiter, first);
     (void)PiecesOf(text, delimiter, first, last);
     (void)CountOccurrences(text, text.left(data[0] % 4));

@@ -4,11 +4,11 @@
 #include "server/rpc/writes/WriteGroups.h"
 #include "server/store/Schema.h"
 
-void RegisterWriteProcedures(TProcedureTable& table) {
+void RegisterWriteProcedures(TProcedureTable& table, TSignatureCheck& signatures) {
     RegisterRecordTopWrites(table);
     RegisterFlowsheetWrites(table);
     RegisterEncounterWrites(table);
-    RegisterNoteWrites(table);
+    RegisterNoteWrites(table, signatures);
     RegisterOrderWrites(table);
 }
 

@@ -28,18 +28,6 @@ std::string Join(const std::vector<std::string>& pieces, char delimiter) {
     return out;
 }
 
-std::vector<std::string> Split(const std::string& text, char delimiter) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = text.find(delimiter, start);
-        pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return pieces;
-        start = at + 1;
-    }
-}
-
 TWritesTest::TWritesTest() : FServer(NoDemo()) {
     using namespace std::chrono;
     FServer.Clock().Pin(sys_days(year(2026) / December / 20) + hours(12));

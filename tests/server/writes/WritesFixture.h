@@ -2,6 +2,7 @@
 // A small clinic for the write-procedure tests: the in-process server on a fresh database with
 // two clinics (one without a parameter set), three users, an enrolled patient and one not yet
 // enrolled, two orderable items and a pending consult. "Today" is pinned to 20 Dec 2026.
+#include "server/ReplyText.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
@@ -80,4 +81,3 @@ struct TVisitSave {
 // The values as a list with the subscripts "0", "1", "2" ...
 TWireArgument Numbered(const std::vector<std::string>& values);
 std::string Join(const std::vector<std::string>& pieces, char delimiter = '^');
-std::vector<std::string> Split(const std::string& text, char delimiter = '^');
