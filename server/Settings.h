@@ -33,6 +33,9 @@ struct TServerSettings {
     // Connections beyond these are answered with an error and closed.
     std::size_t MaxConnections = 1000;
     std::size_t MaxConnectionsPerAddress = 300;
+    // When the server stops, sessions still busy this long after (a client that stopped reading
+    // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
+    std::chrono::milliseconds ShutdownGrace{5000};
     // After this many failed sign-ons for one access code (or wrong signature codes of one user),
     // further attempts are refused for LockoutPeriod, except, for an access code, from a place
     // where it signed on successfully within TrustedPlacePeriod. One place (an IPv4 address, an
