@@ -293,11 +293,13 @@ TKillSaveResult RunKillSaveCheck(const TKillSaveOptions& options) {
 
         const TCheck check = CheckDatabase(path, answered);
         std::fprintf(
-            report, "round %d: %d saves answered before the kill; after restart: integrity %s, server answers %s, "
+            report,
+            "round %d: %d saves answered before the kill; after restart: integrity %s, server answers %s, "
             "%zu entries on file, %zu lost, %zu partial\n",
             round + 1, result.Count.load(), check.IntegrityOk ? "ok" : "FAILED", answers ? "yes" : "NO",
             check.Found, check.Lost, check.Partial);
-        if ((!check.IntegrityOk || check.Lost > 0 || check.Partial > 0 || !answers) && outcome.Problem.empty())
+        if ((!check.IntegrityOk || check.Lost > 0 || check.Partial > 0 || !answers) &&
+            outcome.Problem.empty())
             outcome.Problem = "round " + std::to_string(round + 1) + ": integrity " +
                               (check.IntegrityOk ? "ok" : "FAILED") + ", server answers " +
                               (answers ? "yes" : "NO") + ", " + std::to_string(check.Lost) + " lost, " +

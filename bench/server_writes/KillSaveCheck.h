@@ -12,9 +12,9 @@
 struct TKillSaveOptions {
     int Sessions = 4;
     int Rounds = 3;
-    int Saves = 120;       // answered saves before each kill, plus a random part of up to half as many
-    std::string Server;    // the tavrel-server executable; empty: a forked child runs the server library
-    std::string Directory; // where the database is kept; empty: a fresh temporary folder, removed after
+    int Saves = 120;            // answered saves before each kill, plus a random part of up to half as many
+    std::string Server;         // the tavrel-server executable; empty: a forked child runs the server library
+    std::string Directory;      // where the database is kept; empty: a fresh temporary folder, removed after
     std::FILE* Report = stdout; // the figures, one line per round
 };
 

@@ -83,12 +83,15 @@ TEST_F(TDatabaseProblemTest, WriteToAReadOnlyDatabaseFileAnswersThatNothingWasSa
     // Reads still answer.
     EXPECT_FALSE(client.Call("KDTV1 ACDATA", {std::to_string(kEnrolled)}).IsError);
 
-    const TWireReply reply = client.Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Check CBC"});
+    const TWireReply reply =
+        client.Call("KDTV2 REMIND", {std::to_string(kEnrolled), "01/02/2027", "Check CBC"});
     EXPECT_TRUE(reply.IsError);
-    EXPECT_EQ(reply.Text, "The server could not complete KDTV2 REMIND because of a database problem; nothing was saved.");
+    EXPECT_EQ(reply.Text,
+              "The server could not complete KDTV2 REMIND because of a database problem; nothing was saved.");
     const TWireReply save = client.Call("KDTV1 COMPTEST", {TVisitSave::Typical(kEnrolled).Argument()});
     EXPECT_TRUE(save.IsError);
-    EXPECT_NE(save.Text.find("because of a database problem; nothing was saved."), std::string::npos) << save.Text;
+    EXPECT_NE(save.Text.find("because of a database problem; nothing was saved."), std::string::npos)
+        << save.Text;
     EXPECT_EQ(DatabaseText(), before);
     server.Stop();
     server.Wait();
