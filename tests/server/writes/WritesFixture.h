@@ -40,6 +40,8 @@ protected:
     // One value of the test's own connection to the database.
     std::string Query(std::string_view sql, std::int64_t arg = 0);
     std::int64_t Count(std::string_view sql, std::int64_t arg = 0);
+    // Every row of every table in a fixed order: equal texts mean nothing was changed.
+    std::string DatabaseText();
     // Audit rows of one procedure for the patient.
     std::int64_t AuditRows(std::string_view procedure, std::int64_t patient);
 
@@ -49,6 +51,10 @@ protected:
 
     TTestServer FServer;
 };
+
+// The codes each test user signs on with.
+std::string AccessOf(std::int64_t user);
+std::string VerifyOf(std::int64_t user);
 
 // The record-top list of "KDTV1 ADDTOP" (subscripts "0" to "8") from its parts.
 struct TRecordTop {
