@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                  28,
                  22},
         // Days under an unreadable goal ("Other") are left out.
-        TTtrCase{"UnreadableGoalLeftOut", {At(0, 2.5, std::nullopt), At(14, 2.5), At(28, 2.5)}, kWide, 14, 14},
+        TTtrCase{
+            "UnreadableGoalLeftOut", {At(0, 2.5, std::nullopt), At(14, 2.5), At(28, 2.5)}, kWide, 14, 14},
         // Only the period's days count; the reading before it begins the interval into it.
         TTtrCase{"ClippedToPeriod", {At(0, 2.5), At(20, 3.5), At(40, 3.5)}, TPeriod{Day(10), Day(30)}, 21, 1},
         // Readings given out of order are put in date order; of two on one day the last stands.
@@ -99,17 +100,19 @@ TEST_P(PoorControlTable, MeetsCriteriaAtTheirBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoorControlTable,
-    testing::Values(TFlagCase{"TtrJustBelow", 64.9, {2.5}, {C::LowTtr}}, TFlagCase{"TtrAtLimit", 65.0, {2.5}, {}},
-                    TFlagCase{"NoTtrNoFlag", std::nullopt, {2.5}, {}},
-                    TFlagCase{"TwoAtLowBound", 80.0, {1.5, 2.5, 1.5}, {C::TwoLowInrs}},
-                    TFlagCase{"LowBoundAndJustAbove", 80.0, {1.5, 1.51}, {}},
-                    TFlagCase{"OneLowOnly", 80.0, {1.2}, {}},
-                    TFlagCase{"TwoAtHighBound", 80.0, {5.0, 5.0}, {C::TwoHighInrs}},
-                    TFlagCase{"HighBoundAndJustBelow", 80.0, {5.0, 4.99}, {}},
-                    TFlagCase{"OneAtEight", 80.0, {8.0}, {C::VeryHighInr}},
-                    TFlagCase{"JustBelowEight", 80.0, {7.99}, {}},
-                    TFlagCase{"EightCountsAsHighToo", 80.0, {8.0, 5.2}, {C::TwoHighInrs, C::VeryHighInr}},
-                    TFlagCase{"AllFour", 10.0, {1.0, 1.5, 5.0, 9.0}, {C::LowTtr, C::TwoLowInrs, C::TwoHighInrs, C::VeryHighInr}}),
+    testing::Values(
+        TFlagCase{"TtrJustBelow", 64.9, {2.5}, {C::LowTtr}}, TFlagCase{"TtrAtLimit", 65.0, {2.5}, {}},
+        TFlagCase{"NoTtrNoFlag", std::nullopt, {2.5}, {}},
+        TFlagCase{"TwoAtLowBound", 80.0, {1.5, 2.5, 1.5}, {C::TwoLowInrs}},
+        TFlagCase{"LowBoundAndJustAbove", 80.0, {1.5, 1.51}, {}}, TFlagCase{"OneLowOnly", 80.0, {1.2}, {}},
+        TFlagCase{"TwoAtHighBound", 80.0, {5.0, 5.0}, {C::TwoHighInrs}},
+        TFlagCase{"HighBoundAndJustBelow", 80.0, {5.0, 4.99}, {}},
+        TFlagCase{"OneAtEight", 80.0, {8.0}, {C::VeryHighInr}}, TFlagCase{"JustBelowEight", 80.0, {7.99}, {}},
+        TFlagCase{"EightCountsAsHighToo", 80.0, {8.0, 5.2}, {C::TwoHighInrs, C::VeryHighInr}},
+        TFlagCase{"AllFour",
+                  10.0,
+                  {1.0, 1.5, 5.0, 9.0},
+                  {C::LowTtr, C::TwoLowInrs, C::TwoHighInrs, C::VeryHighInr}}),
     [](const testing::TestParamInfo<TFlagCase>& info) { return std::string(info.param.Name); });
 
 TEST(ParseInrBound, QualifiedReadingsCountAsTheirBound) {
