@@ -69,6 +69,10 @@ void TfrmTavrel::WireControls() {
     connect(FUp, &TPreferencesPage::SaveExitClicked, this, &TfrmTavrel::SaveAndExit);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
+    connect(FHeader, &THeaderPanel::GoalTouched, this, [this] {
+        FFlow->GreyOutGoalFigures();
+        FHeader->GreyOutPoorControl();
+    });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);
     // The exit check applies when the user moves on inside the window, not when the window
     // itself closes or another window (the warning box among them) takes the focus.

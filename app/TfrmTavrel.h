@@ -152,6 +152,7 @@ private:
     void StepOutsideInrs();
     void StepPercentInGoal();
     void StepShowRate();
+    void ShowControlQuality(); // TfrmTavrel_quality.cpp
     void StepReadyChecks();
     void ClearBrokerResults();
     bool StartupEnded() const;

@@ -23,6 +23,7 @@ struct THeaderControls {
     QLabel* lblMsgMachine = nullptr;
     QLabel* lblPeople = nullptr;
     QLabel* lblIncomplete = nullptr;
+    QLabel* lblPoorControl = nullptr;
     QFrame* pnlLastINR = nullptr;
     QLabel* lblLastINRCap = nullptr;
     QLabel* lblLastINR = nullptr;
@@ -60,6 +61,11 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     u.lblIncomplete = MakeLabel(owner, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
     u.lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     u.lblIncomplete->hide();
+    u.lblPoorControl = MakeLabel(owner, QStringLiteral("lblPoorControl"));
+    u.lblPoorControl->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; } "
+                                                   "QLabel:disabled { color: palette(mid); }"));
+    u.lblPoorControl->setTextFormat(Qt::PlainText);
+    u.lblPoorControl->hide();
 
     u.lblAutoPrimCap =
         MakeLabel(owner, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
@@ -77,6 +83,7 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     nameRow->addSpacing(12);
     nameRow->addWidget(u.lblComplex);
     nameRow->addWidget(u.lblIncomplete);
+    nameRow->addWidget(u.lblPoorControl);
     nameRow->addStretch();
     identity->addLayout(nameRow);
     identity->addWidget(u.lblAgree);
@@ -175,6 +182,7 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     connect(u.cbxSite, &TKDComboBox::Changed, this, &THeaderPanel::ClinicChanged);
     connect(u.cbxSite, &TKDComboBox::Exited, this, &THeaderPanel::ClinicExited);
     connect(u.cbxINRGoal, &QComboBox::activated, this, &THeaderPanel::ChoiceTouched);
+    connect(u.cbxINRGoal, &QComboBox::activated, this, &THeaderPanel::GoalTouched);
     connect(u.cbxIndic, &TKDComboBox::Clicked, this, &THeaderPanel::ChoiceTouched);
 }
 
@@ -336,4 +344,15 @@ void THeaderPanel::MakeStaticTextsReachable() {
     for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         if (!label->isHidden())
             label->setFocusPolicy(Qt::TabFocus);
+}
+
+void THeaderPanel::ShowPoorControl(const QString& text) {
+    FUi->lblPoorControl->setEnabled(true);
+    FUi->lblPoorControl->setText(text);
+    FUi->lblPoorControl->setAccessibleName(text);
+    FUi->lblPoorControl->setVisible(!text.isEmpty());
+}
+
+void THeaderPanel::GreyOutPoorControl() {
+    FUi->lblPoorControl->setEnabled(false);
 }

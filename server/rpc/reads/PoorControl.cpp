@@ -37,10 +37,11 @@ std::optional<TPoorControlLine> Assess(const TPatientReadings& p, const quality:
     if (!a.PoorControl())
         return std::nullopt;
     const auto ttr = a.Ttr.Percent();
-    const std::string ttrText = ttr ? std::to_string(quality::ShownPercent(*ttr)) + " %" : std::string("none");
+    const std::string ttrText =
+        ttr ? std::to_string(quality::ShownPercent(*ttr)) + " %" : std::string("none");
     char buf[200];
-    std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(), LastFour(p.Ssn).c_str(),
-                  ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
+    std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(),
+                  LastFour(p.Ssn).c_str(), ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
     return TPoorControlLine{ttr, p.Name, p.Id, buf};
 }
 
@@ -56,7 +57,8 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     const quality::TPeriod period =
         quality::LastMonths(std::chrono::sys_days(today), quality::kQualityPeriodMonths);
     // A reading more than the gap limit before the period cannot begin an interval that reaches it.
-    const std::chrono::year_month_day from{period.First - std::chrono::days(quality::kMaxInterpolationGapDays)};
+    const std::chrono::year_month_day from{period.First -
+                                           std::chrono::days(quality::kMaxInterpolationGapDays)};
     TStatement st = db.Prepare(
         std::string(kActiveClinicPatients) +
         ", patient(id, name, ssn, goal) AS MATERIALIZED (SELECT a.id, a.name, a.ssn, "
@@ -85,7 +87,8 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
         const auto day = IsoDay(st.Text(4));
         const auto inr = quality::ParseInrBound(st.Text(5));
         if (day && inr)
-            current.Readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(current.Goal)});
+            current.Readings.push_back(
+                {std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(current.Goal)});
     }
     finish();
     std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
