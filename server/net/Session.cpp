@@ -1,7 +1,10 @@
 #include "server/net/Session.h"
 
 #include "server/Log.h"
-#include "server/Server.h"
+#include "server/Settings.h"
+#include "server/rpc/Dispatcher.h"
+#include "server/rpc/LockTable.h"
+#include "server/signon/HashQueue.h"
 #include "server/signon/SignOnGuard.h"
 
 #include "broker/wire/Reply.h"
@@ -22,7 +25,7 @@ std::string PeerText(const asio::ip::tcp::socket& socket) {
 
 } // namespace
 
-TSession::TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id)
+TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id)
     : FSocket(std::move(socket)), FIdleTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
       FServer(server) {
     FState.Id = id;

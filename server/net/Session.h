@@ -1,6 +1,7 @@
 #pragma once
 // One client connection. Requests are read, handled and answered strictly one after another on
 // the session's strand; a session waiting for bytes holds no thread.
+#include "server/net/SessionHost.h"
 #include "server/rpc/Procedure.h"
 
 #include <asio.hpp>
@@ -10,11 +11,9 @@
 #include <memory>
 #include <string>
 
-class TServer;
-
 class TSession : public std::enable_shared_from_this<TSession> {
 public:
-    TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id);
+    TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id);
     ~TSession();
 
     void Start();
@@ -42,7 +41,7 @@ private:
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FIdleTimer;
     asio::steady_timer FGraceTimer;
-    TServer& FServer;
+    ISessionHost& FServer;
     TSessionState FState;
     std::string FInput;
     std::array<char, 32768> FChunk{};
