@@ -12,6 +12,8 @@ struct TServerSettings;
 class TDispatcher;
 class THashQueue;
 class TLockTable;
+class TMemoryBudget;
+class TPeerRegistry;
 
 class ISessionHost {
 public:
@@ -25,6 +27,10 @@ public:
     virtual THashQueue& HashQueue() = 0;
     // How long to wait for the rest of a request whose counts run past its byte 4.
     virtual std::chrono::milliseconds IncompleteGrace() const = 0;
+    // Open connections per address and in all, and the once-per-address log.
+    virtual TPeerRegistry& Peers() = 0;
+    // The memory sessions may hold for their requests.
+    virtual TMemoryBudget& RequestMemory() = 0;
     // Called by a session as it closes.
     virtual void Forget(std::uint64_t sessionId) = 0;
 
