@@ -1,11 +1,16 @@
-// Loads a patient with 1,000 flowsheet entries, 2,000 local INR results and 200 outside
-// results into the Flowsheet page and the INR chart, and prints how long each step takes.
-// Run by hand: build/bin/bench_app_flowsheet [entries] [local results]
+// Loads a patient with 1,000 flowsheet entries, 40,000 local INR results (30,200 chart points) and
+// 200 outside results into the Flowsheet page and the INR chart, paints it, and prints how long
+// each step takes; the same with a tenth of the results is the baseline of the run. Targets: the
+// large load and paint under 500 ms, and its time per chart point at most twice the baseline's
+// (a chart that redraws per point grows with the square of the points). A missed target is named
+// and the bench exits 1. Run by hand: build/bin/bench_app_flowsheet [entries] [local results]
 #include "app/flowsheet/FlowsheetPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,14 +67,12 @@ QStringList OutsideInrs(int results, const QDate& newest) {
     return reply;
 }
 
-} // namespace
+struct TLoadTimes {
+    int Points = 0;
+    qint64 Total = 0;
+};
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int results = argc > 2 ? std::atoi(argv[2]) : 2000;
+TLoadTimes Load(int entries, int results) {
     const QDate newest(2026, 12, 7);
     const QStringList flowsheet = Flowsheet(entries, newest);
     const QStringList local = LocalInrs(results, newest);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     TFlowsheetPage page;
     page.resize(900, 500);
     page.show();
+    QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     page.LoadLocalInrs(local);
@@ -89,19 +93,52 @@ int main(int argc, char** argv) {
     const auto prefill = page.Prefill(5.0f);
     const qint64 prefillMs = timer.restart();
     QApplication::processEvents();
+    const QPixmap painted = page.grab(); // a whole paint of the page, chart included
     const qint64 paintMs = timer.restart();
 
+    const int points = page.Chart()->Series().Count();
     std::printf("flowsheet entries      %d (%lld reply lines)\n", entries,
                 static_cast<long long>(flowsheet.size()));
-    std::printf("local INR results      %d -> %d chart points\n", results, page.Chart()->Series().Count());
+    std::printf("local INR results      %d -> %d chart points\n", results, points);
     std::printf("outside INR results    %lld\n", static_cast<long long>(outside.size()));
     std::printf("local INRs into chart  %lld ms\n", static_cast<long long>(localMs));
     std::printf("flowsheet into grid    %lld ms\n", static_cast<long long>(flowsheetMs));
     std::printf("outside INR merge      %lld ms\n", static_cast<long long>(outsideMs));
     std::printf("newest entry prefill   %lld ms (%s)\n", static_cast<long long>(prefillMs),
                 prefill ? "filled" : "empty");
-    std::printf("first layout and paint %lld ms\n", static_cast<long long>(paintMs));
-    std::printf("total                  %lld ms\n",
-                static_cast<long long>(localMs + flowsheetMs + outsideMs + prefillMs + paintMs));
-    return 0;
+    std::printf("layout and paint       %lld ms (%dx%d)\n", static_cast<long long>(paintMs), painted.width(),
+                painted.height());
+    const qint64 total = localMs + flowsheetMs + outsideMs + prefillMs + paintMs;
+    std::printf("total                  %lld ms\n\n", static_cast<long long>(total));
+    return {points, total};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int results = argc > 2 ? std::atoi(argv[2]) : 40000;
+
+    std::printf("baseline: a tenth of the results\n");
+    const TLoadTimes small = Load(entries, std::max(1, results / 10));
+    const TLoadTimes large = Load(entries, results);
+    const double perPoint = (double(large.Total) / std::max(1, large.Points)) /
+                            (std::max<double>(1, double(small.Total)) / std::max(1, small.Points));
+    std::printf("large load / target 500 ms      %.2f\n", double(large.Total) / 500.0);
+    std::printf("time per point, large / small   %.2f (target at most 2)\n", perPoint);
+    bool met = true;
+    if (large.Total >= 500) {
+        std::printf("MISSED: %d points took %lld ms to load and paint\n", large.Points,
+                    static_cast<long long>(large.Total));
+        met = false;
+    }
+    if (perPoint > 2) {
+        std::printf("MISSED: the time per point grows with the points (%.2f)\n", perPoint);
+        met = false;
+    }
+    std::printf(met ? "every target met\n" : "targets missed\n");
+    return met ? 0 : 1;
 }
