@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -178,6 +179,94 @@ bool ConnectWithin(int socket, const sockaddr* address, socklen_t length, TClock
     }
     fcntl(socket, F_SETFL, flags);
     return connected;
+}
+
+// A connect step that failed: the action its error names and the code (0: the last socket
+// error noted).
+struct TConnectFailure {
+    std::string Action;
+    int Code = 0;
+};
+
+// The client socket: IPv6 (reaching IPv4 servers through mapped addresses) where the host has
+// it, else IPv4. Close-on-exec: a program started later (a tunnel, a link opened in a browser)
+// must not inherit the connection and hold it, and the patient's lock with it, open after this
+// program has gone. -1 with the error noted when no socket can be had.
+int OpenClientSocket(bool& dualStack) {
+    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    dualStack = socket >= 0;
+    if (socket < 0 && errno == EAFNOSUPPORT) {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    }
+    if (socket == 0) {
+        // Socket 0 stands for "no connection" in the broker; a program started with its
+        // standard input closed gets descriptor 0 here, so the socket moves up.
+        const int moved = fcntl(socket, F_DUPFD_CLOEXEC, 1);
+        const int savedErrno = errno;
+        ::close(socket);
+        socket = moved;
+        errno = savedErrno;
+    }
+    if (socket < 0) {
+        NoteErrno();
+    }
+    return socket;
+}
+
+// An IPv6 socket that also connects to IPv4 servers.
+std::optional<TConnectFailure> AllowIPv4Peers(int socket) {
+    int off = 0;
+    if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+        NoteErrno();
+        return TConnectFailure{"setsocketopt (Local)"};
+    }
+    return std::nullopt;
+}
+
+// Connect by name: every address of the canonical name in turn, all within 5 seconds.
+std::optional<TConnectFailure> ConnectByName(int socket, const std::string& canonical, int port,
+                                             bool dualStack) {
+    addrinfo hints{};
+    hints.ai_family = dualStack ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = dualStack ? (AI_V4MAPPED | AI_ALL) : 0;
+    addrinfo* addresses = nullptr;
+    const std::string service = std::to_string(port);
+    const int gai = getaddrinfo(canonical.c_str(), service.c_str(), &hints, &addresses);
+    if (gai != 0) {
+        gLastSocketError = GaiErrorCode(gai);
+        return TConnectFailure{"WSAConnectByName"};
+    }
+    const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectLimitMs);
+    bool connected = false;
+    for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
+        connected = ConnectWithin(socket, a->ai_addr, a->ai_addrlen, deadline);
+    }
+    freeaddrinfo(addresses);
+    if (!connected) {
+        return TConnectFailure{"WSAConnectByName"};
+    }
+    return std::nullopt;
+}
+
+// The name the handshake gives for this workstation: the canonical name of the local address,
+// or the host name when that is only an IPv6 address.
+std::optional<TConnectFailure> ClientNameFor(const std::string& localAddress, std::string& name) {
+    int gai = 0;
+    name = CanonicalName(localAddress.c_str(), gai);
+    if (gai != 0) {
+        return TConnectFailure{"getaddrinfo (Client)", GaiErrorCode(gai)};
+    }
+    if (name.find(':') != std::string::npos) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0) {
+            NoteErrno();
+            return TConnectFailure{"gethostname (local)"};
+        }
+        name = host;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -548,70 +637,34 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     if (gai != 0) {
         NetError("getaddrinfo (Server)", GaiErrorCode(gai));
     }
-
-    // Close-on-exec: a program started later (a tunnel, a link opened in a browser) must not
-    // inherit the connection and hold it, and the patient's lock with it, open after this
-    // program has gone.
-    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    bool dualStack = socket >= 0;
-    if (socket < 0 && errno == EAFNOSUPPORT) {
-        // A host without IPv6 still reaches IPv4 servers.
-        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    }
-    if (socket == 0) {
-        // Socket 0 stands for "no connection" in the broker; a program started with its
-        // standard input closed gets descriptor 0 here, so the socket moves up.
-        const int moved = fcntl(socket, F_DUPFD_CLOEXEC, 1);
-        const int savedErrno = errno;
-        ::close(socket);
-        socket = moved;
-        errno = savedErrno;
-    }
+    bool dualStack = false;
+    const int socket = OpenClientSocket(dualStack);
     if (socket < 0) {
-        NoteErrno();
         NetError("socket", 0);
     }
     // From here on every failure closes the socket before it is reported.
-    auto fail = [&](const std::string& action, int code) {
-        if (code == 0) {
-            code = gLastSocketError;
-        }
+    auto fail = [&](const TConnectFailure& failure) {
+        const int code = failure.Code == 0 ? gLastSocketError : failure.Code;
         CloseSocket(socket);
-        NetError(action, code);
+        NetError(failure.Action, code);
     };
-    if (dualStack) {
-        int off = 0;
-        if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
-            NoteErrno();
-            fail("setsocketopt (Local)", 0);
-        }
+    if (const auto failure = dualStack ? AllowIPv4Peers(socket) : std::nullopt) {
+        fail(*failure);
     }
-
-    // Connect by name: every address of the canonical name in turn, all within 5 seconds.
-    addrinfo hints{};
-    hints.ai_family = dualStack ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = dualStack ? (AI_V4MAPPED | AI_ALL) : 0;
-    addrinfo* addresses = nullptr;
-    const std::string service = std::to_string(port);
-    gai = getaddrinfo(canonical.c_str(), service.c_str(), &hints, &addresses);
-    if (gai != 0) {
-        gLastSocketError = GaiErrorCode(gai);
-        fail("WSAConnectByName", 0);
-    }
-    const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectLimitMs);
-    bool connected = false;
-    for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
-        connected = ConnectWithin(socket, a->ai_addr, a->ai_addrlen, deadline);
-    }
-    freeaddrinfo(addresses);
-    if (!connected) {
-        fail("WSAConnectByName", 0);
+    if (const auto failure = ConnectByName(socket, canonical, port, dualStack)) {
+        fail(*failure);
     }
     int noDelay = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    RecordAddresses(socket);
+    std::string clientName;
+    if (const auto failure = ClientNameFor(LocalAddress, clientName)) {
+        fail(*failure);
+    }
+    return Handshake(socket, clientName, socketOut);
+}
 
+void TQKBWinsock::RecordAddresses(int socket) {
     sockaddr_storage local{};
     sockaddr_storage remote{};
     socklen_t length = sizeof local;
@@ -621,20 +674,9 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     LocalAddress = SockaddrText(local);
     RemoteAddress = SockaddrText(remote);
     IPprotocol = RemoteAddress.find(':') != std::string::npos ? 6 : 4;
+}
 
-    std::string clientName = CanonicalName(LocalAddress.c_str(), gai);
-    if (gai != 0) {
-        fail("getaddrinfo (Client)", GaiErrorCode(gai));
-    }
-    if (clientName.find(':') != std::string::npos) {
-        char host[256] = {};
-        if (gethostname(host, sizeof host - 1) != 0) {
-            NoteErrno();
-            fail("gethostname (local)", 0);
-        }
-        clientName = host;
-    }
-
+int TQKBWinsock::Handshake(int socket, const std::string& clientName, int& socketOut) {
     SetTimeLimit(kHandshakeLimitSeconds);
     std::string reply;
     try {
@@ -654,7 +696,8 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
         socketOut = -1;
         return kConnectionLostHandshake;
     }
-    fail("NetCall", kCodeServerError);
+    CloseSocket(socket);
+    NetError("NetCall", kCodeServerError);
     return 0; // not reached
 }
 

@@ -51,6 +51,11 @@ public:
     static void SetTimeLimit(int seconds);
 
 private:
+    // The steps of NetStart after the connect: the addresses both ends use, then the handshake
+    // (0, kConnectionLostHandshake, or an error raised with the socket closed).
+    void RecordAddresses(int socket);
+    int Handshake(int socket, const std::string& clientName, int& socketOut);
+
     std::string ReadReplyData(int socket);
     void DrainPendingReply(int socket);
     // Sets the time limit as the socket's receive time-out (when it changed).

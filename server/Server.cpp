@@ -14,7 +14,7 @@ TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
       FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock),
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
-      FAcceptor(FIo), FAcceptRetry(FIo) {
+      FAcceptor(FIo), FAcceptRetry(FIo), FStopStrand(asio::make_strand(FIo)), FShutdownDeadline(FStopStrand) {
     SetLogEnabled(FSettings.Log);
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
@@ -131,6 +131,31 @@ void TServer::Stop() {
     FHashQueue.DropWaiting();
     for (auto& session : sessions)
         session->Shutdown();
+    // A session still busy at the deadline (a client that stopped reading its reply keeps the
+    // write pending) is closed then; a call in flight finishes first, its reply is dropped.
+    asio::post(FStopStrand, [this] {
+        {
+            std::lock_guard guard(FMutex);
+            if (FSessions.empty())
+                return;
+        }
+        FShutdownDeadline.expires_after(FSettings.ShutdownGrace);
+        FShutdownDeadline.async_wait([this](const asio::error_code& ec) {
+            if (ec)
+                return;
+            std::vector<std::shared_ptr<TSession>> left;
+            {
+                std::lock_guard guard(FMutex);
+                for (auto& [id, weak] : FSessions)
+                    if (auto session = weak.lock())
+                        left.push_back(std::move(session));
+            }
+            if (!left.empty())
+                LogLine("shutdown deadline passed: closing " + std::to_string(left.size()) + " sessions");
+            for (auto& session : left)
+                session->CloseNow("shutdown deadline passed");
+        });
+    });
 }
 
 void TServer::Wait() {
@@ -166,4 +191,7 @@ std::size_t TServer::SessionCount() const {
 void TServer::Forget(std::uint64_t sessionId) {
     std::lock_guard guard(FMutex);
     FSessions.erase(sessionId);
+    // The last session has gone: the deadline need not hold the server any longer.
+    if (FStopping && FSessions.empty())
+        asio::post(FStopStrand, [this] { FShutdownDeadline.cancel(); });
 }

@@ -92,6 +92,9 @@ private:
     int FReportWorkerCount = 0;
     asio::ip::tcp::acceptor FAcceptor;
     asio::steady_timer FAcceptRetry;
+    // The shutdown deadline; armed and cancelled only on its strand.
+    asio::strand<asio::io_context::executor_type> FStopStrand;
+    asio::steady_timer FShutdownDeadline;
     std::vector<std::thread> FThreads;
     mutable std::mutex FMutex;
     std::map<std::uint64_t, std::weak_ptr<TSession>> FSessions;

@@ -18,6 +18,9 @@ struct TServerSettings {
     std::size_t MaxRequestBytes = 16u * 1024u * 1024u;
     // A session that sends nothing for this long is closed.
     std::chrono::seconds IdleLimit{30 * 60};
+    // When the server stops, sessions still busy this long after (a client that stopped reading
+    // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
+    std::chrono::milliseconds ShutdownGrace{5000};
     // After this many failed sign-ons for one access code (or wrong signature codes of one user),
     // further attempts are refused for LockoutPeriod, except, for an access code, from a place
     // where it signed on successfully within TrustedPlacePeriod. One place (an IPv4 address, an

@@ -48,6 +48,10 @@ void TSession::Shutdown() {
     });
 }
 
+void TSession::CloseNow(const std::string& reason) {
+    asio::post(FSocket.get_executor(), [self = shared_from_this(), reason] { self->Close(reason); });
+}
+
 void TSession::ReadMore() {
     if (FClosed || FReading)
         return;

@@ -20,6 +20,9 @@ public:
     void Start();
     // Closes the session once the call in flight (if any) has been answered. Thread-safe.
     void Shutdown();
+    // Closes the session now, whatever it is doing (after the handler running on its strand, if
+    // any; a call on a worker finishes and its reply is dropped). Thread-safe.
+    void CloseNow(const std::string& reason);
 
 private:
     void ReadMore();

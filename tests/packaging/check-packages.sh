@@ -201,10 +201,14 @@ if [ "$(id -u)" != 0 ] || ! command -v unshare >/dev/null ||
 else
     mkdir -p "$work/root/upper" "$work/root/work" "$work/root/merged"
     cp "$client" "$server" "$work/root/"
-    if ! unshare --mount --propagation private \
-        bash "$here/throwaway-root.sh" "$work/root" "$(basename "$client")" "$(basename "$server")"; then
-        fail "the throw-away root install"
-    fi
+    code=0
+    unshare --mount --propagation private \
+        bash "$here/throwaway-root.sh" "$work/root" "$(basename "$client")" "$(basename "$server")" || code=$?
+    case "$code" in
+        0) ;;
+        77) echo "no overlay over this machine's root can be mounted: skipped" ;;
+        *) fail "the throw-away root install" ;;
+    esac
 fi
 
 if [ "$status" = 0 ]; then

@@ -7,6 +7,7 @@
 # refuses every service start.
 #
 #   throwaway-root.sh ROOT CLIENT_DEB SERVER_DEB     (ROOT holds upper/, work/, merged/ and the debs)
+# Exits 77 when this machine allows no overlay over its root (some containers).
 set -euo pipefail
 base="$1"
 client="$2"
@@ -19,7 +20,9 @@ fail() {
     status=1
 }
 
-mount -t overlay overlay -o "lowerdir=/,upperdir=$base/upper,workdir=$base/work" "$root"
+if ! mount -t overlay overlay -o "lowerdir=/,upperdir=$base/upper,workdir=$base/work" "$root"; then
+    exit 77
+fi
 mount --rbind /dev "$root/dev"
 mount -t proc proc "$root/proc"
 mount -t tmpfs tmpfs "$root/run"

@@ -23,5 +23,9 @@ ALTER TABLE notes ADD COLUMN visit_location TEXT NOT NULL DEFAULT '';
 ALTER TABLE orders ADD COLUMN location TEXT NOT NULL DEFAULT '';
 ALTER TABLE consults ADD COLUMN completed_by INTEGER REFERENCES users(id);
 )SQL"},
+        // 2: the user the record lock of the audited patient was granted to, beside the writer.
+        {R"SQL(
+ALTER TABLE audit ADD COLUMN lock_user_id INTEGER REFERENCES users(id);
+)SQL"},
     };
 }
