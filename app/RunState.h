@@ -59,5 +59,13 @@ struct TRunState {
     QString EntryTimingCode;
     int VisitTimingCode = 0;
     QDate OutsideInrDate;
+    // the outside lab and the new entry of this visit
+    bool OutsideLabEntered = false;
+    bool HistoricalEntry = false;
+    bool EntryAccepted = false;
+    QDate PreviousInrDate; // the INR the header showed before an outside INR was taken
+    QString PreviousInrValue;
+    QString ClearedInrValue; // kept by Clear INR
+    QString ClearedInrDate;
     int OutsideInrNewer = 1;
 };

@@ -72,6 +72,7 @@ void TfrmTavrel::WireControls() {
             UpdateNewEntry();
     });
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
+    WireVisitEntry();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);

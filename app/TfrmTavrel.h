@@ -10,6 +10,7 @@
 //   TfrmTavrel_newpatient.cpp new-patient mode
 //   TfrmTavrel_menus.cpp      Edit / View / Help menus and page navigation
 //   TfrmTavrel_utilities.cpp  the record-unlock tool
+//   TfrmTavrel_visitentry.cpp outside lab, new entry panel, dosing strength
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
@@ -188,6 +189,16 @@ private:
     // new patient
     void EnterNewPatientMode();
     void ProposeNewPatientDoses();
+
+    // visit entry
+    void WireVisitEntry();
+    void PrepareVisitEntry();
+    void OutsideLabOk();
+    void OutsideLabCancel();
+    void HistoricalYes();
+    void HistoricalNo();
+    void EntryOk();
+    void ClearInr();
 
     // life cycle
     void FormClose();

@@ -94,6 +94,7 @@ bool TfrmTavrel::FormCreate() {
 
     raise();
     activateWindow();
+    PrepareVisitEntry();
     FCreateProgress = kProgressLoaded;
     FBuilding = false;
     return true;

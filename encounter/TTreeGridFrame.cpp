@@ -1,7 +1,7 @@
 #include "encounter/TTreeGridFrame.h"
 
+#include "base/TextMetrics.h"
 #include "encounter/TreeGridLayout.h"
-#include "foundation/TextMetrics.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

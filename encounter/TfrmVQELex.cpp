@@ -1,12 +1,12 @@
 #include "encounter/TfrmVQELex.h"
 
+#include "base/FormScaling.h"
+#include "base/MessageBox.h"
+#include "base/TextMetrics.h"
 #include "broker/BusyCursor.h"
 #include "encounter/LexiconCalls.h"
 #include "encounter/LexiconTerms.h"
 #include "encounter/TTreeGridFrame.h"
-#include "foundation/FormScaling.h"
-#include "foundation/MessageBox.h"
-#include "foundation/TextMetrics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

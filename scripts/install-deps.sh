@@ -11,6 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11vnc fonts-dejavu-core
     openssh-client putty-tools poppler-utils
+    dpkg-dev lintian desktop-file-utils man-db systemd adduser
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tavrel and runs every test: the normal build in build/, then (on CI, or with
+# TAVREL_PACKAGE=1) the Debian packages made from it and checked, then (on CI, or with
 # TAVREL_SANITIZE=1) a second build with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-asan/ that runs the same suites.
 set -euo pipefail
@@ -12,6 +13,10 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${CI:-}" = "true" ] || [ "${TAVREL_PACKAGE:-0}" = "1" ]; then
+    bash scripts/package.sh
+fi
 
 if [ "${CI:-}" = "true" ] || [ "${TAVREL_SANITIZE:-0}" = "1" ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF

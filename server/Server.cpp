@@ -12,15 +12,16 @@
 
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
-      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock), FAcceptor(FIo),
-      FAcceptRetry(FIo) {
+      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock),
+      FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
+      FAcceptor(FIo), FAcceptRetry(FIo) {
     SetLogEnabled(FSettings.Log);
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
     RegisterStartupProcedures(FTable);
     RegisterLockProcedures(FTable);
     RegisterReadProcedures(FTable);
-    RegisterWriteProcedures(FTable);
+    RegisterWriteProcedures(FTable, FSignOn.Signatures());
 }
 
 TServer::~TServer() {
@@ -126,6 +127,8 @@ void TServer::Stop() {
         FAcceptor.close(ec);
         FAcceptRetry.cancel();
     });
+    // Calls waiting for the hash queue have not begun: they are dropped, and their sessions closed.
+    FHashQueue.DropWaiting();
     for (auto& session : sessions)
         session->Shutdown();
 }
@@ -136,7 +139,7 @@ void TServer::Wait() {
             thread.join();
     }
     FThreads.clear();
-    FSignOnPool.join();
+    FHashQueue.Stop();
     // The network threads ran until every call in flight had posted its reply back, so the
     // workers are idle by now.
     if (FDatabaseWorkers)
@@ -150,8 +153,6 @@ void TServer::Wait() {
 }
 
 asio::thread_pool& TServer::WorkersFor(std::string_view procedure) {
-    if (RunsApart(procedure))
-        return FSignOnPool;
     if (IsClinicReport(procedure))
         return *FReportWorkers;
     return *FDatabaseWorkers;

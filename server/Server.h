@@ -11,6 +11,7 @@
 #include "server/rpc/Dispatcher.h"
 #include "server/rpc/LockTable.h"
 #include "server/rpc/Procedure.h"
+#include "server/signon/HashQueue.h"
 #include "server/signon/SignOnService.h"
 #include "server/store/DatabasePool.h"
 
@@ -54,14 +55,14 @@ public:
     std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
     void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
 
-    // The sign-on code checks, which run on a pool of their own (see TSession::RunApart).
+    // The calls that check a code, which run on the hash queue (see TSession::RunApart).
     bool RunsApart(std::string_view procedure) const {
-        return procedure == "JVS AV CODE" || procedure == "JVS CVC";
+        return procedure == "JVS AV CODE" || procedure == "JVS CVC" || procedure == "KDTV SIGCHECK" ||
+               procedure == "NTQ SIGN RECORD";
     }
-    asio::thread_pool& SignOnPool() { return FSignOnPool; }
-    // Where a call runs, off the network threads (see TSession::RunApart): the code checks on the
-    // sign-on pool, the clinic reports on the report workers, every other call on the database
-    // workers.
+    THashQueue& HashQueue() { return FHashQueue; }
+    // Where a call that checks no code runs, off the network threads (see TSession::RunApart):
+    // the clinic reports on the report workers, every other call on the database workers.
     asio::thread_pool& WorkersFor(std::string_view procedure);
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT";
@@ -84,7 +85,7 @@ private:
     TDispatcher FDispatcher;
     TSignOnService FSignOn;
     asio::io_context FIo;
-    asio::thread_pool FSignOnPool{2};
+    THashQueue FHashQueue;
     std::unique_ptr<asio::thread_pool> FDatabaseWorkers;
     std::unique_ptr<asio::thread_pool> FReportWorkers;
     int FDatabaseWorkerCount = 0;

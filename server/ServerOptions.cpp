@@ -81,6 +81,12 @@ const std::vector<TOptionRule>& Rules() {
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
+        {"--backup", true, Text(&TServerOptions::BackupFile)},
+        {"--check", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Check = true;
+             return std::string();
+         }},
     };
     return rules;
 }
@@ -119,6 +125,10 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
         result.Error = "--db PATH is required";
     else if (!result.Options.Keys.empty() && result.Options.AddUser.empty())
         result.Error = "--keys goes with --add-user";
+    else if ((result.Options.Check || !result.Options.BackupFile.empty()) &&
+             ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
+              !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
+        result.Error = "--backup and --check take only --db";
     return result;
 }
 
@@ -126,5 +136,7 @@ std::string ServerUsage() {
     return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
            "                     [--required-version V]\n"
-           "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n";
+           "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
+           "       tavrel-server --db PATH --backup FILE\n"
+           "       tavrel-server --db PATH --check\n";
 }

@@ -16,6 +16,8 @@ struct TServerOptions {
     std::string RequiredVersion; // --required-version: stored for the clients' version check
     std::string AddUser;         // --add-user: add this user (codes on standard input) and stop
     std::string Keys;            // --keys: the new user's keys, comma-separated
+    std::string BackupFile;      // --backup: copy the database to this file and stop
+    bool Check = false;          // --check: check the database and stop
 };
 
 struct TServerOptionsResult {

@@ -32,6 +32,11 @@ struct TServerSettings {
     // takes 64 MiB per sign-on); tests lower it to the minimum. A stored hash keeps its own cost.
     unsigned long long HashOpsLimit = 2;
     std::size_t HashMemLimit = 19u * 1024u * 1024u;
+    // The calls that check codes run on HashThreads threads of their own; at most HashQueueLimit
+    // wait, at most HashQueuePerSource of one user or place, and further ones are refused.
+    int HashThreads = 2;
+    std::size_t HashQueueLimit = 1024;
+    std::size_t HashQueuePerSource = 256;
 
     // The sign-on setup texts.
     std::string ServerName = "TAVREL";

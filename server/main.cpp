@@ -5,9 +5,12 @@
 //                 [--required-version V]
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
+//   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves
+//   tavrel-server --db PATH --check            integrity and schema version; the exit status tells
 #include "server/Server.h"
 #include "server/ServerOptions.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/MaintenanceCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
@@ -106,6 +109,11 @@ int main(int argc, char** argv) {
     if (!parsed.Error.empty())
         return Usage(parsed.Error);
     const TServerOptions& options = parsed.Options;
+    // Both read the database as it is: they run before anything could create or migrate it.
+    if (options.Check)
+        return RunCheckCommand(options.Settings.DatabasePath);
+    if (!options.BackupFile.empty())
+        return RunBackupCommand(options.Settings.DatabasePath, options.BackupFile);
     const THashCost cost{options.Settings.HashOpsLimit, options.Settings.HashMemLimit};
     // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
     // to the system when freed instead of staying in a worker's heap.

@@ -176,6 +176,15 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
 
 TDemographicsPage::~TDemographicsPage() = default;
 
+QString TDemographicsPage::HctDate() const {
+    return FUi->lblHCTDate->text();
+}
+
+void TDemographicsPage::ReplaceHct(const QString& value, const QString& date) {
+    FUi->lblHCT->setText(value);
+    FUi->lblHCTDate->setText(date);
+}
+
 void TDemographicsPage::ShowHct(const app::HctBox& box) {
     FUi->gbxHCT->setTitle(box.Title);
     FUi->lblHCT->setText(box.Value);

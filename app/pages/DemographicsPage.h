@@ -28,6 +28,9 @@ public:
     ~TDemographicsPage() override;
 
     void ShowHct(const app::HctBox& box);
+    QString HctDate() const;
+    // A newer value replaces the last HCT and its date.
+    void ReplaceHct(const QString& value, const QString& date);
     // A flagged address is shown with the "Bad Address Indicator" warning.
     void ShowAddress(const app::AddressLines& lines);
     void ShowPhones(const QString& home, const QString& work);

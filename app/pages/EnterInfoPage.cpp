@@ -1,5 +1,7 @@
 #include "app/pages/EnterInfoPage.h"
 
+#include "app/pages/EnterInfoControls.h"
+
 #include "foundation/controls/KDComboBox.h"
 
 #include "app/flowsheet/Prefill.h"
@@ -12,69 +14,6 @@
 #include <QVBoxLayout>
 
 using namespace app;
-
-struct TEnterInfoControls {
-    QTabWidget* pcInfo = nullptr;
-    QWidget* tsOLD = nullptr;
-    QWidget* tsNewFSEntry = nullptr;
-    QWidget* tsComplications = nullptr;
-    QWidget* tsHidden = nullptr;
-    QLineEdit* edtNewInr = nullptr;
-    QLineEdit* edtNewHCT = nullptr;
-    QDateEdit* dtpINR = nullptr;
-    QLineEdit* edtLoc = nullptr;
-    QLineEdit* edtLPhone = nullptr;
-    QLineEdit* edtLFax = nullptr;
-    QPushButton* btnINRClose = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QLabel* lblHx = nullptr;
-    QPushButton* btnYHx = nullptr;
-    QPushButton* btnNHx = nullptr;
-    QGroupBox* gbxFeeBasis = nullptr;
-    QRadioButton* rbFeeNo = nullptr;
-    QRadioButton* rbFeePrimary = nullptr;
-    QRadioButton* rbFeeSecondary = nullptr;
-    QDateEdit* dtpFeeExpires = nullptr;
-    QDateEdit* dtpStandingOrder = nullptr;
-    QLabel* lblNewHead = nullptr;
-    QLabel* lblNEInr = nullptr;
-    QLabel* lblNEInrDate = nullptr;
-    QLabel* lblNENoteDate = nullptr;
-    QLabel* lblNETWD = nullptr;
-    QFrame* pnlNewCom = nullptr;
-    QLineEdit* edtPtNote = nullptr;
-    QPlainTextEdit* memNCom = nullptr;
-    QPushButton* btnNEntry = nullptr;
-    QPushButton* btnClose = nullptr;
-    QPushButton* btnCanEnt = nullptr;
-    QPushButton* btnNoINR = nullptr;
-    QPushButton* btnMissedAppt = nullptr;
-    QGroupBox* gbxDailyDosing = nullptr;
-    QLineEdit* edtTotT = nullptr;
-    QLineEdit* edtTotM = nullptr;
-    TKDComboBox* cboPS = nullptr;
-    QLabel* lblPS = nullptr;
-    QCheckBox* ckbTWD = nullptr;
-    QLabel* lblAMMeds = nullptr;
-    QPushButton* btnDD = nullptr;
-    QPushButton* btnCanDose = nullptr;
-    QCheckBox* ckbMCDeath = nullptr;
-    QCheckBox* ckbMCR = nullptr;
-    QCheckBox* ckbMCH = nullptr;
-    QCheckBox* ckbMChgb = nullptr;
-    QCheckBox* ckbMCtran = nullptr;
-    QCheckBox* ckbMCother = nullptr;
-    QCheckBox* ckbMinorC = nullptr;
-    QCheckBox* ckbTT = nullptr;
-    QCheckBox* ckbCC = nullptr;
-    QGroupBox* gbxCompComments = nullptr;
-    QPlainTextEdit* memMCother = nullptr;
-    QDateEdit* dtpComp = nullptr;
-    QPushButton* btnFileC = nullptr;
-    QLabel* lblHiddenDone = nullptr;
-    std::array<QLineEdit*, 7> edtCT{};
-    std::array<QLineEdit*, 7> edtCM{};
-};
 
 namespace {
 
@@ -180,10 +119,10 @@ QGroupBox* BuildDosing(TEnterInfoControls& p, QWidget* parent) {
     grid->addWidget(p.edtTotM, 2, 8);
 
     p.lblPS = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblPS"), QStringLiteral("Pill Strength (mg):"));
-    // A drop-down of the usual strengths; typing may only start one of them (4 characters at most).
+    // A drop-down of the usual strengths; another strength may be typed (4 characters at most).
     p.cboPS = Named(new TKDComboBox(p.gbxDailyDosing), QStringLiteral("cboPS"));
     p.cboPS->SetStyle(TKDComboStyle::orcsDropDown);
-    p.cboPS->SetListItemsOnly(true);
+    p.cboPS->SetListItemsOnly(false); // a strength outside the list may be typed
     p.cboPS->SetMaxLength(4);
     p.cboPS->SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2.5"), QStringLiteral("3"),
                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7.5"),
@@ -345,6 +284,9 @@ TEnterInfoPage::TEnterInfoPage(QWidget* parent)
     (new QVBoxLayout(this))->addWidget(u.pcInfo);
 
     connect(u.btnNEntry, &QPushButton::clicked, this, &TEnterInfoPage::UpdateRequested);
+    WireDosing();
+    WireOutsideLab();
+    WireComplications();
     connect(u.pcInfo, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (FUi->pcInfo->widget(index) == FUi->tsNewFSEntry)
             emit NewEntryPicked();
@@ -427,19 +369,6 @@ TDayTexts TEnterInfoPage::Milligrams() const {
 
 QString TEnterInfoPage::TotalMilligrams() const {
     return FUi->edtTotM->text();
-}
-
-void TEnterInfoPage::ShowPillStrength(float strength) {
-    TKDComboBox* box = FUi->cboPS;
-    const QString text = FormatShortest(strength);
-    for (int i = 0; i < box->Count(); ++i) {
-        if (box->DisplayText(i) == text) {
-            box->SetItemIndex(i);
-            return;
-        }
-    }
-    box->SetItemIndex(-1);
-    box->SetText(text);
 }
 
 void TEnterInfoPage::SetDosingCaption(const QString& caption) {

@@ -23,10 +23,29 @@
 #include <memory>
 #include <optional>
 
+class QLineEdit;
 struct TEntryInProgress;
 struct TEnterInfoControls;
 
 enum class TInfoSubPage { OutsideLab, NewEntry, Complications };
+
+// What a cancelled dosing change goes back to.
+struct TDosingContext {
+    bool NewPatient = false;
+    QString LastDailySchedule; // milligrams per day, Sunday first, "|" between them
+    float DefaultPillStrength = 0;
+    float RememberedPillStrength = 0; // -1: the site's default; 0: none yet
+};
+
+// The outside lab values as typed.
+struct TOutsideLabValues {
+    QString Inr;
+    QString Hct;
+    QDate DrawDate;
+    QString Location;
+    QString Phone;
+    QString Fax;
+};
 
 class TEnterInfoPage : public QWidget {
     Q_OBJECT
@@ -54,8 +73,18 @@ public:
     TDayTexts Tablets() const;
     TDayTexts Milligrams() const;
     QString TotalMilligrams() const;
-    // Selects the strength's item, or shows a strength outside the list as it is.
+    // The strength the arithmetic uses: its item is selected, or a strength outside the list
+    // is shown as it is.
     void ShowPillStrength(float strength);
+    float PillStrength() const;
+    float RememberedPillStrength() const;
+    void SetDosingContext(const TDosingContext& context);
+    // The warnings of the day fields wait until the window is fully loaded.
+    void SetWindowLoaded(bool loaded);
+    // With a screen reader the totals are enabled while a dosing change is open.
+    void SetScreenReaderActive(bool active);
+    // "Record total weekly dose".
+    bool RecordTotalWeeklyDose() const;
     // "Current Daily Dosing" / "Suggested Daily Dosing".
     void SetDosingCaption(const QString& caption);
     void ShowMorningMeds(bool morning);
@@ -76,12 +105,68 @@ public:
     // day by day (Sunday's milligrams, then tablets and milligrams of each day).
     void MakeStaticTextsReachable();
 
+    // Outside lab data.
+    TOutsideLabValues OutsideLab() const;
+    void ShowHistoricalQuestion(bool shown);
+    bool HistoricalQuestionShown() const;
+    void FocusHistoricalYes();
+    void FocusDrawDate();
+    void ClearOutsideInr();
+    void ClearOutsideHct();
+    // Cancel of the page: INR, location, phone and fax are emptied (the HCT stays).
+    void ClearOutsideLab();
+    // The confirmation page of a finished entry.
+    void ShowEntryComplete();
+
+    // The new entry panel.
+    QString PatientNotice() const;
+    QStringList Comments() const;
+    // OK: empty comments become "NONE".
+    void AcceptComments();
+    // Cancel: comments and notice emptied.
+    void ClearEntry();
+    // The Clear INR button reads "&Undo" once the INR was cleared.
+    bool ClearInrOffersUndo() const;
+    void SetClearInrOffersUndo(bool undo);
+
+    // Complications.
+    int ComplicationCode() const;
+    // "MB:...^Minor Bleed^Thrombotic event^C:...^" (empty when nothing is checked).
+    QString ComplicationsText() const;
+
 signals:
+    // The strength changed on leaving the strength list.
+    void PillStrengthChanged(float strength, float remembered);
+    void OutsideLabOkClicked();
+    void OutsideLabCancelClicked();
+    void HistoricalYesClicked();
+    void HistoricalNoClicked();
+    void EntryOkClicked();
+    void EntryCancelClicked();
+    void ClearInrClicked();
+    void MissedApptClicked();
     // "&Update" was pressed (by the program).
     void UpdateRequested();
     // The user picked the "New Flow Sheet Entry" tab.
     void NewEntryPicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // dosing grid (EnterInfoPage_dosing.cpp)
+    void WireDosing();
+    bool DosingEvent(QObject* watched, QEvent* event);
+    void DayFieldChanged(QLineEdit* field, bool tablets);
+    void DayFieldKeyReleased(bool tablets);
+    void DailyDosingClicked();
+    void CancelDosingClicked();
+    void PillStrengthLeft();
+    // outside lab and entry panel (EnterInfoPage_outsidelab.cpp)
+    void WireOutsideLab();
+    bool OutsideLabEvent(QObject* watched, QEvent* event);
+    // complications (EnterInfoPage_complications.cpp)
+    void WireComplications();
+
     std::unique_ptr<TEnterInfoControls> FUi;
 };

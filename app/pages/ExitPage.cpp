@@ -32,6 +32,7 @@ struct TExitControls {
     QRadioButton* rbOclass = nullptr;
     QRadioButton* rbLetter = nullptr;
     QCheckBox* ckbNone = nullptr;
+    bool EncounterCredit = true;
     QLabel* lblICD = nullptr;
     QLineEdit* edtICD9 = nullptr;
     QFrame* pnlDCsign = nullptr;
@@ -245,8 +246,23 @@ void TExitPage::ShowNoDrawDays(const QString& text) {
 }
 
 void TExitPage::ShowEncounterCredit(bool credit) {
+    FUi->EncounterCredit = credit;
     EnableChildControls(FUi->gbxPCE, credit);
     FUi->ckbNone->setChecked(!credit);
+}
+
+void TExitPage::ShowHistoricalEntry(bool historical) {
+    if (historical) {
+        FUi->ckbNone->setChecked(true);
+        EnableChildControls(FUi->gbxPCE, false);
+    } else {
+        ShowEncounterCredit(FUi->EncounterCredit);
+    }
+    FUi->btnTempSave->setEnabled(!historical);
+}
+
+void TExitPage::UncheckInrOrder() {
+    FUi->ckbOrderINR->setChecked(false);
 }
 
 void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {

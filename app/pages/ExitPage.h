@@ -52,6 +52,11 @@ public:
     // back the next draw (on nextDraw) and the orders the clinic can place (the INR ticked).
     void ShowDischarged(bool discharged, bool inrOrderable, bool cbcOrderable, const QDate& nextDraw);
 
+    // A past (historical) entry files no encounter data and cannot be temporarily saved;
+    // undoing it gives back what the clinic's encounter credit allows.
+    void ShowHistoricalEntry(bool historical);
+    // An outside INR newer than the last one needs no local draw.
+    void UncheckInrOrder();
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 

@@ -216,6 +216,10 @@ QString THeaderPanel::LastInrDate() const {
     return FUi->lblLastINRDate->text();
 }
 
+void THeaderPanel::SetLastInrCaption(const QString& caption) {
+    FUi->lblLastINRCap->setText(caption);
+}
+
 void THeaderPanel::ShowLastInrColour(visit::TLastInrColour colour) {
     // The panel and its three labels take the colours together.
     switch (colour) {

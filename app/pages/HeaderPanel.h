@@ -28,6 +28,8 @@ public:
     void ShowLastInr(const QString& value, const QString& date);
     QString LastInrValue() const;
     QString LastInrDate() const;
+    // "Last INR:", or "Old INR:" while a past INR is being recorded.
+    void SetLastInrCaption(const QString& caption);
     void ShowLastInrColour(visit::TLastInrColour colour);
 
     // 0 standard (no label), 1 "Complex Patient", 2 "Inactive Patient".

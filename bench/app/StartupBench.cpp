@@ -6,6 +6,7 @@
 //     the in-process server's memory is included, so the figure is an upper bound).
 // Prints figures; asserts nothing.
 #include "DelayProxy.h"
+#include "bench/BenchTargets.h"
 
 #include "app/StartupHooks.h"
 #include "app/TfrmTavrel.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
         return int(mbOK);
     });
     TTempSettingsScope settings;
+    TBenchTargets targets;
 
     {
         TTestServer server;
@@ -95,8 +97,8 @@ int main(int argc, char* argv[]) {
                     run.Started ? "" : " FAILED");
         std::printf("  round trips:                  %d\n", trips);
         std::printf("  connect to loaded (s):        %.3f\n", run.Seconds);
-        std::printf("  ratio to round trips x 20 ms: %.2f (target <= 1.2)\n",
-                    trips > 0 ? run.Seconds / (trips * 0.020) : 0.0);
+        targets.Holds("started", run.Started && trips > 0);
+        targets.AtMost("ratio to round trips x 20 ms", trips > 0 ? run.Seconds / (trips * 0.020) : 0.0, 1.2);
     }
 
     {
@@ -120,9 +122,10 @@ int main(int argc, char* argv[]) {
             "start-up on loopback, patient 100 with 1,000 more entries and 2,000 more INR results%s\n",
             run.Started ? "" : " FAILED");
         std::printf("  flowsheet rows, chart points: %d, %d\n", run.FlowsheetRows, run.ChartPoints);
-        std::printf("  connect to loaded (s):        %.3f (target < 1)\n", run.Seconds);
-        std::printf("  resident memory (MB):         %.1f (target < 150; includes the in-process server)\n",
-                    ResidentKilobytes() / 1024.0);
+        targets.Holds("started", run.Started);
+        targets.AtMost("connect to loaded (s)", run.Seconds, 1.0);
+        // The in-process server is included.
+        targets.AtMost("resident memory (MB)", ResidentKilobytes() / 1024.0, 150.0);
     }
-    return 0;
+    return targets.ExitCode();
 }

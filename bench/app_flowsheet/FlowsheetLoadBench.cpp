@@ -1,11 +1,17 @@
 // Loads a patient with 1,000 flowsheet entries, 2,000 local INR results and 200 outside
 // results into the Flowsheet page and the INR chart, and prints how long each step takes.
+// The baseline is the same load with a tenth of the history, measured in the same run: ten
+// times the history must take at most 15 times as long (no step grows faster than the data),
+// and the whole load stays under one second. Exits 1 when a target is missed.
 // Run by hand: build/bin/bench_app_flowsheet [entries] [local results]
+#include "bench/BenchTargets.h"
+
 #include "app/flowsheet/FlowsheetPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +70,37 @@ QStringList OutsideInrs(int results, const QDate& newest) {
 
 } // namespace
 
+struct TLoad {
+    qint64 LocalMs = 0, FlowsheetMs = 0, OutsideMs = 0, PrefillMs = 0, PaintMs = 0;
+    int ChartPoints = 0;
+    bool Filled = false;
+    qint64 TotalMs() const { return LocalMs + FlowsheetMs + OutsideMs + PrefillMs + PaintMs; }
+};
+
+TLoad LoadOnce(int entries, int results, const QDate& newest) {
+    const QStringList flowsheet = Flowsheet(entries, newest);
+    const QStringList local = LocalInrs(results, newest);
+    const QStringList outside = OutsideInrs(200, newest);
+    TFlowsheetPage page;
+    page.resize(900, 500);
+    page.show();
+    TLoad load;
+    QElapsedTimer timer;
+    timer.start();
+    page.LoadLocalInrs(local);
+    load.LocalMs = timer.restart();
+    page.LoadFlowsheet(flowsheet, QDateTime(newest, QTime(9, 0)));
+    load.FlowsheetMs = timer.restart();
+    page.MergeOutsideInrs(outside, DateText(newest), QStringLiteral("2.4"));
+    load.OutsideMs = timer.restart();
+    load.Filled = page.Prefill(5.0f).has_value();
+    load.PrefillMs = timer.restart();
+    QApplication::processEvents();
+    load.PaintMs = timer.restart();
+    load.ChartPoints = page.Chart()->Series().Count();
+    return load;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -71,37 +108,26 @@ int main(int argc, char** argv) {
     const int entries = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int results = argc > 2 ? std::atoi(argv[2]) : 2000;
     const QDate newest(2026, 12, 7);
-    const QStringList flowsheet = Flowsheet(entries, newest);
-    const QStringList local = LocalInrs(results, newest);
-    const QStringList outside = OutsideInrs(200, newest);
 
-    TFlowsheetPage page;
-    page.resize(900, 500);
-    page.show();
-    QElapsedTimer timer;
-    timer.start();
-    page.LoadLocalInrs(local);
-    const qint64 localMs = timer.restart();
-    page.LoadFlowsheet(flowsheet, QDateTime(newest, QTime(9, 0)));
-    const qint64 flowsheetMs = timer.restart();
-    page.MergeOutsideInrs(outside, DateText(newest), QStringLiteral("2.4"));
-    const qint64 outsideMs = timer.restart();
-    const auto prefill = page.Prefill(5.0f);
-    const qint64 prefillMs = timer.restart();
-    QApplication::processEvents();
-    const qint64 paintMs = timer.restart();
+    // The small load first also warms the caches and the fonts for the full one.
+    const TLoad small = LoadOnce(std::max(1, entries / 10), std::max(1, results / 10), newest);
+    const TLoad load = LoadOnce(entries, results, newest);
 
-    std::printf("flowsheet entries      %d (%lld reply lines)\n", entries,
-                static_cast<long long>(flowsheet.size()));
-    std::printf("local INR results      %d -> %d chart points\n", results, page.Chart()->Series().Count());
-    std::printf("outside INR results    %lld\n", static_cast<long long>(outside.size()));
-    std::printf("local INRs into chart  %lld ms\n", static_cast<long long>(localMs));
-    std::printf("flowsheet into grid    %lld ms\n", static_cast<long long>(flowsheetMs));
-    std::printf("outside INR merge      %lld ms\n", static_cast<long long>(outsideMs));
-    std::printf("newest entry prefill   %lld ms (%s)\n", static_cast<long long>(prefillMs),
-                prefill ? "filled" : "empty");
-    std::printf("first layout and paint %lld ms\n", static_cast<long long>(paintMs));
-    std::printf("total                  %lld ms\n",
-                static_cast<long long>(localMs + flowsheetMs + outsideMs + prefillMs + paintMs));
-    return 0;
+    std::printf("flowsheet entries      %d\n", entries);
+    std::printf("local INR results      %d -> %d chart points\n", results, load.ChartPoints);
+    std::printf("local INRs into chart  %lld ms\n", static_cast<long long>(load.LocalMs));
+    std::printf("flowsheet into grid    %lld ms\n", static_cast<long long>(load.FlowsheetMs));
+    std::printf("outside INR merge      %lld ms\n", static_cast<long long>(load.OutsideMs));
+    std::printf("newest entry prefill   %lld ms (%s)\n", static_cast<long long>(load.PrefillMs),
+                load.Filled ? "filled" : "empty");
+    std::printf("first layout and paint %lld ms\n", static_cast<long long>(load.PaintMs));
+    std::printf("total                  %lld ms (a tenth of the history: %lld ms)\n",
+                static_cast<long long>(load.TotalMs()), static_cast<long long>(small.TotalMs()));
+    TBenchTargets targets;
+    targets.Holds("newest entry prefilled", load.Filled);
+    targets.AtMost("whole load (ms)", double(load.TotalMs()), 1000.0);
+    // Below a millisecond the baseline says nothing; one millisecond stands for it then.
+    targets.AtMost("time for 10x the history, as a multiple",
+                   double(load.TotalMs()) / double(std::max<qint64>(1, small.TotalMs())), 15.0);
+    return targets.ExitCode();
 }

@@ -1,7 +1,8 @@
 // Prints: the round trip of a small call through TTelvar next to a raw socket ping-pong of
 // the same request and reply bytes (same run, same peer), and the throughput of building a
 // large list request and of reading a large reply, at two sizes to show the growth.
-#include "TestPeer.h"
+#include "ScriptedPeer.h"
+#include "bench/BenchTargets.h"
 
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     const std::string echoReply = BuildReply("12345");
     const std::string big1 = BuildReply(BigText(1));
     const std::string big10 = BuildReply(BigText(10));
-    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "ECHO") {
             return PeerAction{echoReply};
         }
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
     std::printf("Round trip of a small call, %d calls each:\n", kRoundTrips);
     std::printf("  raw socket ping-pong: %8.2f us per call\n", rawSeconds / kRoundTrips * 1e6);
     std::printf("  through TTelvar:      %8.2f us per call\n", brokerSeconds / kRoundTrips * 1e6);
-    std::printf("  ratio: %.3f (limit 1.3)\n", brokerSeconds / rawSeconds);
+    TBenchTargets targets;
+    targets.AtMost("ratio through TTelvar to raw", brokerSeconds / rawSeconds, 1.3);
 
     // Each size is measured three times and the best run counts, so a cold allocator or
     // cache does not pass for growth.
@@ -196,11 +198,11 @@ int main(int argc, char** argv) {
     std::printf("Building a list request:\n");
     const double small = best([] { return BuildListRequest(5000); });
     const double large = best([] { return BuildListRequest(50000); });
-    std::printf("  10x the entries took %.1fx the time (limit ~12x)\n", large / small);
+    targets.AtMost("time for 10x the entries, as a multiple", large / small, 12.0);
 
     std::printf("Reading a large reply:\n");
     const double one = best([&] { return ReadReply(broker, 1); });
     const double ten = best([&] { return ReadReply(broker, 10); });
-    std::printf("  10x the data took %.1fx the time (limit ~12x)\n", ten / one);
-    return 0;
+    targets.AtMost("time for 10x the data, as a multiple", ten / one, 12.0);
+    return targets.ExitCode();
 }

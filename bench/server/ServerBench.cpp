@@ -6,6 +6,7 @@
 // framing. Prints calls/s, p50 and p99 latency per run, and the server's peak resident memory.
 #include "AsyncLoad.h"
 #include "EchoServer.h"
+#include "bench/BenchTargets.h"
 #include "server/StartupSequence.h"
 #include "server/WireClient.h"
 
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     std::string dir = (std::filesystem::temp_directory_path() / "tavrel-bench-XXXXXX").string();
     if (!mkdtemp(dir.data()))
         return 1;
+    TBenchTargets targets;
     try {
         const TChild child = StartServer(exe, dir + "/bench.db", threads);
         TChildGuard guard{child.Pid};
@@ -262,15 +264,17 @@ int main(int argc, char** argv) {
                 p99at256 = server.P99;
         }
         const long peakKb = PeakResidentKb(child.Pid);
-        std::printf("server/echo calls/s at 16 sessions: %.2f (target at least 0.5)\n", ratio16);
-        std::printf("server p99 at 256 sessions: %.2f ms (target under 20 ms)\n", p99at256);
-        std::printf("server peak resident memory: %.1f MB (target under 150 MB)\n", peakKb / 1024.0);
-        std::printf("server exit status after SIGTERM: %d\n", guard.Stop());
+        targets.AtLeast("server/echo calls/s at 16 sessions", ratio16, 0.5);
+        targets.AtMost("server p99 at 256 sessions (ms)", p99at256, 20.0);
+        targets.AtMost("server peak resident memory (MB)", peakKb / 1024.0, 150.0);
+        const int status = guard.Stop();
+        std::printf("server exit status after SIGTERM: %d\n", status);
+        targets.Holds("server ended cleanly on SIGTERM", status == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrel-bench-server: %s\n", e.what());
         std::filesystem::remove_all(dir);
         return 1;
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    return targets.ExitCode();
 }

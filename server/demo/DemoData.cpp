@@ -1,5 +1,6 @@
 #include "server/demo/DemoData.h"
 
+#include "server/DataFolder.h"
 #include "server/rpc/Dates.h"
 #include "server/rpc/Pieces.h"
 #include "server/store/Database.h"
@@ -11,10 +12,6 @@
 #if __has_include("server/rpc/reads/Lexicon.h")
 #include "server/rpc/reads/Lexicon.h"
 #define TAVREL_HAVE_LEXICON 1
-#endif
-
-#ifndef TAVREL_DATA_DIR
-#define TAVREL_DATA_DIR "data"
 #endif
 
 namespace {
@@ -504,8 +501,7 @@ void TDemo::Conditions() {
 
 void TDemo::Lexicon() {
 #ifdef TAVREL_HAVE_LEXICON
-    const std::filesystem::path file =
-        std::filesystem::path(TAVREL_DATA_DIR) / "lexicon" / "anticoagulation_terms.tsv";
+    const std::filesystem::path file = ServerDataFolder() / "lexicon" / "anticoagulation_terms.tsv";
     if (std::filesystem::exists(file))
         LoadLexicon(Db, file.string());
 #endif

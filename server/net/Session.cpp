@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Server.h"
+#include "server/signon/SignOnGuard.h"
 
 #include "broker/wire/Reply.h"
 #include "broker/wire/Request.h"
@@ -165,27 +166,45 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
 }
 
 void TSession::RunApart(const TParsedRequest& request) {
-    // Calls run off the network threads, on the workers the server chooses for them (database
-    // workers, report workers, the sign-on pool for the code checks), so a slow call never holds
-    // a thread that other sessions' bytes need. The session counts as busy (FWriting) until the
-    // reply has gone, so it reads nothing meanwhile and its state is the worker's alone.
+    // Calls run off the network threads, so a slow call never holds a thread that other sessions'
+    // bytes need: the code checks (a fraction of a second of hashing each) on the server's hash
+    // queue, every other call on the workers the server chooses for it (database workers, report
+    // workers). The session counts as busy (FWriting) until the reply has gone, so it reads
+    // nothing meanwhile and its state is the worker's alone.
     FWriting = true;
-    auto work = asio::make_work_guard(FSocket.get_executor());
-    asio::post(FServer.WorkersFor(request.Procedure),
-               [self = shared_from_this(), request, work = std::move(work)]() mutable {
-                   std::string reply =
-                       self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
-                   asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
-                       if (self->FClosed) {
-                           // The connection ended during the call: a lock the call took must not
-                           // outlive it.
-                           self->FServer.Locks().ReleaseSession(self->FState.Id);
-                           return;
-                       }
-                       self->Send(std::move(reply), false);
-                   });
-                   work.reset();
-               });
+    auto work = std::make_shared<decltype(asio::make_work_guard(FSocket.get_executor()))>(
+        asio::make_work_guard(FSocket.get_executor()));
+    auto run = [self = shared_from_this(), request, work] {
+        std::string reply =
+            self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
+            if (self->FClosed) {
+                // The connection ended during the call: a lock the call took must not outlive it.
+                self->FServer.Locks().ReleaseSession(self->FState.Id);
+                return;
+            }
+            self->Send(std::move(reply), false);
+        });
+        work->reset();
+    };
+    if (!FServer.RunsApart(request.Procedure)) {
+        asio::post(FServer.WorkersFor(request.Procedure), std::move(run));
+        return;
+    }
+    const std::string source =
+        FState.UserId != 0 ? "user " + std::to_string(FState.UserId)
+                           : "place " + TSignOnGuard::PlaceOf(FState.Peer.substr(0, FState.Peer.rfind(':')));
+    const bool queued = FServer.HashQueue().Submit(source, std::move(run), [self = shared_from_this(), work] {
+        asio::post(self->FSocket.get_executor(), [self] { self->Close("server stopping"); });
+        work->reset();
+    });
+    if (!queued) {
+        work->reset();
+        if (++FState.Faults == 1)
+            LogLine("session " + std::to_string(FState.Id) + " refused " + request.Procedure +
+                    ": the code checks are busy");
+        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), false);
+    }
 }
 
 void TSession::Send(std::string reply, bool closeAfter) {

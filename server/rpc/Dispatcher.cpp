@@ -11,6 +11,11 @@
 namespace {
 
 std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& session) {
+    // The locks and the context of a connection were granted to its user; another user on the same
+    // connection would inherit them, so he signs on over a new connection instead.
+    if (entry.Access == TAccess::NotSignedOn && session.UserId != 0)
+        return "This connection is already signed on; a second sign-on is refused and nothing was changed. "
+               "Connect again to sign on as another user.";
     if (entry.Access == TAccess::SignOn && session.UserId == 0)
         return "Sign-on is required: the remote procedure " + entry.Name + " is available after sign-on.";
     if (entry.Access == TAccess::ApplicationContext) {

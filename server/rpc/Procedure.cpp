@@ -47,8 +47,8 @@ bool TRpcContext::HoldsLock(std::int64_t patient) const {
 
 void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::string_view detail) {
     TStatement st =
-        FDb.Prepare("INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail) "
-                    "VALUES(?, ?, ?, ?, ?, ?, ?)");
+        FDb.Prepare("INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail, "
+                    "lock_user_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, IsoText(LocalDateTime(Now())));
     if (FSession.UserId != 0)
         st.Bind(2, FSession.UserId);
@@ -62,6 +62,13 @@ void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::s
     else
         st.BindNull(6);
     st.Bind(7, detail);
+    // Whom the record lock this session holds was granted to: the writer himself, since a
+    // connection keeps one user; empty when the session holds no lock of the patient.
+    const auto holder = patient != 0 ? FLocks.Holder(patient) : std::nullopt;
+    if (holder && holder->SessionId == FSession.Id)
+        st.Bind(8, holder->UserId);
+    else
+        st.BindNull(8);
     st.Run();
     FAudited = true;
 }

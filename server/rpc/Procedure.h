@@ -43,6 +43,7 @@ public:
 // Who may call a procedure.
 enum class TAccess {
     Anyone,            // also before sign-on (handshake helpers, sign-on setup, intro text)
+    NotSignedOn,       // the sign-on itself: a connection keeps the user who signed on until it ends
     SignOn,            // a signed-on user
     ApplicationContext // a signed-on user who created "KDTV ANTICOAGULATION CONTEXT" on this session
 };
@@ -125,7 +126,8 @@ public:
     bool HoldsLock(std::int64_t patient) const;
     const TServerSettings& Settings() const { return FSettings; }
 
-    // One audit row: who (user, session), when, which procedure, which patient (0 for none), what.
+    // One audit row: who (user, session), when, which procedure, which patient (0 for none), what,
+    // and the user whose record lock of the patient this session holds.
     void Audit(std::string_view procedure, std::int64_t patient, std::string_view detail);
     bool Audited() const { return FAudited; }
 

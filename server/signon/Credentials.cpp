@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cctype>
-#include <semaphore>
 #include <stdexcept>
 
 namespace {
@@ -23,22 +22,6 @@ std::string ToHex(const unsigned char* bytes, std::size_t size) {
     hex.pop_back();
     return hex;
 }
-
-// Each Argon2id computation takes its memory limit in RAM at once; a burst of sign-ons from many
-// sessions must not multiply that without bound. Three at a time (two for sign-on, one for the
-// signature checks of the workers) keep the server's memory flat while
-// a sign-on still takes a fraction of a second.
-std::counting_semaphore<64>& HashSlots() {
-    static std::counting_semaphore<64> slots(3);
-    return slots;
-}
-
-struct THashSlot {
-    THashSlot() { HashSlots().acquire(); }
-    ~THashSlot() { HashSlots().release(); }
-    THashSlot(const THashSlot&) = delete;
-    THashSlot& operator=(const THashSlot&) = delete;
-};
 
 std::atomic<std::uint64_t> GHashComputations{0};
 
@@ -59,7 +42,6 @@ std::string HashCode(std::string_view code, const THashCost& cost) {
     EnsureSodium();
     const std::string normal = NormalizeCode(code);
     char out[crypto_pwhash_STRBYTES];
-    THashSlot slot;
     ++GHashComputations;
     const unsigned long long ops =
         std::max<unsigned long long>(cost.OpsLimit, crypto_pwhash_argon2id_OPSLIMIT_MIN);
@@ -76,7 +58,6 @@ bool CodeMatches(std::string_view hash, std::string_view code) {
         return false;
     const std::string h(hash);
     const std::string normal = NormalizeCode(code);
-    THashSlot slot;
     ++GHashComputations;
     const bool ok = crypto_pwhash_str_verify(h.c_str(), normal.data(), normal.size()) == 0;
     sodium_memzero(const_cast<char*>(normal.data()), normal.size());

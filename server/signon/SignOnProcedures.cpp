@@ -103,7 +103,7 @@ void RegisterSignOnProcedures(TProcedureTable& table, TSignOnService& service) {
         [&service](TRpcContext& ctx, const TRpcArgs& args) {
             return JoinLines(service.CheckCodes(ctx, args.Literal(0)));
         },
-        TAccess::Anyone);
+        TAccess::NotSignedOn);
     table.Add(
         "JVS AV HELP", [](TRpcContext&, const TRpcArgs&) { return VerifyCodeRulesText(); }, TAccess::Anyone);
     table.Add(

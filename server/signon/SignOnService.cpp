@@ -99,7 +99,8 @@ std::string VerifyCodeRulesText() {
 TSignOnService::TSignOnService(const TServerSettings& settings, const TClock& clock)
     : FSettings(settings), FClock(clock),
       FGuard(TSignOnLimits{settings.LockoutThreshold, settings.LockoutPeriod,
-                           settings.AddressLockoutThreshold, settings.TrustedPlacePeriod}) {}
+                           settings.AddressLockoutThreshold, settings.TrustedPlacePeriod}),
+      FSignatures(settings.LockoutThreshold, settings.LockoutPeriod) {}
 
 THashCost TSignOnService::Cost() const {
     return THashCost{FSettings.HashOpsLimit, FSettings.HashMemLimit};

@@ -5,6 +5,7 @@
 #include "server/rpc/Clock.h"
 #include "server/signon/Credentials.h"
 #include "server/signon/SignOnGuard.h"
+#include "server/signon/SignatureCheck.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ public:
 
     THashCost Cost() const;
     TSignOnGuard& Guard() { return FGuard; }
+    TSignatureCheck& Signatures() { return FSignatures; }
 
 private:
     std::string LookupOf(std::string_view accessCode) const;
@@ -34,6 +36,7 @@ private:
     const TServerSettings& FSettings;
     const TClock& FClock;
     TSignOnGuard FGuard;
+    TSignatureCheck FSignatures;
     std::string FLookupKey;
     std::string FDummyHash;
 };

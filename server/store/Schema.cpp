@@ -392,6 +392,12 @@ CREATE INDEX orders_patient ON orders(patient_id);
 CREATE INDEX encounters_patient ON encounters(patient_id);
 CREATE INDEX verify_history_user ON verify_history(user_id);
 )SQL"},
+        // 3: a patient's latest entry made and latest entry changed, for the clinic's
+        // lost-to-follow-up report.
+        {R"SQL(
+CREATE INDEX flowsheet_entries_created ON flowsheet_entries(patient_id, created_at);
+CREATE INDEX flowsheet_entries_updated ON flowsheet_entries(patient_id, updated_at);
+)SQL"},
     };
 }
 

@@ -1,7 +1,7 @@
 // The sign-on without a window: codes, handle, divisions, the reasons of a failure, and the
 // seam through which the sign-on windows and the token service take part.
 #include "BrokerTestSupport.h"
-#include "TestPeer.h"
+#include "FakeServer.h"
 
 #include "broker/SignOn.h"
 #include "broker/Telvar.h"

@@ -1,7 +1,7 @@
 // The broker's connection life cycle against a scripted server: connect with sign-on, calls,
 // results, contexts through a temporary broker, the connection registry, the keep-alive.
 #include "BrokerTestSupport.h"
-#include "TestPeer.h"
+#include "FakeServer.h"
 
 #include "broker/ConnectionRegistry.h"
 #include "broker/SignOn.h"

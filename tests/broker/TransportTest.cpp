@@ -1,7 +1,7 @@
 // The socket transport against a loopback peer: handshake, the resend rule, server errors,
 // lost connections, stalls and the drain, replies that arrive in pieces.
 #include "BrokerTestSupport.h"
-#include "TestPeer.h"
+#include "ScriptedPeer.h"
 
 #include "broker/Transport.h"
 #include "broker/wire/BrokerError.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr int kShortLimit = 1;
 
 struct TConnected {
-    explicit TConnected(TTestPeer& peer) {
+    explicit TConnected(TScriptedPeer& peer) {
         Socket = Transport.NetworkConnect(false, "127.0.0.1", 30, peer.Port());
     }
     ~TConnected() { Transport.NetworkDisconnect(Socket); }
@@ -66,7 +66,7 @@ int UnusedPort() {
 } // namespace
 
 TEST(Transport, HandshakeSendsDottedLocalAddressAndClientName) {
-    TTestPeer peer;
+    TScriptedPeer peer;
     TConnected c(peer);
     ASSERT_TRUE(c.Transport.IsConnected);
     EXPECT_EQ(c.Transport.IPprotocol, 4);
@@ -86,7 +86,7 @@ TEST(Transport, HandshakeSendsDottedLocalAddressAndClientName) {
 TEST(Transport, ServerNamesAreResolvedAndEveryAddressTried) {
     // "localhost" may resolve to ::1 first, where the IPv4-only peer does not listen.
     for (const char* name : {"127.0.0.1", "localhost", "::ffff:127.0.0.1"}) {
-        TTestPeer peer;
+        TScriptedPeer peer;
         TQKBWinsock transport;
         const int socket = transport.NetworkConnect(false, name, 30, peer.Port());
         EXPECT_TRUE(transport.IsConnected) << name;
@@ -104,7 +104,7 @@ TEST(Transport, TheConnectionIsNeverSocketZeroNorInheritedByPrograms) {
     bool connected = false;
     int flags = 0;
     {
-        TTestPeer peer;
+        TScriptedPeer peer;
         ::close(STDIN_FILENO);
         TQKBWinsock transport;
         try {
@@ -124,7 +124,7 @@ TEST(Transport, TheConnectionIsNeverSocketZeroNorInheritedByPrograms) {
 }
 
 TEST(Transport, HandshakeOtherThanAcceptIsAServerError) {
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Kind == TRequestKind::Connect) {
             return ReplyData("go away");
         }
@@ -144,7 +144,7 @@ TEST(Transport, HandshakeOtherThanAcceptIsAServerError) {
 }
 
 TEST(Transport, ConnectionLostHandshakeLeavesNoUsableSocket) {
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Kind == TRequestKind::Connect) {
             return ReplyData("(connection lost)");
         }
@@ -189,7 +189,7 @@ class TransportResend : public ::testing::TestWithParam<ResendCase> {};
 TEST_P(TransportResend, ResendsUpToFourTimes) {
     const ResendCase c = GetParam();
     std::atomic<int> seen{0};
-    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure != "PING") {
             return std::nullopt;
         }
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransportResend,
                          });
 
 TEST(Transport, ServerErrorCarriesTheServerTextAsAction) {
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "BAD") {
             return ReplyError("Remote Procedure 'BAD' doesn't exist on the server.");
         }
@@ -249,7 +249,7 @@ class TransportCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(TransportCut, PeerClosingMidReplyIsConnectionLost) {
     const std::string bytes = GetParam().Bytes;
-    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "CUT") {
             PeerAction a{bytes};
             a.CloseAfter = true;
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransportCut,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Transport, StalledPeerTimesOutAndTheNextCallDrainsTheLateReply) {
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "SLOW") {
             PeerAction late = ReplyData("late answer");
             late.Hold = true;
@@ -296,7 +296,7 @@ TEST(Transport, StalledPeerTimesOutAndTheNextCallDrainsTheLateReply) {
 }
 
 TEST(Transport, PeerThatStaysSilentFailsTheDrainToo) {
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Kind == TRequestKind::Call) {
             PeerAction never = ReplyData("never");
             never.Hold = true;
@@ -315,7 +315,7 @@ TEST(Transport, PeerThatStaysSilentFailsTheDrainToo) {
 TEST(Transport, AReplyThatKeepsComingIsNotAStall) {
     // Twelve bytes a quarter of a second apart: longer in all than the time limit, but the
     // peer is never silent for that long.
-    TTestPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "STREAM") {
             PeerAction a = ReplyData("streaming");
             a.Trickle = true;
@@ -342,7 +342,7 @@ class TransportRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TransportRead, ReadsTheWholeReply) {
     const ReadCase c = GetParam();
-    TTestPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
+    TScriptedPeer peer([&](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "READ") {
             PeerAction a{c.Bytes};
             a.Trickle = c.Trickle;
@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Transport, RequestCarriesArgumentsAndEmptyListValuesComeBackAsByteOne) {
-    TTestPeer peer;
+    TScriptedPeer peer;
     TConnected conn(peer);
     std::vector<TWireArgument> args(3);
     args[0] = {TParamType::literal, "12", {}};
@@ -386,7 +386,7 @@ TEST(Transport, RequestCarriesArgumentsAndEmptyListValuesComeBackAsByteOne) {
 }
 
 TEST(Transport, DisconnectSendsTheGoodbyeOnce) {
-    TTestPeer peer;
+    TScriptedPeer peer;
     {
         TConnected conn(peer);
         conn.Transport.NetworkDisconnect(conn.Socket);

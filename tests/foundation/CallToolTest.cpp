@@ -1,5 +1,5 @@
 // tavrel-call run as a program against the broker peer.
-#include "TestPeer.h"
+#include "CallLayerUser.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +19,8 @@ struct ToolRun {
 
 class CallToolTest : public ::testing::Test {
 protected:
+    CallToolTest() { AddCallLayerUser(FPeer); }
+
     ToolRun Run(const QStringList& arguments, const QString& codes = u"PEER1234;PEER1234!!"_s) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -42,7 +44,7 @@ protected:
     }
 
     QTemporaryDir FHome;
-    TTestPeer FPeer;
+    TFakeServer FPeer;
 };
 
 } // namespace
@@ -51,7 +53,7 @@ TEST_F(CallToolTest, PrintsTheReplyLines) {
     std::vector<TParsedRequest> seen;
     FPeer.On("KDTV TEST ECHO", [&seen](const TParsedRequest& r) {
         seen.push_back(r);
-        return TTestPeer::TAnswer{{"1^first", "second"}, {}, false};
+        return ReplyLines({"1^first", "second"});
     });
     QStringList arguments = Target(u"KDTV TEST ECHO"_s);
     arguments << u"--lit"_s << u"7^2"_s << u"--ref"_s << u"DUZ"_s << u"--list"_s << u"(1205)=LOC,B=x\\,y=z"_s;
@@ -77,9 +79,7 @@ TEST_F(CallToolTest, PrintsTheReplyLines) {
 }
 
 TEST_F(CallToolTest, FailuresExitWithOne) {
-    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) {
-        return TTestPeer::TAnswer{{}, "No such patient", false};
-    });
+    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) { return ReplyError("No such patient"); });
     const struct {
         QStringList Arguments;
         QString Codes;
@@ -129,5 +129,5 @@ TEST_F(CallToolTest, BadUsageExitsWithTwo) {
     }
     EXPECT_TRUE(Run({u"S=x"_s}).Err.contains(u"usage: tavrel-call"_s));
     // Nothing reached the server.
-    EXPECT_TRUE(FPeer.Requests().empty());
+    EXPECT_TRUE(FPeer.Calls().empty());
 }

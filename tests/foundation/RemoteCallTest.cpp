@@ -1,8 +1,8 @@
 // The call layer against a broker peer on the loopback interface: connect from the command line,
 // logged calls, server errors, a dropped connection and the context checks.
 #include "RemoteCall.h"
+#include "CallLayerUser.h"
 #include "CallLog.h"
-#include "TestPeer.h"
 #include "base/Clock.h"
 #include "gui/GuiHarness.h"
 
@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kContext = QString::fromLatin1(TTestPeer::kContext);
+const QString kContext = QString::fromLatin1(kPeerContext);
 
 // A port on the loopback interface that nobody listens on.
 int ClosedPort() {
@@ -44,6 +44,7 @@ int ClosedPort() {
 class RemoteCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AddCallLayerUser(FPeer);
         EnsureGuiApplication();
         ResetRemoteCallLayer();
         FPreviousTermination = SetTerminationHandler([this] { ++FTerminations; });
@@ -57,21 +58,21 @@ protected:
     }
 
     // Signs on silently with the peer's codes and creates the context.
-    bool Connect(const QString& codes = QString::fromLatin1(TTestPeer::kAccess) + u';' +
-                                        QString::fromLatin1(TTestPeer::kVerify)) {
+    bool Connect(const QString& codes = QString::fromLatin1(kPeerAccess) + u';' +
+                                        QString::fromLatin1(kPeerVerify)) {
         EnsureSharedBroker(qApp).SetAccessVerifyCodes(codes);
         return ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port())});
     }
 
     int CallsTo(const std::string& procedure) const {
         int n = 0;
-        for (const TParsedRequest& r : FPeer.Requests())
+        for (const TParsedRequest& r : FPeer.Calls())
             n += r.Procedure == procedure;
         return n;
     }
 
     TTempSettingsScope FSettings;
-    TTestPeer FPeer;
+    TFakeServer FPeer;
     int FTerminations = 0;
     TTerminationHandler FPreviousTermination;
 };
@@ -88,7 +89,7 @@ TEST_F(RemoteCallTest, ConnectsAndLogsEachCall) {
         std::vector<std::string> lines{std::to_string(r.Arguments.size())};
         for (const TWireArgument& a : r.Arguments)
             lines.push_back(a.Value);
-        return TTestPeer::TAnswer{lines, {}, false};
+        return ReplyLines(lines);
     });
     CallRemote(u"KDTV TEST ECHO"_s, {TCallArg(u"7^2"_s), TCallArg(2.5), TCallArg(true)});
     EXPECT_EQ(SharedBroker()->Results(), (QStringList{u"3"_s, u"7^2"_s, u"2.5"_s, u"1"_s}));
@@ -117,9 +118,7 @@ TEST_F(RemoteCallTest, ConnectsAndLogsEachCall) {
 
 TEST_F(RemoteCallTest, ServerErrorReachesTheCallerUnlogged) {
     ASSERT_TRUE(Connect());
-    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) {
-        return TTestPeer::TAnswer{{}, "No such patient", false};
-    });
+    FPeer.On("KDTV TEST FAIL", [](const TParsedRequest&) { return ReplyError("No such patient"); });
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     try {
         CallRemote(u"KDTV TEST FAIL"_s, {TCallArg(1)});
@@ -136,7 +135,7 @@ TEST_F(RemoteCallTest, ServerErrorReachesTheCallerUnlogged) {
 
 TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram) {
     ASSERT_TRUE(Connect());
-    FPeer.On("KDTV TEST DROP", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, {}, true}; });
+    FPeer.On("KDTV TEST DROP", [](const TParsedRequest&) { return PeerAction{"", true}; });
     {
         TScriptedMessageBoxes script;
         script.Expect(u"Server Error"_s, mbOK, u"Application must shutdown due to lost Zelvo Connection."_s);
@@ -161,7 +160,7 @@ TEST_F(RemoteCallTest, LostConnectionIsShownLoggedAndEndsTheProgram) {
 
 TEST_F(RemoteCallTest, ConnectionLostByTheKeepAliveEndsTheProgramAtTheNextCall) {
     ASSERT_TRUE(Connect());
-    FPeer.On("QKB IM HERE", [](const TParsedRequest&) { return TTestPeer::TAnswer{{}, {}, true}; });
+    FPeer.On("QKB IM HERE", [](const TParsedRequest&) { return PeerAction{"", true}; });
     FPeer.On("KDTV TEST ECHO", std::vector<std::string>{"ok"});
     EXPECT_THROW(SharedBroker()->KeepAlive(), EBrokerError);
     ASSERT_FALSE(SharedBroker()->Connected());
@@ -191,7 +190,7 @@ TEST_F(RemoteCallTest, CallBeforeAnyConnectionSendsNothing) {
     EXPECT_NO_THROW(CallRemote(u"KDTV TEST ECHO"_s, {TCallArg(1)}));
     EXPECT_EQ(CallRemoteLine(u"KDTV TEST ECHO"_s), QString());
     EXPECT_EQ(CallLogCount(), 0);
-    EXPECT_TRUE(FPeer.Requests().empty());
+    EXPECT_TRUE(FPeer.Calls().empty());
     EXPECT_THROW(CallRemote(QString()), ERemoteCallError);
 }
 
@@ -228,8 +227,8 @@ TEST_F(RemoteCallTest, StartUpFailures) {
     // A context the user may not have: false, without a message.
     {
         TScriptedMessageBoxes script;
-        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
-                                                      QString::fromLatin1(TTestPeer::kVerify));
+        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(kPeerAccess) + u';' +
+                                                      QString::fromLatin1(kPeerVerify));
         EXPECT_FALSE(ConnectFromCommandLine(u"NOT GRANTED"_s,
                                             {u"S=127.0.0.1"_s, u"P="_s + QString::number(FPeer.Port())}));
         EXPECT_EQ(MainContext(), QString());
@@ -254,8 +253,8 @@ TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing) {
         port = QString::number(FPeer.Port());
         return 1;
     });
-    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
-                                                  QString::fromLatin1(TTestPeer::kVerify));
+    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(kPeerAccess) + u';' +
+                                                  QString::fromLatin1(kPeerVerify));
     EXPECT_TRUE(ConnectFromCommandLine(kContext, {u"S=elsewhere"_s}));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(SharedBroker()->ListenerPort(), FPeer.Port());
@@ -263,9 +262,9 @@ TEST_F(RemoteCallTest, ServerChoiceRunsWhenServerOrPortIsMissing) {
     // Cancelled: false at once, nothing connected.
     ResetRemoteCallLayer();
     SetServerChooser([&](QString&, QString&) { return 2; });
-    const std::size_t requests = FPeer.Requests().size();
+    const std::size_t requests = FPeer.Calls().size();
     EXPECT_FALSE(ConnectFromCommandLine(kContext, {u"P=9200"_s}));
-    EXPECT_EQ(FPeer.Requests().size(), requests);
+    EXPECT_EQ(FPeer.Calls().size(), requests);
 }
 
 TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown) {
@@ -275,10 +274,10 @@ TEST_F(RemoteCallTest, DefaultServerChoiceAsksWhenSeveralServersAreKnown) {
         machine.setValue(u"Broker/Servers/srv2,9400"_s, QString());
     }
     auto driver = DriveNextModal<QDialog>(u"frmRpcConf"_s, [](QDialog* dialog) { dialog->reject(); });
-    const std::size_t requests = FPeer.Requests().size();
+    const std::size_t requests = FPeer.Calls().size();
     EXPECT_FALSE(ConnectFromCommandLine(kContext, {u"S=127.0.0.1"_s}));
     EXPECT_TRUE(driver->Done());
-    EXPECT_EQ(FPeer.Requests().size(), requests);
+    EXPECT_EQ(FPeer.Calls().size(), requests);
     EXPECT_EQ(SharedBroker(), nullptr); // cancelled before any broker was needed
 }
 
@@ -297,8 +296,8 @@ TEST_F(RemoteCallTest, StoredServerListWithoutAWindow) {
 }
 
 TEST_F(RemoteCallTest, DebugAndShowCallsSwitchesReachTheBrokerAndTheLayer) {
-    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(TTestPeer::kAccess) + u';' +
-                                                  QString::fromLatin1(TTestPeer::kVerify));
+    EnsureSharedBroker(qApp).SetAccessVerifyCodes(QString::fromLatin1(kPeerAccess) + u';' +
+                                                  QString::fromLatin1(kPeerVerify));
     EXPECT_FALSE(ShowCalls());
     ASSERT_TRUE(ConnectFromCommandLine(
         kContext, {u"showrpcs"_s, u"Debug"_s, u"S=127.0.0.1"_s, u"port="_s + QString::number(FPeer.Port())}));

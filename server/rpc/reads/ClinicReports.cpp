@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 
 using namespace reads;
 
@@ -24,45 +25,27 @@ struct TClinicPatient {
     std::int64_t Id = 0;
     std::string Name;
     std::string Ssn;
-    std::string Goal;
-    std::string NextDraw;
 };
 
-// The clinic's active patients (enrolled, not discharged), by name. A patient follows the clinic
-// named in the record top, or the one on the patient's file when the record top names none.
-std::vector<TClinicPatient> ActivePatients(TDatabase& db, std::int64_t clinicNumber) {
-    // Two halves, each found through the clinic's index: the record top's clinic, else the file's.
-    TStatement st = db.Prepare(
-        "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
-        "JOIN record_tops r ON r.clinic_id = c.id JOIN patients p ON p.id = r.patient_id "
-        "WHERE c.number = ?1 AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
-        "UNION ALL "
-        "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
-        "JOIN patients p ON p.clinic_id = c.id JOIN record_tops r ON r.patient_id = p.id "
-        "WHERE c.number = ?1 AND r.clinic_id IS NULL AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
-        "ORDER BY 2, 1");
-    st.Bind(1, clinicNumber);
-    std::vector<TClinicPatient> patients;
-    while (st.Step())
-        patients.push_back({st.Int(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4)});
-    return patients;
-}
+// The clinic's active patients (enrolled, not discharged) as the common table `active`(id, name,
+// ssn, goal, next_draw), clinic number ?1. A patient follows the clinic named in the record top,
+// or the one on the patient's file when the record top names none: two halves, each found
+// through the clinic's index. Every report is one statement over this set, so a clinic of tens of
+// thousands costs index seeks inside SQLite, not a round of statements per patient.
+constexpr std::string_view kActivePatients =
+    "WITH active(id, name, ssn, goal, next_draw) AS ("
+    "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
+    "JOIN record_tops r ON r.clinic_id = c.id JOIN patients p ON p.id = r.patient_id "
+    "WHERE c.number = ?1 AND r.complexity <> 2 AND r.stop_date <> 'Inactive' "
+    "UNION ALL "
+    "SELECT p.id, p.name, p.ssn, r.goal, r.next_draw FROM clinics c "
+    "JOIN patients p ON p.clinic_id = c.id JOIN record_tops r ON r.patient_id = p.id "
+    "WHERE c.number = ?1 AND r.clinic_id IS NULL AND r.complexity <> 2 AND r.stop_date <> 'Inactive') ";
 
 std::string PatientColumns(const TClinicPatient& p) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%-28.28s %4s", OneLine(p.Name).c_str(), LastFour(p.Ssn).c_str());
     return buf;
-}
-
-// The goal in force at an entry: the one recorded with it or with the last entry before it that
-// has one, else the record top's.
-std::string GoalInForce(TDatabase& db, const TClinicPatient& p, const std::string& inrDate,
-                        std::int64_t entryId) {
-    TStatement st = db.Prepare(
-        "SELECT goal FROM flowsheet_entries WHERE patient_id = ? AND trim(goal) <> '' "
-        "AND (inr_date < ? OR (inr_date = ? AND id <= ?)) ORDER BY inr_date DESC, id DESC LIMIT 1");
-    st.Bind(1, p.Id).Bind(2, inrDate).Bind(3, inrDate).Bind(4, entryId);
-    return st.Step() ? st.Text(0) : p.Goal;
 }
 
 // "KDTV2 ALLGOAL" (days, clinic). Line 1: percent of the clinic's active patients with an INR
@@ -75,21 +58,28 @@ std::string AllGoal(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 1);
     TDatabase& db = ctx.Db();
     const year_month_day today = LocalDate(ctx.Now());
-    TStatement last = db.Prepare(
-        "SELECT id, inr_date, inr_value FROM flowsheet_entries WHERE patient_id = ? AND inr_date >= ? "
-        "AND inr_date <= ? ORDER BY inr_date DESC, id DESC LIMIT 1");
+    // Per patient: the last entry within the days (one seek backwards in the patient's dated
+    // entries), and the goal in force at it: the one recorded with it or with the last entry
+    // before it that has one, else the record top's.
+    TStatement st = db.Prepare(
+        std::string(kActivePatients) +
+        ", last(id, name, ssn, goal, entry_id) AS (SELECT a.id, a.name, a.ssn, a.goal, "
+        "(SELECT f.id FROM flowsheet_entries f WHERE f.patient_id = a.id AND f.inr_date >= ?2 "
+        "AND f.inr_date <= ?3 ORDER BY f.inr_date DESC, f.id DESC LIMIT 1) FROM active a) "
+        "SELECT l.id, l.name, l.ssn, f.inr_date, f.inr_value, "
+        "COALESCE((SELECT g.goal FROM flowsheet_entries g WHERE g.patient_id = l.id AND trim(g.goal) <> '' "
+        "AND (g.inr_date, g.id) <= (f.inr_date, f.id) ORDER BY g.inr_date DESC, g.id DESC LIMIT 1), l.goal) "
+        "FROM last l JOIN flowsheet_entries f ON f.id = l.entry_id ORDER BY l.name, l.id");
+    st.Bind(1, clinic).Bind(2, IsoDate(AddDays(today, -days))).Bind(3, IsoDate(today));
     int counted = 0;
     int inGoal = 0;
     std::vector<std::string> notInGoal;
-    for (const TClinicPatient& p : ActivePatients(db, clinic)) {
-        last.Reset();
-        last.Bind(1, p.Id).Bind(2, IsoDate(AddDays(today, -days))).Bind(3, IsoDate(today));
-        if (!last.Step())
-            continue;
-        const std::string date = last.Text(1);
-        const std::string inrText = Trimmed(last.Text(2));
+    while (st.Step()) {
+        const TClinicPatient p{st.Int(0), st.Text(1), st.Text(2)};
+        const std::string date = st.Text(3);
+        const std::string inrText = Trimmed(st.Text(4));
         const auto inr = ParseInr(inrText);
-        const std::string goalText = GoalInForce(db, p, date, last.Int(0));
+        const std::string goalText = st.Text(5);
         const auto goal = ParseGoal(goalText);
         const std::string prefix = PatientColumns(p) + "  " + DisplayDate(date) + "  ";
         if (!inr) {
@@ -129,23 +119,23 @@ std::string ClinicLoad(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
     const year_month_day today = LocalDate(ctx.Now());
-    TStatement appts = db.Prepare(
-        "SELECT scheduled FROM appointments WHERE patient_id = ? AND status IN ('scheduled', 'kept')");
+    // The dates that fall in the 45 days, found through the date indexes; each is still read as
+    // a calendar day below, so a stored text that is no date counts nowhere.
+    TStatement st =
+        db.Prepare(std::string(kActivePatients) +
+                   "SELECT id, next_draw FROM active WHERE next_draw >= ?2 AND next_draw < ?3 "
+                   "UNION ALL "
+                   "SELECT patient_id, scheduled FROM appointments WHERE scheduled >= ?2 AND scheduled < ?3 "
+                   "AND status IN ('scheduled', 'kept') AND patient_id IN (SELECT id FROM active)");
+    st.Bind(1, clinic).Bind(2, IsoDate(today)).Bind(3, IsoDate(AddDays(today, kClinicLoadDays)));
     std::map<int, std::set<std::int64_t>> byDay; // day offset → patients
-    const auto add = [&](const std::string& iso, std::int64_t patient) {
-        const auto day = IsoDay(iso);
+    while (st.Step()) {
+        const auto day = IsoDay(st.Text(1));
         if (!day)
-            return;
+            continue;
         const int offset = DaysBetween(today, *day);
         if (offset >= 0 && offset < kClinicLoadDays)
-            byDay[offset].insert(patient);
-    };
-    for (const TClinicPatient& p : ActivePatients(db, clinic)) {
-        add(p.NextDraw, p.Id);
-        appts.Reset();
-        appts.Bind(1, p.Id);
-        while (appts.Step())
-            add(appts.Text(0), p.Id);
+            byDay[offset].insert(st.Int(0));
     }
     static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::vector<std::string> lines;
@@ -167,17 +157,28 @@ std::string LostToFollowUp(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 1);
     TDatabase& db = ctx.Db();
     const std::string since = IsoDate(AddDays(LocalDate(ctx.Now()), -days));
-    TStatement activity =
-        db.Prepare("SELECT MAX(MAX(inr_date, substr(created_at, 1, 10), substr(updated_at, 1, 10))) "
-                   "FROM flowsheet_entries WHERE patient_id = ?");
+    // The last activity of a patient is the latest of three dates, each the first step of a
+    // backward walk in its own index (ISO texts order as their dates, so the latest date-time
+    // gives the latest day).
+    TStatement st = db.Prepare(
+        std::string(kActivePatients) +
+        "SELECT id, name, ssn, next_draw, max("
+        "COALESCE((SELECT inr_date FROM flowsheet_entries WHERE patient_id = a.id "
+        "ORDER BY inr_date DESC LIMIT 1), ''), "
+        "COALESCE((SELECT substr(created_at, 1, 10) FROM flowsheet_entries WHERE patient_id = a.id "
+        "ORDER BY created_at DESC LIMIT 1), ''), "
+        "COALESCE((SELECT substr(updated_at, 1, 10) FROM flowsheet_entries WHERE patient_id = a.id "
+        "ORDER BY updated_at DESC LIMIT 1), '')) "
+        "FROM active a ORDER BY name, id");
+    st.Bind(1, clinic);
     std::vector<std::string> lines;
-    for (const TClinicPatient& p : ActivePatients(db, clinic)) {
-        activity.Reset();
-        activity.Bind(1, p.Id);
-        const std::string lastActivity = activity.Step() ? activity.Text(0) : std::string();
+    while (st.Step()) {
+        const std::string lastActivity = st.Text(4);
         if (!lastActivity.empty() && lastActivity >= since)
             continue;
-        const std::string next = p.NextDraw.empty() ? std::string("none") : DisplayDate(p.NextDraw);
+        const TClinicPatient p{st.Int(0), st.Text(1), st.Text(2)};
+        const std::string nextDraw = st.Text(3);
+        const std::string next = nextDraw.empty() ? std::string("none") : DisplayDate(nextDraw);
         char buf[160];
         std::snprintf(buf, sizeof buf, "%s  Last activity: %-10s  Next draw: %s", PatientColumns(p).c_str(),
                       lastActivity.empty() ? "none" : DisplayDate(lastActivity).c_str(), next.c_str());

@@ -5,26 +5,22 @@
 
 #include "broker/wire/Scramble.h"
 #include "server/rpc/writes/WriteSupport.h"
-#include "server/signon/Credentials.h"
+#include "server/signon/SignatureCheck.h"
 #include "server/store/Database.h"
 
 namespace {
 
 using namespace writes;
 
-bool SignatureMatches(TDatabase& db, std::int64_t user, const std::string& code) {
+std::string CheckSignature(TSignatureCheck& signatures, TRpcContext& ctx, const TRpcArgs& args) {
+    const std::string code = args.Literal(0);
+    // An empty field is the user's way to save without signing, not a wrong code.
     if (code.empty())
-        return false;
-    TStatement st = db.Prepare("SELECT esig_hash FROM users WHERE id = ?");
-    st.Bind(1, user);
-    if (!st.Step() || st.IsNull(0))
-        return false;
-    // Checked as every code is: against its Argon2id hash, without regard to letter case.
-    return CodeMatches(st.Text(0), code);
-}
-
-std::string CheckSignature(TRpcContext& ctx, const TRpcArgs& args) {
-    return SignatureMatches(ctx.Db(), ctx.UserId(), args.Literal(0)) ? "1" : "0";
+        return "0";
+    const auto outcome = signatures.Check(ctx, "KDTV SIGCHECK", code);
+    if (outcome.Result == TSignatureCheck::TResult::Refused)
+        throw ERpcRefused(outcome.Message);
+    return outcome.Result == TSignatureCheck::TResult::Match ? "1" : "0";
 }
 
 struct TNote {
@@ -169,7 +165,7 @@ std::string UpdateNote(TRpcContext& ctx, const TRpcArgs& args) {
     return std::to_string(id);
 }
 
-std::string SignNote(TRpcContext& ctx, const TRpcArgs& args) {
+std::string SignNote(TSignatureCheck& signatures, TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t id = RequireNoteNumber(args.Literal(0));
     TDatabase& db = ctx.Db();
     const auto note = FindNote(db, id);
@@ -184,7 +180,10 @@ std::string SignNote(TRpcContext& ctx, const TRpcArgs& args) {
     // Saving without a signature leaves the note unsigned; that is the user's choice, not a fault.
     if (code.empty())
         return refuse("No signature code was given; the note stays unsigned.");
-    if (!SignatureMatches(db, ctx.UserId(), code))
+    const auto outcome = signatures.Check(ctx, "NTQ SIGN RECORD", code);
+    if (outcome.Result == TSignatureCheck::TResult::Refused)
+        return refuse(outcome.Message + " The note stays unsigned.");
+    if (outcome.Result == TSignatureCheck::TResult::Wrong)
         return refuse("The signature code is not correct; the note stays unsigned.");
 
     TStatement st =
@@ -217,13 +216,21 @@ std::string DeleteNote(TRpcContext& ctx, const TRpcArgs& args) {
 
 } // namespace
 
-void RegisterNoteWrites(TProcedureTable& table) {
-    table.Add("KDTV SIGCHECK", &CheckSignature, TAccess::ApplicationContext);
+void RegisterNoteWrites(TProcedureTable& table, TSignatureCheck& signatures) {
+    table.Add(
+        "KDTV SIGCHECK",
+        [&signatures](TRpcContext& ctx, const TRpcArgs& args) {
+            return CheckSignature(signatures, ctx, args);
+        },
+        TAccess::ApplicationContext);
     // A note is its author's document, not the clinic's record: only its author changes, signs or
     // deletes it, whoever holds the record lock.
     const std::string byAuthor = "a note belongs to its author, who alone changes, signs or deletes it";
     table.AddWrite("NTQ CREATE RECORD", &CreateNote, NoLockBecause(byAuthor));
     table.AddWrite("NTQ UPDATE RECORD", &UpdateNote, NoLockBecause(byAuthor));
-    table.AddWrite("NTQ SIGN RECORD", &SignNote, NoLockBecause(byAuthor));
+    table.AddWrite(
+        "NTQ SIGN RECORD",
+        [&signatures](TRpcContext& ctx, const TRpcArgs& args) { return SignNote(signatures, ctx, args); },
+        NoLockBecause(byAuthor));
     table.AddWrite("NTQ DELETE RECORD", &DeleteNote, NoLockBecause(byAuthor));
 }

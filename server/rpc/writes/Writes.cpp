@@ -4,11 +4,11 @@
 #include "server/rpc/writes/WriteGroups.h"
 #include "server/store/Schema.h"
 
-void RegisterWriteProcedures(TProcedureTable& table) {
+void RegisterWriteProcedures(TProcedureTable& table, TSignatureCheck& signatures) {
     RegisterRecordTopWrites(table);
     RegisterFlowsheetWrites(table);
     RegisterEncounterWrites(table);
-    RegisterNoteWrites(table);
+    RegisterNoteWrites(table, signatures);
     RegisterOrderWrites(table);
 }
 
@@ -22,6 +22,10 @@ ALTER TABLE encounters ADD COLUMN indication_text TEXT NOT NULL DEFAULT '';
 ALTER TABLE notes ADD COLUMN visit_location TEXT NOT NULL DEFAULT '';
 ALTER TABLE orders ADD COLUMN location TEXT NOT NULL DEFAULT '';
 ALTER TABLE consults ADD COLUMN completed_by INTEGER REFERENCES users(id);
+)SQL"},
+        // 2: the user the record lock of the audited patient was granted to, beside the writer.
+        {R"SQL(
+ALTER TABLE audit ADD COLUMN lock_user_id INTEGER REFERENCES users(id);
 )SQL"},
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The write and workflow procedures: record top, flowsheet entries, notes, orders, encounters.
 class TProcedureTable;
+class TSignatureCheck;
 
-void RegisterWriteProcedures(TProcedureTable& table);
+// `signatures` counts wrong signature codes for the note signing calls.
+void RegisterWriteProcedures(TProcedureTable& table, TSignatureCheck& signatures);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,12 +276,54 @@ TEST_F(FlowsheetPageTest, ShowRateWithoutVisitsShowsNone) {
     EXPECT_EQ(box->findChild<QLabel*>(u"lblShowRateCount"_s)->text(), QString());
 }
 
-TEST_F(FlowsheetPageTest, ScreenshotOfTheFilledPage) {
+// The picture of the page shows what the page holds: the grid's cells carry their text, and the
+// selected row is drawn apart from the others.
+TEST_F(FlowsheetPageTest, ScreenshotOfTheFilledPageShowsTheGridAndItsSelectedRow) {
     Page->resize(800, 360);
     Page->LoadFlowsheet(FlowsheetOf(12, QDate(2026, 12, 7)), kNow);
     TScriptedMessageBoxes boxes;
     Page->PageShown();
-    EXPECT_TRUE(Page->grab().save(ScreenshotPath(u"flowsheet_page.png"_s)));
+    const QImage shot = Page->grab().toImage();
+    EXPECT_TRUE(shot.save(ScreenshotPath(u"flowsheet_page.png"_s)));
+
+    QTableWidget* grid = Grid();
+    const int selected = grid->currentRow();
+    ASSERT_GE(selected, 1);
+    // A cell's area in the picture (device pixels equal logical ones offscreen).
+    auto area = [&](int row, int column) {
+        const QRect cell = grid->visualItemRect(grid->item(row, column)).adjusted(1, 1, -1, -1);
+        return QRect(grid->viewport()->mapTo(Page.get(), cell.topLeft()), cell.size());
+    };
+    auto dominant = [&](const QRect& rect) {
+        QHash<QRgb, int> counts;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                best = it.key();
+                most = it.value();
+            }
+        return best;
+    };
+    // Pixels of another colour than the cell's background: its text.
+    auto inked = [&](const QRect& rect) {
+        const QRgb background = dominant(rect);
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += shot.pixel(x, y) != background;
+        return count;
+    };
+    ASSERT_TRUE(shot.rect().contains(area(selected, 0)));
+    ASSERT_TRUE(shot.rect().contains(area(selected - 1, 0)));
+    EXPECT_FALSE(Cell(selected + 1, 0).isEmpty());
+    EXPECT_GT(inked(area(selected, 0)), 10) << "the selected date cell shows no text";
+    EXPECT_GT(inked(area(selected - 1, 0)), 10) << "the date cell above shows no text";
+    EXPECT_NE(dominant(area(selected, 0)), dominant(area(selected - 1, 0)))
+        << "the selected row looks like the others";
 }
 
 } // namespace

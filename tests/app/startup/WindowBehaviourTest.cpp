@@ -409,19 +409,21 @@ TEST_F(TStartupFixture, PercentInGoalSwitchAsksTheServerAndSpeaks) {
     }
 }
 
-TEST_F(TStartupFixture, PillStrengthTakesOnlyItsOwnItems) {
+TEST_F(TStartupFixture, PillStrengthCompletesItsItemsAndTakesAnotherTypedStrength) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     auto* strength = Find<TKDComboBox>("cboPS");
     ASSERT_NE(strength, nullptr);
     EXPECT_FALSE(strength->Text().isEmpty());
-    // Typed text completes to an item; text that starts none of them is refused.
+    // Typed text completes to an item; a strength outside the list may be typed (the dosing
+    // grid decides on leaving whether it is one), at most 4 characters.
     strength->SetText(QString());
     ShowAndActivate();
     strength->EditBox()->setFocus();
     QTest::keyClicks(strength->EditBox(), QStringLiteral("7"));
     EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));
-    QTest::keyClicks(strength->EditBox(), QStringLiteral("x"));
-    EXPECT_EQ(strength->Text(), QStringLiteral("7.5"));
+    strength->EditBox()->selectAll();
+    QTest::keyClicks(strength->EditBox(), QStringLiteral("12.5x"));
+    EXPECT_EQ(strength->Text(), QStringLiteral("12.5"));
     EXPECT_EQ(strength->EditBox()->maxLength(), 4);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -53,13 +55,44 @@ TEST(ConcurrencyTest, ManySessionsRunTheStartupSequenceWithoutAnError) {
 
 TEST(ConcurrencyTest, StopAnswersTheCallInFlightAndClosesEverySession) {
     TTestServer server;
+    // A procedure that holds its call until the test lets it go, so the call is certainly still
+    // running when the stop is asked for.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    server.Server().Procedures().Add(
+        "KDTV TEST HOLD",
+        [&](TRpcContext&, const TRpcArgs&) {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return std::string("held call done");
+        },
+        TAccess::Anyone);
+
     TWireClient idle, busy;
     idle.Connect(server.Port());
     busy.Connect(server.Port());
     busy.SignOnProvider();
-    const auto steps = RunStartupSequence(busy, "100");
-    ASSERT_TRUE(FailedSteps(steps).empty());
+    TWireReply reply;
+    std::thread caller([&] { reply = busy.Call("KDTV TEST HOLD"); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }))
+            << "the held call never reached its handler";
+    }
     server.Server().Stop();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    caller.join();
+    EXPECT_TRUE(reply.Received);
+    EXPECT_FALSE(reply.IsError) << reply.Text;
+    EXPECT_EQ(reply.Text, "held call done");
     EXPECT_TRUE(idle.WaitForClose());
     EXPECT_TRUE(busy.WaitForClose());
 }

@@ -77,6 +77,9 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--verbose"}, "unknown argument: --verbose"},
         {{"--db", "x", "extra"}, "unknown argument: extra"},
         {{"--db", "x", "--keys", "PROVIDER"}, "--keys goes with --add-user"},
+        {{"--db", "x", "--backup"}, "--backup needs a value"},
+        {{"--db", "x", "--backup", "copy.db", "--check"}, "--backup and --check take only --db"},
+        {{"--db", "x", "--check", "--demo"}, "--backup and --check take only --db"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -153,6 +153,9 @@ protected:
         Table.Add(
             "T SIGNON", [](TRpcContext&, const TRpcArgs&) { return std::string("s"); }, TAccess::SignOn);
         Table.Add("T APP", [](TRpcContext&, const TRpcArgs& args) { return "c:" + args.Literal(0); });
+        Table.Add(
+            "T SIGNING", [](TRpcContext&, const TRpcArgs&) { return std::string("n"); },
+            TAccess::NotSignedOn);
         Table.AddWrite(
             "T WRITE",
             [](TRpcContext& ctx, const TRpcArgs& args) {
@@ -187,10 +190,11 @@ TEST_F(DispatcherTest, AccessLevels) {
     struct TCase {
         std::int64_t User;
         bool Context;
-        bool AnyoneOk, SignOnOk, AppOk;
+        bool AnyoneOk, SignOnOk, AppOk, NotSignedOnOk;
     };
-    for (const TCase& c : {TCase{0, false, true, false, false}, TCase{10, false, true, true, false},
-                           TCase{10, true, true, true, true}}) {
+    for (const TCase& c :
+         {TCase{0, false, true, false, false, true}, TCase{10, false, true, true, false, false},
+          TCase{10, true, true, true, true, false}}) {
         Session.UserId = c.User;
         Session.Contexts.clear();
         if (c.Context)
@@ -202,6 +206,8 @@ TEST_F(DispatcherTest, AccessLevels) {
         EXPECT_EQ(!refused, c.SignOnOk);
         const std::string reply = Run("T APP", {"7"}, refused);
         EXPECT_EQ(!refused, c.AppOk) << reply;
+        Run("T SIGNING", {}, refused);
+        EXPECT_EQ(!refused, c.NotSignedOnOk);
     }
     bool refused = false;
     EXPECT_NE(Run("T MISSING", {}, refused).find("T MISSING"), std::string::npos);

@@ -26,25 +26,6 @@ TTimePoint PinnedNoon() {
 
 } // namespace
 
-std::vector<std::string> SplitReplyLines(const std::string& text) {
-    std::vector<std::string> lines;
-    if (text.empty())
-        return lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = text.find("\r\n", start);
-        lines.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            break;
-        start = at + 2;
-    }
-    return lines;
-}
-
-std::string PieceOf(const std::string& line, int n, char delimiter) {
-    return Piece(line, n, delimiter);
-}
-
 std::vector<std::string> TReadReply::Lines() const {
     return SplitReplyLines(Text);
 }

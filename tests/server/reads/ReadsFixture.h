@@ -2,6 +2,7 @@
 // A fresh database without demo data, a clock pinned at noon on 10 March 2026, and calls made
 // through the server's own dispatcher for a session that has signed on and created the
 // application context. Rows are added with small builders so each test shows only what it needs.
+#include "server/ReplyText.h"
 #include "server/TestServer.h"
 
 #include "broker/wire/Arguments.h"
@@ -94,5 +95,3 @@ protected:
 };
 
 // Splits a reply text into lines at "\r\n".
-std::vector<std::string> SplitReplyLines(const std::string& text);
-std::string PieceOf(const std::string& line, int n, char delimiter = '^');

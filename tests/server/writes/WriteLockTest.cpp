@@ -93,32 +93,6 @@ protected:
         FServer.Db().Exec("INSERT INTO flowsheet_entries(id, patient_id, inr_date, inr_value, weekly_dose) "
                           "VALUES(500, 100, '2026-12-01', '2.6', '35')");
     }
-
-    // Every row of every table, in a fixed order: equal texts mean nothing was changed.
-    std::string DatabaseText() {
-        TDatabase& db = FServer.Db();
-        std::vector<std::string> tables;
-        {
-            TStatement st = db.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                       "LIKE 'sqlite_%' ORDER BY name");
-            while (st.Step())
-                tables.push_back(st.Text(0));
-        }
-        std::string text;
-        for (const std::string& table : tables) {
-            // Table and column names come from the schema itself, never from outside input.
-            std::string row;
-            TStatement columns = db.Prepare("SELECT name FROM pragma_table_info(?)");
-            columns.Bind(1, table);
-            while (columns.Step())
-                row += (row.empty() ? "" : " || '|' || ") + std::string("quote(\"") + columns.Text(0) + "\")";
-            TStatement st = db.Prepare("SELECT " + row + " FROM \"" + table + "\" ORDER BY 1");
-            text += "[" + table + "]\n";
-            while (st.Step())
-                text += st.Text(0) + "\n";
-        }
-        return text;
-    }
 };
 
 TEST_P(TWriteLockTest, WithoutTheLockTheWriteIsRefusedAndNothingChanges) {
@@ -148,6 +122,15 @@ TEST_P(TWriteLockTest, WithoutTheLockTheWriteIsRefusedAndNothingChanges) {
     const TWireReply locked = writer->Call(write.Procedure, write.Arguments());
     EXPECT_FALSE(locked.IsError) << locked.Text;
     EXPECT_NE(DatabaseText(), before);
+    // Its audit row names the writer and the user the lock was granted to: the same user.
+    TStatement audit = FServer.Db().Prepare(
+        "SELECT COUNT(*), MIN(user_id), MAX(user_id), MIN(lock_user_id), MAX(lock_user_id) FROM audit WHERE "
+        "procedure = ? AND patient_id = ?");
+    audit.Bind(1, write.Procedure).Bind(2, kEnrolled);
+    ASSERT_TRUE(audit.Step());
+    EXPECT_EQ(audit.Int(0), 1);
+    for (int column = 1; column <= 4; ++column)
+        EXPECT_EQ(audit.Int(column), kColleague) << "column " << column;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLockedWrite, TWriteLockTest, ::testing::ValuesIn(LockedWrites()),

@@ -12,6 +12,8 @@ TTestServerOptions NoDemo() {
     return options;
 }
 
+} // namespace
+
 std::string AccessOf(std::int64_t user) {
     return "ACCESS" + std::to_string(user);
 }
@@ -19,25 +21,11 @@ std::string VerifyOf(std::int64_t user) {
     return "VERIFY" + std::to_string(user) + "!";
 }
 
-} // namespace
-
 std::string Join(const std::vector<std::string>& pieces, char delimiter) {
     std::string out;
     for (std::size_t i = 0; i < pieces.size(); ++i)
         out += (i ? std::string(1, delimiter) : std::string()) + pieces[i];
     return out;
-}
-
-std::vector<std::string> Split(const std::string& text, char delimiter) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto at = text.find(delimiter, start);
-        pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return pieces;
-        start = at + 1;
-    }
 }
 
 TWritesTest::TWritesTest() : FServer(NoDemo()) {
@@ -120,6 +108,31 @@ std::int64_t TWritesTest::Count(std::string_view sql, std::int64_t arg) {
     if (arg != 0)
         st.Bind(1, arg);
     return st.Step() ? st.Int(0) : 0;
+}
+
+std::string TWritesTest::DatabaseText() {
+    TDatabase& db = FServer.Db();
+    std::vector<std::string> tables;
+    {
+        TStatement st = db.Prepare(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        while (st.Step())
+            tables.push_back(st.Text(0));
+    }
+    std::string text;
+    for (const std::string& table : tables) {
+        // Table and column names come from the schema itself, never from outside input.
+        std::string row;
+        TStatement columns = db.Prepare("SELECT name FROM pragma_table_info(?)");
+        columns.Bind(1, table);
+        while (columns.Step())
+            row += (row.empty() ? "" : " || '|' || ") + std::string("quote(\"") + columns.Text(0) + "\")";
+        TStatement st = db.Prepare("SELECT " + row + " FROM \"" + table + "\" ORDER BY 1");
+        text += "[" + table + "]\n";
+        while (st.Step())
+            text += st.Text(0) + "\n";
+    }
+    return text;
 }
 
 std::int64_t TWritesTest::AuditRows(std::string_view procedure, std::int64_t patient) {

@@ -2,6 +2,7 @@
 // A small clinic for the write-procedure tests: the in-process server on a fresh database with
 // two clinics (one without a parameter set), three users, an enrolled patient and one not yet
 // enrolled, two orderable items and a pending consult. "Today" is pinned to 20 Dec 2026.
+#include "server/ReplyText.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
@@ -39,6 +40,8 @@ protected:
     // One value of the test's own connection to the database.
     std::string Query(std::string_view sql, std::int64_t arg = 0);
     std::int64_t Count(std::string_view sql, std::int64_t arg = 0);
+    // Every row of every table in a fixed order: equal texts mean nothing was changed.
+    std::string DatabaseText();
     // Audit rows of one procedure for the patient.
     std::int64_t AuditRows(std::string_view procedure, std::int64_t patient);
 
@@ -48,6 +51,10 @@ protected:
 
     TTestServer FServer;
 };
+
+// The codes each test user signs on with.
+std::string AccessOf(std::int64_t user);
+std::string VerifyOf(std::int64_t user);
 
 // The record-top list of "KDTV1 ADDTOP" (subscripts "0" to "8") from its parts.
 struct TRecordTop {
@@ -80,4 +87,3 @@ struct TVisitSave {
 // The values as a list with the subscripts "0", "1", "2" ...
 TWireArgument Numbered(const std::vector<std::string>& values);
 std::string Join(const std::vector<std::string>& pieces, char delimiter = '^');
-std::vector<std::string> Split(const std::string& text, char delimiter = '^');

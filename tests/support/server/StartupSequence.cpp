@@ -1,18 +1,8 @@
 #include "StartupSequence.h"
 
-namespace {
+#include "ReplyText.h"
 
-std::string PieceOf(const std::string& line, int n) {
-    std::size_t start = 0;
-    for (int i = 1; i < n; ++i) {
-        start = line.find('^', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    const auto end = line.find('^', start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
+namespace {
 
 std::string FirstLine(const TWireReply& reply) {
     const auto lines = reply.Lines();

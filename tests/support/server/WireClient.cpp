@@ -1,5 +1,7 @@
 #include "WireClient.h"
 
+#include "ReplyText.h"
+
 #include "broker/wire/Reply.h"
 #include "broker/wire/Request.h"
 #include "broker/wire/Scramble.h"
@@ -16,17 +18,7 @@
 #include <stdexcept>
 
 std::vector<std::string> TWireReply::Lines() const {
-    std::vector<std::string> lines;
-    if (Text.empty())
-        return lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = Text.find("\r\n", start);
-        lines.push_back(Text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return lines;
-        start = end + 2;
-    }
+    return SplitReplyLines(Text);
 }
 
 TWireArgument LiteralArg(std::string value) {

@@ -1,4 +1,4 @@
-#include "TestPeer.h"
+#include "ScriptedPeer.h"
 
 #include "broker/wire/Reply.h"
 #include "broker/wire/Scramble.h"
@@ -51,9 +51,7 @@ PeerAction ReplyError(const std::string& message) {
     return PeerAction{BuildErrorReply(message)};
 }
 
-// ---------------------------------------------------------------- TTestPeer
-
-TTestPeer::TTestPeer(THandler handler) : FHandler(std::move(handler)) {
+TScriptedPeer::TScriptedPeer(THandler handler) : FHandler(std::move(handler)) {
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
     if (FListen < 0) {
         throw std::runtime_error("test peer: no socket");
@@ -75,7 +73,7 @@ TTestPeer::TTestPeer(THandler handler) : FHandler(std::move(handler)) {
     FAcceptThread = std::thread([this] { AcceptLoop(); });
 }
 
-TTestPeer::~TTestPeer() {
+TScriptedPeer::~TScriptedPeer() {
     FStopping = true;
     shutdown(FListen, SHUT_RDWR);
     ::close(FListen);
@@ -95,17 +93,17 @@ TTestPeer::~TTestPeer() {
     }
 }
 
-void TTestPeer::SetHandler(THandler handler) {
+void TScriptedPeer::SetHandler(THandler handler) {
     const std::lock_guard<std::mutex> hold(FLock);
     FHandler = std::move(handler);
 }
 
-std::vector<PeerRequest> TTestPeer::Requests() const {
+std::vector<PeerRequest> TScriptedPeer::Requests() const {
     const std::lock_guard<std::mutex> hold(FLock);
     return FRequests;
 }
 
-std::vector<PeerRequest> TTestPeer::RequestsOf(const std::string& procedure) const {
+std::vector<PeerRequest> TScriptedPeer::RequestsOf(const std::string& procedure) const {
     std::vector<PeerRequest> out;
     for (const PeerRequest& r : Requests()) {
         if (r.Request.Procedure == procedure) {
@@ -115,11 +113,11 @@ std::vector<PeerRequest> TTestPeer::RequestsOf(const std::string& procedure) con
     return out;
 }
 
-int TTestPeer::CountOf(const std::string& procedure) const {
+int TScriptedPeer::CountOf(const std::string& procedure) const {
     return static_cast<int>(RequestsOf(procedure).size());
 }
 
-void TTestPeer::ReleaseHeld() {
+void TScriptedPeer::ReleaseHeld() {
     std::optional<std::pair<int, std::string>> held;
     {
         std::unique_lock<std::mutex> hold(FLock);
@@ -131,7 +129,7 @@ void TTestPeer::ReleaseHeld() {
     }
 }
 
-void TTestPeer::AcceptLoop() {
+void TScriptedPeer::AcceptLoop() {
     while (!FStopping) {
         const int s = accept(FListen, nullptr, nullptr);
         if (s < 0) {
@@ -149,7 +147,7 @@ void TTestPeer::AcceptLoop() {
     }
 }
 
-void TTestPeer::Serve(int socket, int connection) {
+void TScriptedPeer::Serve(int socket, int connection) {
     std::string buffer;
     char chunk[65536];
     bool open = true;
@@ -216,89 +214,4 @@ void TTestPeer::Serve(int socket, int connection) {
     }
     FOpenSockets.erase(std::remove(FOpenSockets.begin(), FOpenSockets.end(), socket), FOpenSockets.end());
     ::close(socket);
-}
-
-// ---------------------------------------------------------------- TFakeServer
-
-TFakeServer::TFakeServer()
-    : FPeer(std::make_unique<TTestPeer>([this](const TParsedRequest& r) { return Answer(r); })) {}
-
-std::string TFakeServer::LastCodes() const {
-    const std::lock_guard<std::mutex> hold(FLock);
-    return FLastCodes;
-}
-
-std::optional<PeerAction> TFakeServer::Answer(const TParsedRequest& request) {
-    if (request.Kind != TRequestKind::Call) {
-        return std::nullopt;
-    }
-    const std::string& name = request.Procedure;
-    auto literal = [&](std::size_t i) {
-        return i < request.Arguments.size() ? request.Arguments[i].Value : std::string();
-    };
-    if (const auto custom = Procedures.find(name); custom != Procedures.end()) {
-        return custom->second(request);
-    }
-    if (name == "JVS SIGNON SETUP") {
-        return ReplyLines(SetupLines);
-    }
-    if (name == "JVS AV CODE") {
-        const std::string argument = literal(0);
-        if (!Handle.empty() && argument == Handle) {
-            return ReplyLines({HandleDuz, "0", "0", "", "0", "0"});
-        }
-        const std::string codes = argument.size() >= 2 ? UnscrambleText(argument) : std::string();
-        const std::lock_guard<std::mutex> hold(FLock);
-        FLastCodes = codes;
-        for (const FakeUser& user : Users) {
-            if (codes == user.Access + ";" + user.Verify) {
-                FSignedOn = &user;
-                if (user.Expired) {
-                    return ReplyLines({"0", "0", "1", "Your verify code has expired.", "0", "0"});
-                }
-                return ReplyLines({user.Duz, "0", "0", "Good morning", "0", "0"});
-            }
-        }
-        return ReplyLines({"0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair.", "0", "0"});
-    }
-    if (name == "JVS DIVISION GET") {
-        const std::lock_guard<std::mutex> hold(FLock);
-        std::vector<std::string> lines;
-        const std::vector<std::string> none;
-        const auto& divisions = FSignedOn != nullptr ? FSignedOn->Divisions : none;
-        lines.push_back(std::to_string(divisions.size()));
-        lines.insert(lines.end(), divisions.begin(), divisions.end());
-        return ReplyLines(lines);
-    }
-    if (name == "JVS DIVISION SET") {
-        const std::lock_guard<std::mutex> hold(FLock);
-        FDivision = literal(0);
-        return ReplyLines({"1"});
-    }
-    if (name == "JVS GET USER INFO") {
-        const std::lock_guard<std::mutex> hold(FLock);
-        const std::string duz = FSignedOn != nullptr ? FSignedOn->Duz : HandleDuz;
-        return ReplyLines(
-            {duz, "PROVIDER,TEST", "Test Provider", FDivision, "Physician", "Medicine", "", "300", "V123"});
-    }
-    if (name == "QKB GET BROKER INFO") {
-        return ReplyLines({BrokerInfo});
-    }
-    if (name == "QKB CREATE CONTEXT") {
-        const std::string scrambled = literal(0);
-        const std::string context = scrambled.size() >= 2 ? UnscrambleText(scrambled) : std::string();
-        if (context.empty() ||
-            std::find(GrantedContexts.begin(), GrantedContexts.end(), context) != GrantedContexts.end()) {
-            return ReplyLines({"1"});
-        }
-        return ReplyError("The context '" + context +
-                          "' does not exist on the server.  User does not have "
-                          "access to option " +
-                          context);
-    }
-    if (name == "QKB IM HERE") {
-        return ReplyLines({"1"});
-    }
-    // Any other procedure answers with an empty reply.
-    return std::nullopt;
 }

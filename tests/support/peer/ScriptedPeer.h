@@ -1,6 +1,6 @@
 #pragma once
-// A small loopback server for the broker tests: it speaks the framing through the wire
-// library (ParseRequest / BuildReply) and answers each request as the test's handler says.
+// A loopback peer scripted byte by byte: it speaks the framing through the wire library
+// (ParseRequest / BuildReply) and answers each request as the test's handler says.
 // It can answer slowly, stall, hold a reply back or close in the middle of one, so the
 // transport's failure paths can be driven on a real socket.
 #include "broker/wire/Request.h"
@@ -37,16 +37,16 @@ struct PeerRequest {
     int Connection = 0; // which accepted connection it came on, from 1
 };
 
-class TTestPeer {
+class TScriptedPeer {
 public:
     // nullopt from the handler means the standard answer: "accept" for the handshake,
     // an empty reply and a close for the goodbye, an empty reply for a call.
     using THandler = std::function<std::optional<PeerAction>(const TParsedRequest&)>;
 
-    explicit TTestPeer(THandler handler = {});
-    ~TTestPeer();
-    TTestPeer(const TTestPeer&) = delete;
-    TTestPeer& operator=(const TTestPeer&) = delete;
+    explicit TScriptedPeer(THandler handler = {});
+    ~TScriptedPeer();
+    TScriptedPeer(const TScriptedPeer&) = delete;
+    TScriptedPeer& operator=(const TScriptedPeer&) = delete;
 
     int Port() const { return FPort; }
     void SetHandler(THandler handler);
@@ -77,42 +77,4 @@ private:
     // A held reply and the socket it belongs to.
     std::optional<std::pair<int, std::string>> FHeld;
     bool FReleaseAsked = false;
-};
-
-// A scripted clinical server on a TTestPeer: sign-on, divisions, user details, broker
-// information, contexts and keep-alive, plus any procedure the test adds.
-struct FakeUser {
-    std::string Access;
-    std::string Verify;
-    std::string Duz;
-    bool Expired = false;
-    // "JVS DIVISION GET" lines after the count, e.g. "1^ALPHA CLINIC^612^1".
-    std::vector<std::string> Divisions;
-};
-
-class TFakeServer {
-public:
-    TFakeServer();
-    TTestPeer& Peer() { return *FPeer; }
-    int Port() const { return FPeer->Port(); }
-
-    // Configure before connecting (read from the peer's threads afterwards).
-    std::vector<FakeUser> Users;
-    std::string Handle; // accepted by "JVS AV CODE" unscrambled (handle mode)
-    std::string HandleDuz = "77";
-    std::vector<std::string> SetupLines = {"TESTSERVER", "VOL", "UCI", "", "", "0"};
-    std::string BrokerInfo = "14";
-    std::vector<std::string> GrantedContexts = {"KDTV ANTICOAGULATION CONTEXT"};
-    std::map<std::string, std::function<PeerAction(const TParsedRequest&)>> Procedures;
-
-    // The last codes the server unscrambled from "JVS AV CODE".
-    std::string LastCodes() const;
-
-private:
-    std::optional<PeerAction> Answer(const TParsedRequest& request);
-    mutable std::mutex FLock;
-    std::string FLastCodes;
-    std::string FDivision; // the last "JVS DIVISION SET", shown in the user details
-    const FakeUser* FSignedOn = nullptr;
-    std::unique_ptr<TTestPeer> FPeer;
 };
