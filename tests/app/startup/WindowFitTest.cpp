@@ -9,10 +9,10 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QImage>
-#include <QSet>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -116,8 +116,7 @@ TEST_F(TStartupFixture, WindowFitsTheScreenForEveryDemoPatient) {
                 if (!screen.Scrolls) {
                     EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << where;
                     EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << where;
-                    EXPECT_EQ(ControlsOutside(*Window, Window.get()).join(u"; ").toStdString(), "")
-                        << where;
+                    EXPECT_EQ(ControlsOutside(*Window, Window.get()).join(u"; ").toStdString(), "") << where;
                 }
             }
         }
