@@ -73,6 +73,8 @@ void TfrmTavrel::WireControls() {
     });
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     WireVisitEntry();
+    WireNextDraw();
+    connect(FUp, &TPreferencesPage::SaveExitClicked, this, &TfrmTavrel::SaveAndExit);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);

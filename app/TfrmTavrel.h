@@ -11,6 +11,8 @@
 //   TfrmTavrel_menus.cpp      Edit / View / Help menus and page navigation
 //   TfrmTavrel_utilities.cpp  the record-unlock tool
 //   TfrmTavrel_visitentry.cpp outside lab, new entry panel, dosing strength
+//   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
+//   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
@@ -82,6 +84,9 @@ public:
     void ApplyPreferences();
     // Builds and sends "KDTV1 ADDTOP".
     void AddTop();
+    // "&Save/Exit": after the user's Yes, the record top is saved (a patient not yet enrolled
+    // is enrolled first) and the program ends without its closing steps.
+    void SaveAndExit();
     // The record-top text of "KDTV1 ADDTOP" as it would be sent now.
     QList<QPair<QString, QString>> AddTopItemsNow();
 
@@ -199,6 +204,11 @@ private:
     void HistoricalNo();
     void EntryOk();
     void ClearInr();
+    // next draw
+    void WireNextDraw();
+    void PlusDays(int days);
+    // Weekend question and no-draw test of the next draw date; false on a no-draw day.
+    bool CheckDrawDate();
 
     // life cycle
     void FormClose();
@@ -253,6 +263,7 @@ private:
     bool FClosed = false;
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
+    bool FCheckingDrawDate = false;
     QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

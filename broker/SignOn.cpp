@@ -103,7 +103,8 @@ void SetDivision(TTelvar& broker, const QString& station) {
     }
 }
 
-// Steps 2 to 5 of the division choice on a "JVS DIVISION GET" reply; false without a choice.
+// The division window on a "JVS DIVISION GET" reply and the choice set on the server; false
+// when the user chose none.
 bool ChooseFromList(TTelvar& broker, const QStringList& reply) {
     int preselected = -1;
     const QStringList entries = DivisionEntries(reply, preselected);
@@ -112,6 +113,116 @@ bool ChooseFromList(TTelvar& broker, const QStringList& reply) {
         return false;
     }
     SetDivision(broker, StationOfDivisionEntry(*choice));
+    return true;
+}
+
+// "JVS SIGNON SETUP": the server's domain and account kind; true when line 5 says the user is
+// signed on already (the session was handed over).
+bool ReadSignOnSetup(TTelvar& broker) {
+    TZelvoLogin& login = broker.LogIn();
+    const QStringList setup =
+        RunCall(broker, QStringLiteral("JVS SIGNON SETUP"), {QString(), QStringLiteral("1")});
+    login.IsProductionAccount = false;
+    login.DomainName.clear();
+    if (setup.size() > 7) {
+        login.DomainName = LineAt(setup, 6);
+        login.IsProductionAccount = LineAt(setup, 7) == u"1";
+    }
+    return setup.size() > 5 && LineAt(setup, 5) == u"1";
+}
+
+// A user number above "0" in line 1 signs the user on.
+bool NamesAUser(const QStringList& reply) {
+    return QString::compare(LineAt(reply, 0), QStringLiteral("0")) > 0;
+}
+
+// lmAVCodes: the access and verify codes, scrambled, in one argument; the division is asked for.
+bool SignOnWithCodes(TTelvar& broker) {
+    TZelvoLogin& login = broker.LogIn();
+    const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"),
+                                      {Scrambled(login.AccessCode + u';' + login.VerifyCode)});
+    if (!ReadAccessReply(broker, reply, NamesAUser(reply), QStringLiteral("Invalid Access/Verify Codes"))) {
+        return false;
+    }
+    login.PromptDivision = true;
+    return true;
+}
+
+// lmAppHandle: the handle another program passed, unscrambled; accepted when line 1 starts with
+// a digit from 1 to 9. The division is not asked for.
+bool SignOnWithHandle(TTelvar& broker) {
+    TZelvoLogin& login = broker.LogIn();
+    const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"), {login.LogInHandle});
+    const QString first = LineAt(reply, 0);
+    const bool accepted = !first.isEmpty() && QStringLiteral("123456789").contains(first[0]);
+    if (!ReadAccessReply(broker, reply, accepted, QStringLiteral("Invalid Access/Verify Codes"))) {
+        return false;
+    }
+    login.PromptDivision = false;
+    return true;
+}
+
+// lmLumex: the token travels as a global argument in pieces of 200 characters.
+bool SignOnWithToken(TTelvar& broker) {
+    TZelvoLogin& login = broker.LogIn();
+    broker.SetRemoteProcedure(QStringLiteral("JVS ESSO VALIDATE"));
+    broker.Param().Clear();
+    TParamRecord& token = broker.Param()[0];
+    token.PType = TParamType::global;
+    const QString text = login.LogInHandle;
+    for (qsizetype at = 0, k = 0; at < text.size(); at += 200, ++k) {
+        token.Mult.Set(QString::number(k), text.mid(at, 200));
+    }
+    broker.Call();
+    const QStringList reply = broker.Results();
+    if (!ReadAccessReply(broker, reply, NamesAUser(reply),
+                         QStringLiteral("Invalid 2-Factor Authentication"))) {
+        return false;
+    }
+    login.PromptDivision = true;
+    return true;
+}
+
+bool SignOnByMode(TTelvar& broker) {
+    switch (broker.LogIn().Mode) {
+    case TLoginMode::lmAVCodes:
+        return SignOnWithCodes(broker);
+    case TLoginMode::lmAppHandle:
+        return SignOnWithHandle(broker);
+    case TLoginMode::lmLumex:
+        return SignOnWithToken(broker);
+    }
+    return false;
+}
+
+// After a silent sign-on: one division needs no choice; with several, the user is asked when
+// the mode says so, else the division named beforehand is set.
+bool SelectDivisionWithoutWindow(TTelvar& broker) {
+    TZelvoLogin& login = broker.LogIn();
+    const QStringList divisions = RunCall(broker, QStringLiteral("JVS DIVISION GET"), {});
+    if (LineAt(divisions, 0).trimmed().toInt() < 1) {
+        login.MultiDivision = false;
+        return true;
+    }
+    login.DivList = divisions;
+    login.MultiDivision = true;
+    if (login.PromptDivision) {
+        if (!ChooseFromList(broker, divisions)) {
+            login.ErrorText = QStringLiteral("Invalid Division");
+            return false;
+        }
+        return true;
+    }
+    if (login.Division.isEmpty()) {
+        login.ErrorText = QStringLiteral("No Division Selected");
+        return false;
+    }
+    const QStringList reply = RunCall(broker, QStringLiteral("JVS DIVISION SET"), {login.Division});
+    if (LineAt(reply, 0) != u"1") {
+        login.ErrorText = QStringLiteral("Invalid Division");
+        return false;
+    }
+    broker.User().Division = login.Division;
     return true;
 }
 
@@ -203,98 +314,18 @@ bool ChooseDivision(TTelvar& broker) {
 }
 
 bool SilentSignOn(TTelvar& broker) {
-    TZelvoLogin& login = broker.LogIn();
     try {
-        const QStringList setup =
-            RunCall(broker, QStringLiteral("JVS SIGNON SETUP"), {QString(), QStringLiteral("1")});
-        login.IsProductionAccount = false;
-        login.DomainName.clear();
-        if (setup.size() > 7) {
-            login.DomainName = LineAt(setup, 6);
-            login.IsProductionAccount = LineAt(setup, 7) == u"1";
-        }
-        if (setup.size() > 5 && LineAt(setup, 5) == u"1") {
+        if (ReadSignOnSetup(broker)) {
             LoadUserDetails(broker);
             return true;
         }
-
-        bool signedOn = false;
-        switch (login.Mode) {
-        case TLoginMode::lmAVCodes: {
-            const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"),
-                                              {Scrambled(login.AccessCode + u';' + login.VerifyCode)});
-            signedOn =
-                ReadAccessReply(broker, reply, QString::compare(LineAt(reply, 0), QStringLiteral("0")) > 0,
-                                QStringLiteral("Invalid Access/Verify Codes"));
-            if (signedOn) {
-                login.PromptDivision = true;
-            }
-            break;
-        }
-        case TLoginMode::lmAppHandle: {
-            const QStringList reply = RunCall(broker, QStringLiteral("JVS AV CODE"), {login.LogInHandle});
-            const QString first = LineAt(reply, 0);
-            signedOn = ReadAccessReply(broker, reply,
-                                       !first.isEmpty() && QStringLiteral("123456789").contains(first[0]),
-                                       QStringLiteral("Invalid Access/Verify Codes"));
-            if (signedOn) {
-                login.PromptDivision = false;
-            }
-            break;
-        }
-        case TLoginMode::lmLumex: {
-            // The token travels as a global argument in pieces of 200 characters.
-            broker.SetRemoteProcedure(QStringLiteral("JVS ESSO VALIDATE"));
-            broker.Param().Clear();
-            TParamRecord& token = broker.Param()[0];
-            token.PType = TParamType::global;
-            const QString text = login.LogInHandle;
-            for (qsizetype at = 0, k = 0; at < text.size(); at += 200, ++k) {
-                token.Mult.Set(QString::number(k), text.mid(at, 200));
-            }
-            broker.Call();
-            const QStringList reply = broker.Results();
-            signedOn =
-                ReadAccessReply(broker, reply, QString::compare(LineAt(reply, 0), QStringLiteral("0")) > 0,
-                                QStringLiteral("Invalid 2-Factor Authentication"));
-            if (signedOn) {
-                login.PromptDivision = true;
-            }
-            break;
-        }
-        }
-        if (!signedOn) {
+        if (!SignOnByMode(broker)) {
             return false;
         }
-        if (login.Mode == TLoginMode::lmLumex || broker.ContextorAttached()) {
+        if (broker.LogIn().Mode == TLoginMode::lmLumex || broker.ContextorAttached()) {
             return true;
         }
-
-        const QStringList divisions = RunCall(broker, QStringLiteral("JVS DIVISION GET"), {});
-        if (LineAt(divisions, 0).trimmed().toInt() < 1) {
-            login.MultiDivision = false;
-            return true;
-        }
-        login.DivList = divisions;
-        login.MultiDivision = true;
-        if (login.PromptDivision) {
-            if (!ChooseFromList(broker, divisions)) {
-                login.ErrorText = QStringLiteral("Invalid Division");
-                return false;
-            }
-            return true;
-        }
-        if (!login.Division.isEmpty()) {
-            const QStringList reply = RunCall(broker, QStringLiteral("JVS DIVISION SET"), {login.Division});
-            if (LineAt(reply, 0) != u"1") {
-                login.ErrorText = QStringLiteral("Invalid Division");
-                return false;
-            }
-            broker.User().Division = login.Division;
-            return true;
-        }
-        login.ErrorText = QStringLiteral("No Division Selected");
-        return false;
+        return SelectDivisionWithoutWindow(broker);
     } catch (const std::exception&) {
         return false;
     }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr int kConnectLimitMs = 5000;
 constexpr int kHandshakeLimitSeconds = 30;
 constexpr int kConnectionLostHandshake = 10002;
 constexpr int kGoodbyeLimitSeconds = 5;
+constexpr int kCodeMessageTooLong = 10040;
 
 // The call timing is one set for the whole process: a call-pending flag, the moment the
 // current request was sent and the time limit in seconds.
@@ -43,12 +45,26 @@ struct TCallTiming {
 };
 TCallTiming gTiming;
 
-// The receive time-out last set, and on which socket.
+// The receive time-out last set, and on which socket (milliseconds; -1 when unknown).
 struct TReceiveLimit {
     int Socket = -1;
-    int Seconds = -1;
+    long long Milliseconds = -1;
 };
 TReceiveLimit gReceiveLimit;
+
+// The largest reply the transport takes in; a larger one fails the call.
+std::size_t gMaxReplyBytes = 256u * 1024u * 1024u;
+
+bool SetReceiveTimeout(int socket, long long milliseconds) {
+    timeval t{};
+    t.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    t.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0) {
+        return false;
+    }
+    gReceiveLimit = {socket, milliseconds};
+    return true;
+}
 
 // Closes a socket; its number may come back for a new one, which has no time-out set.
 void CloseSocket(int socket) {
@@ -68,6 +84,13 @@ void NoteErrno() {
 bool LimitPassed() {
     return gTiming.Pending && gTiming.LimitSeconds > 0 &&
            TClock::now() - gTiming.SentAt > std::chrono::seconds(gTiming.LimitSeconds);
+}
+
+// The moment by which the pending call must have its whole reply: the time limit counts from
+// the send, however the reply trickles in.
+TClock::time_point CallDeadline() {
+    const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : 30;
+    return gTiming.SentAt + std::chrono::seconds(limit);
 }
 
 // A socket the transport may use; closed or never-opened sockets are refused up front so a
@@ -178,6 +201,94 @@ bool ConnectWithin(int socket, const sockaddr* address, socklen_t length, TClock
     }
     fcntl(socket, F_SETFL, flags);
     return connected;
+}
+
+// A connect step that failed: the action its error names and the code (0: the last socket
+// error noted).
+struct TConnectFailure {
+    std::string Action;
+    int Code = 0;
+};
+
+// The client socket: IPv6 (reaching IPv4 servers through mapped addresses) where the host has
+// it, else IPv4. Close-on-exec: a program started later (a tunnel, a link opened in a browser)
+// must not inherit the connection and hold it, and the patient's lock with it, open after this
+// program has gone. -1 with the error noted when no socket can be had.
+int OpenClientSocket(bool& dualStack) {
+    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    dualStack = socket >= 0;
+    if (socket < 0 && errno == EAFNOSUPPORT) {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    }
+    if (socket == 0) {
+        // Socket 0 stands for "no connection" in the broker; a program started with its
+        // standard input closed gets descriptor 0 here, so the socket moves up.
+        const int moved = fcntl(socket, F_DUPFD_CLOEXEC, 1);
+        const int savedErrno = errno;
+        ::close(socket);
+        socket = moved;
+        errno = savedErrno;
+    }
+    if (socket < 0) {
+        NoteErrno();
+    }
+    return socket;
+}
+
+// An IPv6 socket that also connects to IPv4 servers.
+std::optional<TConnectFailure> AllowIPv4Peers(int socket) {
+    int off = 0;
+    if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+        NoteErrno();
+        return TConnectFailure{"setsocketopt (Local)"};
+    }
+    return std::nullopt;
+}
+
+// Connect by name: every address of the canonical name in turn, all within 5 seconds.
+std::optional<TConnectFailure> ConnectByName(int socket, const std::string& canonical, int port,
+                                             bool dualStack) {
+    addrinfo hints{};
+    hints.ai_family = dualStack ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = dualStack ? (AI_V4MAPPED | AI_ALL) : 0;
+    addrinfo* addresses = nullptr;
+    const std::string service = std::to_string(port);
+    const int gai = getaddrinfo(canonical.c_str(), service.c_str(), &hints, &addresses);
+    if (gai != 0) {
+        gLastSocketError = GaiErrorCode(gai);
+        return TConnectFailure{"WSAConnectByName"};
+    }
+    const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectLimitMs);
+    bool connected = false;
+    for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
+        connected = ConnectWithin(socket, a->ai_addr, a->ai_addrlen, deadline);
+    }
+    freeaddrinfo(addresses);
+    if (!connected) {
+        return TConnectFailure{"WSAConnectByName"};
+    }
+    return std::nullopt;
+}
+
+// The name the handshake gives for this workstation: the canonical name of the local address,
+// or the host name when that is only an IPv6 address.
+std::optional<TConnectFailure> ClientNameFor(const std::string& localAddress, std::string& name) {
+    int gai = 0;
+    name = CanonicalName(localAddress.c_str(), gai);
+    if (gai != 0) {
+        return TConnectFailure{"getaddrinfo (Client)", GaiErrorCode(gai)};
+    }
+    if (name.find(':') != std::string::npos) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0) {
+            NoteErrno();
+            return TConnectFailure{"gethostname (local)"};
+        }
+        name = host;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -312,6 +423,14 @@ int TQKBWinsock::TimeLimit() {
     return gTiming.LimitSeconds;
 }
 
+std::size_t TQKBWinsock::MaxReplyBytes() {
+    return gMaxReplyBytes;
+}
+
+void TQKBWinsock::SetMaxReplyBytes(std::size_t bytes) {
+    gMaxReplyBytes = std::max<std::size_t>(bytes, 1024);
+}
+
 void TQKBWinsock::SetTimeLimit(int seconds) {
     gTiming.LimitSeconds = seconds;
 }
@@ -364,24 +483,34 @@ void TQKBWinsock::NetworkDisconnect(int socket) {
 }
 
 void TQKBWinsock::ApplyReceiveLimit(int socket) {
-    // Sends and receives have no time-out of their own; the limit bounds how long the peer
-    // may stay silent in one receive (from the send, or from the last bytes of a reply that
-    // keeps coming), so a stalled peer cannot hang the program. The kernel enforces it on
-    // the socket, so waiting costs no extra call per receive.
+    // Sends and receives have no time-out of their own; the limit bounds the whole call from
+    // its send, so neither a silent peer nor one that trickles its reply a byte at a time can
+    // hold the program past it. The kernel enforces it on the socket (the time-out is the
+    // limit, shortened to what is left of it only near the end), so waiting costs no extra call
+    // per receive.
     const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds;
     // Brokers may share a socket, so what was last set on it is kept for the process.
-    if (gReceiveLimit.Socket == socket && gReceiveLimit.Seconds == limit) {
+    if (gReceiveLimit.Socket == socket && gReceiveLimit.Milliseconds == limit * 1000LL) {
         return;
     }
-    timeval t{};
-    t.tv_sec = limit;
-    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) == 0) {
-        gReceiveLimit = {socket, limit};
-    }
+    SetReceiveTimeout(socket, limit * 1000LL);
 }
 
 long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
     for (;;) {
+        if (gTiming.Pending) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(CallDeadline() - TClock::now()).count();
+            if (left <= 0) {
+                gLastSocketError = kCodeTimedOut;
+                return -1;
+            }
+            // Shortened only once the time-out would overrun what is left by a tenth, so a call
+            // costs a few extra settings at most, near its end.
+            if (gReceiveLimit.Socket != socket || left * 10 < gReceiveLimit.Milliseconds * 9) {
+                SetReceiveTimeout(socket, left);
+            }
+        }
         const ssize_t n = recv(socket, buffer, length, 0);
         if (n >= 0) {
             if (n > 0) {
@@ -392,7 +521,7 @@ long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
         if (errno == EINTR) {
             continue;
         }
-        // The receive limit ran out: the peer stayed silent for the whole time limit.
+        // The receive limit ran out: the call's time is up.
         gLastSocketError = errno == EAGAIN || errno == EWOULDBLOCK ? kCodeTimedOut : SocketErrorCode(errno);
         return -1;
     }
@@ -458,6 +587,15 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
         data.append(FInbox, FInboxAt, std::string::npos);
         FInbox.clear();
         FInboxAt = 0;
+        if (data.size() > gMaxReplyBytes) {
+            // The rest of such a reply is never read: the connection is shut so the next call
+            // fails at once (and the broker drops the connection) instead of reading it as a reply.
+            shutdown(socket, SHUT_RDWR);
+            data.clear();
+            data.shrink_to_fit();
+            NetError("recv (the reply is larger than " + std::to_string(gMaxReplyBytes) + " bytes)",
+                     kCodeMessageTooLong);
+        }
         if (!FillInbox(socket)) {
             NetError("recv", 0);
         }
@@ -548,70 +686,34 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     if (gai != 0) {
         NetError("getaddrinfo (Server)", GaiErrorCode(gai));
     }
-
-    // Close-on-exec: a program started later (a tunnel, a link opened in a browser) must not
-    // inherit the connection and hold it, and the patient's lock with it, open after this
-    // program has gone.
-    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    bool dualStack = socket >= 0;
-    if (socket < 0 && errno == EAFNOSUPPORT) {
-        // A host without IPv6 still reaches IPv4 servers.
-        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    }
-    if (socket == 0) {
-        // Socket 0 stands for "no connection" in the broker; a program started with its
-        // standard input closed gets descriptor 0 here, so the socket moves up.
-        const int moved = fcntl(socket, F_DUPFD_CLOEXEC, 1);
-        const int savedErrno = errno;
-        ::close(socket);
-        socket = moved;
-        errno = savedErrno;
-    }
+    bool dualStack = false;
+    const int socket = OpenClientSocket(dualStack);
     if (socket < 0) {
-        NoteErrno();
         NetError("socket", 0);
     }
     // From here on every failure closes the socket before it is reported.
-    auto fail = [&](const std::string& action, int code) {
-        if (code == 0) {
-            code = gLastSocketError;
-        }
+    auto fail = [&](const TConnectFailure& failure) {
+        const int code = failure.Code == 0 ? gLastSocketError : failure.Code;
         CloseSocket(socket);
-        NetError(action, code);
+        NetError(failure.Action, code);
     };
-    if (dualStack) {
-        int off = 0;
-        if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
-            NoteErrno();
-            fail("setsocketopt (Local)", 0);
-        }
+    if (const auto failure = dualStack ? AllowIPv4Peers(socket) : std::nullopt) {
+        fail(*failure);
     }
-
-    // Connect by name: every address of the canonical name in turn, all within 5 seconds.
-    addrinfo hints{};
-    hints.ai_family = dualStack ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = dualStack ? (AI_V4MAPPED | AI_ALL) : 0;
-    addrinfo* addresses = nullptr;
-    const std::string service = std::to_string(port);
-    gai = getaddrinfo(canonical.c_str(), service.c_str(), &hints, &addresses);
-    if (gai != 0) {
-        gLastSocketError = GaiErrorCode(gai);
-        fail("WSAConnectByName", 0);
-    }
-    const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectLimitMs);
-    bool connected = false;
-    for (addrinfo* a = addresses; a != nullptr && !connected; a = a->ai_next) {
-        connected = ConnectWithin(socket, a->ai_addr, a->ai_addrlen, deadline);
-    }
-    freeaddrinfo(addresses);
-    if (!connected) {
-        fail("WSAConnectByName", 0);
+    if (const auto failure = ConnectByName(socket, canonical, port, dualStack)) {
+        fail(*failure);
     }
     int noDelay = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    RecordAddresses(socket);
+    std::string clientName;
+    if (const auto failure = ClientNameFor(LocalAddress, clientName)) {
+        fail(*failure);
+    }
+    return Handshake(socket, clientName, socketOut);
+}
 
+void TQKBWinsock::RecordAddresses(int socket) {
     sockaddr_storage local{};
     sockaddr_storage remote{};
     socklen_t length = sizeof local;
@@ -621,20 +723,9 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     LocalAddress = SockaddrText(local);
     RemoteAddress = SockaddrText(remote);
     IPprotocol = RemoteAddress.find(':') != std::string::npos ? 6 : 4;
+}
 
-    std::string clientName = CanonicalName(LocalAddress.c_str(), gai);
-    if (gai != 0) {
-        fail("getaddrinfo (Client)", GaiErrorCode(gai));
-    }
-    if (clientName.find(':') != std::string::npos) {
-        char host[256] = {};
-        if (gethostname(host, sizeof host - 1) != 0) {
-            NoteErrno();
-            fail("gethostname (local)", 0);
-        }
-        clientName = host;
-    }
-
+int TQKBWinsock::Handshake(int socket, const std::string& clientName, int& socketOut) {
     SetTimeLimit(kHandshakeLimitSeconds);
     std::string reply;
     try {
@@ -654,7 +745,8 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
         socketOut = -1;
         return kConnectionLostHandshake;
     }
-    fail("NetCall", kCodeServerError);
+    CloseSocket(socket);
+    NetError("NetCall", kCodeServerError);
     return 0; // not reached
 }
 

@@ -11,7 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11vnc fonts-dejavu-core
     openssh-client putty-tools poppler-utils
-    dpkg-dev lintian desktop-file-utils man-db systemd adduser
+    dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser
 )
 
 missing=()

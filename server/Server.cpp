@@ -1,6 +1,8 @@
 #include "server/Server.h"
 
 #include "server/Log.h"
+#include "server/net/PeerAddress.h"
+#include "server/net/Refusal.h"
 #include "server/net/Session.h"
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/rpc/reads/Reads.h"
@@ -13,8 +15,10 @@
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
       FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock),
+      FPeers(FSettings.MaxConnections, FSettings.MaxConnectionsPerAddress),
+      FRequestMemory(FSettings.MaxRequestMemory),
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
-      FAcceptor(FIo), FAcceptRetry(FIo) {
+      FAcceptor(FIo), FAcceptRetry(FIo), FStopStrand(asio::make_strand(FIo)), FShutdownDeadline(FStopStrand) {
     SetLogEnabled(FSettings.Log);
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
@@ -95,19 +99,39 @@ void TServer::Accept() {
                                    });
                                    return;
                                } else {
-                                   std::shared_ptr<TSession> session;
-                                   {
-                                       std::lock_guard guard(FMutex);
-                                       if (FStopping)
-                                           return;
-                                       const std::uint64_t id = FNextSession++;
-                                       session = std::make_shared<TSession>(std::move(socket), *this, id);
-                                       FSessions[id] = session;
-                                   }
-                                   session->Start();
+                                   Admit(std::move(socket));
                                }
                                Accept();
                            });
+}
+
+void TServer::Admit(asio::ip::tcp::socket socket) {
+    std::string address = PeerAddressText(socket);
+    const TPeerRegistry::TAdmission admission = FPeers.Admit(address);
+    if (admission != TPeerRegistry::TAdmission::Admitted) {
+        const bool fromAddress = admission == TPeerRegistry::TAdmission::TooManyFromAddress;
+        const std::size_t limit = fromAddress ? FSettings.MaxConnectionsPerAddress : FSettings.MaxConnections;
+        FPeers.LogOnce(address, "refused",
+                       std::string("a connection was refused: ") +
+                           (fromAddress ? "too many from this address" : "too many in all") + " (" +
+                           std::to_string(limit) + ")");
+        RefuseConnection(std::move(socket), std::string("The server has too many connections ") +
+                                                (fromAddress ? "from this address" : "open") + " (" +
+                                                std::to_string(limit) + "); try again later.");
+        return;
+    }
+    std::shared_ptr<TSession> session;
+    {
+        std::lock_guard guard(FMutex);
+        if (FStopping) {
+            FPeers.Leave(address);
+            return;
+        }
+        const std::uint64_t id = FNextSession++;
+        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address));
+        FSessions[id] = session;
+    }
+    session->Start();
 }
 
 void TServer::Stop() {
@@ -131,6 +155,31 @@ void TServer::Stop() {
     FHashQueue.DropWaiting();
     for (auto& session : sessions)
         session->Shutdown();
+    // A session still busy at the deadline (a client that stopped reading its reply keeps the
+    // write pending) is closed then; a call in flight finishes first, its reply is dropped.
+    asio::post(FStopStrand, [this] {
+        {
+            std::lock_guard guard(FMutex);
+            if (FSessions.empty())
+                return;
+        }
+        FShutdownDeadline.expires_after(FSettings.ShutdownGrace);
+        FShutdownDeadline.async_wait([this](const asio::error_code& ec) {
+            if (ec)
+                return;
+            std::vector<std::shared_ptr<TSession>> left;
+            {
+                std::lock_guard guard(FMutex);
+                for (auto& [id, weak] : FSessions)
+                    if (auto session = weak.lock())
+                        left.push_back(std::move(session));
+            }
+            if (!left.empty())
+                LogLine("shutdown deadline passed: closing " + std::to_string(left.size()) + " sessions");
+            for (auto& session : left)
+                session->CloseNow("shutdown deadline passed");
+        });
+    });
 }
 
 void TServer::Wait() {
@@ -166,4 +215,7 @@ std::size_t TServer::SessionCount() const {
 void TServer::Forget(std::uint64_t sessionId) {
     std::lock_guard guard(FMutex);
     FSessions.erase(sessionId);
+    // The last session has gone: the deadline need not hold the server any longer.
+    if (FStopping && FSessions.empty())
+        asio::post(FStopStrand, [this] { FShutdownDeadline.cancel(); });
 }

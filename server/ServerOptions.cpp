@@ -78,6 +78,9 @@ const std::vector<TOptionRule>& Rules() {
                 [](TServerOptions& o, long long n) {
                     o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
                 })},
+        {"--shutdown-seconds", true,
+         Number("--shutdown-seconds", 0, 600, "",
+                [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); })},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
@@ -135,7 +138,7 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
 std::string ServerUsage() {
     return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
-           "                     [--required-version V]\n"
+           "                     [--required-version V] [--shutdown-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

@@ -2,7 +2,7 @@
 //
 //   tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]
 //                 [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]
-//                 [--required-version V]
+//                 [--required-version V] [--shutdown-seconds N]
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
 //   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves

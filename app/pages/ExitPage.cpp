@@ -1,5 +1,9 @@
 #include "app/pages/ExitPage.h"
 
+#include "app/logic/visit/AppointmentTime.h"
+
+#include <QFocusEvent>
+
 #include "app/pages/PageKit.h"
 
 #include <QGridLayout>
@@ -32,6 +36,7 @@ struct TExitControls {
     QRadioButton* rbOclass = nullptr;
     QRadioButton* rbLetter = nullptr;
     QCheckBox* ckbNone = nullptr;
+    QTime AcceptedDrawTime = QTime(8, 0);
     bool EncounterCredit = true;
     QLabel* lblICD = nullptr;
     QLineEdit* edtICD9 = nullptr;
@@ -186,6 +191,20 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     page->addLayout(left, 2);
     page->addLayout(middle, 1);
     page->addLayout(right, 2);
+
+    connect(u.btnPlus14, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(14); });
+    connect(u.btnPlus28, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(28); });
+    u.dtpNextApp->installEventFilter(this);
+    // Draw times stay within clinic hours: a time outside them gives way to the last one taken.
+    connect(u.dtpAppTime, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        TExitControls& c = *FUi;
+        if (time == c.AcceptedDrawTime)
+            return;
+        const QTime kept = visit::AcceptedAppointmentTime(time, c.AcceptedDrawTime);
+        c.AcceptedDrawTime = kept;
+        if (kept != time)
+            c.dtpAppTime->setTime(kept);
+    });
 }
 
 TExitPage::~TExitPage() = default;
@@ -224,6 +243,7 @@ void TExitPage::ShowDrawTimes(bool used) {
 }
 
 void TExitPage::ShowDrawTime(const QTime& time) {
+    FUi->AcceptedDrawTime = time;
     FUi->dtpAppTime->setTime(time);
 }
 
@@ -243,6 +263,28 @@ bool TExitPage::NextDayCallback() const {
 void TExitPage::ShowNoDrawDays(const QString& text) {
     FUi->lblNoDraw->setText(text);
     FUi->pnlNoDraw->show();
+}
+
+void TExitPage::HideNoDrawDays() {
+    FUi->pnlNoDraw->hide();
+}
+
+bool TExitPage::NoDrawDaysShown() const {
+    return !FUi->pnlNoDraw->isHidden();
+}
+
+void TExitPage::FocusNextDraw() {
+    FUi->dtpNextApp->setFocus();
+}
+
+bool TExitPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FUi->dtpNextApp && event->type() == QEvent::FocusOut) {
+        // A box or another window taking the focus is no leaving.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit NextDrawLeft();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TExitPage::ShowEncounterCredit(bool credit) {

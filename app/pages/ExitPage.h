@@ -41,6 +41,9 @@ public:
     bool NextDayCallback() const;
     // "Do NOT draw on:" with the days' text (" Tues Thur").
     void ShowNoDrawDays(const QString& text);
+    void HideNoDrawDays();
+    bool NoDrawDaysShown() const;
+    void FocusNextDraw();
 
     // The clinic's encounter credit: without it the data group is off and "Do not file data
     // for this visit" is ticked.
@@ -62,6 +65,15 @@ public:
 
     // With a screen reader the page's texts join the Tab order.
     void MakeStaticTextsReachable();
+
+signals:
+    // "+ &14 days" / "+ &28 days".
+    void PlusDaysClicked(int days);
+    // The focus left the next draw date for another control of the window.
+    void NextDrawLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<TExitControls> FUi;

@@ -1,5 +1,11 @@
 #include "app/pages/PreferencesPage.h"
 
+#include "app/logic/visit/DrawDate.h"
+#include "base/MessageBox.h"
+
+#include <QFocusEvent>
+#include <QTimer>
+
 #include "app/pages/PageKit.h"
 
 #include <QGridLayout>
@@ -44,9 +50,13 @@ struct TPreferencesControls {
     QCheckBox* ckbBridgeView = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnSaveExit = nullptr;
+    bool NewPatient = false; // the enrolment dates are required
 };
 
 namespace {
+
+// "&OK" of the draw restrictions at its first width; "&Revise" is wider.
+constexpr int kRestrictOkWidth = 20 + 30;
 
 // Radio buttons of one group can only be all cleared with their exclusivity lifted.
 void ClearRadios(std::initializer_list<QRadioButton*> buttons) {
@@ -144,7 +154,7 @@ void BuildDrawRestriction(TPreferencesControls& u, QWidget* owner) {
     u.ckbNoTh = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoTh"), QStringLiteral("Th"));
     u.ckbNoF = MakeCheck(u.pnlRestrict, QStringLiteral("ckbNoF"), QStringLiteral("F"));
     u.btnRestrict = MakeButton(u.pnlRestrict, QStringLiteral("btnRestrict"), QStringLiteral("&OK"));
-    u.btnRestrict->setFixedWidth(20 + 30);
+    u.btnRestrict->setFixedWidth(kRestrictOkWidth);
     u.btnRestrictX = MakeButton(u.pnlRestrict, QStringLiteral("btnRestrictX"), QStringLiteral("X"),
                                 QStringLiteral("Cancel draw restrictions"));
     u.btnRestrictX->setFixedWidth(28);
@@ -228,6 +238,68 @@ TPreferencesPage::TPreferencesPage(QWidget* parent)
             FUi->memPeople->clear();
     });
     connect(u.btnApply, &QPushButton::clicked, this, &TPreferencesPage::ApplyClicked);
+    WireChecks();
+}
+
+void TPreferencesPage::WireChecks() {
+    TPreferencesControls& u = *FUi;
+    connect(u.btnSaveExit, &QPushButton::clicked, this, &TPreferencesPage::SaveExitClicked);
+    connect(u.ckbRestrict, &QCheckBox::toggled, u.pnlRestrict, &QWidget::setVisible);
+    connect(u.btnRestrict, &QPushButton::clicked, this, [this] {
+        FUi->btnRestrict->setFixedWidth(50);
+        FUi->btnRestrict->setText(QStringLiteral("&Revise"));
+        emit NoDrawDaysApplied(TickedNoDrawDays());
+    });
+    connect(u.btnRestrictX, &QPushButton::clicked, this, [this] {
+        TPreferencesControls& c = *FUi;
+        c.ckbRestrict->setChecked(false);
+        c.btnRestrict->setFixedWidth(kRestrictOkWidth);
+        c.btnRestrict->setText(QStringLiteral("&OK"));
+        for (QCheckBox* box : {c.ckbNoM, c.ckbNoT, c.ckbNoW, c.ckbNoTh, c.ckbNoF})
+            box->setChecked(false);
+        c.pnlRestrict->hide();
+        emit NoDrawDaysCancelled();
+    });
+    for (QLineEdit* field : {u.edtStart, u.edtOrient, u.edtDuration})
+        field->installEventFilter(this);
+}
+
+bool TPreferencesPage::eventFilter(QObject* watched, QEvent* event) {
+    TPreferencesControls& u = *FUi;
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || event->type() != QEvent::FocusOut || !field->text().isEmpty())
+        return QWidget::eventFilter(watched, event);
+    // Only a move to another control of the window is a leaving; a box or another window
+    // taking the focus is not.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return QWidget::eventFilter(watched, event);
+    QString caption, text;
+    if (field == u.edtStart) {
+        caption = QStringLiteral("Start Date Required");
+        text = QStringLiteral(
+            "You must supply a Start Date.\r\nPlease enter valid date (or \u201Cpending,\u201D "
+            "\u201Crefused,\u201D or \u201Cunknown\u201D)...");
+    } else if (field == u.edtOrient && u.NewPatient) {
+        caption = QStringLiteral("Orientation Date Required");
+        text =
+            QStringLiteral("Orientation Date is required for New Patients.\r\nPlease choose a valid date...");
+    } else if (field == u.edtDuration && u.NewPatient) {
+        caption = QStringLiteral("Duration Required");
+        text = QStringLiteral(
+            "Duration is required for New Patients.\r\nPlease enter valid number of days (or indefinite)...");
+    } else {
+        return QWidget::eventFilter(watched, event);
+    }
+    ShowMessageBox(text, caption, kMbWarning);
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TPreferencesPage::TickedNoDrawDays() const {
+    const TPreferencesControls& u = *FUi;
+    return visit::NoDrawDaysFrom({u.ckbNoM->isChecked(), u.ckbNoT->isChecked(), u.ckbNoW->isChecked(),
+                                  u.ckbNoTh->isChecked(), u.ckbNoF->isChecked()});
 }
 
 TPreferencesPage::~TPreferencesPage() = default;
@@ -397,6 +469,7 @@ QString TPreferencesPage::SpecialInstructions() const {
 
 void TPreferencesPage::EnterNewPatientMode(const QString& entryDate) {
     TPreferencesControls& u = *FUi;
+    u.NewPatient = true;
     app::MarkRequired(u.edtOrient, u.lblOrient);
     app::MarkRequired(u.edtDuration, u.lblDuration);
     app::MarkRequired(u.rbStandard, u.rbStandard);

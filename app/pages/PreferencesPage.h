@@ -54,6 +54,8 @@ public:
 
     // The no-draw days ("1" Monday to "5" Friday) as restriction boxes.
     void ShowNoDrawDays(const QString& digits);
+    // The digits of the restriction boxes ticked now.
+    QString TickedNoDrawDays() const;
 
     bool PeopleAllowed() const;
     void SetPeopleAllowed(bool allowed);
@@ -75,7 +77,15 @@ signals:
     void RisksEdited();
     void PeopleEdited();
     void ApplyClicked();
+    void SaveExitClicked();
+    // "&OK" / "&Revise" of the draw restrictions with the ticked days' digits; "X" cancels them.
+    void NoDrawDaysApplied(const QString& digits);
+    void NoDrawDaysCancelled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WireChecks();
     std::unique_ptr<TPreferencesControls> FUi;
 };

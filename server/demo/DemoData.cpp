@@ -3,16 +3,12 @@
 #include "server/DataFolder.h"
 #include "server/rpc/Dates.h"
 #include "server/rpc/Pieces.h"
+#include "server/rpc/reads/Lexicon.h"
 #include "server/store/Database.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#if __has_include("server/rpc/reads/Lexicon.h")
-#include "server/rpc/reads/Lexicon.h"
-#define TAVREL_HAVE_LEXICON 1
-#endif
 
 namespace {
 
@@ -500,11 +496,14 @@ void TDemo::Conditions() {
 }
 
 void TDemo::Lexicon() {
-#ifdef TAVREL_HAVE_LEXICON
     const std::filesystem::path file = ServerDataFolder() / "lexicon" / "anticoagulation_terms.tsv";
-    if (std::filesystem::exists(file))
-        LoadLexicon(Db, file.string());
-#endif
+    // The demo is shown with its lexicon: without the file the load stops with the reason, rather
+    // than leaving the look-up empty without a word.
+    if (!std::filesystem::is_regular_file(file))
+        throw EDemoRefused("the demo lexicon " + file.string() +
+                           " cannot be read (is share/tavrel installed beside the program?); the demo "
+                           "set was not loaded");
+    LoadLexicon(Db, file.string());
 }
 
 } // namespace

@@ -14,8 +14,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Loads the set into an empty, migrated database in one transaction; throws EDemoRefused when the
-// database already holds users or patients.
+// Loads the set into an empty, migrated database in one transaction, the demo lexicon from
+// share/tavrel/lexicon beside the program included; throws EDemoRefused (and loads nothing) when
+// the database already holds users or patients or the lexicon cannot be read.
 void LoadDemoData(TDatabase& db, const THashCost& cost, TTimePoint loadDay);
 
 // User numbers of the demo users, for tests.

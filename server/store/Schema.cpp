@@ -2,6 +2,7 @@
 
 #include "server/store/Database.h"
 
+#include <algorithm>
 #include <string_view>
 
 // Conventions of the stored data:
@@ -424,13 +425,42 @@ bool ApplyGroup(TDatabase& db, std::string_view group, const std::vector<TMigrat
     return applied < static_cast<int>(steps.size());
 }
 
+struct TGroupSteps {
+    std::string_view Group;
+    std::vector<TMigration> Steps;
+};
+
+void RefuseNewerSchema(TDatabase& db, const std::vector<TGroupSteps>& groups) {
+    TStatement st = db.Prepare("SELECT grp, version FROM schema_version ORDER BY grp");
+    while (st.Step()) {
+        const std::string group = st.Text(0);
+        const std::int64_t version = st.Int(1);
+        const auto known = std::find_if(groups.begin(), groups.end(),
+                                        [&group](const TGroupSteps& g) { return g.Group == group; });
+        if (known != groups.end() && version <= static_cast<std::int64_t>(known->Steps.size()))
+            continue;
+        const std::string knows = known == groups.end()
+                                      ? std::string("does not know that part")
+                                      : "knows " + std::to_string(known->Steps.size()) + " steps of it";
+        throw ESchemaTooNew(
+            "the database " + db.Path() +
+            " was brought up to date by a newer version of tavrel-server (its schema part \"" + group +
+            "\" is at step " + std::to_string(version) + "; this server " + knows +
+            "), so it is not used. Run the newer server on it, or restore a backup made "
+            "with this version.");
+    }
+}
+
 } // namespace
 
 void MigrateSchema(TDatabase& db) {
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (grp TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    bool changed = ApplyGroup(db, "core", CoreMigrations());
-    changed = ApplyGroup(db, "reads", ReadMigrations()) || changed;
-    changed = ApplyGroup(db, "writes", WriteMigrations()) || changed;
+    const std::vector<TGroupSteps> groups = {
+        {"core", CoreMigrations()}, {"reads", ReadMigrations()}, {"writes", WriteMigrations()}};
+    RefuseNewerSchema(db, groups);
+    bool changed = false;
+    for (const TGroupSteps& group : groups)
+        changed = ApplyGroup(db, group.Group, group.Steps) || changed;
     // New indexes are worth little to the planner until it knows how selective they are. The
     // analysis limit keeps this to a moment even on a large clinic; PRAGMA optimize (as each
     // connection closes) refreshes the statistics later as tables grow.

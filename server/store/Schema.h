@@ -6,6 +6,7 @@
 //   core   — server/store/Schema.cpp
 //   reads  — ReadMigrations(), server/rpc/reads/
 //   writes — WriteMigrations(), server/rpc/writes/
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,14 @@ std::vector<TMigration> CoreMigrations();
 std::vector<TMigration> ReadMigrations();  // defined by the reads group
 std::vector<TMigration> WriteMigrations(); // defined by the writes group
 
-// Creates or brings up to date every table, in one transaction per step.
+// The database has been brought further by a newer server than this one knows: this server would
+// misread or overwrite what the newer steps keep, so it does not use the database at all.
+class ESchemaTooNew : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Creates or brings up to date every table, in one transaction per step. Throws ESchemaTooNew, and
+// changes nothing, when a group holds more steps than this server knows (or a group it does not
+// know at all).
 void MigrateSchema(TDatabase& db);

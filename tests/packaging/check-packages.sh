@@ -11,7 +11,11 @@
 #     mount namespace: needs root, skipped otherwise), the maintainer scripts make the system user
 #     and /var/lib/tavrel, enable the service, systemd-analyze verifies the installed unit, the
 #     service's command runs as its user, and removing keeps the database while purging forgets
-#     the service.
+#     the service;
+#  5. in a container booted with systemd as PID 1 from such an overlay (systemd-nspawn, as root;
+#     skipped where no container boots), apt install starts the service, tavrel-call answers it,
+#     the client from its desktop entry connects, a crash restarts it, systemctl stop ends it
+#     cleanly, and removal stops it and keeps the database.
 #
 #   check-packages.sh FOLDER
 set -euo pipefail
@@ -208,6 +212,23 @@ else
         0) ;;
         77) echo "no overlay over this machine's root can be mounted: skipped" ;;
         *) fail "the throw-away root install" ;;
+    esac
+fi
+
+# --- 5. a container booted with systemd ---------------------------------------------------------
+step "container booted with systemd"
+if [ "$(id -u)" != 0 ] || ! command -v systemd-nspawn >/dev/null || ! command -v unshare >/dev/null; then
+    echo "needs root and systemd-nspawn: skipped"
+else
+    mkdir -p "$work/boot/upper" "$work/boot/work" "$work/boot/merged"
+    cp "$client" "$server" "$work/boot/"
+    code=0
+    unshare --mount --propagation private \
+        bash "$here/boot-check.sh" "$work/boot" "$(basename "$client")" "$(basename "$server")" || code=$?
+    case "$code" in
+        0) ;;
+        77) echo "no container could be booted here: skipped" ;;
+        *) fail "the checks in the booted container" ;;
     esac
 fi
 

@@ -145,83 +145,106 @@ void ScheduleFromVisit(TRpcContext& ctx, std::int64_t patient, std::int64_t entr
     add.Run();
 }
 
-std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
+// A visit save as the client sends it, read and checked before anything is stored.
+struct TVisitSaveRequest {
+    std::int64_t Patient = 0;
+    std::string Mode;               // "SAVE" or "TEMPSAVE"
+    std::vector<std::string> Entry; // the pieces of the entry line
+    const std::string& Piece(std::size_t n) const { return Entry[n - 1]; }
+    TDateTime EntryDate;
+    std::string LabName, LabPhone, LabFax;
+    std::int64_t Timing = 0;
+    std::string NoDrawDays;
+    std::string ClinicId; // empty: the record top's clinic
+    std::string Hct, HctDate, HctLocation;
+    std::optional<TComplication> Complication;
+    std::vector<std::string> Comments, Instructions;
+};
+
+// `count` lines of the list from item `first` on.
+std::vector<std::string> ListLines(const TNumberedList& list, std::size_t first, std::size_t count) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i)
+        lines.push_back(list.At(first + i));
+    return lines;
+}
+
+// Item 0 the patient, 1 the entry line, 2 the mode, 3 the draw line, 4 the complication, then the
+// count of comment lines and the lines, then the count of patient instructions and the lines.
+TVisitSaveRequest ParseVisitSave(TRpcContext& ctx, const TRpcArgs& args) {
     const TNumberedList list(args, 0, "The flowsheet save list");
-    const std::int64_t patient = RequirePatientId(ctx, list.At(0));
-    const auto entry = RequirePieces(list.At(1), kEntryPieces, "The flowsheet entry line (item 1)");
-    auto piece = [&entry](std::size_t n) -> const std::string& { return entry[n - 1]; };
-    const std::string& mode = list.At(2);
-    if (mode != "SAVE" && mode != "TEMPSAVE")
-        Refuse("The save mode (item 2) must be \"SAVE\" or \"TEMPSAVE\" (found \"" + mode + "\").");
+    TVisitSaveRequest v;
+    v.Patient = RequirePatientId(ctx, list.At(0));
+    v.Entry = RequirePieces(list.At(1), kEntryPieces, "The flowsheet entry line (item 1)");
+    v.Mode = list.At(2);
+    if (v.Mode != "SAVE" && v.Mode != "TEMPSAVE")
+        Refuse("The save mode (item 2) must be \"SAVE\" or \"TEMPSAVE\" (found \"" + v.Mode + "\").");
     const auto draw = RequirePieces(list.At(3), 4, "The draw line (item 3)");
-    const auto complication = ParseComplication(list.At(4), "The complication field (item 4)");
+    v.Complication = ParseComplication(list.At(4), "The complication field (item 4)");
     const auto n = static_cast<std::size_t>(
         RequireWholeNumber(list.At(5), "The number of comment lines (item 5)", 0, kMaxLines));
-    std::vector<std::string> comments;
-    for (std::size_t i = 0; i < n; ++i)
-        comments.push_back(list.At(6 + i));
+    v.Comments = ListLines(list, 6, n);
     const std::size_t countItem = 6 + n;
     const auto m = static_cast<std::size_t>(RequireWholeNumber(
         list.At(countItem), "The number of patient instructions (item " + std::to_string(countItem) + ")", 0,
         kMaxLines));
-    std::vector<std::string> instructions;
-    for (std::size_t i = 0; i < m; ++i)
-        instructions.push_back(list.At(countItem + 1 + i));
+    v.Instructions = ListLines(list, countItem + 1, m);
     if (list.Size() != countItem + 1 + m)
         Refuse("The flowsheet save list has " + std::to_string(list.Size()) +
                " items, but its counts account for " + std::to_string(countItem + 1 + m) + ".");
 
-    const TDateTime entryDate = RequireDate(piece(kEntryDate), "The entry date (piece 1 of the entry line)");
-    const auto location = SplitPieces(piece(kEntryLocation), '|');
+    v.EntryDate = RequireDate(v.Piece(kEntryDate), "The entry date (piece 1 of the entry line)");
+    const auto location = SplitPieces(v.Piece(kEntryLocation), '|');
     if (location.size() > 3)
         Refuse("The lab location (piece 4 of the entry line) has more than three \"|\"-parts.");
-    const std::string labName = location[0].empty() ? "KWMC" : location[0];
-    if (!piece(kEntrySchedule).empty())
-        RequirePieces(piece(kEntrySchedule), 7, "The weekly schedule (piece 7 of the entry line)", '|');
-    if (!piece(kEntryVisitDateTime).empty() && !ParseServerDateNumber(piece(kEntryVisitDateTime)))
+    v.LabName = location[0].empty() ? "KWMC" : location[0];
+    v.LabPhone = location.size() > 1 ? location[1] : std::string();
+    v.LabFax = location.size() > 2 ? location[2] : std::string();
+    if (!v.Piece(kEntrySchedule).empty())
+        RequirePieces(v.Piece(kEntrySchedule), 7, "The weekly schedule (piece 7 of the entry line)", '|');
+    if (!v.Piece(kEntryVisitDateTime).empty() && !ParseServerDateNumber(v.Piece(kEntryVisitDateTime)))
         Refuse("The visit date/time (piece 9 of the entry line) must be a server date number (found \"" +
-               piece(kEntryVisitDateTime) + "\").");
-    if (!piece(kEntryUser).empty())
-        RequireCaller(ctx, piece(kEntryUser), "The user (piece 10 of the entry line)");
-    const auto timing =
-        RequireWholeNumber(piece(kEntryTiming), "The visit timing code (piece 13 of the entry line)", 0, 3);
+               v.Piece(kEntryVisitDateTime) + "\").");
+    if (!v.Piece(kEntryUser).empty())
+        RequireCaller(ctx, v.Piece(kEntryUser), "The user (piece 10 of the entry line)");
+    v.Timing =
+        RequireWholeNumber(v.Piece(kEntryTiming), "The visit timing code (piece 13 of the entry line)", 0, 3);
 
-    const std::string& noDrawDays = draw[0];
-    if (noDrawDays.find_first_not_of("12345") != std::string::npos)
+    v.NoDrawDays = draw[0];
+    if (v.NoDrawDays.find_first_not_of("12345") != std::string::npos)
         Refuse("The no-draw days (piece 1 of the draw line) may hold only the digits 1 to 5 (found \"" +
-               noDrawDays + "\").");
-    std::string clinicId;
+               v.NoDrawDays + "\").");
     if (!draw[1].empty()) {
-        clinicId = ClinicIdFromNumber(ctx.Db(), draw[1], patient);
-        if (clinicId.empty())
+        v.ClinicId = ClinicIdFromNumber(ctx.Db(), draw[1], v.Patient);
+        if (v.ClinicId.empty())
             Refuse("There is no clinic with the number \"" + draw[1] + "\" (piece 2 of the draw line).");
     }
-    std::string hct, hctDate, hctLocation;
     if (!draw[3].empty()) {
         const auto parts = RequirePieces(draw[3], 3, "The HCT part of the draw line", '|');
-        hct = parts[0];
-        hctDate = IsoDate(RequireDate(parts[1], "The HCT draw date").Date);
-        hctLocation = parts[2];
+        v.Hct = parts[0];
+        v.HctDate = IsoDate(RequireDate(parts[1], "The HCT draw date").Date);
+        v.HctLocation = parts[2];
     }
-    RequireEnrolled(ctx, patient);
+    RequireEnrolled(ctx, v.Patient);
+    return v;
+}
 
+// The entry a temporary save left in progress, which the next save completes (or saves again) in
+// place; 0 when there is none.
+std::int64_t EntryInProgress(TDatabase& db, std::int64_t patient) {
+    TStatement st = db.Prepare("SELECT id FROM flowsheet_entries WHERE patient_id = ? AND status = "
+                               "'TEMPSAVE' ORDER BY id DESC LIMIT 1");
+    st.Bind(1, patient);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+// Writes the entry row (new, or over the one in progress, whose lines and results go) and returns
+// its identifier.
+std::int64_t StoreEntryRow(TRpcContext& ctx, const TVisitSaveRequest& v, std::int64_t entryId,
+                           const std::string& clinicId, const std::string& now) {
     TDatabase& db = ctx.Db();
-    const std::string now = NowText(ctx);
     const std::int64_t complexity =
-        db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", patient);
-    if (clinicId.empty())
-        clinicId =
-            db.QueryText("SELECT clinic_id FROM record_tops WHERE patient_id = ?", std::to_string(patient));
-
-    // An entry left in progress by a temporary save is completed (or saved again) in place.
-    std::int64_t entryId = 0;
-    {
-        TStatement st = db.Prepare("SELECT id FROM flowsheet_entries WHERE patient_id = ? AND status = "
-                                   "'TEMPSAVE' ORDER BY id DESC LIMIT 1");
-        st.Bind(1, patient);
-        if (st.Step())
-            entryId = st.Int(0);
-    }
+        db.QueryInt("SELECT complexity FROM record_tops WHERE patient_id = ?", v.Patient);
     const char* kEntryColumns =
         "inr_date = ?1, inr_value = ?2, lab_location = ?3, lab_phone = ?4, lab_fax = ?5, pill_strength = ?6, "
         "weekly_dose = ?7, schedule = ?8, notice = ?9, visit_datetime = ?10, entered_by = ?11, indication = "
@@ -238,18 +261,19 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
                          "status, clinic_id, hct, updated_at, created_at, patient_id) "
                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
                          "?18, ?19, ?19, ?21)");
-    st.Bind(1, IsoDate(entryDate.Date)).Bind(2, piece(kEntryInr)).Bind(3, labName);
-    st.Bind(4, location.size() > 1 ? location[1] : std::string());
-    st.Bind(5, location.size() > 2 ? location[2] : std::string());
-    st.Bind(6, piece(kEntryPillStrength)).Bind(7, piece(kEntryWeeklyDose)).Bind(8, piece(kEntrySchedule));
-    st.Bind(9, piece(kEntryNotice)).Bind(10, piece(kEntryVisitDateTime)).Bind(11, ctx.UserId());
-    st.Bind(12, piece(kEntryIndication)).Bind(13, piece(kEntryGoal)).Bind(14, std::to_string(timing));
-    st.Bind(15, complexity).Bind(16, mode == "SAVE" ? "COMPLETE" : "TEMPSAVE");
+    st.Bind(1, IsoDate(v.EntryDate.Date)).Bind(2, v.Piece(kEntryInr)).Bind(3, v.LabName);
+    st.Bind(4, v.LabPhone).Bind(5, v.LabFax);
+    st.Bind(6, v.Piece(kEntryPillStrength))
+        .Bind(7, v.Piece(kEntryWeeklyDose))
+        .Bind(8, v.Piece(kEntrySchedule));
+    st.Bind(9, v.Piece(kEntryNotice)).Bind(10, v.Piece(kEntryVisitDateTime)).Bind(11, ctx.UserId());
+    st.Bind(12, v.Piece(kEntryIndication)).Bind(13, v.Piece(kEntryGoal)).Bind(14, std::to_string(v.Timing));
+    st.Bind(15, complexity).Bind(16, v.Mode == "SAVE" ? "COMPLETE" : "TEMPSAVE");
     if (clinicId.empty())
         st.BindNull(17);
     else
         st.Bind(17, clinicId);
-    st.Bind(18, hct).Bind(19, now);
+    st.Bind(18, v.Hct).Bind(19, now);
     if (entryId != 0) {
         st.Bind(20, entryId);
         st.Run();
@@ -257,33 +281,61 @@ std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
         DeleteEntryRows(db, "DELETE FROM patient_instruction_lines WHERE entry_id = ?", entryId);
         DeleteEntryRows(db, "DELETE FROM complications WHERE entry_id = ?", entryId);
         DeleteEntryRows(db, "DELETE FROM labs WHERE entry_id = ?", entryId);
-    } else {
-        st.Bind(21, patient);
-        st.Run();
-        entryId = db.LastInsertId();
+        return entryId;
     }
-    InsertLines(db, "flowsheet_comment_lines", entryId, comments);
-    InsertLines(db, "patient_instruction_lines", entryId, instructions);
-    if (complication) {
+    st.Bind(21, v.Patient);
+    st.Run();
+    return db.LastInsertId();
+}
+
+// The comment lines, patient instructions, complication and lab results of the entry.
+void StoreEntryDetails(TRpcContext& ctx, const TVisitSaveRequest& v, std::int64_t entryId,
+                       const std::string& now) {
+    TDatabase& db = ctx.Db();
+    InsertLines(db, "flowsheet_comment_lines", entryId, v.Comments);
+    InsertLines(db, "patient_instruction_lines", entryId, v.Instructions);
+    if (v.Complication) {
         TStatement c = db.Prepare("INSERT INTO complications(patient_id, entry_id, code, event_date, "
                                   "description, created_by, created_at) "
                                   "VALUES(?, ?, ?, ?, ?, ?, ?)");
-        c.Bind(1, patient).Bind(2, entryId).Bind(3, complication->Code).Bind(4, complication->Date);
-        c.Bind(5, complication->Text).Bind(6, ctx.UserId()).Bind(7, now);
+        c.Bind(1, v.Patient).Bind(2, entryId).Bind(3, v.Complication->Code).Bind(4, v.Complication->Date);
+        c.Bind(5, v.Complication->Text).Bind(6, ctx.UserId()).Bind(7, now);
         c.Run();
     }
-    RecordLab(db, patient, entryId, "INR", piece(kEntryInr), IsoDate(entryDate.Date), labName);
-    RecordLab(db, patient, entryId, "HCT", hct, hctDate, hctLocation.empty() ? labName : hctLocation);
+    RecordLab(db, v.Patient, entryId, "INR", v.Piece(kEntryInr), IsoDate(v.EntryDate.Date), v.LabName);
+    RecordLab(db, v.Patient, entryId, "HCT", v.Hct, v.HctDate,
+              v.HctLocation.empty() ? v.LabName : v.HctLocation);
+}
 
-    TStatement top = db.Prepare("UPDATE record_tops SET record_status = ?, no_draw_days = ?, updated_by = ?, "
-                                "updated_at = ? WHERE patient_id = ?");
-    top.Bind(1, mode == "TEMPSAVE" ? "TEMPSAVE" : "").Bind(2, noDrawDays).Bind(3, ctx.UserId()).Bind(4, now);
-    top.Bind(5, patient);
+// The record top remembers a visit in progress and the no-draw days.
+void StoreRecordTopAfterSave(TRpcContext& ctx, const TVisitSaveRequest& v, const std::string& now) {
+    TStatement top = ctx.Db().Prepare("UPDATE record_tops SET record_status = ?, no_draw_days = ?, "
+                                      "updated_by = ?, updated_at = ? WHERE patient_id = ?");
+    top.Bind(1, v.Mode == "TEMPSAVE" ? "TEMPSAVE" : "").Bind(2, v.NoDrawDays).Bind(3, ctx.UserId());
+    top.Bind(4, now).Bind(5, v.Patient);
     top.Run();
-    if (mode == "SAVE")
-        ScheduleFromVisit(ctx, patient, entryId, timing, clinicId);
+}
 
-    ctx.Audit("KDTV1 COMPTEST", patient, "entry " + std::to_string(entryId) + " " + mode);
+std::int64_t StoreVisitSave(TRpcContext& ctx, const TVisitSaveRequest& v) {
+    TDatabase& db = ctx.Db();
+    const std::string now = NowText(ctx);
+    // The entry belongs to the clinic of the draw line, or else to the record top's.
+    const std::string clinicId = !v.ClinicId.empty()
+                                     ? v.ClinicId
+                                     : db.QueryText("SELECT clinic_id FROM record_tops WHERE patient_id = ?",
+                                                    std::to_string(v.Patient));
+    const std::int64_t entryId = StoreEntryRow(ctx, v, EntryInProgress(db, v.Patient), clinicId, now);
+    StoreEntryDetails(ctx, v, entryId, now);
+    StoreRecordTopAfterSave(ctx, v, now);
+    if (v.Mode == "SAVE")
+        ScheduleFromVisit(ctx, v.Patient, entryId, v.Timing, clinicId);
+    return entryId;
+}
+
+std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
+    const TVisitSaveRequest visit = ParseVisitSave(ctx, args);
+    const std::int64_t entryId = StoreVisitSave(ctx, visit);
+    ctx.Audit("KDTV1 COMPTEST", visit.Patient, "entry " + std::to_string(entryId) + " " + visit.Mode);
     return std::to_string(entryId);
 }
 

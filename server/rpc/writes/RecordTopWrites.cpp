@@ -66,70 +66,88 @@ void StoreReminder(TDatabase& db, std::int64_t patient, const std::optional<TDat
     ReplaceRecordTextLines(db, patient, "reminder", TextLines(text));
 }
 
-std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
+// A record-top save as the client sends it, read and checked before anything is stored.
+struct TRecordTopRequest {
+    std::int64_t Patient = 0;
+    std::vector<std::string> Top; // the pieces of the record-top line
+    const std::string& Piece(std::size_t n) const { return Top[n - 1]; }
+    std::string Indication, IndicationCode;
+    std::string NextDraw; // ISO, empty for none
+    std::string Agreement;
+    std::int64_t Complexity = 0, Permission = 0, MorningMeds = 0, FeeBasis = 0;
+    bool Callback = false, Bridging = false;
+    std::optional<TDateTime> ReminderDate;
+    std::string ReminderText;
+    std::string Special, Risks, People, BridgingComments; // empty: not edited in this run
+    std::string ClinicId;                                 // empty: the clinic stays
+};
+
+// An optional whole number piece of the record top: empty reads as 0.
+std::int64_t OptionalNumber(const std::string& text, std::string_view what, std::int64_t high) {
+    return text.empty() ? 0 : RequireWholeNumber(text, what, 0, high);
+}
+
+// Item 0 the patient, 1 the record-top line, 2 to 4 the free texts, 5 the reminder, 6 the bridging
+// flag, 7 the bridging comments, 8 the clinic number.
+TRecordTopRequest ParseRecordTop(TRpcContext& ctx, const TRpcArgs& args) {
     const TNumberedList list(args, 0, "The record-top list");
     if (list.Size() != 9)
         Refuse("The record-top list has " + std::to_string(list.Size()) + " items; 9 (0 to 8) are expected.");
-    const std::int64_t patient = RequirePatientId(ctx, list.At(0));
-    const auto top = RequirePieces(list.At(1), kTopPieces, "The record-top line (item 1)");
-    auto piece = [&top](std::size_t n) -> const std::string& { return top[n - 1]; };
+    TRecordTopRequest r;
+    r.Patient = RequirePatientId(ctx, list.At(0));
+    r.Top = RequirePieces(list.At(1), kTopPieces, "The record-top line (item 1)");
 
-    if (ReadWholeNumber(piece(kTopPatient)) != patient)
-        Refuse("The record-top line names the patient \"" + piece(kTopPatient) + "\" but the list is for " +
-               std::to_string(patient) + ".");
-    const auto nextDraw = OptionalDate(piece(kTopNextDraw), "The next draw date (piece 4 of the record top)");
-    const std::string agreement = piece(kTopAgreement).empty() ? "N" : piece(kTopAgreement);
-    if (agreement != "Y" && agreement != "N")
+    if (ReadWholeNumber(r.Piece(kTopPatient)) != r.Patient)
+        Refuse("The record-top line names the patient \"" + r.Piece(kTopPatient) + "\" but the list is for " +
+               std::to_string(r.Patient) + ".");
+    const auto nextDraw =
+        OptionalDate(r.Piece(kTopNextDraw), "The next draw date (piece 4 of the record top)");
+    r.Agreement = r.Piece(kTopAgreement).empty() ? "N" : r.Piece(kTopAgreement);
+    if (r.Agreement != "Y" && r.Agreement != "N")
         Refuse("The signed agreement (piece 8 of the record top) must be \"Y\" or \"N\" (found \"" +
-               agreement + "\").");
-    const auto complexity =
-        RequireWholeNumber(piece(kTopComplexity), "The complexity (piece 10 of the record top)", 0, 2);
-    const auto permission =
-        piece(kTopPermission).empty()
-            ? 0
-            : RequireWholeNumber(piece(kTopPermission), "The message permission (piece 11 of the record top)",
-                                 0, 2);
-    const auto morningMeds =
-        piece(kTopMorningMeds).empty()
-            ? 0
-            : RequireWholeNumber(piece(kTopMorningMeds),
-                                 "The morning medication (piece 12 of the record top)", 0, 1);
-    const auto feeBasis =
-        piece(kTopFeeBasis).empty()
-            ? 0
-            : RequireWholeNumber(piece(kTopFeeBasis), "The fee basis (piece 14 of the record top)", 0, 2);
-    if (!piece(kTopUser).empty())
-        RequireCaller(ctx, piece(kTopUser), "The user (piece 16 of the record top)");
-    const std::string callback =
-        Flag(piece(kTopCallback), "The next-day callback (piece 20 of the record top)");
+               r.Agreement + "\").");
+    r.Complexity =
+        RequireWholeNumber(r.Piece(kTopComplexity), "The complexity (piece 10 of the record top)", 0, 2);
+    r.Permission =
+        OptionalNumber(r.Piece(kTopPermission), "The message permission (piece 11 of the record top)", 2);
+    r.MorningMeds =
+        OptionalNumber(r.Piece(kTopMorningMeds), "The morning medication (piece 12 of the record top)", 1);
+    r.FeeBasis = OptionalNumber(r.Piece(kTopFeeBasis), "The fee basis (piece 14 of the record top)", 2);
+    if (!r.Piece(kTopUser).empty())
+        RequireCaller(ctx, r.Piece(kTopUser), "The user (piece 16 of the record top)");
+    r.Callback = Flag(r.Piece(kTopCallback), "The next-day callback (piece 20 of the record top)") == "1";
 
-    const std::string& reminderText = list.At(5);
-    std::optional<TDateTime> reminderDate;
-    if (!reminderText.empty()) {
-        reminderDate =
-            OptionalDate(piece(kTopReminderDate), "The reminder date (piece 18 of the record top)");
-        if (!reminderDate)
+    r.ReminderText = list.At(5);
+    if (!r.ReminderText.empty()) {
+        r.ReminderDate =
+            OptionalDate(r.Piece(kTopReminderDate), "The reminder date (piece 18 of the record top)");
+        if (!r.ReminderDate)
             Refuse("A reminder text was sent without its date (piece 18 of the record top).");
     }
-    const std::string bridging = Flag(list.At(6), "The bridging flag (item 6)");
-    std::string clinicId;
+    r.Bridging = Flag(list.At(6), "The bridging flag (item 6)") == "1";
     if (!list.At(8).empty()) {
-        clinicId = ClinicIdFromNumber(ctx.Db(), list.At(8), patient);
-        if (clinicId.empty())
+        r.ClinicId = ClinicIdFromNumber(ctx.Db(), list.At(8), r.Patient);
+        if (r.ClinicId.empty())
             Refuse("There is no clinic with the number \"" + list.At(8) + "\" (item 8).");
     }
-    RequireEnrolled(ctx, patient);
+    RequireEnrolled(ctx, r.Patient);
 
     // The indication travels as name "=" code; a name never holds "=", so the last one splits.
-    std::string indication = piece(kTopIndication);
-    std::string indicationCode;
-    if (const auto eq = indication.rfind('='); eq != std::string::npos) {
-        indicationCode = indication.substr(eq + 1);
-        indication.erase(eq);
+    r.Indication = r.Piece(kTopIndication);
+    if (const auto eq = r.Indication.rfind('='); eq != std::string::npos) {
+        r.IndicationCode = r.Indication.substr(eq + 1);
+        r.Indication.erase(eq);
     }
     // A discharged patient has no next draw, whatever the line says.
-    const std::string nextDrawText = complexity == 2 || !nextDraw ? std::string() : IsoText(*nextDraw);
+    r.NextDraw = r.Complexity == 2 || !nextDraw ? std::string() : IsoText(*nextDraw);
+    r.Special = list.At(2);
+    r.Risks = list.At(3);
+    r.People = list.At(4);
+    r.BridgingComments = list.At(7);
+    return r;
+}
 
+void StoreRecordTopRow(TRpcContext& ctx, const TRecordTopRequest& r) {
     TDatabase& db = ctx.Db();
     TStatement st = db.Prepare(
         "UPDATE record_tops SET goal = ?, indication = ?, indication_code = ?, next_draw = ?, start_date = "
@@ -138,45 +156,53 @@ std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
         "message_permission = ?, morning_meds = ?, record_status = ?, fee_basis = ?, bridging_eligible = ?, "
         "next_day_callback = ?, clinic_id = COALESCE(?, clinic_id), updated_by = ?, updated_at = ? "
         "WHERE patient_id = ?");
-    st.Bind(1, piece(kTopGoal)).Bind(2, indication).Bind(3, indicationCode).Bind(4, nextDrawText);
-    st.Bind(5, StoredDateText(piece(kTopStart))).Bind(6, StoredDateText(piece(kTopStop)));
-    st.Bind(7, piece(kTopDuration)).Bind(8, agreement).Bind(9, StoredDateText(piece(kTopOrientation)));
-    st.Bind(10, complexity).Bind(11, permission).Bind(12, morningMeds).Bind(13, piece(kTopStatus));
-    st.Bind(14, feeBasis).Bind(15, bridging == "1" ? 1 : 0).Bind(16, callback == "1" ? 1 : 0);
-    if (clinicId.empty())
+    st.Bind(1, r.Piece(kTopGoal)).Bind(2, r.Indication).Bind(3, r.IndicationCode).Bind(4, r.NextDraw);
+    st.Bind(5, StoredDateText(r.Piece(kTopStart))).Bind(6, StoredDateText(r.Piece(kTopStop)));
+    st.Bind(7, r.Piece(kTopDuration)).Bind(8, r.Agreement).Bind(9, StoredDateText(r.Piece(kTopOrientation)));
+    st.Bind(10, r.Complexity).Bind(11, r.Permission).Bind(12, r.MorningMeds).Bind(13, r.Piece(kTopStatus));
+    st.Bind(14, r.FeeBasis).Bind(15, r.Bridging ? 1 : 0).Bind(16, r.Callback ? 1 : 0);
+    if (r.ClinicId.empty())
         st.BindNull(17);
     else
-        st.Bind(17, clinicId);
-    st.Bind(18, ctx.UserId()).Bind(19, NowText(ctx)).Bind(20, patient);
+        st.Bind(17, r.ClinicId);
+    st.Bind(18, ctx.UserId()).Bind(19, NowText(ctx)).Bind(20, r.Patient);
     st.Run();
-    if (!clinicId.empty()) {
+    // The patient follows the record top to its new clinic.
+    if (!r.ClinicId.empty()) {
         TStatement follow = db.Prepare("UPDATE patients SET clinic_id = ? WHERE id = ?");
-        follow.Bind(1, clinicId).Bind(2, patient);
+        follow.Bind(1, r.ClinicId).Bind(2, r.Patient);
         follow.Run();
     }
+}
 
+void StoreRecordTopTexts(TDatabase& db, const TRecordTopRequest& r) {
     // A text sent empty was not edited in this run (its change flag was off): the stored text stays.
     // A text emptied by the user comes as the lone "^" (a joined text never ends in "^"): the
     // stored text goes.
-    static const std::pair<std::size_t, std::string_view> kTexts[] = {
-        {2, "special"}, {3, "risks"}, {4, "people"}};
-    for (const auto& [item, kind] : kTexts) {
-        if (list.At(item) == kClearedRecordText)
-            RemoveRecordText(db, patient, kind);
-        else if (!list.At(item).empty())
-            ReplaceRecordTextLines(db, patient, kind, TextLines(list.At(item)));
+    const std::pair<const std::string*, std::string_view> texts[] = {
+        {&r.Special, "special"}, {&r.Risks, "risks"}, {&r.People, "people"}};
+    for (const auto& [text, kind] : texts) {
+        if (*text == kClearedRecordText)
+            RemoveRecordText(db, r.Patient, kind);
+        else if (!text->empty())
+            ReplaceRecordTextLines(db, r.Patient, kind, TextLines(*text));
     }
     // The reminder is sent whenever one is set, so an empty one was cleared.
-    StoreReminder(db, patient, reminderDate, reminderText);
+    StoreReminder(db, r.Patient, r.ReminderDate, r.ReminderText);
     // The bridging comments are the dialog's text, which holds the stored comments only once the
     // dialog has been shown: an empty item keeps them, except when bridging was unticked (which
     // empties the dialog).
-    if (!list.At(7).empty())
-        ReplaceRecordTextLines(db, patient, "bridging", TextLines(list.At(7)));
-    else if (bridging == "0")
-        RemoveRecordText(db, patient, "bridging");
+    if (!r.BridgingComments.empty())
+        ReplaceRecordTextLines(db, r.Patient, "bridging", TextLines(r.BridgingComments));
+    else if (!r.Bridging)
+        RemoveRecordText(db, r.Patient, "bridging");
+}
 
-    ctx.Audit("KDTV1 ADDTOP", patient, "record top saved");
+std::string AddTop(TRpcContext& ctx, const TRpcArgs& args) {
+    const TRecordTopRequest top = ParseRecordTop(ctx, args);
+    StoreRecordTopRow(ctx, top);
+    StoreRecordTopTexts(ctx.Db(), top);
+    ctx.Audit("KDTV1 ADDTOP", top.Patient, "record top saved");
     return "1";
 }
 

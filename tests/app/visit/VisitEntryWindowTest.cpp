@@ -3,8 +3,10 @@
 #include "StartupHarness.h"
 
 #include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
+#include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
 #include "foundation/controls/KDComboBox.h"
 
@@ -190,6 +192,68 @@ TEST_F(VisitEntryTest, ANewerOutsideInrReplacesTheHeaderAndNeedsNoLocalDraw) {
     EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), app::ShortDateText(Today()));
     EXPECT_FALSE(Find<QCheckBox>("ckbOrderINR")->isChecked());
     EXPECT_EQ(Find<QTabWidget>("pcInfo")->currentWidget()->objectName(), QStringLiteral("tsNewFSEntry"));
+}
+
+TEST_F(VisitEntryTest, ASaturdayDrawAnsweredNoMovesToMondayWhichMayBeANoDrawDay) {
+    // Today is a Wednesday, so the date a no-draw day gives way to is no Monday itself.
+    PinClock(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    struct TUnpin {
+        ~TUnpin() { UnpinClock(); }
+    } unpin;
+    Sql("UPDATE record_tops SET next_draw = '2026-12-23' WHERE patient_id = 100"); // a Wednesday
+    OpenPatient();
+    Window->pcMain()->setCurrentWidget(Window->Preferences());
+    Find<QCheckBox>("ckbRestrict")->setChecked(true);
+    Find<QCheckBox>("ckbNoM")->setChecked(true);
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Changes Applied on Completion"), mbOK);
+        Find<QPushButton>("btnRestrict")->click();
+    }
+    EXPECT_EQ(Find<QPushButton>("btnRestrict")->text(), QStringLiteral("&Revise"));
+    EXPECT_EQ(Window->Run().NoDrawDays, QStringLiteral("1"));
+    EXPECT_EQ(Find<QLabel>("lblNoDraw")->text(), QStringLiteral("Mon"));
+
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    QDateEdit* next = Find<QDateEdit>("dtpNextApp");
+    QDate saturday = Today().addDays(7);
+    while (saturday.dayOfWeek() != Qt::Saturday)
+        saturday = saturday.addDays(1);
+    const QDate before = next->date();
+    next->setDate(saturday);
+    next->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Saturday Draw Date"), mbNo,
+                     QStringLiteral("You've selected a Saturday."));
+        boxes.Expect(QStringLiteral("No Draw Day"), mbOK);
+        Find<QCheckBox>("ckbCallback")->setFocus(); // leaving the picker
+        EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.Pending() == 0; }));
+    }
+    // A no-draw day: the scheduled draw (or today) comes back and the picker keeps the focus.
+    const QDate restored =
+        Window->Run().ScheduledDrawDate.isValid() ? Window->Run().ScheduledDrawDate.date() : Today();
+    EXPECT_EQ(next->date(), restored);
+    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }));
+    Q_UNUSED(before);
+    ASSERT_NE(restored.dayOfWeek(), Qt::Monday);
+
+    // "X" lifts the restriction: the same Saturday answered No is a Monday draw.
+    Window->pcMain()->setCurrentWidget(Window->Preferences());
+    Find<QPushButton>("btnRestrictX")->click();
+    EXPECT_TRUE(Window->Run().NoDrawDays.isEmpty());
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    next->setDate(saturday);
+    next->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([next] { return next->hasFocus(); }));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Saturday Draw Date"), mbNo);
+        Find<QCheckBox>("ckbCallback")->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.Pending() == 0; }));
+    }
+    EXPECT_EQ(next->date(), saturday.addDays(2));
 }
 
 } // namespace

@@ -114,6 +114,21 @@ TEST_F(ExecutableTest, DualStackListenerTakesIpv4Clients) {
     EXPECT_EQ(Stop(), 0);
 }
 
+TEST_F(ExecutableTest, DatabaseOfANewerServerIsNotUsed) {
+    ASSERT_FALSE(Start({"--demo"}).empty());
+    ASSERT_EQ(Stop(), 0);
+    {
+        TDatabase db(Db);
+        db.Exec("UPDATE schema_version SET version = version + 1 WHERE grp = 'core'");
+    }
+    EXPECT_EQ(Start({}), ""); // it never listens
+    int status = 0;
+    waitpid(Pid, &status, 0);
+    Pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {
     for (std::vector<std::string> bad :
          {std::vector<std::string>{"--port", "70000"}, std::vector<std::string>{"--bogus"}}) {

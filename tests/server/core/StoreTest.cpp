@@ -109,6 +109,54 @@ TEST_F(StoreTest, MigrationsRunOnceAndRecordTheirVersion) {
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'flowsheet_entries'", 0), 1);
 }
 
+// A database a newer server has brought further is refused before anything is applied to it.
+TEST_F(StoreTest, DatabaseOfANewerServerIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* Name;
+        std::string Sql;
+        std::string Named;
+    } cases[] = {
+        {"core step beyond this server", "UPDATE schema_version SET version = version + 1 WHERE grp = 'core'",
+         "\"core\" is at step"},
+        {"writes step beyond this server",
+         "UPDATE schema_version SET version = version + 3 WHERE grp = 'writes'", "\"writes\" is at step"},
+        {"a part this server does not know", "INSERT INTO schema_version(grp, version) VALUES('billing', 1)",
+         "does not know that part"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Path);
+        TDatabase db(Path);
+        MigrateSchema(db);
+        db.Exec(c.Sql);
+        // The reads part is left behind, so a server that went on would apply its steps.
+        db.Exec("UPDATE schema_version SET version = 0 WHERE grp = 'reads'");
+        const std::string before = db.QueryText("SELECT group_concat(grp || '=' || version, ' ') FROM "
+                                                "(SELECT grp, version FROM schema_version ORDER BY grp)");
+        try {
+            MigrateSchema(db);
+            ADD_FAILURE() << c.Name << ": the database was used";
+        } catch (const ESchemaTooNew& e) {
+            EXPECT_NE(std::string(e.what()).find("newer version of tavrel-server"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Named), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(Path), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(db.QueryText("SELECT group_concat(grp || '=' || version, ' ') FROM "
+                               "(SELECT grp, version FROM schema_version ORDER BY grp)"),
+                  before)
+            << c.Name;
+    }
+
+    // The server does not start on it.
+    TServerSettings settings;
+    settings.DatabasePath = Path;
+    settings.ListenAddress = "127.0.0.1";
+    settings.Port = 0;
+    settings.Log = false;
+    TServer server(settings);
+    EXPECT_THROW(server.Start(), ESchemaTooNew);
+}
+
 TEST_F(StoreTest, TransactionRollsBackUnlessCommitted) {
     TDatabase db(Path);
     MigrateSchema(db);
@@ -164,6 +212,17 @@ protected:
                 st.Run();
                 if (args.Literal(1) == "fail")
                     throw ERpcRefused("refused after writing");
+                return std::string("1");
+            },
+            NoLockBecause("the test table guards no record"), TAccess::Anyone);
+        Table.AddWrite(
+            "T DBFAIL",
+            [](TRpcContext& ctx, const TRpcArgs&) {
+                // The second row breaks the key: the database refuses the write half-way.
+                TStatement st = ctx.Db().Prepare("INSERT INTO settings(key, value) VALUES('twice', 'x')");
+                st.Run();
+                st.Reset();
+                st.Run();
                 return std::string("1");
             },
             NoLockBecause("the test table guards no record"), TAccess::Anyone);
@@ -225,6 +284,21 @@ TEST_F(DispatcherTest, WriteIsOneTransactionWithAnAuditRow) {
     EXPECT_EQ(db.QueryText("SELECT value FROM settings WHERE key = 'kept'"), "x");
     EXPECT_EQ(db.QueryText("SELECT value FROM settings WHERE key = 'dropped'"), "");
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM audit WHERE procedure = 'T WRITE'", 0), 1);
+}
+
+TEST_F(DispatcherTest, DatabaseFailureInAWriteAnswersThatNothingWasSaved) {
+    bool refused = false;
+    EXPECT_EQ(Run("T DBFAIL", {}, refused),
+              "The server could not complete T DBFAIL because of a database problem; nothing was saved.");
+    EXPECT_TRUE(refused);
+    {
+        TDatabase db(Path);
+        EXPECT_EQ(db.QueryText("SELECT value FROM settings WHERE key = 'twice'"), "");
+        EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM audit", 0), 0);
+    }
+    // The connection the failed call had goes on serving the next one.
+    EXPECT_EQ(Run("T WRITE", {"after", ""}, refused), "1");
+    EXPECT_FALSE(refused);
 }
 
 TEST(ArgsTest, ListsReadTheEmptyStandInBack) {

@@ -1,0 +1,49 @@
+// "&Save/Exit" of the preferences page: the record top is saved and the program ends at once,
+// without the closing steps (the server ends this session's lock with the session).
+#include "app/TfrmTavrel.h"
+
+#include "app/RemoteCalls.h"
+#include "app/pages/PreferencesPage.h"
+#include "base/MessageBox.h"
+#include "base/Pieces.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <exception>
+
+using namespace app;
+
+void TfrmTavrel::SaveAndExit() {
+    if (ShowMessageBox(
+            QStringLiteral("This will update heading information in the file and exit the program. No "
+                           "flow sheet entry will be made. OK?"),
+            QStringLiteral("Update Preferences & Exit"), kMbQuestionYesNo) != mbYes)
+        return;
+    ApplyPreferences();
+    try {
+        // A patient not yet enrolled has no record the server would take the record top into:
+        // the patient is enrolled first, with the call completion makes.
+        if (FRun.NewPatient) {
+            CallLine(QStringLiteral("KDTV1 PTENTER"), {FRun.PatientId});
+            FRun.NewPatient = false;
+        }
+        AddTop();
+    } catch (const std::exception& error) {
+        // Nothing was saved: the program stays open so nothing typed is lost.
+        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        return;
+    }
+    if (FUp->Discharged()) {
+        try {
+            const QString reply =
+                CallLine(QStringLiteral("KDTV1 TERASE"), {FRun.PatientId, FRun.DischargeClinicName});
+            if (PieceOf(reply, u'^', 1) == u"0")
+                ShowMessageBox(PieceOf(reply, u'^', 2) + QStringLiteral("\r\nPlease notify your CAC."),
+                               QStringLiteral("Clinic Parameter Undefined"), kMbWarning);
+        } catch (const std::exception& error) {
+            ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        }
+    }
+    // The closing steps (unlock, pending-note question) do not run.
+    FClosed = true;
+    RequestTermination();
+}

@@ -1,0 +1,118 @@
+// "&Save/Exit" of the preferences in the real window: what it saves is what the next start
+// shows, for an enrolled patient and for one enrolled by the save itself; withdrawn persons
+// stay withdrawn.
+#include "StartupHarness.h"
+
+#include "app/pages/HeaderPanel.h"
+#include "app/pages/PreferencesPage.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class PreferencesSaveTest : public TStartupFixture {
+protected:
+    // Ends the run as the program's end does (the connection goes, and the server ends its
+    // lock) and starts the program again for the patient.
+    bool Restart(const QString& patient) {
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+        return StartPatient(patient);
+    }
+    void SaveAndExit() {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Update Preferences & Exit"), mbYes,
+                     QStringLiteral("No flow sheet entry"));
+        Find<QPushButton>("btnSaveExit")->click();
+    }
+    void EditPreferences() {
+        Find<QCheckBox>("ckbAMMeds")->setChecked(true);
+        Find<QCheckBox>("ckbAgree")->setChecked(true);
+        Find<QCheckBox>("ckbMsgMachine")->setChecked(true);
+        Find<QCheckBox>("ckbPeople")->setChecked(true);
+        Find<QPlainTextEdit>("memPeople")->setPlainText(QStringLiteral("Ann\nBob"));
+        Find<QPlainTextEdit>("memSpecial")->setPlainText(QStringLiteral("Call daughter first"));
+        Find<QPlainTextEdit>("memRisks")->setPlainText(QStringLiteral("Falls risk"));
+        Find<QLineEdit>("edtDuration")->setText(QStringLiteral("lifelong"));
+    }
+    void ExpectEditedPreferences() {
+        EXPECT_TRUE(Find<QCheckBox>("ckbAMMeds")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>("ckbAgree")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>("ckbMsgMachine")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>("ckbPeople")->isChecked());
+        EXPECT_EQ(Find<QPlainTextEdit>("memPeople")->toPlainText(), QStringLiteral("Ann\nBob"));
+        EXPECT_EQ(Find<QLabel>("lblPeople")->text(),
+                  QStringLiteral("OK to leave anticoag message with Ann,  & Bob."));
+        EXPECT_EQ(Find<QPlainTextEdit>("memSpecial")->toPlainText(), QStringLiteral("Call daughter first"));
+        EXPECT_EQ(Find<QPlainTextEdit>("memRisks")->toPlainText(), QStringLiteral("Falls risk"));
+        EXPECT_EQ(Find<QLineEdit>("edtDuration")->text(), QStringLiteral("lifelong"));
+    }
+};
+
+TEST_F(PreferencesSaveTest, AnEnrolledPatientsPreferencesComeBackAtTheNextStart) {
+    {
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    }
+    EditPreferences();
+    {
+        // No is no save.
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Update Preferences & Exit"), mbNo);
+        Find<QPushButton>("btnSaveExit")->click();
+    }
+    const int callsBefore = int(CallOrder().size());
+    SaveAndExit();
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(CallOrder().size(), callsBefore); // the record top goes to the broker directly
+    Window->close();                            // the closing steps do not run after the save
+    EXPECT_FALSE(CallOrder().contains(QStringLiteral("KDTV1 UNLOCK")));
+
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ExpectEditedPreferences();
+
+    // Withdrawing the permission to leave messages with persons clears them on file.
+    Find<QCheckBox>("ckbPeople")->setChecked(false);
+    SaveAndExit();
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_FALSE(Find<QCheckBox>("ckbPeople")->isChecked());
+    EXPECT_TRUE(Find<QPlainTextEdit>("memPeople")->toPlainText().isEmpty());
+    // Texts left alone stay.
+    EXPECT_EQ(Find<QPlainTextEdit>("memSpecial")->toPlainText(), QStringLiteral("Call daughter first"));
+    EXPECT_EQ(Find<QPlainTextEdit>("memRisks")->toPlainText(), QStringLiteral("Falls risk"));
+}
+
+TEST_F(PreferencesSaveTest, APatientNotYetEnrolledIsEnrolledBySaveAndExit) {
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes);
+        ASSERT_TRUE(StartPatient(QStringLiteral("101")));
+    }
+    EditPreferences();
+    Find<QLineEdit>("edtStart")->setText(QStringLiteral("12/01/2026"));
+    // The button waits for the visit in new-patient mode; the save itself enrols the patient.
+    EXPECT_FALSE(Find<QPushButton>("btnSaveExit")->isEnabled());
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Update Preferences & Exit"), mbYes);
+        Window->SaveAndExit();
+    }
+    EXPECT_EQ(CallOrder().last(), QStringLiteral("KDTV1 PTENTER"));
+    EXPECT_EQ(Terminations, 1);
+
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(Restart(QStringLiteral("101"))); // enrolled now: no new-patient question
+    EXPECT_FALSE(Window->Run().NewPatient);
+    ExpectEditedPreferences();
+    EXPECT_EQ(Find<QLineEdit>("edtStart")->text(), QStringLiteral("12/01/2026"));
+}
+
+} // namespace
