@@ -100,7 +100,8 @@ TEST_F(DialogsAboveSignOn, PropertiesAndTheirQuestionsColoursFontsAndHelp) {
                 EXPECT_TRUE(OwnedBy(ask, signOn)) << "font question";
                 font = DriveNextModal<QFontDialog>(u"dlgFont"_s, [&](QFontDialog* fonts) {
                     EXPECT_TRUE(OwnedBy(fonts, signOn)) << "font dialog";
-                    EXPECT_EQ(fonts->currentFont().family().toStdString(), QFontInfo(introFont).family().toStdString());
+                    EXPECT_EQ(fonts->currentFont().family().toStdString(),
+                              QFontInfo(introFont).family().toStdString());
                     EXPECT_EQ(fonts->currentFont().pointSize(), introFont.pointSize());
                     fonts->reject();
                 });
@@ -139,10 +140,11 @@ TEST_F(DialogsAboveSignOn, DivisionChoiceAndNoticesFromTheSignOn) {
         std::unique_ptr<TModalDriver> help;
         auto division = DriveNextModal<TSelDivForm>(u"SelDivForm"_s, [&](TSelDivForm* form) {
             EXPECT_TRUE(OwnedBy(form, signOn)) << "division choice";
-            help = DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName), [&](QMessageBox* box) {
-                EXPECT_TRUE(OwnedBy(box, signOn)) << "division help";
-                ClickMessageBoxButton(box, mbOK);
-            });
+            help = DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName),
+                                               [&](QMessageBox* box) {
+                                                   EXPECT_TRUE(OwnedBy(box, signOn)) << "division help";
+                                                   ClickMessageBoxButton(box, mbOK);
+                                               });
             Click(form, u"btnHelp"_s);
             form->reject();
         });
@@ -151,10 +153,11 @@ TEST_F(DialogsAboveSignOn, DivisionChoiceAndNoticesFromTheSignOn) {
         ASSERT_TRUE(help);
         EXPECT_TRUE(help->Done());
 
-        auto notice = DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName), [&](QMessageBox* box) {
-            EXPECT_TRUE(OwnedBy(box, signOn)) << "notice";
-            ClickMessageBoxButton(box, mbOK);
-        });
+        auto notice =
+            DriveNextModal<QMessageBox>(QString::fromLatin1(kMessageBoxObjectName), [&](QMessageBox* box) {
+                EXPECT_TRUE(OwnedBy(box, signOn)) << "notice";
+                ClickMessageBoxButton(box, mbOK);
+            });
         windows.ShowNotice(u"A notice"_s);
         EXPECT_TRUE(notice->Done());
 
