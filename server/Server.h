@@ -7,6 +7,8 @@
 //     server.Stop();             // stops accepting, lets calls in flight finish, closes sessions
 //     server.Wait();
 #include "server/Settings.h"
+#include "server/net/MemoryBudget.h"
+#include "server/net/PeerRegistry.h"
 #include "server/rpc/Clock.h"
 #include "server/rpc/Dispatcher.h"
 #include "server/rpc/LockTable.h"
@@ -50,6 +52,10 @@ public:
     TLockTable& Locks() { return FLocks; }
     TDatabasePool& Pool() { return FPool; }
     std::size_t SessionCount() const;
+    // Open connections per address and in all, and the once-per-address log.
+    TPeerRegistry& Peers() { return FPeers; }
+    // The memory sessions may hold for their requests.
+    TMemoryBudget& RequestMemory() { return FRequestMemory; }
 
     // How long to wait for the rest of a request whose counts run past its byte 4.
     std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
@@ -76,6 +82,8 @@ public:
 
 private:
     void Accept();
+    // Starts a session for a new connection, or refuses it when there are too many.
+    void Admit(asio::ip::tcp::socket socket);
 
     TServerSettings FSettings;
     TClock FClock;
@@ -84,6 +92,8 @@ private:
     TProcedureTable FTable;
     TDispatcher FDispatcher;
     TSignOnService FSignOn;
+    TPeerRegistry FPeers;
+    TMemoryBudget FRequestMemory;
     asio::io_context FIo;
     THashQueue FHashQueue;
     std::unique_ptr<asio::thread_pool> FDatabaseWorkers;
