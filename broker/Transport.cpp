@@ -32,6 +32,7 @@ constexpr int kConnectLimitMs = 5000;
 constexpr int kHandshakeLimitSeconds = 30;
 constexpr int kConnectionLostHandshake = 10002;
 constexpr int kGoodbyeLimitSeconds = 5;
+constexpr int kCodeMessageTooLong = 10040;
 
 // The call timing is one set for the whole process: a call-pending flag, the moment the
 // current request was sent and the time limit in seconds.
@@ -44,12 +45,26 @@ struct TCallTiming {
 };
 TCallTiming gTiming;
 
-// The receive time-out last set, and on which socket.
+// The receive time-out last set, and on which socket (milliseconds; -1 when unknown).
 struct TReceiveLimit {
     int Socket = -1;
-    int Seconds = -1;
+    long long Milliseconds = -1;
 };
 TReceiveLimit gReceiveLimit;
+
+// The largest reply the transport takes in; a larger one fails the call.
+std::size_t gMaxReplyBytes = 256u * 1024u * 1024u;
+
+bool SetReceiveTimeout(int socket, long long milliseconds) {
+    timeval t{};
+    t.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    t.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0) {
+        return false;
+    }
+    gReceiveLimit = {socket, milliseconds};
+    return true;
+}
 
 // Closes a socket; its number may come back for a new one, which has no time-out set.
 void CloseSocket(int socket) {
@@ -69,6 +84,13 @@ void NoteErrno() {
 bool LimitPassed() {
     return gTiming.Pending && gTiming.LimitSeconds > 0 &&
            TClock::now() - gTiming.SentAt > std::chrono::seconds(gTiming.LimitSeconds);
+}
+
+// The moment by which the pending call must have its whole reply: the time limit counts from
+// the send, however the reply trickles in.
+TClock::time_point CallDeadline() {
+    const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : 30;
+    return gTiming.SentAt + std::chrono::seconds(limit);
 }
 
 // A socket the transport may use; closed or never-opened sockets are refused up front so a
@@ -401,6 +423,14 @@ int TQKBWinsock::TimeLimit() {
     return gTiming.LimitSeconds;
 }
 
+std::size_t TQKBWinsock::MaxReplyBytes() {
+    return gMaxReplyBytes;
+}
+
+void TQKBWinsock::SetMaxReplyBytes(std::size_t bytes) {
+    gMaxReplyBytes = std::max<std::size_t>(bytes, 1024);
+}
+
 void TQKBWinsock::SetTimeLimit(int seconds) {
     gTiming.LimitSeconds = seconds;
 }
@@ -453,24 +483,34 @@ void TQKBWinsock::NetworkDisconnect(int socket) {
 }
 
 void TQKBWinsock::ApplyReceiveLimit(int socket) {
-    // Sends and receives have no time-out of their own; the limit bounds how long the peer
-    // may stay silent in one receive (from the send, or from the last bytes of a reply that
-    // keeps coming), so a stalled peer cannot hang the program. The kernel enforces it on
-    // the socket, so waiting costs no extra call per receive.
+    // Sends and receives have no time-out of their own; the limit bounds the whole call from
+    // its send, so neither a silent peer nor one that trickles its reply a byte at a time can
+    // hold the program past it. The kernel enforces it on the socket (the time-out is the
+    // limit, shortened to what is left of it only near the end), so waiting costs no extra call
+    // per receive.
     const int limit = gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds;
     // Brokers may share a socket, so what was last set on it is kept for the process.
-    if (gReceiveLimit.Socket == socket && gReceiveLimit.Seconds == limit) {
+    if (gReceiveLimit.Socket == socket && gReceiveLimit.Milliseconds == limit * 1000LL) {
         return;
     }
-    timeval t{};
-    t.tv_sec = limit;
-    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) == 0) {
-        gReceiveLimit = {socket, limit};
-    }
+    SetReceiveTimeout(socket, limit * 1000LL);
 }
 
 long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
     for (;;) {
+        if (gTiming.Pending) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(CallDeadline() - TClock::now()).count();
+            if (left <= 0) {
+                gLastSocketError = kCodeTimedOut;
+                return -1;
+            }
+            // Shortened only once the time-out would overrun what is left by a tenth, so a call
+            // costs a few extra settings at most, near its end.
+            if (gReceiveLimit.Socket != socket || left * 10 < gReceiveLimit.Milliseconds * 9) {
+                SetReceiveTimeout(socket, left);
+            }
+        }
         const ssize_t n = recv(socket, buffer, length, 0);
         if (n >= 0) {
             if (n > 0) {
@@ -481,7 +521,7 @@ long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
         if (errno == EINTR) {
             continue;
         }
-        // The receive limit ran out: the peer stayed silent for the whole time limit.
+        // The receive limit ran out: the call's time is up.
         gLastSocketError = errno == EAGAIN || errno == EWOULDBLOCK ? kCodeTimedOut : SocketErrorCode(errno);
         return -1;
     }
@@ -547,6 +587,15 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
         data.append(FInbox, FInboxAt, std::string::npos);
         FInbox.clear();
         FInboxAt = 0;
+        if (data.size() > gMaxReplyBytes) {
+            // The rest of such a reply is never read: the connection is shut so the next call
+            // fails at once (and the broker drops the connection) instead of reading it as a reply.
+            shutdown(socket, SHUT_RDWR);
+            data.clear();
+            data.shrink_to_fit();
+            NetError("recv (the reply is larger than " + std::to_string(gMaxReplyBytes) + " bytes)",
+                     kCodeMessageTooLong);
+        }
         if (!FillInbox(socket)) {
             NetError("recv", 0);
         }

@@ -3,6 +3,7 @@
 // blocking until its whole reply has arrived (or the time limit has passed).
 #include "broker/wire/Arguments.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,14 @@ public:
     std::string LocalAddress;
     std::string RemoteAddress;
 
-    // The call timing shared by every transport of the process (seconds).
+    // The call timing shared by every transport of the process (seconds): the whole reply must
+    // have arrived within it from the send.
     static int TimeLimit();
     static void SetTimeLimit(int seconds);
+    // The largest reply data taken in (256 MiB unless set): a larger reply fails the call with
+    // code 10040 and shuts the connection.
+    static std::size_t MaxReplyBytes();
+    static void SetMaxReplyBytes(std::size_t bytes);
 
 private:
     // The steps of NetStart after the connect: the addresses both ends use, then the handshake

@@ -1,6 +1,8 @@
 #include "server/Server.h"
 
 #include "server/Log.h"
+#include "server/net/PeerAddress.h"
+#include "server/net/Refusal.h"
 #include "server/net/Session.h"
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/rpc/reads/Reads.h"
@@ -13,6 +15,8 @@
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
       FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock),
+      FPeers(FSettings.MaxConnections, FSettings.MaxConnectionsPerAddress),
+      FRequestMemory(FSettings.MaxRequestMemory),
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
       FAcceptor(FIo), FAcceptRetry(FIo), FStopStrand(asio::make_strand(FIo)), FShutdownDeadline(FStopStrand) {
     SetLogEnabled(FSettings.Log);
@@ -95,19 +99,39 @@ void TServer::Accept() {
                                    });
                                    return;
                                } else {
-                                   std::shared_ptr<TSession> session;
-                                   {
-                                       std::lock_guard guard(FMutex);
-                                       if (FStopping)
-                                           return;
-                                       const std::uint64_t id = FNextSession++;
-                                       session = std::make_shared<TSession>(std::move(socket), *this, id);
-                                       FSessions[id] = session;
-                                   }
-                                   session->Start();
+                                   Admit(std::move(socket));
                                }
                                Accept();
                            });
+}
+
+void TServer::Admit(asio::ip::tcp::socket socket) {
+    std::string address = PeerAddressText(socket);
+    const TPeerRegistry::TAdmission admission = FPeers.Admit(address);
+    if (admission != TPeerRegistry::TAdmission::Admitted) {
+        const bool fromAddress = admission == TPeerRegistry::TAdmission::TooManyFromAddress;
+        const std::size_t limit = fromAddress ? FSettings.MaxConnectionsPerAddress : FSettings.MaxConnections;
+        FPeers.LogOnce(address, "refused",
+                       std::string("a connection was refused: ") +
+                           (fromAddress ? "too many from this address" : "too many in all") + " (" +
+                           std::to_string(limit) + ")");
+        RefuseConnection(std::move(socket), std::string("The server has too many connections ") +
+                                                (fromAddress ? "from this address" : "open") + " (" +
+                                                std::to_string(limit) + "); try again later.");
+        return;
+    }
+    std::shared_ptr<TSession> session;
+    {
+        std::lock_guard guard(FMutex);
+        if (FStopping) {
+            FPeers.Leave(address);
+            return;
+        }
+        const std::uint64_t id = FNextSession++;
+        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address));
+        FSessions[id] = session;
+    }
+    session->Start();
 }
 
 void TServer::Stop() {

@@ -16,8 +16,23 @@ struct TServerSettings {
 
     // Requests larger than this are refused and the connection closed.
     std::size_t MaxRequestBytes = 16u * 1024u * 1024u;
+    // Before sign-on a request may be no larger than this (the sign-on calls are small).
+    std::size_t MaxRequestBytesBeforeSignOn = 1024u * 1024u;
+    // Arguments and list entries of one request together, after and before sign-on.
+    std::size_t MaxRequestItems = 200000;
+    std::size_t MaxRequestItemsBeforeSignOn = 10000;
+    // Memory all sessions together may hold for requests being read and handled; a session that
+    // would go past it is refused and closed. The first 64 KiB of each session are not counted.
+    std::size_t MaxRequestMemory = 512u * 1024u * 1024u;
     // A session that sends nothing for this long is closed.
     std::chrono::seconds IdleLimit{30 * 60};
+    // A request must arrive whole within this time of its first byte.
+    std::chrono::seconds RequestDeadline{60};
+    // A connection that has not signed on this long after it opened is closed.
+    std::chrono::seconds SignOnDeadline{5 * 60};
+    // Connections beyond these are answered with an error and closed.
+    std::size_t MaxConnections = 1000;
+    std::size_t MaxConnectionsPerAddress = 300;
     // When the server stops, sessions still busy this long after (a client that stopped reading
     // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
     std::chrono::milliseconds ShutdownGrace{5000};

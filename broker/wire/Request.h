@@ -46,7 +46,8 @@ struct TParseOutcome {
     std::string Fault; // what did not parse (Malformed) or what is still missing (Incomplete)
 };
 
-// Reads one request from the front of `buffer`.
+// Reads one request from the front of `buffer`, within the default TRequestLimits (a request
+// beyond them is Malformed). A server reading a stream uses TRequestParser instead.
 TParseOutcome ParseRequest(std::string_view buffer);
 
 // Appends the call encoding of one argument; false when the argument writes nothing (undefined).

@@ -1,30 +1,52 @@
 #include "server/net/Session.h"
 
 #include "server/Log.h"
-#include "server/Server.h"
+#include "server/Settings.h"
+#include "server/net/MemoryBudget.h"
+#include "server/net/PeerAddress.h"
+#include "server/net/PeerRegistry.h"
+#include "server/rpc/Dispatcher.h"
+#include "server/rpc/LockTable.h"
+#include "server/signon/HashQueue.h"
 #include "server/signon/SignOnGuard.h"
 
 #include "broker/wire/Reply.h"
 #include "broker/wire/Request.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 namespace {
 
 std::string PeerText(const asio::ip::tcp::socket& socket) {
     asio::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    if (ec)
-        return "unknown";
-    auto address = endpoint.address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return address.to_string() + ":" + std::to_string(endpoint.port());
+    const auto port = socket.remote_endpoint(ec).port();
+    const auto address = PeerIp(socket, ec);
+    return ec ? std::string("unknown") : address.to_string() + ":" + std::to_string(port);
 }
+
+// Every worker thread reads into one chunk of its own, made at its first read: a session holds
+// no read space while it waits, and only the rest of a chunk after a request has ended is kept.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+char* WorkerChunk() {
+    thread_local std::unique_ptr<char[]> chunk;
+    if (!chunk)
+        chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
+    return chunk.get();
+}
+
+// The memory a session may use for its request without drawing on the server's budget, and the
+// step in which it draws.
+constexpr std::size_t kFreeAllowance = 64 * 1024;
+constexpr std::size_t kBudgetStep = 1024 * 1024;
 
 } // namespace
 
-TSession::TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id)
-    : FSocket(std::move(socket)), FIdleTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
-      FServer(server) {
+TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address)
+    : FSocket(std::move(socket)), FWatchTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
+      FServer(server), FAddress(std::move(address)) {
     FState.Id = id;
     FState.Peer = PeerText(FSocket);
 }
@@ -35,8 +57,10 @@ void TSession::Start() {
     LogLine("session " + std::to_string(FState.Id) + " open from " + FState.Peer);
     asio::error_code ec;
     FSocket.set_option(asio::ip::tcp::no_delay(true), ec);
-    FLastActivity = std::chrono::steady_clock::now();
-    ArmIdleTimer();
+    FSocket.non_blocking(true, ec);
+    FOpened = FLastActivity = std::chrono::steady_clock::now();
+    UpdateLimits();
+    ArmWatchTimer();
     ReadMore();
 }
 
@@ -53,98 +77,130 @@ void TSession::CloseNow(const std::string& reason) {
 }
 
 void TSession::ReadMore() {
-    if (FClosed || FReading)
+    if (FClosed || FReading || FWriting)
         return;
     FReading = true;
-    FSocket.async_read_some(asio::buffer(FChunk),
-                            [self = shared_from_this()](const asio::error_code& ec, std::size_t size) {
-                                self->FReading = false;
-                                self->OnRead(ec, size);
-                            });
+    FSocket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& ec) {
+        self->FReading = false;
+        self->OnReadable(ec);
+    });
 }
 
-void TSession::OnRead(const asio::error_code& ec, std::size_t size) {
+void TSession::OnReadable(const asio::error_code& waitError) {
     if (FClosed)
         return;
-    if (ec) {
-        Close(ec == asio::error::eof ? "closed by client" : "read failed: " + ec.message());
-        return;
-    }
-    FLastActivity = std::chrono::steady_clock::now();
-    std::string_view bytes(FChunk.data(), size);
-    if (FDiscarding) {
-        const auto end = bytes.find(kEndOfMessage);
-        if (end == std::string_view::npos) {
-            FDiscarded += size;
-            if (FDiscarded > FServer.Settings().MaxRequestBytes)
-                return Close("a request that does not parse never ended");
+    if (waitError)
+        return Close("read failed: " + waitError.message());
+    try {
+        char* chunk = WorkerChunk();
+        asio::error_code ec;
+        const std::size_t size = FSocket.read_some(asio::buffer(chunk, kChunkSize), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
             return ReadMore();
-        }
-        FDiscarding = false;
-        bytes.remove_prefix(end + 1);
+        if (ec)
+            return Close(ec == asio::error::eof ? "closed by client" : "read failed: " + ec.message());
+        FLastActivity = std::chrono::steady_clock::now();
+        Consume(std::string_view(chunk, size));
+    } catch (const std::exception& e) {
+        Fail("reading a request", e);
     }
-    // A request is complete only once its byte 4 has come, so parsing again is worth it only when
-    // new bytes hold one (or when a new request begins).
-    if (FInput.empty() || bytes.find(kEndOfMessage) != std::string_view::npos)
-        FParseDue = true;
-    FInput.append(bytes);
-    ProcessInput();
 }
 
-void TSession::ProcessInput() {
-    while (!FClosed && !FWriting) {
-        if (FInput.empty())
+void TSession::UpdateLimits() {
+    const TServerSettings& settings = FServer.Settings();
+    TRequestLimits limits;
+    limits.MaxBytes = settings.MaxRequestBytes;
+    limits.MaxItems = settings.MaxRequestItems;
+    if (FState.UserId == 0) {
+        limits.MaxBytes = std::min(limits.MaxBytes, settings.MaxRequestBytesBeforeSignOn);
+        limits.MaxItems = std::min(limits.MaxItems, settings.MaxRequestItemsBeforeSignOn);
+    }
+    FParser.SetLimits(limits);
+}
+
+bool TSession::AccountMemory() {
+    const std::size_t inUse = FParser.MemoryInUse() + FPending.capacity();
+    const std::size_t need = inUse > kFreeAllowance ? inUse - kFreeAllowance : 0;
+    if (need <= FReserved)
+        return true;
+    const std::size_t more = (need - FReserved + kBudgetStep - 1) / kBudgetStep * kBudgetStep;
+    if (!FServer.RequestMemory().TryTake(more))
+        return false;
+    FReserved += more;
+    return true;
+}
+
+void TSession::GiveBackMemory() {
+    if (FReserved > 0) {
+        FServer.RequestMemory().Give(FReserved);
+        FReserved = 0;
+    }
+}
+
+void TSession::Consume(std::string_view bytes) {
+    while (!FClosed) {
+        if (bytes.empty())
             return ReadMore();
-        if (!FParseDue)
-            return RefuseOversizeOrReadMore();
-        FParseDue = false;
-        const TParseOutcome outcome = ParseRequest(FInput);
-        if (outcome.Status == TParseStatus::Complete) {
-            CancelGraceTimer();
-            FInput.erase(0, outcome.Consumed);
-            FParseDue = true;
-            if (outcome.Request.Kind == TRequestKind::Call && FHandshaken) {
-                RunApart(outcome.Request);
-                return;
-            }
-            bool closeAfter = false;
-            std::string reply = HandleRequest(outcome.Request, closeAfter);
-            Send(std::move(reply), closeAfter);
-            return; // the next request is taken once this reply has gone
-        }
-        if (outcome.Status == TParseStatus::Malformed) {
-            CancelGraceTimer();
-            if (++FState.Faults == 1)
-                LogLine("session " + std::to_string(FState.Id) + " refused a request that does not parse: " +
-                        LogValue(outcome.Fault, kLogLineLimit / 4));
-            if (outcome.Consumed > 0) {
-                FInput.erase(0, outcome.Consumed);
-                FParseDue = true;
-            } else {
-                // The end of the bad request has not arrived yet: skip up to its byte 4.
-                FInput.clear();
-                FDiscarding = true;
-                FDiscarded = 0;
-            }
-            Send(BuildErrorReply("The server could not read the request: " + outcome.Fault), false);
+        const bool began = !FParser.InRequest();
+        const TFeedResult fed = FParser.Feed(bytes);
+        bytes.remove_prefix(fed.Used);
+        if (began && FParser.InRequest())
+            FRequestBegan = std::chrono::steady_clock::now();
+        if (!AccountMemory()) {
+            FServer.Peers().LogOnce(FAddress, "memory",
+                                    "a session was closed: requests under way hold all the memory set aside "
+                                    "for them");
+            Send(BuildErrorReply("The server has no memory left for this request; try again later."), true);
             return;
         }
-        if (FInput.back() == kEndOfMessage)
-            ArmGraceTimer();
-        return RefuseOversizeOrReadMore();
+        switch (fed.Status) {
+        case TFeedStatus::NeedMore:
+            if (FParser.EndedAtEndByte())
+                ArmGraceTimer();
+            continue;
+        case TFeedStatus::Complete:
+            CancelGraceTimer();
+            FPending.assign(bytes); // the next request, if any, is read once this one is answered
+            return Dispatch(FParser.TakeRequest());
+        case TFeedStatus::Malformed:
+            CancelGraceTimer();
+            GiveBackMemory();
+            if (++FState.Faults == 1)
+                LogLine("session " + std::to_string(FState.Id) +
+                        " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+            FPending.assign(bytes);
+            Send(BuildErrorReply("The server could not read the request: " + fed.Fault), false);
+            return;
+        case TFeedStatus::TooLarge: {
+            CancelGraceTimer();
+            GiveBackMemory();
+            const std::size_t limit = FParser.Limits().MaxBytes;
+            LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
+                    std::to_string(limit) + " bytes");
+            FPending.clear();
+            Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
+                                 " bytes)."),
+                 true);
+            return;
+        }
+        }
     }
 }
 
-void TSession::RefuseOversizeOrReadMore() {
-    const std::size_t limit = FServer.Settings().MaxRequestBytes;
-    if (FInput.size() <= limit)
-        return ReadMore();
-    LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
-            std::to_string(limit) + " bytes");
-    FInput.clear();
-    Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
-                         " bytes)."),
-         true);
+void TSession::ConsumePending() {
+    // Moved out first: Consume keeps what is left of it in FPending again.
+    const std::string pending = std::move(FPending);
+    std::string().swap(FPending);
+    Consume(pending);
+}
+
+void TSession::Dispatch(TParsedRequest request) {
+    if (request.Kind == TRequestKind::Call && FHandshaken)
+        return RunApart(std::move(request));
+    bool closeAfter = false;
+    std::string reply = HandleRequest(request, closeAfter);
+    request = {}; // its memory goes before the reply is written
+    Send(std::move(reply), closeAfter);
 }
 
 std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAfter) {
@@ -169,7 +225,7 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
 }
 
-void TSession::RunApart(const TParsedRequest& request) {
+void TSession::RunApart(TParsedRequest request) {
     // Calls run off the network threads, so a slow call never holds a thread that other sessions'
     // bytes need: the code checks (a fraction of a second of hashing each) on the server's hash
     // queue, every other call on the workers the server chooses for it (database workers, report
@@ -178,21 +234,30 @@ void TSession::RunApart(const TParsedRequest& request) {
     FWriting = true;
     auto work = std::make_shared<decltype(asio::make_work_guard(FSocket.get_executor()))>(
         asio::make_work_guard(FSocket.get_executor()));
-    auto run = [self = shared_from_this(), request, work] {
-        std::string reply =
-            self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
-        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply)]() mutable {
+    const std::string procedure = request.Procedure;
+    auto run = [self = shared_from_this(), request = std::move(request), work]() mutable {
+        std::string reply;
+        bool failed = false;
+        try {
+            reply = self->FServer.Dispatcher().Call(self->FState, request.Procedure, request.Arguments);
+        } catch (const std::exception&) {
+            failed = true; // out of memory above all: this session ends, the server goes on
+        }
+        request = {}; // its memory goes before the reply is written
+        asio::post(self->FSocket.get_executor(), [self, reply = std::move(reply), failed]() mutable {
             if (self->FClosed) {
                 // The connection ended during the call: a lock the call took must not outlive it.
                 self->FServer.Locks().ReleaseSession(self->FState.Id);
                 return;
             }
+            if (failed)
+                return self->Close("a call failed inside the server");
             self->Send(std::move(reply), false);
         });
         work->reset();
     };
-    if (!FServer.RunsApart(request.Procedure)) {
-        asio::post(FServer.WorkersFor(request.Procedure), std::move(run));
+    if (!FServer.RunsApart(procedure)) {
+        asio::post(FServer.WorkersFor(procedure), std::move(run));
         return;
     }
     const std::string source =
@@ -205,7 +270,7 @@ void TSession::RunApart(const TParsedRequest& request) {
     if (!queued) {
         work->reset();
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) + " refused " + request.Procedure +
+            LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
                     ": the code checks are busy");
         Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), false);
     }
@@ -230,30 +295,65 @@ void TSession::OnWritten(const asio::error_code& ec, bool closeAfter) {
     if (FStopping)
         return Close("server stopping");
     FLastActivity = std::chrono::steady_clock::now();
-    ProcessInput();
+    if (!FParser.InRequest())
+        GiveBackMemory();
+    try {
+        UpdateLimits(); // the call may have signed the session on
+        ConsumePending();
+    } catch (const std::exception& e) {
+        Fail("reading a request", e);
+    }
 }
 
-void TSession::ArmIdleTimer() {
+void TSession::ArmWatchTimer() {
     // One timer per session, not re-armed per request (re-arming cancels a wait, and every
-    // cancellation is a completion that wakes a worker): when it fires, it checks how long the
-    // session has really been quiet and waits again for the rest.
-    const auto limit = FServer.Settings().IdleLimit;
-    const auto quiet = std::chrono::steady_clock::now() - FLastActivity;
-    FIdleTimer.expires_after(quiet >= limit ? std::chrono::steady_clock::duration::zero() : limit - quiet);
-    FIdleTimer.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
+    // cancellation is a completion that wakes a worker). It never waits longer than the request
+    // deadline, so a request that begins after it was armed is still caught in time; when it
+    // fires, it checks what has really run out and waits again for the rest.
+    const TServerSettings& settings = FServer.Settings();
+    const auto now = std::chrono::steady_clock::now();
+    auto remaining = [now](std::chrono::steady_clock::time_point since,
+                           std::chrono::steady_clock::duration limit) {
+        const auto passed = now - since;
+        return passed >= limit ? std::chrono::steady_clock::duration::zero() : limit - passed;
+    };
+    std::chrono::steady_clock::duration wait = remaining(FLastActivity, settings.IdleLimit);
+    // While a call runs, its worker owns the session state.
+    if (!FWriting && FState.UserId == 0)
+        wait = std::min(wait, remaining(FOpened, settings.SignOnDeadline));
+    wait = std::min<std::chrono::steady_clock::duration>(
+        wait, FParser.InRequest() && !FWriting
+                  ? remaining(FRequestBegan, settings.RequestDeadline)
+                  : std::chrono::steady_clock::duration(settings.RequestDeadline));
+    FWatchTimer.expires_after(wait);
+    FWatchTimer.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
         if (ec)
             return;
-        auto self = weak.lock();
-        if (!self || self->FClosed)
-            return;
-        const bool quiet =
-            std::chrono::steady_clock::now() - self->FLastActivity >= self->FServer.Settings().IdleLimit;
-        // A reply that has not gone out for that long means the client stopped reading.
-        if (quiet)
-            return self->Close(self->FWriting ? "client stopped reading replies"
-                                              : "idle for longer than the limit");
-        self->ArmIdleTimer();
+        if (auto self = weak.lock(); self && !self->FClosed)
+            self->OnWatch();
     });
+}
+
+void TSession::OnWatch() {
+    const TServerSettings& settings = FServer.Settings();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastActivity >= settings.IdleLimit) {
+        // A reply that has not gone out for that long means the client stopped reading.
+        return Close(FWriting ? "client stopped reading replies" : "idle for longer than the limit");
+    }
+    if (!FWriting && FState.UserId == 0 && now - FOpened >= settings.SignOnDeadline) {
+        FServer.Peers().LogOnce(FAddress, "sign-on deadline",
+                                "a connection was closed: not signed on within " +
+                                    std::to_string(settings.SignOnDeadline.count()) + " s");
+        return Close("not signed on in time");
+    }
+    if (FParser.InRequest() && !FWriting && now - FRequestBegan >= settings.RequestDeadline) {
+        FServer.Peers().LogOnce(FAddress, "request deadline",
+                                "a connection was closed: a request did not arrive whole within " +
+                                    std::to_string(settings.RequestDeadline.count()) + " s");
+        return Close("request not complete in time");
+    }
+    ArmWatchTimer();
 }
 
 void TSession::ArmGraceTimer() {
@@ -266,14 +366,15 @@ void TSession::ArmGraceTimer() {
         if (ec)
             return;
         auto self = weak.lock();
-        if (self)
-            self->FGraceArmed = false;
-        if (!self || self->FClosed || self->FWriting || self->FInput.empty() ||
-            self->FInput.back() != kEndOfMessage)
+        if (!self)
+            return;
+        self->FGraceArmed = false;
+        if (self->FClosed || self->FWriting || !self->FParser.EndedAtEndByte())
             return;
         if (++self->FState.Faults == 1)
             LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
-        self->FInput.clear();
+        self->FParser.Abandon();
+        self->GiveBackMemory();
         self->Send(BuildReply("", "", "U411"), false);
     });
 }
@@ -285,6 +386,11 @@ void TSession::CancelGraceTimer() {
     }
 }
 
+void TSession::Fail(const char* where, const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    Close(std::string(memory ? "out of memory " : "failed ") + where);
+}
+
 void TSession::Close(const std::string& reason) {
     if (FClosed)
         return;
@@ -292,13 +398,17 @@ void TSession::Close(const std::string& reason) {
     // Locks go first, so a client that sees the connection close finds the record free.
     FServer.Locks().ReleaseSession(FState.Id);
     asio::error_code ec;
-    FIdleTimer.cancel();
+    FWatchTimer.cancel();
     FGraceTimer.cancel();
     FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     FSocket.close(ec);
+    FParser.Abandon();
+    std::string().swap(FPending);
+    GiveBackMemory();
     std::string faults;
     if (FState.Faults > 1)
         faults = "; " + std::to_string(FState.Faults) + " protocol faults, only the first logged";
     LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + faults + ")");
+    FServer.Peers().Leave(FAddress);
     FServer.Forget(FState.Id);
 }

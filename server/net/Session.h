@@ -1,20 +1,21 @@
 #pragma once
 // One client connection. Requests are read, handled and answered strictly one after another on
-// the session's strand; a session waiting for bytes holds no thread.
+// the session's strand; a session waiting for bytes holds no thread and no read buffer.
+#include "server/net/SessionHost.h"
 #include "server/rpc/Procedure.h"
+
+#include "broker/wire/RequestParser.h"
 
 #include <asio.hpp>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
 
-class TServer;
-
 class TSession : public std::enable_shared_from_this<TSession> {
 public:
-    TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id);
+    // `address` is the client's address without the port; the server has admitted it.
+    TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address);
     ~TSession();
 
     void Start();
@@ -25,35 +26,49 @@ public:
     void CloseNow(const std::string& reason);
 
 private:
+    // Reading: wait until the socket has bytes, read them into the worker's own chunk and feed
+    // the parser; what is left of the chunk when a request ends waits in FPending.
     void ReadMore();
-    void OnRead(const asio::error_code& ec, std::size_t size);
-    // Handles every complete request in the input, then reads more (or waits for a reply to go).
-    void ProcessInput();
-    void RefuseOversizeOrReadMore();
+    void OnReadable(const asio::error_code& ec);
+    // Feeds bytes to the parser until a request ends (handled, then reading stops until its reply
+    // has gone) or the bytes run out (more are read).
+    void Consume(std::string_view bytes);
+    void ConsumePending();
+    void UpdateLimits();
+    // Counts the request's memory against the server's budget; false when the budget is spent.
+    bool AccountMemory();
+    void GiveBackMemory();
+    void Dispatch(TParsedRequest request);
+    std::string HandleRequest(const TParsedRequest& request, bool& closeAfter);
+    void RunApart(TParsedRequest request);
     void Send(std::string reply, bool closeAfter);
     void OnWritten(const asio::error_code& ec, bool closeAfter);
-    void ArmIdleTimer();
+    // One timer watches the idle limit, the sign-on deadline and the deadline of the request
+    // under way; it wakes at the nearest and checks all three.
+    void ArmWatchTimer();
+    void OnWatch();
     void ArmGraceTimer();
     void CancelGraceTimer();
+    // Ends the session on a failure inside it (out of memory above all), never the server.
+    void Fail(const char* where, const std::exception& e);
     void Close(const std::string& reason);
-    std::string HandleRequest(const struct TParsedRequest& request, bool& closeAfter);
-    void RunApart(const struct TParsedRequest& request);
 
     asio::ip::tcp::socket FSocket;
-    asio::steady_timer FIdleTimer;
+    asio::steady_timer FWatchTimer;
     asio::steady_timer FGraceTimer;
-    TServer& FServer;
+    ISessionHost& FServer;
     TSessionState FState;
-    std::string FInput;
-    std::array<char, 32768> FChunk{};
+    std::string FAddress;
+    TRequestParser FParser;
+    std::string FPending;
+    std::size_t FReserved = 0; // taken from the server's request memory budget
     bool FHandshaken = false;
-    bool FDiscarding = false; // skipping the rest of a malformed request up to its byte 4
-    std::size_t FDiscarded = 0;
-    bool FParseDue = true;
     bool FWriting = false;
     bool FReading = false;
     bool FStopping = false;
     bool FClosed = false;
     bool FGraceArmed = false;
+    std::chrono::steady_clock::time_point FOpened{};
     std::chrono::steady_clock::time_point FLastActivity{};
+    std::chrono::steady_clock::time_point FRequestBegan{};
 };

@@ -312,20 +312,50 @@ TEST(Transport, PeerThatStaysSilentFailsTheDrainToo) {
     EXPECT_TRUE(conn.Transport.xFlush);
 }
 
-TEST(Transport, AReplyThatKeepsComingIsNotAStall) {
-    // Twelve bytes a quarter of a second apart: longer in all than the time limit, but the
-    // peer is never silent for that long.
+TEST(Transport, TheTimeLimitBoundsTheWholeCallHoweverTheReplyTrickles) {
+    // Forty bytes a tenth of a second apart: the peer is never silent for the limit, but the
+    // reply as a whole takes four times as long.
     TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
         if (r.Procedure == "STREAM") {
-            PeerAction a = ReplyData("streaming");
+            PeerAction a = ReplyData(std::string(36, 's'));
             a.Trickle = true;
-            a.TrickleDelayMs = 250;
+            a.TrickleDelayMs = 100;
             return a;
         }
         return std::nullopt;
     });
     TConnected conn(peer);
-    EXPECT_EQ(conn.Call("STREAM", {}, kShortLimit), "streaming");
+    const EBrokerError error = CallFailure(conn, "STREAM", kShortLimit);
+    EXPECT_EQ(error.Code, kCodeTimedOut);
+    EXPECT_EQ(error.Action, "recv");
+    EXPECT_TRUE(conn.Transport.xFlush) << "the rest of the reply is drained before the next call";
+}
+
+TEST(Transport, AReplyLargerThanTheLimitFailsTheCallAndTheConnection) {
+    const std::size_t saved = TQKBWinsock::MaxReplyBytes();
+    TQKBWinsock::SetMaxReplyBytes(1024 * 1024);
+    // Segments, then data that never ends.
+    TScriptedPeer peer([](const TParsedRequest& r) -> std::optional<PeerAction> {
+        if (r.Procedure == "ENDLESS") {
+            PeerAction a;
+            a.Bytes = std::string("\0\0", 2) + std::string(3 * 1024 * 1024, 'x');
+            return a;
+        }
+        return std::nullopt;
+    });
+    {
+        TConnected conn(peer);
+        const EBrokerError error = CallFailure(conn, "ENDLESS");
+        EXPECT_EQ(error.Code, 10040);
+        EXPECT_EQ(error.Mnemonic, "WSAEMSGSIZE - Message too long.");
+        EXPECT_NE(error.Action.find("larger than 1048576 bytes"), std::string::npos) << error.Action;
+        // The connection is shut: the next call fails at once with a code that drops it.
+        const EBrokerError next = CallFailure(conn, "NEXT");
+        EXPECT_GE(next.Code, 10050);
+        EXPECT_LE(next.Code, 10058);
+        EXPECT_EQ(peer.CountOf("NEXT"), 0);
+    }
+    TQKBWinsock::SetMaxReplyBytes(saved);
 }
 
 // Replies the transport must read whole, however they arrive.

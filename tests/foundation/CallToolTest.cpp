@@ -107,6 +107,30 @@ TEST_F(CallToolTest, FailuresExitWithOne) {
     EXPECT_TRUE(run.Err.contains(u"NOT GRANTED"_s)) << run.Err.toStdString();
 }
 
+TEST_F(CallToolTest, ServerTextsAreShownWithTheirControlCharactersEscaped) {
+    FPeer.On("KDTV TEST NASTY",
+             [](const TParsedRequest&) { return ReplyError("bad\x1b]0;owned\x07 news\x1b[2J"); });
+    const ToolRun run = Run(Target(u"KDTV TEST NASTY"_s));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(u"bad\\x1B]0;owned\\x07 news\\x1B[2J"_s)) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains(QChar(0x1b)));
+    EXPECT_FALSE(run.Err.contains(QChar(0x07)));
+}
+
+TEST_F(CallToolTest, AReplyLargerThanMaxReplyFailsTheCall) {
+    FPeer.On("KDTV TEST BIG",
+             [](const TParsedRequest&) { return ReplyLines({std::string(3 * 1024 * 1024, 'x')}); });
+    QStringList arguments = Target(u"KDTV TEST BIG"_s);
+    arguments.insert(2, u"MAXREPLY=1"_s);
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(u"Message too long"_s)) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    // Within the limit the same reply is printed.
+    arguments[2] = u"MAXREPLY=4"_s;
+    EXPECT_EQ(Run(arguments).ExitCode, 0);
+}
+
 TEST_F(CallToolTest, BadUsageExitsWithTwo) {
     const QString port = u"P="_s + QString::number(FPeer.Port());
     const struct {
@@ -121,6 +145,7 @@ TEST_F(CallToolTest, BadUsageExitsWithTwo) {
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--num"_s, u"1"_s}, u"a;b"_s}, // unknown kind
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--list"_s, u"novalue"_s}, u"a;b"_s},
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s}, QString()}, // no codes, no terminal
+        {{u"S=127.0.0.1"_s, port, u"MAXREPLY=0"_s, u"KDTV X"_s}, u"a;b"_s},
     };
     for (const auto& c : cases) {
         const ToolRun run = Run(c.Arguments, c.Codes);

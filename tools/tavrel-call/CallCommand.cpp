@@ -32,13 +32,34 @@ QString Unescape(const QString& text) {
 
 } // namespace
 
+QString PrintableText(const QString& text, bool keepLineBreaks) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (keepLineBreaks && c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        if (keepLineBreaks && c == u'\n') {
+            out += u'\n';
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            out += u"\\x"_s + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 QString CallUsage() {
-    return u"usage: tavrel-call S=host P=port [CONTEXT=name] RPC [argument]...\n"
+    return u"usage: tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [argument]...\n"
            u"  argument: --lit TEXT          a literal\n"
            u"            --ref TEXT          a reference\n"
            u"            --list SUB=VALUE,...  a list (\\, and \\= stand for , and =)\n"
            u"The access and verify codes come from TAVREL_CODES (\"access;verify\") or are asked\n"
-           u"for on the terminal. Reply lines go to stdout; exit 1 when the call fails, 2 for bad usage.\n"_s;
+           u"for on the terminal. Reply lines go to stdout; exit 1 when the call fails, 2 for bad usage.\n"
+           u"A reply larger than MAXREPLY (256 MiB) fails the call, as does one not complete within\n"
+           u"the time limit; control characters of the server's texts are shown as \\xNN.\n"_s;
 }
 
 std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error) {
@@ -81,6 +102,14 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
             }
         } else if (name == u"CONTEXT"_s) {
             command.Context = value;
+        } else if (name == u"MAXREPLY"_s) {
+            bool ok = false;
+            const qint64 mebibytes = value.toLongLong(&ok);
+            if (!ok || mebibytes < 1 || mebibytes > 64 * 1024) {
+                error = u"MAXREPLY \""_s + value + u"\" is not a number of MiB from 1 to 65536"_s;
+                return std::nullopt;
+            }
+            command.MaxReplyBytes = mebibytes * 1024 * 1024;
         } else if (argument.startsWith(u"-"_s)) {
             error = u"unknown option "_s + argument;
             return std::nullopt;

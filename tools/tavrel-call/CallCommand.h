@@ -1,6 +1,7 @@
 #pragma once
 // The command line of tavrel-call:
-//   tavrel-call S=host P=port [CONTEXT=name] RPC [--lit TEXT | --ref TEXT | --list SUB=VALUE,...]...
+//   tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [--lit TEXT | --ref TEXT | --list
+//   SUB=VALUE,...]...
 #include "broker/wire/Arguments.h"
 
 #include <QList>
@@ -20,6 +21,7 @@ struct CallCommand {
     QString Server;
     int Port = 0;
     QString Context;
+    qint64 MaxReplyBytes = 0; // MAXREPLY= in MiB; 0 keeps the transport's own limit
     QString Procedure;
     QList<CallArgument> Arguments;
     bool Help = false;
@@ -33,3 +35,7 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
 std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error);
 
 QString CallUsage();
+
+// The text with every control character (C0, DEL, C1) written as \xNN, so a server's text cannot
+// drive the terminal; with `keepLineBreaks` a line feed (or CR LF) stays a line break.
+QString PrintableText(const QString& text, bool keepLineBreaks = false);

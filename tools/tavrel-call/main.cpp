@@ -6,6 +6,7 @@
 
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
+#include "broker/Transport.h"
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
 
@@ -25,8 +26,9 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// Texts from the server reach the terminal only with their control characters escaped.
 void PrintError(const QString& text) {
-    std::cerr << "tavrel-call: " << text.toLocal8Bit().constData() << std::endl;
+    std::cerr << "tavrel-call: " << PrintableText(text, true).toLocal8Bit().constData() << std::endl;
 }
 
 // Reads one line from the terminal without echoing it.
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
         return request.DefaultButton == mbNone ? int(mbOK) : int(request.DefaultButton);
     });
 
+    if (command->MaxReplyBytes > 0)
+        TQKBWinsock::SetMaxReplyBytes(static_cast<std::size_t>(command->MaxReplyBytes));
     TTelvar& broker = EnsureSharedBroker(&app);
     broker.SetAccessVerifyCodes(codes);
     int status = 0;
@@ -113,15 +117,18 @@ int main(int argc, char** argv) {
             broker.SetRPCTimeLimit(kCallTimeLimitSeconds);
             LoadArguments(broker, *command);
             broker.Call();
+            // Reply data goes out as it came, unless it would be shown on a terminal.
+            const bool terminal = isatty(STDOUT_FILENO);
             for (const QString& line : broker.Results())
-                std::cout << line.toLocal8Bit().constData() << '\n';
+                std::cout << (terminal ? PrintableText(line) : line).toLocal8Bit().constData() << '\n';
             std::cout.flush();
         }
     } catch (const EBrokerError& e) {
-        std::cerr << QString::fromLatin1(e.what()).toLocal8Bit().constData() << std::endl;
+        std::cerr << PrintableText(QString::fromLatin1(e.what()), true).toLocal8Bit().constData()
+                  << std::endl;
         // Why the sign-on did not complete (never the codes themselves).
         if (e.Code == kCodeSignOnNotCompleted && !broker.LogIn().ErrorText.isEmpty())
-            std::cerr << broker.LogIn().ErrorText.toLocal8Bit().constData() << std::endl;
+            std::cerr << PrintableText(broker.LogIn().ErrorText, true).toLocal8Bit().constData() << std::endl;
         status = kExitFailed;
     } catch (const std::exception& e) {
         // A request that cannot be built (a value too long for its count, a name too long):
