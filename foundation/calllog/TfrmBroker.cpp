@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kPanelHeight = 56;
 
-QToolButton* PictureButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap picture,
-                           const QString& hint) {
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& text,
+                           QStyle::StandardPixmap picture, const QString& hint) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);
@@ -64,8 +64,8 @@ TfrmBroker::TfrmBroker(THasKey hasKey, bool screenReader, QWidget* owner)
     lblMaxCalls->setBuddy(txtMaxCalls);
     udMax = new TUpDown(pnlTop);
     udMax->setObjectName(QStringLiteral("udMax"));
-    udMax->setToolTip(
-        QStringLiteral("Use up- or down-cursor keys to increase or decrease the number of calls to be retained."));
+    udMax->setToolTip(QStringLiteral(
+        "Use up- or down-cursor keys to increase or decrease the number of calls to be retained."));
     udMax->setGeometry(64, 22, 16, 22);
     udMax->SetRange(1, SHRT_MAX);
     udMax->Attach(txtMaxCalls);
@@ -138,7 +138,8 @@ void TfrmBroker::btnRLTClick() {
     const bool holder = FHasKey && FHasKey(QStringLiteral("JVPROGMODE"));
     const qint64 milliseconds = lapsed.elapsed();
     if (!holder)
-        ShowMessageBox(QStringLiteral("How'd you get in here, anyway?!"), QStringLiteral("It's a Miracle!"), 0);
+        ShowMessageBox(QStringLiteral("How'd you get in here, anyway?!"), QStringLiteral("It's a Miracle!"),
+                       0);
     ShowMessageBox(QStringLiteral("Lapsed time (milliseconds) = ") + QString::number(milliseconds) +
                        QStringLiteral("."),
                    QStringLiteral("NOTE: Strictly relative indicator:"), 0);

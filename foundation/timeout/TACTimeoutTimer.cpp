@@ -104,7 +104,8 @@ void TACTimeoutTimer::Expire() {
         return;
     FExpiring = true;
     const QPointer<TACTimeoutTimer> self(this);
-    const bool timedOut = FUserCondition ? (FUserCondition() || ShowTimeoutCountdown()) : ShowTimeoutCountdown();
+    const bool timedOut =
+        FUserCondition ? (FUserCondition() || ShowTimeoutCountdown()) : ShowTimeoutCountdown();
     if (!self)
         return;
     FExpiring = false;

@@ -33,8 +33,7 @@ protected:
         for (int i = 0; i < count; ++i)
             CallLog().Append({u"KDTV CALL %1"_s.arg(i), u"Ran at:10:00:00.0 a"_s});
     }
-    template <class T>
-    static T* Child(QWidget* dialog, const char* name) {
+    template <class T> static T* Child(QWidget* dialog, const char* name) {
         auto* child = dialog->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
         return child;

@@ -73,9 +73,9 @@ struct TActivityCase {
 
 std::unique_ptr<QEvent> Mouse(QEvent::Type type, Qt::MouseButton button) {
     const QPointF at(5, 5);
-    return std::make_unique<QMouseEvent>(type, at, at, button,
-                                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
-                                         Qt::NoModifier);
+    return std::make_unique<QMouseEvent>(
+        type, at, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+        Qt::NoModifier);
 }
 
 const TActivityCase kActivityCases[] = {
@@ -94,8 +94,10 @@ const TActivityCase kActivityCases[] = {
     {"pointer moved", [] { return Mouse(QEvent::MouseMove, Qt::NoButton); }, false},
     {"key pressed, not yet released",
      [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); }, false},
-    {"hover", [] { return std::make_unique<QHoverEvent>(QEvent::HoverMove, QPointF(5, 5), QPointF(5, 5),
-                                                        QPointF(4, 4)); },
+    {"hover",
+     [] {
+         return std::make_unique<QHoverEvent>(QEvent::HoverMove, QPointF(5, 5), QPointF(5, 5), QPointF(4, 4));
+     },
      false},
 };
 
