@@ -95,5 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ClinicListHolds(const QWidget* widget) const;
+
     std::unique_ptr<THeaderControls> FUi;
 };
