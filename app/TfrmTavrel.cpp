@@ -13,6 +13,7 @@
 #include "app/pages/UtilitiesPage.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,7 +53,14 @@ void TfrmTavrel::BuildWindow() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FHeader);
     layout->addWidget(FPages, 1);
-    setCentralWidget(central);
+    // On a screen smaller than the pages need, the window keeps the screen's size and the
+    // pages scroll; on a larger one nothing scrolls.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxMain"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(central);
+    setCentralWidget(scroller);
     resize(1100, 760);
 }
 
@@ -66,13 +74,10 @@ void TfrmTavrel::WireControls() {
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     WireVisitEntry();
     WireNextDraw();
+    WireGoalAndIndication();
     connect(FUp, &TPreferencesPage::SaveExitClicked, this, &TfrmTavrel::SaveAndExit);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
-    connect(FHeader, &THeaderPanel::GoalTouched, this, [this] {
-        FFlow->GreyOutGoalFigures();
-        FHeader->GreyOutPoorControl();
-    });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);
     // The exit check applies when the user moves on inside the window, not when the window
     // itself closes or another window (the warning box among them) takes the focus.

@@ -4,6 +4,7 @@
 // last result; it connects (signing the user on inside the connect), creates application
 // contexts, runs calls, keeps an idle connection alive and disconnects.
 #include "broker/Params.h"
+#include "broker/SecureTunnel.h"
 #include "broker/SignOnPrompts.h"
 #include "broker/ZelvoLogin.h"
 #include "broker/wire/BrokerError.h"
@@ -17,10 +18,8 @@
 
 class QTimer;
 class TQKBWinsock;
-class TSecureTunnel;
 
 enum class TShowErrorMsgs { semRaise, semQuiet };
-enum class TSecure { secureNone, secureAttachmate, securePlink };
 
 inline constexpr int kDefaultKeepAliveMs = 81000;
 
@@ -136,9 +135,6 @@ public:
     // Splits a reply text into lines at CR LF, a lone CR or a lone LF.
     static QStringList SplitReplyLines(const QString& text);
 
-    // Set when this broker was made to share another's socket (used by CreateContext).
-    bool SharesSocket() const { return FSharedSocket; }
-
 private:
     // A temporary broker on the socket of `host`, with a transport of its own.
     TTelvar(TTelvar& host, QObject* owner);
@@ -146,8 +142,9 @@ private:
     void Connect();
     void Disconnect();
     void HandleConnectError(const EBrokerError& error);
-    void FailCall(const EBrokerError& error);
     QString ErrorWithReason(const EBrokerError& error) const;
+    // Starts the tunnel of the broker's settings; raises EBrokerError when it cannot start.
+    void StartTunnel();
     void CloseTunnel();
 
     bool FClearParameters = true;
@@ -187,7 +184,6 @@ private:
 
     QString FLastServer;
     int FLastPort = -1;
-    bool FSharedSocket = false;
     QTimer* FKeepAlive = nullptr;
     std::unique_ptr<TQKBWinsock> FTransport;
     std::unique_ptr<TSecureTunnel> FTunnel;

@@ -12,7 +12,8 @@ quality::TDay DayOf(const QDate& date) {
 
 } // namespace
 
-std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record, const QString& currentGoal) {
+std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record,
+                                                    const QString& currentGoal) {
     struct TDated {
         QDate Date;
         const TFlowsheetEntry* Entry;
@@ -24,7 +25,8 @@ std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& reco
             dated.push_back({date, &entry});
     }
     // The reply is in entry order; a result entered late still counts on its own day.
-    std::stable_sort(dated.begin(), dated.end(), [](const TDated& a, const TDated& b) { return a.Date < b.Date; });
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const TDated& a, const TDated& b) { return a.Date < b.Date; });
     std::vector<quality::TInrReading> readings;
     QString goal = currentGoal;
     for (const TDated& d : dated) {
@@ -45,15 +47,16 @@ quality::TControlAssessment AssessFlowsheetControl(const TFlowsheetRecord& recor
 
 QString TimeInRangeText(const quality::TControlAssessment& assessment) {
     const auto percent = assessment.Ttr.Percent();
-    const QString figure =
-        percent ? QString::number(quality::ShownPercent(*percent)) + QStringLiteral(" %") : QStringLiteral("None");
+    const QString figure = percent ? QString::number(quality::ShownPercent(*percent)) + QStringLiteral(" %")
+                                   : QStringLiteral("None");
     return QStringLiteral("TTR (Rosendaal), last 6 months: ") + figure;
 }
 
 QString PoorControlText(const quality::TControlAssessment& assessment) {
     if (!assessment.PoorControl())
         return {};
-    return QStringLiteral("Poor control: ") + QString::fromStdString(quality::CriteriaText(assessment.Criteria));
+    return QStringLiteral("Poor control: ") +
+           QString::fromStdString(quality::CriteriaText(assessment.Criteria));
 }
 
 TTimeInRangeLabel::TTimeInRangeLabel(QWidget* parent) : QLabel(parent) {

@@ -16,7 +16,8 @@
 // readable INR. Entries are taken in date order (entry order within a day); each carries the
 // goal recorded with it, or the last one recorded before it, or, before any, `currentGoal`
 // (the record's). A goal recorded with a visit without an INR holds from that visit on.
-std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record, const QString& currentGoal);
+std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record,
+                                                    const QString& currentGoal);
 
 // The assessment over the last six months up to `today`.
 quality::TControlAssessment AssessFlowsheetControl(const TFlowsheetRecord& record, const QString& currentGoal,

@@ -4,6 +4,7 @@
 
 #include "app/RemoteCalls.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 namespace {
@@ -57,6 +58,14 @@ TEST_F(ControlQualityStartupTest, FlagInTheHeaderAgreesWithTheClinicReport) {
     EXPECT_TRUE(report[0].startsWith(QStringLiteral("DOE,JOHN Q"))) << report[0].toStdString();
     EXPECT_TRUE(report[0].contains(QStringLiteral("TTR ") + figure)) << report[0].toStdString();
     EXPECT_TRUE(report[0].contains(QStringLiteral("INR of 8 or above")));
+
+    // A new goal: the figures were worked out for the old one and are greyed, as percent in goal.
+    auto* goal = Find<QComboBox>("cbxINRGoal");
+    ASSERT_NE(goal, nullptr);
+    goal->setCurrentText(QStringLiteral("2.5-3.5"));
+    EXPECT_FALSE(Find<QLabel>("lblTTR")->isEnabled());
+    EXPECT_FALSE(flag->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lblPercent")->isEnabled());
 }
 
 } // namespace

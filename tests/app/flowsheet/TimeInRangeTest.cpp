@@ -1,7 +1,7 @@
 // Time in therapeutic range and the poor-control flag from the flowsheet the client holds, and
 // their display beside percent in goal and in the header.
-#include "app/flowsheet/FlowsheetPage.h"
 #include "app/flowsheet/TimeInRange.h"
+#include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/HeaderPanel.h"
 
 #include "FlowsheetReplies.h"
@@ -48,14 +48,14 @@ quality::TDay DaysAgo(int n) {
 }
 
 TEST(FlowsheetReadings, DateOrderGoalInForceOutsideLabsAndBounds) {
-    const TFlowsheetRecord record = ParseFlowsheetReply(
-        Flowsheet({{28, u"2.5"_s, u"2.0-3.0"_s},
-                   {42, u"1.8"_s, u""_s},                              // entered late, dated earlier
-                   {14, u""_s, u"2.5-3.5"_s},                          // a goal set at a visit without an INR
-                   {7, u">8"_s, u""_s, u"QUEST LAB|555-0100|"_s},      // outside laboratory
-                   {3, u"999"_s, u""_s},                               // no result
-                   {0, u"<1.5"_s, u""_s}}),
-        kNow);
+    const TFlowsheetRecord record =
+        ParseFlowsheetReply(Flowsheet({{28, u"2.5"_s, u"2.0-3.0"_s},
+                                       {42, u"1.8"_s, u""_s},     // entered late, dated earlier
+                                       {14, u""_s, u"2.5-3.5"_s}, // a goal set at a visit without an INR
+                                       {7, u">8"_s, u""_s, u"QUEST LAB|555-0100|"_s}, // outside laboratory
+                                       {3, u"999"_s, u""_s},                          // no result
+                                       {0, u"<1.5"_s, u""_s}}),
+                            kNow);
     const auto readings = FlowsheetReadings(record, u"1.5-2.5"_s);
     ASSERT_EQ(readings.size(), 4u);
     // Day 42 comes first and, before any recorded goal, is judged by the record's.
@@ -75,9 +75,11 @@ TEST(FlowsheetReadings, DateOrderGoalInForceOutsideLabsAndBounds) {
 
 TEST(AssessFlowsheetControl, TextsOfTheFigureAndTheFlag) {
     // 1.8 throughout, the middle result from an outside laboratory: no day in 2.0-3.0.
-    const TFlowsheetRecord low = ParseFlowsheetReply(
-        Flowsheet({{56, u"1.8"_s, u"2.0-3.0"_s}, {28, u"1.8"_s, u""_s, u"QUEST LAB|555-0100|"_s}, {0, u"1.8"_s, u""_s}}),
-        kNow);
+    const TFlowsheetRecord low =
+        ParseFlowsheetReply(Flowsheet({{56, u"1.8"_s, u"2.0-3.0"_s},
+                                       {28, u"1.8"_s, u""_s, u"QUEST LAB|555-0100|"_s},
+                                       {0, u"1.8"_s, u""_s}}),
+                            kNow);
     const auto poor = AssessFlowsheetControl(low, u"2.0-3.0"_s, kToday);
     EXPECT_EQ(poor.Ttr.DaysCounted, 56);
     EXPECT_EQ(TimeInRangeText(poor), u"TTR (Rosendaal), last 6 months: 0 %"_s);
@@ -85,8 +87,8 @@ TEST(AssessFlowsheetControl, TextsOfTheFigureAndTheFlag) {
 
     // 1.5 to 2.5 over 10 days: 1.5 1.6 .. 1.9 out, 2.0 .. 2.4 in; then 20 days at 2.5: 25 of
     // 30 days, 83.3 %, shown as 83 %.
-    const TFlowsheetRecord mixed =
-        ParseFlowsheetReply(Flowsheet({{30, u"1.5"_s, u""_s}, {20, u"2.5"_s, u""_s}, {0, u"2.5"_s, u""_s}}), kNow);
+    const TFlowsheetRecord mixed = ParseFlowsheetReply(
+        Flowsheet({{30, u"1.5"_s, u""_s}, {20, u"2.5"_s, u""_s}, {0, u"2.5"_s, u""_s}}), kNow);
     const auto fair = AssessFlowsheetControl(mixed, u"2.0-3.0"_s, kToday);
     EXPECT_EQ(TimeInRangeText(fair), u"TTR (Rosendaal), last 6 months: 83 %"_s);
     EXPECT_EQ(PoorControlText(fair), QString());
