@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <unordered_map>
 
 using namespace reads;
 
@@ -23,17 +24,43 @@ struct TPoorControlLine {
     std::string Text;
 };
 
-// One patient's readings, oldest first, as the walk over the statement gathers them.
-struct TPatientReadings {
+// One row of a patient's entries in the window.
+struct TEntryRow {
+    std::string Date; // ISO: orders as the dates do
     std::int64_t Id = 0;
-    std::string Name;
-    std::string Ssn;
-    std::string Goal; // in force before the first entry read: the one last recorded, else the record top's
-    std::vector<quality::TInrReading> Readings;
+    std::string Inr;
+    std::string Goal; // recorded with the visit; empty when none was
 };
 
-std::optional<TPoorControlLine> Assess(const TPatientReadings& p, const quality::TPeriod& period) {
-    const quality::TControlAssessment a = quality::AssessControl(p.Readings, period);
+// One patient's entries in the window as the statement gives them, in no particular order.
+struct TPatientRows {
+    std::string Name;
+    std::string Ssn;
+    std::string Goal; // in force before the window: the one last recorded, else the record top's
+    std::vector<TEntryRow> Entries;
+};
+
+// The readings in date order (entry order within a day), each with the goal in force at it: a
+// goal recorded with a visit holds from that visit on, with or without an INR.
+std::vector<quality::TInrReading> Readings(TPatientRows& p) {
+    std::sort(p.Entries.begin(), p.Entries.end(), [](const TEntryRow& a, const TEntryRow& b) {
+        return std::tie(a.Date, a.Id) < std::tie(b.Date, b.Id);
+    });
+    std::vector<quality::TInrReading> readings;
+    std::string goal = p.Goal;
+    for (const TEntryRow& e : p.Entries) {
+        if (!Trimmed(e.Goal).empty())
+            goal = e.Goal;
+        const auto day = IsoDay(e.Date);
+        const auto inr = quality::ParseInrBound(e.Inr);
+        if (day && inr)
+            readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(goal)});
+    }
+    return readings;
+}
+
+std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period) {
+    const quality::TControlAssessment a = quality::AssessControl(Readings(p), period);
     if (!a.PoorControl())
         return std::nullopt;
     const auto ttr = a.Ttr.Percent();
@@ -42,14 +69,14 @@ std::optional<TPoorControlLine> Assess(const TPatientReadings& p, const quality:
     char buf[200];
     std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(),
                   LastFour(p.Ssn).c_str(), ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
-    return TPoorControlLine{ttr, p.Name, p.Id, buf};
+    return TPoorControlLine{ttr, p.Name, id, buf};
 }
 
 // "KDTV2 POORCTL" (clinic): one line per active patient of the clinic under poor control, with
 // the TTR and the criteria met, lowest TTR first (patients without a TTR last), then by name.
 // One statement: the clinic's active patients, each with the goal in force before the window
 // (one backward seek), joined to their entries of the window (one range of the patient's dated
-// index), walked patient by patient.
+// index); then one pass per patient over its rows.
 std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
@@ -59,38 +86,30 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     // A reading more than the gap limit before the period cannot begin an interval that reaches it.
     const std::chrono::year_month_day from{period.First -
                                            std::chrono::days(quality::kMaxInterpolationGapDays)};
+    // No ORDER BY: sorting the clinic's entries of six months in SQLite costs more than the whole
+    // walk; each patient's few rows are put in order below.
     TStatement st = db.Prepare(
         std::string(kActiveClinicPatients) +
         ", patient(id, name, ssn, goal) AS MATERIALIZED (SELECT a.id, a.name, a.ssn, "
         "COALESCE((SELECT g.goal FROM flowsheet_entries g WHERE g.patient_id = a.id AND g.inr_date < ?2 "
         "AND trim(g.goal) <> '' ORDER BY g.inr_date DESC, g.id DESC LIMIT 1), a.goal) FROM active a) "
-        "SELECT p.id, p.name, p.ssn, p.goal, f.inr_date, f.inr_value, f.goal FROM patient p "
-        "JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3 "
-        "ORDER BY p.id, f.inr_date, f.id");
+        "SELECT p.id, p.name, p.ssn, p.goal, f.inr_date, f.id, f.inr_value, f.goal FROM patient p "
+        "JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
     st.Bind(1, clinic).Bind(2, IsoDate(from)).Bind(3, IsoDate(today));
-    std::vector<TPoorControlLine> lines;
-    TPatientReadings current;
-    const auto finish = [&] {
-        if (current.Id != 0)
-            if (auto line = Assess(current, period))
-                lines.push_back(std::move(*line));
-    };
+    std::unordered_map<std::int64_t, TPatientRows> patients;
     while (st.Step()) {
-        const std::int64_t id = st.Int(0);
-        if (id != current.Id) {
-            finish();
-            current = TPatientReadings{id, st.Text(1), st.Text(2), st.Text(3), {}};
+        auto [it, added] = patients.try_emplace(st.Int(0));
+        if (added) {
+            it->second.Name = st.Text(1);
+            it->second.Ssn = st.Text(2);
+            it->second.Goal = st.Text(3);
         }
-        // A goal recorded with a visit holds from that visit on, with or without an INR.
-        if (const std::string goal = st.Text(6); !Trimmed(goal).empty())
-            current.Goal = goal;
-        const auto day = IsoDay(st.Text(4));
-        const auto inr = quality::ParseInrBound(st.Text(5));
-        if (day && inr)
-            current.Readings.push_back(
-                {std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(current.Goal)});
+        it->second.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
     }
-    finish();
+    std::vector<TPoorControlLine> lines;
+    for (auto& [id, rows] : patients)
+        if (auto line = Assess(id, rows, period))
+            lines.push_back(std::move(*line));
     std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
         // No TTR sorts after every TTR.
         return std::make_tuple(!a.Ttr, a.Ttr.value_or(0), a.Name, a.Id) <
