@@ -35,6 +35,7 @@ class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
 class TUtilitiesPage;
+enum class TClinicReport;
 
 // Start-up progress values of FCreateProgress.
 inline constexpr int kProgressStarted = 10;
@@ -121,6 +122,7 @@ public:
     // Record-unlock tool.
     void ShowUnlockList();
     void UnlockSelected();
+    void RunClinicReport(TClinicReport report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +216,8 @@ private:
     void IndicationPicked();
     void IndicationLeft();
     void ReminderAccepted();
+    // "&Save/Exit" and the bridging comments of the preferences
+    void WirePreferences();
     // next draw
     void WireNextDraw();
     void PlusDays(int days);
