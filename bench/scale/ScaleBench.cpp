@@ -9,8 +9,9 @@
 //   - a probe call (the patient header) while 15 clinic reports run.
 // Each figure is printed with its ratio to the target and, for the larger clinic, to the same
 // figure on the smaller one (how it grows with the clinic). Targets on the largest size:
-// 5,000-entry start-up < 150 ms, every report < 1 s (the poor-control report < 2 s), 16-writer save p99 < 50
-// ms with no refusal, probe p99 < 20 ms. A missed target is named and the bench exits 1.
+// 5,000-entry start-up < 150 ms, every report < 1 s (the poor-control report < 2 s), 16-writer
+// save p99 < 50 ms with no refusal, probe p99 < 20 ms. A missed target is named and the bench
+// exits 1.
 #include "ClinicDatabase.h"
 
 #include "server/StartupSequence.h"
