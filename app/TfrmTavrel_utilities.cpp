@@ -37,6 +37,9 @@ void TfrmTavrel::RunClinicReport(TClinicReport report) {
         days = FStat->LostDays();
         reply = CallLines(QStringLiteral("KDTV2 NOACT"), {days, clinic});
         break;
+    case TClinicReport::PoorControl:
+        reply = CallLines(QStringLiteral("KDTV2 POORCTL"), {clinic});
+        break;
     }
     FStat->ShowReport(report, FSite.ClinicName, days, reply);
 }

@@ -5,7 +5,8 @@
 // panel pnlUnlock (orbxPTlU, the patient list by name and last 4 SSN, btnUnlock "&Unlock",
 // btnUnlockCancel "&Cancel"); the clinic reports: lblPCGoalLast ("Percent in Goal last"),
 // edtXDays, btnXPC "&%"; lblTWeek ("45 day clinic load: "), btnTWeek "&Find"; lblLost ("Pts
-// lost to follow up"), edtLTF, btnLost "&Lost"; the explanations pnlPCExplain, pnlLoadExplain,
+// lost to follow up"), edtLTF, btnLost "&Lost"; lblPoor ("Pts under poor control"), btnPoor
+// "&Poor"; the explanations pnlPCExplain, pnlLoadExplain,
 // pnlLostExplain; the result area sbxXPC with pnlPC (lblXPC, memXPC) and pnlTWeek (lblBOX,
 // memTWeek).
 #include "app/pages/ClinicReportTexts.h"
@@ -40,7 +41,7 @@ public:
                     const QStringList& reply);
 
 signals:
-    // "&%", "&Find" or "&Lost" was pressed.
+    // "&%", "&Find", "&Lost" or "&Poor" was pressed.
     void ReportRequested(TClinicReport report);
     // "U&nlock" / "&Unlock" were pressed.
     void UnlockListRequested();
