@@ -1,5 +1,6 @@
 #include "app/TfrmTavrel.h"
 
+#include "app/AccessKeyRouter.h"
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
@@ -23,6 +24,7 @@ TfrmTavrel::TfrmTavrel(QWidget* parent) : QMainWindow(parent) {
     BuildWindow();
     BuildMenus();
     WireControls();
+    new TAccessKeyRouter(this);
 }
 
 TfrmTavrel::~TfrmTavrel() = default;

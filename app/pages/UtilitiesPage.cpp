@@ -116,6 +116,11 @@ QString TUtilitiesPage::ChosenPatientId() const {
     return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 1);
 }
 
+QString TUtilitiesPage::ChosenPatientName() const {
+    const TKDComboBox* list = FUi->orbxPTlU;
+    return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 2);
+}
+
 // Hovering "Percent in Goal last" explains it in place of the clinic-load explanation.
 bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FUi->lblPCGoalLast) {
