@@ -13,6 +13,7 @@
 #include "app/pages/UtilitiesPage.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,7 +53,14 @@ void TfrmTavrel::BuildWindow() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FHeader);
     layout->addWidget(FPages, 1);
-    setCentralWidget(central);
+    // On a screen smaller than the pages need, the window keeps the screen's size and the
+    // pages scroll; on a larger one nothing scrolls.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxMain"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(central);
+    setCentralWidget(scroller);
     resize(1100, 760);
 }
 

@@ -4,6 +4,7 @@
 #include "app/TfrmTavrel.h"
 
 #include "app/StartupHooks.h"
+#include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/visit/OutsideLab.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
@@ -12,6 +13,8 @@
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
 #include "base/MessageBox.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
 
 using namespace app;
 
@@ -45,6 +48,24 @@ void TfrmTavrel::PrepareVisitEntry() {
                              static_cast<float>(FSite.DefaultPillStrength), FRun.RememberedPillStrength});
     FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive());
     FInfo->SetWindowLoaded(true);
+    FFlow->SetEditUser(FRun.PatientId, FRun.UserId, FRun.UserCommentName);
+    // The correction is written at once; its list carries subscripts of its own, so the
+    // parameters are filled on the broker directly.
+    FFlow->SetEntryLogCaller([](const QList<QPair<QString, QString>>& items, const QString& flag) {
+        TTelvar& broker = EnsureSharedBroker();
+        broker.Results().clear();
+        broker.SetClearParameters(true);
+        broker.SetClearResults(true);
+        broker.SetRemoteProcedure(QStringLiteral("KDTV1 LOG"));
+        TParamRecord& list = broker.Param()[0];
+        list.PType = TParamType::list;
+        for (const auto& [subscript, value] : items)
+            list.Mult.Set(subscript, value);
+        TParamRecord& second = broker.Param()[1];
+        second.PType = TParamType::literal;
+        second.Value = flag;
+        broker.Call();
+    });
 }
 
 void TfrmTavrel::OutsideLabOk() {

@@ -31,8 +31,10 @@ int ChooseServerWithWindow(QString& server, QString& port) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     ShowSplash();
+    // The name only: a display name would be appended to every window title (" — Tavrel"),
+    // and each box's and dialog's title is its caption alone. Boxes without a caption of their
+    // own still read the program's name from here.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     application.setProperty("helpFile", QStringLiteral("Tavrel_help_file.chm"));
 
     // Sign-on goes through the sign-on windows, the server choice through its dialog.

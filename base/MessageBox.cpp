@@ -195,8 +195,12 @@ QString MessageButtonName(TMessageButton button) {
 }
 
 int ShowStandardMessageBox(const TMessageBoxRequest& request) {
+    // The box belongs to the modal window it is asked from (a closing dialog has already given
+    // up being the active window), so the window manager keeps it above a window on top.
+    QWidget* owner =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(Icon(request.Kind), request.Caption, DisplayLineBreaks(request.Text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, owner);
     box.setObjectName(QString::fromLatin1(kMessageBoxObjectName));
     // Above a sign-on window, which stays on top itself.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -1,6 +1,6 @@
 #include "broker/SecureTunnel.h"
 
-#include "broker/Telvar.h"
+#include "broker/SignOnPrompts.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -117,19 +117,16 @@ void TSecureTunnel::Stop() {
     FPasswordFile.reset();
 }
 
-bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
+bool TSecureTunnel::Start(TTunnelRequest& request, ISignOnPrompts& prompts, QString& error) {
     Stop();
-    broker.SetIPsecSecurity(0);
-    const QString tunnelPort =
-        broker.SSHport().isEmpty() ? QString::number(broker.ListenerPort()) : broker.SSHport();
-    if (broker.SSHUser().isEmpty()) {
-        broker.SetSSHUser(broker.SignOnPrompts().AskSshUser());
+    if (request.User.isEmpty()) {
+        request.User = prompts.AskSshUser();
     }
     QString passwordPath;
-    if (broker.UseSecureConnection() == TSecure::securePlink) {
-        QString password = broker.SSHpw();
+    if (request.Kind == TSecure::securePlink) {
+        QString password = request.Password;
         if (password.isEmpty()) {
-            password = broker.SignOnPrompts().AskPlinkPassword();
+            password = prompts.AskPlinkPassword();
         }
         // QTemporaryFile creates the file readable and writable by its owner only (0600).
         FPasswordFile = std::make_unique<QTemporaryFile>();
@@ -143,8 +140,8 @@ bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
         passwordPath = FPasswordFile->fileName();
     }
     TunnelCommand command;
-    if (!BuildTunnelCommand(broker.UseSecureConnection(), tunnelPort, broker.Server(), broker.ListenerPort(),
-                            broker.SSHUser(), passwordPath, command, error)) {
+    if (!BuildTunnelCommand(request.Kind, request.TunnelPort, request.Server, request.ListenerPort,
+                            request.User, passwordPath, command, error)) {
         FPasswordFile.reset();
         return false;
     }
@@ -167,8 +164,5 @@ bool TSecureTunnel::Start(TTelvar& broker, QString& error) {
     }
     // plink has read its password by now; the file goes at once rather than with the tunnel.
     FPasswordFile.reset();
-    if (!broker.SSHUser().isEmpty()) {
-        broker.SetIPsecSecurity(2);
-    }
     return true;
 }

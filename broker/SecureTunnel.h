@@ -7,10 +7,23 @@
 
 #include <memory>
 
+class ISignOnPrompts;
 class QProcess;
 class QTemporaryFile;
-class TTelvar;
-enum class TSecure;
+
+// How a broker reaches its server: directly, through an OpenSSH tunnel or through plink.
+enum class TSecure { secureNone, secureAttachmate, securePlink };
+
+// The broker's tunnel settings a tunnel starts from. `User` and `Password` may be empty: the
+// prompts are asked for them, and `User` keeps what was used.
+struct TTunnelRequest {
+    TSecure Kind = TSecure::secureNone;
+    QString TunnelPort; // the local port, the broker's listener port when none was given
+    QString Server;
+    int ListenerPort = 0;
+    QString User;
+    QString Password; // a secret: never logged
+};
 
 // The tunnel switches of a command line (each compared in capitals).
 struct TunnelSwitches {
@@ -42,9 +55,9 @@ public:
     TSecureTunnel();
     ~TSecureTunnel(); // ends a running tunnel
 
-    // Starts the tunnel for the broker's settings (asking for a missing user or password);
-    // waits 5 seconds for it to come up. False with `error` when it could not be started.
-    bool Start(TTelvar& broker, QString& error);
+    // Starts the tunnel (asking `prompts` for a missing user or plink password); waits 5
+    // seconds for it to come up. False with `error` when it could not be started.
+    bool Start(TTunnelRequest& request, ISignOnPrompts& prompts, QString& error);
     bool Running() const;
     void Stop();
 

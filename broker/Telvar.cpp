@@ -180,6 +180,27 @@ QString TTelvar::ErrorWithReason(const EBrokerError& error) const {
     return text;
 }
 
+void TTelvar::StartTunnel() {
+    FIPsecSecurity = 0;
+    TTunnelRequest request{FUseSecureConnection,
+                           FSSHport.isEmpty() ? QString::number(FListenerPort) : FSSHport,
+                           FServer,
+                           FListenerPort,
+                           FSSHUser,
+                           FSSHpw};
+    FTunnel = std::make_unique<TSecureTunnel>();
+    QString error;
+    const bool started = FTunnel->Start(request, SignOnPrompts(), error);
+    FSSHUser = request.User;
+    if (!started) {
+        FTunnel.reset();
+        throw MakeBrokerError(error.toStdString(), 0);
+    }
+    // A tunnel that logs in as a user is a secure connection.
+    if (!FSSHUser.isEmpty())
+        FIPsecSecurity = 2;
+}
+
 void TTelvar::CloseTunnel() {
     if (FTunnel && FTunnel->Running()) {
         FTunnel->Stop();
@@ -239,12 +260,7 @@ void TTelvar::Connect() {
             QString server = FServer;
             int port = FListenerPort;
             if (FUseSecureConnection != TSecure::secureNone) {
-                FTunnel = std::make_unique<TSecureTunnel>();
-                QString tunnelError;
-                if (!FTunnel->Start(*this, tunnelError)) {
-                    FTunnel.reset();
-                    throw MakeBrokerError(tunnelError.toStdString(), 0);
-                }
+                StartTunnel();
                 // The tunnel listens on this workstation and forwards to the server.
                 server = QStringLiteral("localhost");
                 bool ok = false;

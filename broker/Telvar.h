@@ -4,6 +4,7 @@
 // last result; it connects (signing the user on inside the connect), creates application
 // contexts, runs calls, keeps an idle connection alive and disconnects.
 #include "broker/Params.h"
+#include "broker/SecureTunnel.h"
 #include "broker/SignOnPrompts.h"
 #include "broker/ZelvoLogin.h"
 #include "broker/wire/BrokerError.h"
@@ -17,10 +18,8 @@
 
 class QTimer;
 class TQKBWinsock;
-class TSecureTunnel;
 
 enum class TShowErrorMsgs { semRaise, semQuiet };
-enum class TSecure { secureNone, secureAttachmate, securePlink };
 
 inline constexpr int kDefaultKeepAliveMs = 81000;
 
@@ -148,6 +147,8 @@ private:
     void HandleConnectError(const EBrokerError& error);
     void FailCall(const EBrokerError& error);
     QString ErrorWithReason(const EBrokerError& error) const;
+    // Starts the tunnel of the broker's settings; raises EBrokerError when it cannot start.
+    void StartTunnel();
     void CloseTunnel();
 
     bool FClearParameters = true;

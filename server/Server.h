@@ -9,6 +9,7 @@
 #include "server/Settings.h"
 #include "server/net/MemoryBudget.h"
 #include "server/net/PeerRegistry.h"
+#include "server/net/SessionHost.h"
 #include "server/rpc/Clock.h"
 #include "server/rpc/Dispatcher.h"
 #include "server/rpc/LockTable.h"
@@ -28,7 +29,7 @@
 
 class TSession;
 
-class TServer {
+class TServer : public ISessionHost {
 public:
     explicit TServer(TServerSettings settings);
     ~TServer();
@@ -45,31 +46,31 @@ public:
     // "HOST:PORT" as printed on the first line of the executable's output.
     std::string ListenText() const;
 
-    const TServerSettings& Settings() const { return FSettings; }
+    const TServerSettings& Settings() const override { return FSettings; }
     TProcedureTable& Procedures() { return FTable; }
-    TDispatcher& Dispatcher() { return FDispatcher; }
+    TDispatcher& Dispatcher() override { return FDispatcher; }
     TClock& Clock() { return FClock; }
-    TLockTable& Locks() { return FLocks; }
+    TLockTable& Locks() override { return FLocks; }
     TDatabasePool& Pool() { return FPool; }
     std::size_t SessionCount() const;
     // Open connections per address and in all, and the once-per-address log.
-    TPeerRegistry& Peers() { return FPeers; }
+    TPeerRegistry& Peers() override { return FPeers; }
     // The memory sessions may hold for their requests.
-    TMemoryBudget& RequestMemory() { return FRequestMemory; }
+    TMemoryBudget& RequestMemory() override { return FRequestMemory; }
 
     // How long to wait for the rest of a request whose counts run past its byte 4.
-    std::chrono::milliseconds IncompleteGrace() const { return FIncompleteGrace; }
+    std::chrono::milliseconds IncompleteGrace() const override { return FIncompleteGrace; }
     void SetIncompleteGrace(std::chrono::milliseconds grace) { FIncompleteGrace = grace; }
 
     // The calls that check a code, which run on the hash queue (see TSession::RunApart).
-    bool RunsApart(std::string_view procedure) const {
+    bool RunsApart(std::string_view procedure) const override {
         return procedure == "JVS AV CODE" || procedure == "JVS CVC" || procedure == "KDTV SIGCHECK" ||
                procedure == "NTQ SIGN RECORD";
     }
-    THashQueue& HashQueue() { return FHashQueue; }
+    THashQueue& HashQueue() override { return FHashQueue; }
     // Where a call that checks no code runs, off the network threads (see TSession::RunApart):
     // the clinic reports on the report workers, every other call on the database workers.
-    asio::thread_pool& WorkersFor(std::string_view procedure);
+    asio::thread_pool& WorkersFor(std::string_view procedure) override;
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT";
     }
@@ -78,7 +79,7 @@ public:
     int ReportWorkers() const { return FReportWorkerCount; }
 
     // Called by a session as it closes.
-    void Forget(std::uint64_t sessionId);
+    void Forget(std::uint64_t sessionId) override;
 
 private:
     void Accept();

@@ -65,6 +65,7 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     auto* right = new QVBoxLayout();
     right->addWidget(FCommentsBox, 1);
     right->addWidget(FEdit, 0, Qt::AlignRight);
+    WireEditing(right);
     auto* body = new QHBoxLayout();
     body->addWidget(FGrid, 3);
     body->addLayout(right, 2);

@@ -30,11 +30,16 @@
 #include "app/flowsheet/Prefill.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QGroupBox;
+class TFlowsheetEditBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -91,6 +96,14 @@ public:
     // the entry of a grid row; a row without an entry gives the "No Results" warning.
     void ShowRowDetails(int row, int column);
 
+    // Entry editing: who edits whose record, and how "KDTV1 LOG" is sent (its list items and
+    // its second parameter, "0" when the complications go).
+    using TEntryLogCall =
+        std::function<void(const QList<QPair<QString, QString>>& items, const QString& flag)>;
+    void SetEntryLogCaller(TEntryLogCall call);
+    void SetEditUser(const QString& patientId, const QString& userId, const QString& userCommentName);
+    bool EditMode() const { return FEditMode; }
+
     // A new patient has no entries to comment on: the comments box is hidden.
     void EnterNewPatientMode();
     // With a screen reader the page's texts join the Tab order.
@@ -112,6 +125,13 @@ private:
     void FillGrid();
     void ScrollToPendingRow();
     void GridCellClicked(int row, int column);
+    // entry editing (FlowsheetPage_edit.cpp)
+    void WireEditing(QLayout* column);
+    void SetEditMode(bool on);
+    void BeginEdit(int row);
+    void SaveEdit();
+    void DeletionTicked();
+    void CloseEdit();
 
     TFlowsheetRecord FRecord;
     QLabel* FHeading = nullptr;
@@ -120,6 +140,16 @@ private:
     QPlainTextEdit* FComments = nullptr;
     QPushButton* FEdit = nullptr;
     int FPendingTopRow = 0;
+    TFlowsheetEditBox* FEditBox = nullptr;
+    TEntryLogCall FLogCall;
+    QString FPatientId;
+    QString FUserId;
+    QString FUserCommentName;
+    bool FEditMode = false;
+    int FEditRow = -1; // grid row (headings = row 0) of the entry being edited
+    QString FEditEntryId;
+    QString FEditEntryDateText;
+    QString FEditNextDrawLine;
     QPointer<TInrChart> FChart;
     QPointer<TPercentInGoalBox> FPercent;
     QPointer<TShowRateBox> FShowRate;

@@ -1,16 +1,10 @@
 #include "app/flowsheet/GoalStatistics.h"
 
-#include "base/Pieces.h"
+#include "app/logic/GoalFigures.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-constexpr QChar kCaret = QLatin1Char('^');
-
-} // namespace
 
 TPercentInGoalBox::TPercentInGoalBox(QWidget* parent)
     : QGroupBox(QString::fromUtf16(kPercentStableTitle), parent) {
@@ -40,8 +34,9 @@ QString TPercentInGoalBox::StartUpFlag() {
 void TPercentInGoalBox::ShowReply(const QString& reply) {
     FReply = reply;
     FPercent->setEnabled(true);
-    FPercent->setText(PieceOf(reply, kCaret, 1) + QLatin1Char('%'));
-    FCount->setText(QStringLiteral("of ") + PieceOf(reply, kCaret, 2) + QStringLiteral(" INR values:"));
+    const app::TFigureText shown = app::PercentInGoalText(reply);
+    FPercent->setText(shown.Figure);
+    FCount->setText(shown.Count);
 }
 
 void TPercentInGoalBox::Switch() {
@@ -87,12 +82,7 @@ TShowRateBox::TShowRateBox(QWidget* parent) : QGroupBox(QStringLiteral("Show Rat
 
 void TShowRateBox::ShowReply(const QString& reply) {
     FReply = reply;
-    const QString rate = PieceOf(reply, kCaret, 1);
-    if (rate.isEmpty()) {
-        FRate->setText(QStringLiteral("None"));
-        FCount->clear();
-        return;
-    }
-    FRate->setText(rate + QLatin1Char('%'));
-    FCount->setText(QStringLiteral("of ") + PieceOf(reply, kCaret, 2) + QStringLiteral(" visits:"));
+    const app::TFigureText shown = app::ShowRateText(reply);
+    FRate->setText(shown.Figure);
+    FCount->setText(shown.Count);
 }

@@ -32,7 +32,8 @@ public:
 
     // Start-up: the flag to pass ("1") and titles the box "Percent in Goal (stable):".
     QString StartUpFlag();
-    // Shows a "KDTV1 PCGOAL" reply line: piece 1 + "%", "of " + piece 2 + " INR values:".
+    // Shows a "KDTV1 PCGOAL" reply line: piece 1 + "%", "of " + piece 2 + " INR values:", or
+    // "None" and an empty count when no value was counted.
     void ShowReply(const QString& reply);
     QString Reply() const { return FReply; }
     // "&Switch": toggles stable/all, calls the server and shows the reply. Without a caller,

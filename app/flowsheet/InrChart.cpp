@@ -4,10 +4,12 @@
 
 #include <QDateTimeAxis>
 #include <QFocusEvent>
-#include <QGraphicsSimpleTextItem>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPen>
-#include <QScatterSeries>
+#include <QStyleOptionGraphicsItem>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -24,6 +26,68 @@ QDateTime DayToDateTime(double day) {
 
 } // namespace
 
+// The marks of all points, drawn by one item: a black square of 6 pixels on each point and its
+// mark text centred 4 pixels above it. Only the marks inside the exposed area are painted.
+class TInrMarkLayer : public QGraphicsItem {
+public:
+    explicit TInrMarkLayer(QGraphicsItem* parent) : QGraphicsItem(parent) {
+        setFlag(ItemUsesExtendedStyleOption);
+        FFont.setPointSizeF(std::max(6.0, FFont.pointSizeF() - 1));
+    }
+
+    void SetTexts(QStringList texts) {
+        FTexts = std::move(texts);
+        const QFontMetricsF metrics(FFont);
+        FWidths.resize(FTexts.size());
+        for (qsizetype i = 0; i < FTexts.size(); ++i)
+            FWidths[i] = metrics.horizontalAdvance(FTexts[i]);
+    }
+    const QStringList& Texts() const { return FTexts; }
+
+    // The positions of the points, in the chart's coordinates, in the order of the texts.
+    void Place(const QList<QPointF>& anchors) {
+        prepareGeometryChange();
+        const QFontMetricsF metrics(FFont);
+        FAnchors = anchors.mid(0, std::min(anchors.size(), FTexts.size()));
+        FBaselines.resize(FAnchors.size());
+        FBounds = QRectF();
+        for (qsizetype i = 0; i < FBaselines.size(); ++i) {
+            FBaselines[i] =
+                QPointF(FAnchors[i].x() - FWidths[i] / 2, FAnchors[i].y() - 4 - metrics.descent());
+            FBounds |= TextBox(i, metrics) | MarkerBox(i);
+        }
+        update();
+    }
+
+    QRectF boundingRect() const override { return FBounds; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QFontMetricsF metrics(FFont);
+        painter->setFont(FFont);
+        painter->setPen(Qt::black);
+        for (qsizetype i = 0; i < FBaselines.size(); ++i) {
+            const QRectF marker = MarkerBox(i);
+            if (option->exposedRect.intersects(marker))
+                painter->fillRect(marker, Qt::black);
+            if (option->exposedRect.intersects(TextBox(i, metrics)))
+                painter->drawText(FBaselines[i], FTexts[i]);
+        }
+    }
+
+private:
+    QRectF MarkerBox(qsizetype i) const { return QRectF(FAnchors[i].x() - 3, FAnchors[i].y() - 3, 6, 6); }
+    QRectF TextBox(qsizetype i, const QFontMetricsF& metrics) const {
+        return QRectF(FBaselines[i].x(), FBaselines[i].y() - metrics.ascent(), FWidths[i], metrics.height());
+    }
+
+    QFont FFont;
+    QStringList FTexts;
+    QList<qreal> FWidths;
+    QList<QPointF> FAnchors;
+    QList<QPointF> FBaselines;
+    QRectF FBounds;
+};
+
 TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     setObjectName(QStringLiteral("chtINR"));
     setRenderHint(QPainter::Antialiasing);
@@ -35,13 +99,7 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
 
     FLine = new QLineSeries(inrChart);
     FLine->setPen(QPen(QColor(Qt::black), 1.5));
-    FMarkers = new QScatterSeries(inrChart);
-    FMarkers->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    FMarkers->setMarkerSize(6);
-    FMarkers->setColor(QColor(Qt::black));
-    FMarkers->setBorderColor(QColor(Qt::black));
     inrChart->addSeries(FLine);
-    inrChart->addSeries(FMarkers);
 
     FAxisX = new QDateTimeAxis(inrChart);
     FAxisX->setFormat(QStringLiteral("M/d/yyyy"));
@@ -51,11 +109,11 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     FAxisY->setTruncateLabels(false);
     inrChart->addAxis(FAxisX, Qt::AlignBottom);
     inrChart->addAxis(FAxisY, Qt::AlignLeft);
-    for (QXYSeries* series : {static_cast<QXYSeries*>(FLine), static_cast<QXYSeries*>(FMarkers)}) {
-        series->attachAxis(FAxisX);
-        series->attachAxis(FAxisY);
-    }
+    FLine->attachAxis(FAxisX);
+    FLine->attachAxis(FAxisY);
     setChart(inrChart);
+    FMarks = new TInrMarkLayer(inrChart);
+    FMarks->setZValue(100); // above the series, as the marks of a point are
     connect(inrChart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
     Redraw();
 }
@@ -109,10 +167,7 @@ int TInrChart::DateAxisStepDays() const {
 }
 
 QStringList TInrChart::MarkTexts() const {
-    QStringList texts;
-    for (const QGraphicsSimpleTextItem* mark : FMarks)
-        texts.append(mark->text());
-    return texts;
+    return FMarks->Texts();
 }
 
 void TInrChart::RaiseAxis(double value) {
@@ -126,7 +181,6 @@ void TInrChart::Redraw() {
     for (const TInrPoint& point : FSeries.Points())
         points.append(QPointF(double(ChartDaysToMSecs(point.X)), point.Y));
     FLine->replace(points);
-    FMarkers->replace(points);
     FAxisY->setRange(0, FAxisMaximum);
     // Steps of 1 from 0; a raised maximum that is no whole number gets its own last tick.
     FAxisY->setTickCount(static_cast<int>(std::ceil(FAxisMaximum)) + 1);
@@ -146,26 +200,21 @@ void TInrChart::Redraw() {
     FAxisX->setRange(DayToDateTime(first), DayToDateTime(first + double(steps) * FStepDays));
     FAxisX->setTickCount(steps + 1);
 
-    qDeleteAll(FMarks);
-    FMarks.clear();
-    for (const TInrPoint& point : FSeries.Points()) {
-        auto* mark = new QGraphicsSimpleTextItem(point.Values.SeriesValue, chart());
-        QFont font = mark->font();
-        font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
-        mark->setFont(font);
-        FMarks.append(mark);
-    }
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(FSeries.Count()));
+    for (const TInrPoint& point : FSeries.Points())
+        texts.append(point.Values.SeriesValue);
+    FMarks->SetTexts(std::move(texts));
     PlaceMarks();
 }
 
 void TInrChart::PlaceMarks() {
     const std::vector<TInrPoint>& points = FSeries.Points();
-    for (int i = 0; i < FMarks.size() && i < static_cast<int>(points.size()); ++i) {
-        const QPointF at =
-            chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(points[i].X)), points[i].Y), FLine);
-        const QRectF box = FMarks[i]->boundingRect();
-        FMarks[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - 4);
-    }
+    QList<QPointF> anchors;
+    anchors.reserve(static_cast<qsizetype>(points.size()));
+    for (const TInrPoint& point : points)
+        anchors.append(chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(point.X)), point.Y), FLine));
+    FMarks->Place(anchors);
 }
 
 void TInrChart::resizeEvent(QResizeEvent* event) {

@@ -13,9 +13,8 @@
 
 #include <functional>
 
-class QGraphicsSimpleTextItem;
 class QLineSeries;
-class QScatterSeries;
+class TInrMarkLayer;
 class QValueAxis;
 class QDateTimeAxis;
 
@@ -74,10 +73,12 @@ private:
 
     TInrSeries FSeries;
     QLineSeries* FLine = nullptr;
-    QScatterSeries* FMarkers = nullptr;
     QValueAxis* FAxisY = nullptr;
     QDateTimeAxis* FAxisX = nullptr;
-    QList<QGraphicsSimpleTextItem*> FMarks;
+    // The square marker and the mark text of every point are drawn by this one item, placed anew
+    // as the plot area changes: a long history costs one item, not one or two per point (made
+    // again on every redraw).
+    TInrMarkLayer* FMarks = nullptr;
     double FAxisMaximum = kInrAxisMaximum;
     int FStepDays = 7;
     TSpeechHooks FSpeech;

@@ -2,9 +2,11 @@
 
 #include "app/logic/PieceText.h"
 #include "app/logic/SiteParameters.h"
+#include "app/pages/ElidedLabel.h"
 #include "app/pages/PageKit.h"
 #include "foundation/controls/KDComboBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -19,18 +21,18 @@ struct THeaderControls {
     QLabel* lblPtName = nullptr;
     QLabel* lblSSN = nullptr;
     QLabel* lblComplex = nullptr;
-    QLabel* lblAgree = nullptr;
-    QLabel* lblMsgMachine = nullptr;
-    QLabel* lblPeople = nullptr;
+    TElidedLabel* lblAgree = nullptr;
+    TElidedLabel* lblMsgMachine = nullptr;
+    TElidedLabel* lblPeople = nullptr;
     QLabel* lblIncomplete = nullptr;
     QFrame* pnlLastINR = nullptr;
     QLabel* lblLastINRCap = nullptr;
     QLabel* lblLastINR = nullptr;
     QLabel* lblLastINRDate = nullptr;
     QLabel* lblAutoPrimCap = nullptr;
-    QLabel* lblAutoPrim = nullptr;
+    TElidedLabel* lblAutoPrim = nullptr;
     QLabel* lblAutoSecCap = nullptr;
-    QLabel* lblAutoSec = nullptr;
+    TElidedLabel* lblAutoSec = nullptr;
     QLabel* lblSite = nullptr;
     TKDComboBox* cbxSite = nullptr;
     QLabel* lblGoal = nullptr;
@@ -40,6 +42,10 @@ struct THeaderControls {
 };
 
 namespace {
+
+TElidedLabel* MakeLongText(QWidget* parent, const QString& name) {
+    return Named(new TElidedLabel(parent), name);
+}
 
 // Name, identity number, the record's headline facts and the clinic's automatic indications.
 QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
@@ -52,10 +58,11 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     u.lblComplex = MakeLabel(owner, QStringLiteral("lblComplex"), QStringLiteral("Complex Patient"));
     u.lblComplex->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     u.lblComplex->hide();
-    u.lblAgree = MakeLabel(owner, QStringLiteral("lblAgree"));
-    u.lblMsgMachine = MakeLabel(owner, QStringLiteral("lblMsgMachine"));
-    u.lblPeople = MakeLabel(owner, QStringLiteral("lblPeople"));
-    u.lblPeople->setTextFormat(Qt::PlainText);
+    // The record's sentences and the indications can be long: they end in "…" when the window
+    // is narrow, with the whole text in the tooltip and the accessible name.
+    u.lblAgree = MakeLongText(owner, QStringLiteral("lblAgree"));
+    u.lblMsgMachine = MakeLongText(owner, QStringLiteral("lblMsgMachine"));
+    u.lblPeople = MakeLongText(owner, QStringLiteral("lblPeople"));
     u.lblPeople->hide();
     u.lblIncomplete = MakeLabel(owner, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
     u.lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
@@ -63,11 +70,12 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
 
     u.lblAutoPrimCap =
         MakeLabel(owner, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
-    u.lblAutoPrim = MakeLabel(owner, QStringLiteral("lblAutoPrim"));
+    u.lblAutoPrim = MakeLongText(owner, QStringLiteral("lblAutoPrim"));
     u.lblAutoSecCap =
         MakeLabel(owner, QStringLiteral("lblAutoSecCap"), QStringLiteral("Secondary Indication:"));
-    u.lblAutoSec = MakeLabel(owner, QStringLiteral("lblAutoSec"));
-    for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
+    u.lblAutoSec = MakeLongText(owner, QStringLiteral("lblAutoSec"));
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         label->hide();
 
     auto* identity = new QVBoxLayout;
@@ -84,11 +92,10 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     identity->addWidget(u.lblPeople);
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(u.lblAutoPrimCap);
-    autoRow->addWidget(u.lblAutoPrim);
+    autoRow->addWidget(u.lblAutoPrim, 1);
     autoRow->addSpacing(12);
     autoRow->addWidget(u.lblAutoSecCap);
-    autoRow->addWidget(u.lblAutoSec);
-    autoRow->addStretch();
+    autoRow->addWidget(u.lblAutoSec, 1);
     identity->addLayout(autoRow);
 
     return identity;
@@ -166,14 +173,23 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     QFrame* lastInr = BuildLastInr(u, this);
     QGridLayout* choices = BuildChoices(u, this);
 
+    // The choices keep their height at the top, however many lines the identity column has.
+    auto* choiceColumn = new QVBoxLayout;
+    choiceColumn->addLayout(choices);
+    choiceColumn->addStretch();
     auto* row = new QHBoxLayout(this);
     row->addLayout(identity, 1);
     row->addWidget(lastInr, 0, Qt::AlignTop);
     row->addSpacing(12);
-    row->addLayout(choices);
+    row->addLayout(choiceColumn);
 
     connect(u.cbxSite, &TKDComboBox::Changed, this, &THeaderPanel::ClinicChanged);
-    connect(u.cbxSite, &TKDComboBox::Exited, this, &THeaderPanel::ClinicExited);
+    // The clinic list is left when the focus goes from it (or its drop-down) to another control
+    // of this window, however it came and however it goes: Tab, a click, an access key.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (ClinicListHolds(old) && now && !ClinicListHolds(now) && now->window() == window())
+            emit ClinicExited();
+    });
     connect(u.cbxINRGoal, &QComboBox::activated, this, &THeaderPanel::ChoiceTouched);
     connect(u.cbxIndic, &TKDComboBox::Clicked, this, &THeaderPanel::ChoiceTouched);
 }
@@ -227,11 +243,11 @@ void THeaderPanel::ShowComplexity(int level) {
 }
 
 void THeaderPanel::ShowAgreement(const QString& text) {
-    FUi->lblAgree->setText(text);
+    FUi->lblAgree->SetFullText(text);
 }
 
 void THeaderPanel::ShowMessagePermission(const QString& text) {
-    FUi->lblMsgMachine->setText(text);
+    FUi->lblMsgMachine->SetFullText(text);
 }
 
 void THeaderPanel::ShowPeopleLine() {
@@ -239,7 +255,7 @@ void THeaderPanel::ShowPeopleLine() {
 }
 
 void THeaderPanel::SetPeopleText(const QString& text) {
-    FUi->lblPeople->setText(text);
+    FUi->lblPeople->SetFullText(text);
 }
 
 void THeaderPanel::ShowIncompleteEntry() {
@@ -250,11 +266,11 @@ void THeaderPanel::ShowAutoIndications(const QString& primary, const QString& se
     const bool autoPrimary = !primary.isEmpty();
     FUi->lblAutoPrimCap->setVisible(autoPrimary);
     FUi->lblAutoPrim->setVisible(autoPrimary);
-    FUi->lblAutoPrim->setText(primary);
+    FUi->lblAutoPrim->SetFullText(primary);
     const bool autoSecondary = !secondary.isEmpty();
     FUi->lblAutoSecCap->setVisible(autoSecondary);
     FUi->lblAutoSec->setVisible(autoSecondary);
-    FUi->lblAutoSec->setText(secondary);
+    FUi->lblAutoSec->SetFullText(secondary);
     const QString caption =
         autoPrimary ? QStringLiteral("Add'l Indication:") : QStringLiteral("Primary Indication:");
     const bool marked = newPatient || FUi->lblIndic->text().startsWith(u'*');
@@ -300,6 +316,13 @@ void THeaderPanel::SelectClinicNamed(const QString& name) {
     }
 }
 
+bool THeaderPanel::ClinicListHolds(const QWidget* widget) const {
+    const TKDComboBox* site = FUi->cbxSite;
+    const QWidget* dropDown = site->DropDownWindow();
+    return widget &&
+           (widget == site || site->isAncestorOf(widget) || (dropDown && dropDown->isAncestorOf(widget)));
+}
+
 void THeaderPanel::FocusClinic() {
     FUi->cbxSite->setFocus();
 }
@@ -330,10 +353,12 @@ void THeaderPanel::SetIndications(const QStringList& items) {
 
 void THeaderPanel::MakeStaticTextsReachable() {
     THeaderControls& u = *FUi;
-    for (QLabel* label : {u.lblPtName, u.lblComplex, u.lblSSN, u.lblMsgMachine, u.lblPeople, u.lblAgree,
-                          u.lblIncomplete, u.lblLastINR, u.lblLastINRDate})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{u.lblPtName, u.lblComplex, u.lblSSN, u.lblMsgMachine, u.lblPeople,
+                                        u.lblAgree, u.lblIncomplete, u.lblLastINR, u.lblLastINRDate})
         label->setFocusPolicy(Qt::TabFocus);
-    for (QLabel* label : {u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         if (!label->isHidden())
             label->setFocusPolicy(Qt::TabFocus);
 }

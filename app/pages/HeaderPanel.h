@@ -78,5 +78,7 @@ signals:
     void ChoiceTouched();
 
 private:
+    bool ClinicListHolds(const QWidget* widget) const;
+
     std::unique_ptr<THeaderControls> FUi;
 };

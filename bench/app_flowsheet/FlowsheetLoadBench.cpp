@@ -1,5 +1,6 @@
-// Loads a patient with 1,000 flowsheet entries, 2,000 local INR results and 200 outside
-// results into the Flowsheet page and the INR chart, and prints how long each step takes.
+// Loads a patient with 1,000 flowsheet entries, 40,000 local INR results (30,200 chart points)
+// and 200 outside results into the Flowsheet page and the INR chart, paints the page, and prints
+// how long each step takes.
 // The baseline is the same load with a tenth of the history, measured in the same run: ten
 // times the history must take at most 15 times as long (no step grows faster than the data),
 // and the whole load stays under one second. Exits 1 when a target is missed.
@@ -96,6 +97,7 @@ TLoad LoadOnce(int entries, int results, const QDate& newest) {
     load.Filled = page.Prefill(5.0f).has_value();
     load.PrefillMs = timer.restart();
     QApplication::processEvents();
+    page.grab(); // a whole paint of the page, the chart with all its marks included
     load.PaintMs = timer.restart();
     load.ChartPoints = page.Chart()->Series().Count();
     return load;
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int results = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const int results = argc > 2 ? std::atoi(argv[2]) : 40000;
     const QDate newest(2026, 12, 7);
 
     // The small load first also warms the caches and the fonts for the full one.

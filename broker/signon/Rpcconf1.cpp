@@ -7,8 +7,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,9 +175,9 @@ void TfrmRpcConf::ChooseLine(int index) {
 }
 
 void TfrmRpcConf::StopLookup() {
-    if (FLookupId >= 0) {
-        QHostInfo::abortHostLookup(FLookupId);
-        FLookupId = -1;
+    if (FLookup) {
+        FLookup->Cancel();
+        FLookup.reset();
     }
 }
 
@@ -195,19 +193,19 @@ void TfrmRpcConf::ShowAddress(const QString& server) {
     }
     // The look-up runs off the user-interface thread; the window keeps serving the user.
     FAddress->setText(u"Call in Progress"_s);
-    FLookupId = QHostInfo::lookupHost(server, this, [this](const QHostInfo& info) {
-        FLookupId = -1;
-        if (info.error() != QHostInfo::NoError && info.error() != QHostInfo::HostNotFound) {
+    FLookup = signon::StartHostLookup(server, this, [this](const signon::THostLookupResult& result) {
+        FLookup.reset();
+        switch (result.Kind) {
+        case signon::THostLookupResult::TKind::Found:
+            FAddress->setText(result.Address);
+            break;
+        case signon::THostLookupResult::TKind::NotFound:
+            FAddress->setText(u"Unknown!"_s);
+            break;
+        case signon::THostLookupResult::TKind::Failed:
             FAddress->setText(u"Error in GetHostByName"_s);
-            return;
+            break;
         }
-        for (const QHostAddress& address : info.addresses()) {
-            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                FAddress->setText(address.toString());
-                return;
-            }
-        }
-        FAddress->setText(u"Unknown!"_s);
     });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // "Connect To": the user picks one of the known servers, or adds one with "Add Server".
 #include "BrokerHelp.h"
+#include "HostLookup.h"
 
 #include <QDialog>
 #include <QStringList>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -46,7 +49,7 @@ private:
     QLabel* FPort = nullptr;
     QLabel* FSshUser = nullptr;
     QPushButton* FOk = nullptr;
-    int FLookupId = -1;
+    std::shared_ptr<signon::THostLookupTicket> FLookup;
     signon::TBrokerHelpScope FHelp;
 };
 

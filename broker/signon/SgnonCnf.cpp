@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,15 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& caption, const QString& na
         layout->addWidget(radio);
     }
     return box;
+}
+
+// The font as this workstation draws it: the family and size it resolved to.
+QFont InUseFont(const QFont& font) {
+    const QFontInfo info(font);
+    QFont shown(info.family(), info.pointSize(), info.weight(), info.italic());
+    shown.setUnderline(font.underline());
+    shown.setStrikeOut(font.strikeOut());
+    return shown;
 }
 
 } // namespace
@@ -193,12 +203,16 @@ void TSignonConfiguration::ChangeFont(TfrmSignonConfig& dialog) {
         FFont = defaults.Font;
         FTextColor = defaults.TextColor;
     } else {
-        QFontDialog fonts(FFont, &dialog);
+        // The dialog starts on the font the introduction text is drawn in, not on a family
+        // name this workstation may not have; unchanged, the stored font stays as it is.
+        const QFont inUse = InUseFont(FIntro ? FIntro->font() : FFont);
+        QFontDialog fonts(inUse, &dialog);
         fonts.setObjectName(u"dlgFont"_s);
         fonts.setOption(QFontDialog::DontUseNativeDialog);
         if (fonts.exec() != QDialog::Accepted)
             return;
-        FFont = fonts.selectedFont();
+        if (fonts.selectedFont() != inUse)
+            FFont = fonts.selectedFont();
         // The platform's font dialog has no colour; the text colour is chosen right after it.
         QColorDialog colours(ColorFromNumber(FTextColor), &dialog);
         colours.setObjectName(u"dlgTextColor"_s);

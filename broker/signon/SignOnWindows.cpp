@@ -32,11 +32,12 @@ bool TSignOnWindows::ShowSignOnWindow(TTelvar& broker) {
 }
 
 std::optional<QString> TSignOnWindows::ChooseDivision(TTelvar&, const QStringList& entries, int preselected) {
-    return SelectDivision(entries, preselected);
+    // Asked while the sign-on window (on top) is open: the choice belongs to it.
+    return SelectDivision(entries, preselected, QApplication::activeModalWidget());
 }
 
 bool TSignOnWindows::ChangeVerifyCode(TTelvar& broker, const QString& oldCode) {
-    TVCEdit change(broker);
+    TVCEdit change(broker, QApplication::activeModalWidget());
     return change.ChangeVCKnowOldVC(oldCode);
 }
 

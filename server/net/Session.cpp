@@ -1,8 +1,13 @@
 #include "server/net/Session.h"
 
 #include "server/Log.h"
-#include "server/Server.h"
+#include "server/Settings.h"
+#include "server/net/MemoryBudget.h"
 #include "server/net/PeerAddress.h"
+#include "server/net/PeerRegistry.h"
+#include "server/rpc/Dispatcher.h"
+#include "server/rpc/LockTable.h"
+#include "server/signon/HashQueue.h"
 #include "server/signon/SignOnGuard.h"
 
 #include "broker/wire/Reply.h"
@@ -39,7 +44,7 @@ constexpr std::size_t kBudgetStep = 1024 * 1024;
 
 } // namespace
 
-TSession::TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id, std::string address)
+TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address)
     : FSocket(std::move(socket)), FWatchTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
       FServer(server), FAddress(std::move(address)) {
     FState.Id = id;

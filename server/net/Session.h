@@ -1,6 +1,7 @@
 #pragma once
 // One client connection. Requests are read, handled and answered strictly one after another on
 // the session's strand; a session waiting for bytes holds no thread and no read buffer.
+#include "server/net/SessionHost.h"
 #include "server/rpc/Procedure.h"
 
 #include "broker/wire/RequestParser.h"
@@ -11,12 +12,10 @@
 #include <memory>
 #include <string>
 
-class TServer;
-
 class TSession : public std::enable_shared_from_this<TSession> {
 public:
     // `address` is the client's address without the port; the server has admitted it.
-    TSession(asio::ip::tcp::socket socket, TServer& server, std::uint64_t id, std::string address);
+    TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address);
     ~TSession();
 
     void Start();
@@ -57,7 +56,7 @@ private:
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FWatchTimer;
     asio::steady_timer FGraceTimer;
-    TServer& FServer;
+    ISessionHost& FServer;
     TSessionState FState;
     std::string FAddress;
     TRequestParser FParser;

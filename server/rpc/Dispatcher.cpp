@@ -34,6 +34,7 @@ std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& ses
 std::string TDispatcher::Run(TSessionState& session, const std::string& procedure,
                              std::vector<TWireArgument> args, bool& refused) {
     refused = true;
+    session.LastCall->store(FClock.Now().time_since_epoch().count());
     const TProcedureEntry* entry = FTable.Find(procedure);
     if (!entry) {
         if (++session.Faults == 1)

@@ -20,9 +20,11 @@
 #include "broker/wire/Arguments.h"
 #include "server/rpc/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -105,6 +107,9 @@ struct TSessionState {
     // Protocol faults of this connection (requests that do not parse, unknown procedures,
     // calls before the handshake or sign-on): only the first is logged, the count when it closes.
     std::uint64_t Faults = 0;
+    // When this connection last made a call (the server clock's count), for those who ask whether
+    // its client is still there: a running client calls at least every keep-alive interval.
+    std::shared_ptr<std::atomic<std::int64_t>> LastCall = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 // The handler's view of the server: database, clock, user, audit.

@@ -134,20 +134,16 @@ TEST_F(BrokerTest, PlinkGetsItsPasswordFromAPrivateFileThatIsRemovedOnceUp) {
     qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
     qputenv("FAKE_TUNNEL_DIR", bin.path().toLocal8Bit());
 
-    TTelvar broker;
-    broker.SetServer(QStringLiteral("clinic.example"));
-    broker.SetListenerPort(9200);
-    broker.SetUseSecureConnection(TSecure::securePlink);
-    broker.SetSSHport(QStringLiteral("9400"));
-    broker.SetSSHUser(QStringLiteral("jdoe"));
-    broker.SetSSHpw(QStringLiteral("Top Secret!"));
+    TTunnelRequest request{
+        TSecure::securePlink,   QStringLiteral("9400"),       QStringLiteral("clinic.example"), 9200,
+        QStringLiteral("jdoe"), QStringLiteral("Top Secret!")};
+    ISignOnPrompts prompts;
     TSecureTunnel tunnel;
     QString error;
-    const bool started = tunnel.Start(broker, error);
+    const bool started = tunnel.Start(request, prompts, error);
     qputenv("PATH", oldPath);
     ASSERT_TRUE(started) << error.toStdString();
     EXPECT_TRUE(tunnel.Running());
-    EXPECT_EQ(broker.IPsecSecurity(), 2);
 
     auto read = [&](const char* name) {
         QFile f(bin.path() + u'/' + QString::fromLatin1(name));

@@ -228,7 +228,8 @@ std::string EnrolPatient(TRpcContext& ctx, const TRpcArgs& args) {
     }
     // The enrolling run never calls "KDTV1 LOCK" (a new patient has no record yet), so the new
     // record is locked for the enrolling session here; the lock ends with the session.
-    const TLockHolder holder{ctx.SessionId(), ctx.UserId(), UserName(db, ctx.UserId())};
+    const TLockHolder holder{ctx.SessionId(), ctx.UserId(), UserName(db, ctx.UserId()),
+                             ctx.Session().LastCall};
     if (!ctx.Locks().Take(patient, holder)) {
         const auto other = ctx.Locks().Holder(patient);
         Refuse("The record of this patient is in use by " +

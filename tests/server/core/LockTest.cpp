@@ -72,18 +72,33 @@ TEST_F(LockTest, LockEndsWithItsSession) {
     EXPECT_EQ(LockPiece(*pete), "0");
 }
 
-TEST_F(LockTest, UnlockReleasesAnyLockAndIsAudited) {
+TEST_F(LockTest, UnlockFreesOnlyAStuckLockAndIsAudited) {
     auto paula = SignedOn();
     auto pete = SignedOn("PHARM1234", "PHARM1234!!");
     paula->Call("KDTV1 LOCK", {"100^10"});
+    auto audited = [&](const char* detail) {
+        return Server.Db().QueryInt("SELECT COUNT(*) FROM audit WHERE procedure = 'KDTV1 UNLOCK' AND "
+                                    "patient_id = 100 AND detail = '" +
+                                        std::string(detail) + "'",
+                                    0);
+    };
+    // Paula's window is open (her connection calls at least at every keep-alive): her lock stays.
+    const std::string kept = pete->Call("KDTV1 UNLOCK", {"100"}).Text;
+    EXPECT_EQ(Piece(kept, 1), "0");
+    EXPECT_NE(kept.find("PROVIDER,PAULA"), std::string::npos) << kept;
+    EXPECT_EQ(LockPiece(*pete), "1|PROVIDER,PAULA");
+    EXPECT_EQ(audited("lock of PROVIDER,PAULA kept: its window is open"), 1);
+
+    // Her connection has been silent for longer than the broker time-out: the lock is stuck.
+    Server.Clock().Pin(std::chrono::system_clock::now() +
+                       std::chrono::seconds(Server.Server().Settings().BrokerTimeoutSeconds + 1));
     EXPECT_EQ(pete->Call("KDTV1 UNLOCK", {"100"}).Text, "1");
     EXPECT_EQ(LockPiece(*pete), "0");
     EXPECT_EQ(Piece(pete->Call("KDTV1 LOCK", {"100^11"}).Text, 1), "1");
     EXPECT_EQ(LockPiece(*paula), "1|PHARMACIST,PETE");
-    EXPECT_EQ(Server.Db().QueryInt(
-                  "SELECT COUNT(*) FROM audit WHERE procedure = 'KDTV1 UNLOCK' AND patient_id = ?", 100),
-              1);
-    // Unlocking a record nobody holds answers the same.
+    EXPECT_EQ(audited("lock of PROVIDER,PAULA released"), 1);
+    // One's own lock is given back at any time; a record nobody holds answers the same.
+    EXPECT_EQ(pete->Call("KDTV1 UNLOCK", {"100"}).Text, "1");
     EXPECT_EQ(paula->Call("KDTV1 UNLOCK", {"102"}).Text, "1");
     EXPECT_TRUE(paula->Call("KDTV1 LOCK", {"nonsense"}).IsError);
 }

@@ -240,6 +240,9 @@ TEST_F(StartupReadsTest, PatientListForTheUnlockToolHoldsTheLockedRecords) {
         EXPECT_LE(SplitPieces(lines[i - 1])[1], SplitPieces(lines[i])[1]);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "100^DOE,JOHN Q^6789"), lines.end());
     EXPECT_TRUE(listed("102"));
+    // The tool frees a stuck lock: the other connection has been silent past the broker time-out.
+    Server->Clock().Pin(std::chrono::system_clock::now() +
+                        std::chrono::seconds(Server->Server().Settings().BrokerTimeoutSeconds + 1));
     ASSERT_FALSE(Client.Call("KDTV1 UNLOCK", {"100"}).IsError);
     EXPECT_FALSE(listed("100"));
     EXPECT_TRUE(listed("102"));

@@ -1,0 +1,143 @@
+// Correcting a past flowsheet entry: the grid's edit mode, the edit box, and the correction
+// written at once with "KDTV1 LOG", leaving its audit line in the entry's comments.
+#include "app/flowsheet/FlowsheetEditBox.h"
+#include "app/flowsheet/FlowsheetPage.h"
+
+#include "app/logic/visit/EntryEditing.h"
+#include "app/pages/PageKit.h"
+#include "base/Clock.h"
+#include "base/MessageBox.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <exception>
+
+namespace {
+const QString kEditButton = QStringLiteral("&Edit");
+const QString kEditCompleteButton = QStringLiteral("Edit &Complete");
+} // namespace
+
+void TFlowsheetPage::WireEditing(QLayout* column) {
+    FEditBox = new TFlowsheetEditBox(this);
+    if (auto* box = qobject_cast<QBoxLayout*>(column))
+        box->insertWidget(0, FEditBox);
+    connect(FEdit, &QPushButton::clicked, this, [this] {
+        SetEditMode(!FEditMode);
+        if (FEditMode)
+            ShowMessageBox(QStringLiteral("Select row to edit any or all contents (including COMMENTS)."),
+                           QStringLiteral("Select Row"), kMbWarning);
+    });
+    connect(this, &TFlowsheetPage::RowSelected, this, [this](int row, int) {
+        if (FEditMode && FEditBox->isHidden())
+            BeginEdit(row);
+    });
+    connect(FEditBox, &TFlowsheetEditBox::SaveClicked, this, &TFlowsheetPage::SaveEdit);
+    connect(FEditBox, &TFlowsheetEditBox::CancelClicked, this, &TFlowsheetPage::CloseEdit);
+    connect(FEditBox, &TFlowsheetEditBox::DeletionTicked, this, &TFlowsheetPage::DeletionTicked);
+}
+
+void TFlowsheetPage::SetEntryLogCaller(TEntryLogCall call) {
+    FLogCall = std::move(call);
+}
+
+void TFlowsheetPage::SetEditUser(const QString& patientId, const QString& userId,
+                                 const QString& userCommentName) {
+    FPatientId = patientId;
+    FUserId = userId;
+    FUserCommentName = userCommentName;
+}
+
+void TFlowsheetPage::SetEditMode(bool on) {
+    FEditMode = on;
+    FEdit->setText(on ? kEditCompleteButton : kEditButton);
+    FEdit->setToolTip(on ? QStringLiteral("Edit Complete") : QString());
+    FEdit->setMinimumWidth(on ? 110 : 0);
+    FHeading->setText(on ? QStringLiteral("EDIT MODE") : QString::fromUtf16(kFlowsheetHeading));
+    FHeading->setStyleSheet(on ? QStringLiteral("color: yellow; background: black;") : QString());
+    FGrid->setStyleSheet(on ? QStringLiteral("QTableWidget { background: yellow; }") : QString());
+}
+
+void TFlowsheetPage::BeginEdit(int row) {
+    const int entry = row - 1;
+    if (entry < 0 || entry >= FRecord.Entries.size())
+        return; // the row's "No Results" warning has been shown
+    const TFlowsheetEntry& shown = FRecord.Entries.at(entry);
+    FEditRow = row;
+    FEditEntryId = shown.EntryId();
+    FEditEntryDateText = shown.DateText();
+    FGrid->setEnabled(false);
+    const auto cell = [this, row](int column) {
+        const QTableWidgetItem* item = FGrid->item(row - 1, column);
+        return item ? item->text() : QString();
+    };
+    const visit::THeldAsideComments held =
+        visit::HoldNextDrawLineAside(shown.Comments.value_or(QStringList()));
+    FEditNextDrawLine = held.NextDrawLine;
+    FEditBox->Open({cell(0), app::ShortDateValue(cell(0)), cell(1), cell(2), cell(3), held.Lines,
+                    shown.EnteredBy, shown.HasComplications()});
+}
+
+void TFlowsheetPage::SaveEdit() {
+    if (ShowMessageBox(QStringLiteral("This will change the file NOW.  OK?"), QStringLiteral("Apply Changes"),
+                       kMbQuestionYesNo) != mbYes)
+        return;
+    const TEditBoxValues before = FEditBox->Values();
+    visit::TEntryEditSave save;
+    save.RemoveComplications = before.RemoveComplications;
+    save.DeleteEntry = before.DeleteEntry;
+    save.UserCommentName = FUserCommentName;
+    save.TodayShortDate = app::ShortDateText(Today());
+    save.NowText = QLocale().toString(Now(), QLocale::ShortFormat);
+    save.NextDrawLine = FEditNextDrawLine;
+    TEditBoxValues values = before;
+    values.Comments += visit::EntryEditAuditLines(save);
+    const QString dateText = app::ShortDateText(values.Date);
+    const visit::TEntryEditValues sent{FPatientId,          FEditEntryId,      dateText, values.Inr,
+                                       values.Notification, values.WeeklyDose, FUserId,  values.Comments};
+    try {
+        if (FLogCall)
+            FLogCall(visit::EntryLogItems(sent), visit::EntryLogComplicationFlag(save.RemoveComplications));
+    } catch (const std::exception& error) {
+        // Nothing was changed on file: the box stays open with what was typed.
+        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        return;
+    }
+
+    const int table = FEditRow - 1;
+    const QString cells[] = {dateText, values.Inr, values.Notification, values.WeeklyDose};
+    for (int column = 0; column < 4; ++column) {
+        if (!FGrid->item(table, column))
+            FGrid->setItem(table, column, new QTableWidgetItem);
+        FGrid->item(table, column)->setText(cells[column]);
+    }
+    if (table >= 0 && table < FRecord.Entries.size())
+        FRecord.Entries[table].Comments = values.Comments;
+    FCommentsBox->setTitle(QStringLiteral("Comments:"));
+    FComments->setPlainText(values.Comments.join(QLatin1Char('\n')));
+    CloseEdit();
+}
+
+void TFlowsheetPage::DeletionTicked() {
+    if (ShowMessageBox(
+            QStringLiteral("This will delete the flow sheet entry associated with this specific date.  OK?"),
+            QStringLiteral("Delete Flowsheet Entry"), kMbQuestionYesNo) != mbYes) {
+        FEditBox->UntickDeletion();
+        return;
+    }
+    FEditBox->EmptyForDeletion(app::ShortDateValue(FEditEntryDateText));
+    SaveEdit();
+    FEditBox->UntickDeletion();
+}
+
+void TFlowsheetPage::CloseEdit() {
+    SetEditMode(false);
+    FGrid->setEnabled(true);
+    FEditBox->Close();
+    FEditRow = -1;
+}

@@ -1,0 +1,123 @@
+// Correcting and deleting past flowsheet entries in the real window: the change is on file at
+// once, and the next start shows the new values with their audit lines.
+#include "StartupHarness.h"
+
+#include "app/flowsheet/FlowsheetPage.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class EntryEditingTest : public TStartupFixture {
+protected:
+    bool Restart() {
+        if (Window)
+            Window->close();
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+        return StartPatient(QStringLiteral("100"));
+    }
+    void OpenFlowsheet() {
+        Window->pcMain()->setCurrentWidget(Window->Flowsheet()->parentWidget());
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Select Row"), mbOK, QStringLiteral("Select row to edit"));
+        Find<QPushButton>("btnEdit")->click();
+    }
+    void SelectRow(int tableRow) { Find<QTableWidget>("sgFlow")->setCurrentCell(tableRow, 1); }
+    const TFlowsheetEntry& Entry(int index) const { return Window->Flowsheet()->Record().Entries.at(index); }
+};
+
+TEST_F(EntryEditingTest, AnEditAndADeletionAreOnFileWithTheirAuditLinesAtTheNextStart) {
+    TScriptedMessageBoxes quiet;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    ASSERT_GE(Window->Flowsheet()->Record().Entries.size(), 2);
+    const QStringList firstComments = Entry(0).Comments.value_or(QStringList());
+    const QString secondId = Entry(1).EntryId();
+
+    OpenFlowsheet();
+    EXPECT_EQ(Find<QPushButton>("btnEdit")->text(), QStringLiteral("Edit &Complete"));
+    EXPECT_EQ(Find<QLabel>("lblFlowHeading")->text(), QStringLiteral("EDIT MODE"));
+    SelectRow(0);
+    auto* box = Find<QGroupBox>("gbxEdit");
+    ASSERT_TRUE(!box->isHidden());
+    EXPECT_TRUE(box->title().startsWith(QStringLiteral("EDIT MODE - ")));
+    EXPECT_FALSE(Find<QTableWidget>("sgFlow")->isEnabled());
+    // The memo shows the comments without their next-draw line.
+    const QStringList shownComments =
+        Find<QPlainTextEdit>("memEditComments")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_LT(shownComments.size(), std::max<qsizetype>(firstComments.size(), 1));
+
+    QLineEdit* inr = Find<QLineEdit>("edtEditInr");
+    inr->setText(QStringLiteral("2.8"));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Apply Changes"), mbNo);
+        Find<QPushButton>("btnEditOK")->click();
+        EXPECT_TRUE(!box->isHidden()); // No: nothing happens
+        boxes.Expect(QStringLiteral("Apply Changes"), mbYes,
+                     QStringLiteral("This will change the file NOW."));
+        Find<QPushButton>("btnEditOK")->click();
+    }
+    EXPECT_FALSE(!box->isHidden());
+    EXPECT_TRUE(Find<QTableWidget>("sgFlow")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>("btnEdit")->text(), QStringLiteral("&Edit"));
+    EXPECT_EQ(Find<QTableWidget>("sgFlow")->item(0, 1)->text(), QStringLiteral("2.8"));
+
+    // The second entry is deleted.
+    OpenFlowsheet();
+    SelectRow(1);
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Delete Flowsheet Entry"), mbYes,
+                     QStringLiteral("This will delete the flow sheet entry"));
+        boxes.Expect(QStringLiteral("Apply Changes"), mbYes);
+        Find<QCheckBox>("ckbDeleteEntry")->click();
+    }
+    EXPECT_FALSE(Find<QCheckBox>("ckbDeleteEntry")->isChecked());
+    EXPECT_TRUE(Find<QTableWidget>("sgFlow")->item(1, 1)->text().isEmpty());
+
+    ASSERT_TRUE(Restart());
+    const TFlowsheetEntry& edited = Entry(0);
+    EXPECT_EQ(edited.Inr(), QStringLiteral("2.8"));
+    const QStringList comments = edited.Comments.value_or(QStringList());
+    ASSERT_GE(comments.size(), 2);
+    // "Edited by:" and then the next-draw line, which stays last.
+    EXPECT_TRUE(comments.at(comments.size() - 2).startsWith(QStringLiteral("Edited by: ")))
+        << comments.join(u'|').toStdString();
+    EXPECT_FALSE(comments.last().startsWith(QStringLiteral("Edited by: ")));
+    const TFlowsheetEntry& deleted = Entry(1);
+    EXPECT_EQ(deleted.EntryId(), secondId);
+    EXPECT_TRUE(deleted.Inr().trimmed().isEmpty());
+    ASSERT_FALSE(deleted.Comments.value_or(QStringList()).isEmpty());
+    EXPECT_TRUE(deleted.Comments->last().startsWith(QStringLiteral("Entry deleted by: ")))
+        << deleted.Comments->join(u'|').toStdString();
+}
+
+TEST_F(EntryEditingTest, CancelSendsNothingAndShowsTheSameCommentsAgain) {
+    TScriptedMessageBoxes quiet;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    OpenFlowsheet();
+    SelectRow(0);
+    const QString shown = Find<QPlainTextEdit>("memEditComments")->toPlainText();
+    Find<QPushButton>("btnEditCancel")->click();
+    EXPECT_FALSE(!Find<QGroupBox>("gbxEdit")->isHidden());
+    OpenFlowsheet();
+    Find<QTableWidget>("sgFlow")->setCurrentCell(1, 1);
+    Find<QPushButton>("btnEditCancel")->click();
+    OpenFlowsheet();
+    SelectRow(0);
+    EXPECT_EQ(Find<QPlainTextEdit>("memEditComments")->toPlainText(), shown);
+}
+
+} // namespace
