@@ -74,6 +74,7 @@ void TfrmTavrel::WireControls() {
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     WireVisitEntry();
     WireNextDraw();
+    WireGoalAndIndication();
     connect(FUp, &TPreferencesPage::SaveExitClicked, this, &TfrmTavrel::SaveAndExit);
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });

@@ -13,6 +13,7 @@
 //   TfrmTavrel_visitentry.cpp outside lab, new entry panel, dosing strength
 //   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
+//   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
@@ -204,6 +205,14 @@ private:
     void HistoricalNo();
     void EntryOk();
     void ClearInr();
+    // goal, indication and reminder
+    void WireGoalAndIndication();
+    void ShowGoalChange(const QString& goal);
+    void GoalChanged(const QString& goal);
+    void GoalLeft();
+    void IndicationPicked();
+    void IndicationLeft();
+    void ReminderAccepted();
     // next draw
     void WireNextDraw();
     void PlusDays(int days);

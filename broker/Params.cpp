@@ -95,13 +95,6 @@ QString TMult::Subscript(int position) const {
     return FEntries[static_cast<std::size_t>(position)].Subscript;
 }
 
-QString TMult::ValueAt(int position) const {
-    if (position < 0 || position >= Count()) {
-        return {};
-    }
-    return FEntries[static_cast<std::size_t>(position)].Value;
-}
-
 QString TMult::Order(const QString& subscript, int direction) const {
     if (direction == 0) {
         return {};

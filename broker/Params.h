@@ -67,8 +67,6 @@ public:
     int Position(const QString& subscript) const;
     // Subscript at a position; empty text outside 0 to Count - 1.
     QString Subscript(int position) const;
-    // Value at a position; empty text outside 0 to Count - 1.
-    QString ValueAt(int position) const;
     // The next (direction > 0) or previous (direction < 0) subscript after `subscript` by
     // position; empty at the ends or for an unknown subscript. An empty starting subscript
     // gives the first (direction > 0) or last subscript.

@@ -70,7 +70,6 @@ TTelvar::TTelvar(TTelvar& host, QObject* owner) : TTelvar(owner) {
     FListenerPort = host.FListenerPort;
     FDebugMode = host.FDebugMode;
     FPrompts = host.FPrompts;
-    FSharedSocket = true;
     // Its own transport (count width 3), but on the same open connection.
     FTransport->IsConnected = host.FTransport->IsConnected;
     FTransport->xFlush = host.FTransport->xFlush;

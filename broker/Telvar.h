@@ -135,9 +135,6 @@ public:
     // Splits a reply text into lines at CR LF, a lone CR or a lone LF.
     static QStringList SplitReplyLines(const QString& text);
 
-    // Set when this broker was made to share another's socket (used by CreateContext).
-    bool SharesSocket() const { return FSharedSocket; }
-
 private:
     // A temporary broker on the socket of `host`, with a transport of its own.
     TTelvar(TTelvar& host, QObject* owner);
@@ -145,7 +142,6 @@ private:
     void Connect();
     void Disconnect();
     void HandleConnectError(const EBrokerError& error);
-    void FailCall(const EBrokerError& error);
     QString ErrorWithReason(const EBrokerError& error) const;
     // Starts the tunnel of the broker's settings; raises EBrokerError when it cannot start.
     void StartTunnel();
@@ -188,7 +184,6 @@ private:
 
     QString FLastServer;
     int FLastPort = -1;
-    bool FSharedSocket = false;
     QTimer* FKeepAlive = nullptr;
     std::unique_ptr<TQKBWinsock> FTransport;
     std::unique_ptr<TSecureTunnel> FTunnel;

@@ -36,6 +36,7 @@ TServer::~TServer() {
 void TServer::Start() {
     if (FStarted)
         return;
+    FPool.StartCheckpoints();
     {
         auto db = FPool.Acquire();
         MigrateSchema(*db);
@@ -52,17 +53,19 @@ void TServer::Start() {
     FPort = FAcceptor.local_endpoint().port();
     FStarted = true;
 
-    // Thread counts, from the server bench (bench/server) on a 50,000-patient database:
-    // - the network threads only read, parse and write bytes once the calls run elsewhere; two of
-    //   them carry 256 sessions with room to spare, and more only add wake-ups and contention on
-    //   the io_context (the echo ceiling of the bench is highest at 2 to 4);
-    // - database workers: SQLite readers in WAL run side by side, one per core helps until the
-    //   cores are busy; writers take turns at the writer gate whatever the count. Capped at 16,
-    //   as each worker keeps a connection with its statement cache;
+    // Thread counts, from the server bench (bench/server) on 15 cores with a generated clinic,
+    // 256 sessions each replaying a start-up of its own patient:
+    // - network threads only read, parse and write bytes once the calls run elsewhere: 1, 2, 4 and
+    //   8 of them carried 16,200, 16,700, 19,800 and 21,200 calls/s at the same p99 (36-45 ms);
+    //   4 take most of that gain, more only add threads waking on the io_context;
+    // - database workers: SQLite readers in WAL run side by side, so one per core helps until the
+    //   cores are busy; writers take turns at the writer gate whatever the count. Capped at 16, as
+    //   each worker keeps a connection with its statement cache;
     // - report workers: a quarter of the database workers (at least one), so a burst of clinic
-    //   reports waits in its own queue and never takes more than that share of the machine.
+    //   reports waits in its own queue and never holds more than that share of the machine
+    //   (15 reports at once left a probe call's p99 at 5-7 ms, was 15 s).
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : 2;
+    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : 4;
     FDatabaseWorkerCount =
         FSettings.DatabaseWorkers > 0 ? FSettings.DatabaseWorkers : std::clamp(cores, 4, 16);
     FReportWorkerCount =

@@ -1,5 +1,12 @@
 #include "app/pages/DemographicsPage.h"
 
+#include "app/logic/visit/DayFieldKeys.h"
+#include "app/logic/visit/GoalRange.h"
+#include "app/logic/visit/Reminder.h"
+#include "base/Clock.h"
+
+#include <QKeyEvent>
+
 #include "app/flowsheet/GoalStatistics.h"
 #include "app/flowsheet/InrChart.h"
 #include "app/pages/PageKit.h"
@@ -16,6 +23,11 @@ using namespace app;
 
 struct TDemographicsControls {
     QGroupBox* gbxContact = nullptr;
+    QGroupBox* gbxOtherGoal = nullptr; // "Set Other Goal Range", in place of the contact box
+    QLineEdit* edtGoalMin = nullptr;
+    QLineEdit* edtGoalMax = nullptr;
+    QPushButton* btnGoalOK = nullptr;
+    QPushButton* btnGoalX = nullptr;
     QLabel* lblStreet1 = nullptr;
     QLabel* lblStreet2 = nullptr;
     QLabel* lblStreet3 = nullptr;
@@ -128,6 +140,33 @@ void BuildNewPatientPanel(TDemographicsControls& u, QWidget* owner) {
 
 } // namespace
 
+namespace {
+
+QGroupBox* BuildOtherGoalBox(TDemographicsControls& u, QWidget* owner) {
+    u.gbxOtherGoal = MakeGroup(owner, QStringLiteral("gbxOtherGoal"), QStringLiteral("Set Other Goal Range"));
+    u.edtGoalMin = MakeEdit(u.gbxOtherGoal, QStringLiteral("edtGoalMin"), QStringLiteral("Minimum"));
+    u.edtGoalMin->setToolTip(QStringLiteral("Enter minimum INR goal value"));
+    u.edtGoalMax = MakeEdit(u.gbxOtherGoal, QStringLiteral("edtGoalMax"), QStringLiteral("Maximum"));
+    u.edtGoalMax->setToolTip(QStringLiteral("Enter maximum INR goal value"));
+    u.btnGoalOK = MakeButton(u.gbxOtherGoal, QStringLiteral("btnGoalOK"), QStringLiteral("OK"),
+                             QStringLiteral("Accept other goal range"));
+    u.btnGoalX = MakeButton(u.gbxOtherGoal, QStringLiteral("btnGoalX"), QStringLiteral("X"),
+                            QStringLiteral("Cancel other goal range"));
+    auto* grid = new QGridLayout(u.gbxOtherGoal);
+    grid->addWidget(MakeLabel(u.gbxOtherGoal, QStringLiteral("lblGoalMin"), QStringLiteral("Minimum:")), 0,
+                    0);
+    grid->addWidget(u.edtGoalMin, 0, 1);
+    grid->addWidget(MakeLabel(u.gbxOtherGoal, QStringLiteral("lblGoalMax"), QStringLiteral("Maximum:")), 1,
+                    0);
+    grid->addWidget(u.edtGoalMax, 1, 1);
+    grid->addWidget(u.btnGoalOK, 0, 2);
+    grid->addWidget(u.btnGoalX, 1, 2);
+    u.gbxOtherGoal->hide();
+    return u.gbxOtherGoal;
+}
+
+} // namespace
+
 TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percentInGoal,
                                      TShowRateBox* showRate, QWidget* parent)
     : QWidget(parent), FUi(std::make_unique<TDemographicsControls>()) {
@@ -150,6 +189,7 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.gbxContact);
+    left->addWidget(BuildOtherGoalBox(u, this));
     left->addWidget(u.gbxHCT);
     left->addWidget(u.btnReminder, 0, Qt::AlignLeft);
     left->addWidget(u.pnlReminder);
@@ -167,6 +207,7 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
     page->addLayout(left, 2);
     page->addLayout(right, 5);
 
+    WireGoalAndReminder();
     connect(u.btnNewPtClose, &QPushButton::clicked, this, [this] {
         FUi->pnlNewPt->hide();
         ToggleChartVisible();
@@ -265,6 +306,12 @@ void TDemographicsPage::MakeStaticTextsReachable() {
 
 // Entering the new-patient instructions puts the caret at their start.
 bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event) {
+    // The other goal range's fields take digits and the decimal point.
+    if ((watched == FUi->edtGoalMin || watched == FUi->edtGoalMax) && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && text.at(0).isPrint() && !visit::GoalRangeKeyAccepts(text.at(0)))
+            return true;
+    }
     if (watched == FUi->memNewPt && event->type() == QEvent::FocusIn) {
         QTextCursor start = FUi->memNewPt->textCursor();
         start.movePosition(QTextCursor::Start);
@@ -276,4 +323,67 @@ bool TDemographicsPage::eventFilter(QObject* watched, QEvent* event) {
 void TDemographicsPage::mousePressEvent(QMouseEvent* event) {
     emit Pressed();
     QWidget::mousePressEvent(event);
+}
+
+void TDemographicsPage::WireGoalAndReminder() {
+    TDemographicsControls& u = *FUi;
+    u.edtGoalMin->installEventFilter(this);
+    u.edtGoalMax->installEventFilter(this);
+    connect(u.btnGoalOK, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> range =
+            visit::OtherGoalRange(FUi->edtGoalMin->text(), FUi->edtGoalMax->text());
+        if (!range) {
+            ShowMessageBox(QStringLiteral("Please complete all fields"), QStringLiteral("Incomplete Record"),
+                           kMbWarning);
+            return;
+        }
+        ShowOtherGoalRange(false);
+        emit OtherGoalAccepted(*range);
+    });
+    connect(u.btnGoalX, &QPushButton::clicked, this, [this] {
+        ShowOtherGoalRange(false);
+        emit OtherGoalCancelled();
+    });
+
+    connect(u.btnReminder, &QPushButton::clicked, this, [this] {
+        TDemographicsControls& c = *FUi;
+        c.pnlReminder->show();
+        if (c.btnReminder->text() == QStringLiteral("Set &Reminder"))
+            c.dtpReminder->setDate(Today());
+        c.dtpReminder->setFocus();
+        emit ReminderOpened();
+    });
+    connect(u.btnReminderOK, &QPushButton::clicked, this, [this] {
+        TDemographicsControls& c = *FUi;
+        if (const auto problem =
+                visit::ReminderProblem(c.memReminder->toPlainText(), c.dtpReminder->date(), Today())) {
+            ShowMessageBox(problem->Text, problem->Caption, kMbWarning);
+            return;
+        }
+        c.pnlReminder->hide();
+        c.btnReminder->setText(QStringLiteral("View &Reminder"));
+        emit ReminderAccepted();
+    });
+    connect(u.btnReminderCancel, &QPushButton::clicked, u.pnlReminder, &QWidget::hide);
+    connect(u.btnClearReminder, &QPushButton::clicked, this, [this] {
+        TDemographicsControls& c = *FUi;
+        c.memReminder->clear();
+        c.dtpReminder->setDate(Today());
+        c.pnlReminder->hide();
+        c.btnReminder->setText(QStringLiteral("Set &Reminder"));
+        emit ReminderCleared();
+        ShowMessageBox(QStringLiteral("Reminder will be eliminated upon completion."),
+                       QStringLiteral("Reminder Cleared"), kMbWarning);
+    });
+}
+
+void TDemographicsPage::ShowOtherGoalRange(bool shown) {
+    FUi->gbxOtherGoal->setVisible(shown);
+    FUi->gbxContact->setVisible(!shown);
+    if (shown)
+        FUi->edtGoalMin->setFocus();
+}
+
+bool TDemographicsPage::OtherGoalRangeShown() const {
+    return !FUi->gbxOtherGoal->isHidden();
 }

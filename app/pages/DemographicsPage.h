@@ -47,12 +47,23 @@ public:
     // until they are closed.
     void ShowNewPatientInstructions(const QString& text);
 
+    // "Set Other Goal Range" in place of the contact box; "Minimum:" takes the focus.
+    void ShowOtherGoalRange(bool shown);
+    bool OtherGoalRangeShown() const;
+
     // With a screen reader the page's texts join the Tab order.
     void MakeStaticTextsReachable();
 
 signals:
     // A mouse press anywhere on the page (the window then returns to normal stacking).
     void Pressed();
+    // "OK" of the other goal range with the range (its ends in order); "X".
+    void OtherGoalAccepted(const QString& range);
+    void OtherGoalCancelled();
+    // The reminder panel: opened, "&OK" with a text and a future date, "C&lear Reminder".
+    void ReminderOpened();
+    void ReminderAccepted();
+    void ReminderCleared();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +72,7 @@ protected:
 private:
     // The chart and statistics are shown or hidden together, opposite the instructions.
     void ToggleChartVisible();
+    void WireGoalAndReminder();
 
     std::unique_ptr<TDemographicsControls> FUi;
 };

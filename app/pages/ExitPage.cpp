@@ -217,6 +217,14 @@ QString TExitPage::DiagnosisCode() const {
     return FUi->edtICD9->text();
 }
 
+void TExitPage::SetDiagnosisCode(const QString& code) {
+    FUi->edtICD9->setText(code);
+}
+
+bool TExitPage::EncounterDataEnabled() const {
+    return FUi->gbxPCE->isEnabled();
+}
+
 void TExitPage::OfferDiagnosisCode(const QString& code) {
     if (FUi->edtICD9->text().isEmpty())
         FUi->edtICD9->setText(code);

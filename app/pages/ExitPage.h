@@ -26,6 +26,9 @@ public:
     void EnableMissedAppointmentLetter(bool enabled);
 
     QString DiagnosisCode() const;
+    void SetDiagnosisCode(const QString& code);
+    // The encounter data group can be filled in (the clinic's credit, no past entry).
+    bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
     void OfferDiagnosisCode(const QString& code);
     // "Add'l Indication:" under an automatic primary indication, else the primary code's kind.

@@ -1,5 +1,12 @@
 #include "app/pages/HeaderPanel.h"
 
+#include "app/logic/visit/DayFieldKeys.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "app/logic/PieceText.h"
 #include "app/logic/SiteParameters.h"
 #include "app/pages/ElidedLabel.h"
@@ -192,6 +199,15 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     });
     connect(u.cbxINRGoal, &QComboBox::activated, this, &THeaderPanel::ChoiceTouched);
     connect(u.cbxIndic, &TKDComboBox::Clicked, this, &THeaderPanel::ChoiceTouched);
+    u.cbxINRGoal->setInsertPolicy(QComboBox::NoInsert);
+    u.cbxINRGoal->installEventFilter(this);
+    u.cbxINRGoal->lineEdit()->installEventFilter(this);
+    connect(u.cbxINRGoal, &QComboBox::editTextChanged, this, &THeaderPanel::GoalChanged);
+    connect(u.cbxINRGoal, &QComboBox::textActivated, this, &THeaderPanel::GoalPicked);
+    // Entering the indication list makes it take only its own items.
+    connect(u.cbxIndic, &TKDComboBox::Entered, this, [this] { FUi->cbxIndic->SetListItemsOnly(true); });
+    connect(u.cbxIndic, &TKDComboBox::Changed, this, &THeaderPanel::IndicationPicked);
+    connect(u.cbxIndic, &TKDComboBox::Exited, this, &THeaderPanel::IndicationLeft);
 }
 
 THeaderPanel::~THeaderPanel() = default;
@@ -349,6 +365,46 @@ void THeaderPanel::SetIndications(const QStringList& items) {
     FUi->cbxIndic->SetItems(items);
     if (!text.isEmpty())
         FUi->cbxIndic->SetTextAutoComplete(text);
+}
+
+QStringList THeaderPanel::Indications() const {
+    return FUi->cbxIndic->Items();
+}
+
+void THeaderPanel::SetIndicationsSelecting(const QStringList& items, int index) {
+    FUi->cbxIndic->SetItems(items);
+    FUi->cbxIndic->SetItemIndex(index);
+}
+
+QString THeaderPanel::IndicationLine() const {
+    const int index = FUi->cbxIndic->ItemIndex();
+    return index < 0 ? QString() : FUi->cbxIndic->Record(index);
+}
+
+void THeaderPanel::FocusGoal() {
+    FUi->cbxINRGoal->setFocus();
+}
+
+void THeaderPanel::FocusIndication() {
+    FUi->cbxIndic->setFocus();
+}
+
+bool THeaderPanel::eventFilter(QObject* watched, QEvent* event) {
+    QComboBox* goal = FUi->cbxINRGoal;
+    if (watched == goal->lineEdit() && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && text.at(0).isPrint() && !visit::GoalKeyAccepts(text.at(0)))
+            return true;
+    }
+    if ((watched == goal || watched == goal->lineEdit()) && event->type() == QEvent::FocusOut) {
+        // A box, the list's own drop-down or another window taking the focus is no leaving.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next && next != goal &&
+            !goal->isAncestorOf(next))
+            emit GoalLeft();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void THeaderPanel::MakeStaticTextsReachable() {

@@ -66,6 +66,13 @@ public:
     void SetIndicationText(const QString& text);
     // The indication items, keeping the text shown.
     void SetIndications(const QStringList& items);
+    QStringList Indications() const;
+    // The items with one of them selected (a looked-up diagnosis in its place).
+    void SetIndicationsSelecting(const QStringList& items, int index);
+    // The selected indication line ("name^code"); empty when none is selected.
+    QString IndicationLine() const;
+    void FocusGoal();
+    void FocusIndication();
 
     // With a screen reader the header's texts join the Tab order.
     void MakeStaticTextsReachable();
@@ -76,6 +83,16 @@ signals:
     void ClinicExited();
     // The user touched the goal or the indication choice.
     void ChoiceTouched();
+    // The goal's text changed by the user; an item was picked from its list; the list was left.
+    void GoalChanged(const QString& goal);
+    void GoalPicked(const QString& goal);
+    void GoalLeft();
+    // An indication was picked by the user; the list was left.
+    void IndicationPicked();
+    void IndicationLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ClinicListHolds(const QWidget* widget) const;

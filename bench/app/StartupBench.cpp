@@ -1,10 +1,15 @@
-// Start-up of the demo patient DOE,JOHN Q (100) in the real window, timed two ways:
-//  1. through a proxy that adds 10 ms in each direction: round trips, wall time from the
-//     connect to the end of loading, and its ratio to round trips x 20 ms (target <= 1.2);
-//  2. on loopback for a patient with 1,000 more flowsheet entries and 2,000 more INR results:
-//     the time to load and the resident memory afterwards (target under 1 s and 150 MB;
-//     the in-process server's memory is included, so the figure is an upper bound).
-// Prints figures; asserts nothing.
+// Start-up of a patient in the real window, timed two ways:
+//  1. the demo patient DOE,JOHN Q (100) through a proxy that adds 10 ms in each direction: the
+//     round trips up to the end of loading (the closing calls are not loading), wall time from
+//     the connect to the end of loading, and its ratio to round trips x 20 ms (target <= 1.2);
+//  2. on loopback, the patient of 5,000 entries of a generated clinic of 50,000 patients
+//     (bench/scale/ClinicDatabase, kept under build/bench-data; the server runs in-process on a
+//     copy): the time from the connect to the window shown with everything loaded (target under
+//     1 s) and the resident memory afterwards (target under 150 MB; the in-process server's
+//     memory is included, so the figure is an upper bound).
+// A missed target is named and the bench exits 1.
+// Run by hand: build/bin/tavrel_bench_app_startup [--data DIR] [--patients N]
+#include "../scale/ClinicDatabase.h"
 #include "DelayProxy.h"
 #include "bench/BenchTargets.h"
 
@@ -16,6 +21,7 @@
 #include "broker/Telvar.h"
 #include "foundation/remote/RemoteCall.h"
 #include "gui/GuiHarness.h"
+#include "server/Server.h"
 #include "server/TestServer.h"
 
 #include <QApplication>
@@ -24,6 +30,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,10 +55,12 @@ struct TRun {
     double Seconds = 0;
     int FlowsheetRows = 0;
     int ChartPoints = 0;
+    int RoundTrips = 0; // up to the end of loading
 };
 
-// Runs one start-up against the port; the connect is timed from its beginning.
-TRun StartOnce(unsigned short port, const QString& patient) {
+// Runs one start-up against the port; the connect is timed from its beginning to the window shown
+// with everything loaded. `roundTrips` (when given) is read at that moment.
+TRun StartOnce(unsigned short port, const QString& patient, const std::function<int()>& roundTrips = {}) {
     const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
                                    QStringLiteral("P=") + QString::number(port),
                                    QStringLiteral("D=") + patient};
@@ -63,7 +76,13 @@ TRun StartOnce(unsigned short port, const QString& patient) {
     {
         TfrmTavrel window;
         run.Started = window.FormCreate();
+        if (run.Started) {
+            window.show();
+            QApplication::processEvents();
+        }
         run.Seconds = std::chrono::duration<double>(TClockType::now() - connectStarted).count();
+        if (roundTrips)
+            run.RoundTrips = roundTrips();
         if (run.Started && window.CreateProgress() != kProgressLoaded)
             run.Started = false;
         run.FlowsheetRows = window.Flowsheet()->Grid()->rowCount() - 1;
@@ -77,6 +96,14 @@ TRun StartOnce(unsigned short port, const QString& patient) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    std::string data = "build/bench-data";
+    std::int64_t patients = 50000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--data") == 0)
+            data = argv[i + 1];
+        else if (std::strcmp(argv[i], "--patients") == 0)
+            patients = std::atoll(argv[i + 1]);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -91,41 +118,41 @@ int main(int argc, char* argv[]) {
     {
         TTestServer server;
         TDelayProxy proxy(server.Port(), std::chrono::milliseconds(10));
-        const TRun run = StartOnce(proxy.Port(), QStringLiteral("100"));
-        const int trips = proxy.RoundTrips();
+        const TRun run =
+            StartOnce(proxy.Port(), QStringLiteral("100"), [&proxy] { return proxy.RoundTrips(); });
+        const double ratio = run.RoundTrips > 0 ? run.Seconds / (run.RoundTrips * 0.020) : 0.0;
         std::printf("start-up through a 10 ms + 10 ms delay proxy (patient 100)%s\n",
                     run.Started ? "" : " FAILED");
-        std::printf("  round trips:                  %d\n", trips);
-        std::printf("  connect to loaded (s):        %.3f\n", run.Seconds);
-        targets.Holds("started", run.Started && trips > 0);
-        targets.AtMost("ratio to round trips x 20 ms", trips > 0 ? run.Seconds / (trips * 0.020) : 0.0, 1.2);
+        std::printf("  round trips to the end of loading: %d\n", run.RoundTrips);
+        std::printf("  connect to loaded (s):             %.3f\n", run.Seconds);
+        targets.Holds("started", run.Started && run.RoundTrips > 0);
+        targets.AtMost("ratio to round trips x 20 ms", ratio, 1.2);
     }
 
     {
-        TTestServer server;
-        server.Db().Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                         "INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, pill_strength, "
-                         "weekly_dose, schedule, "
-                         "notice, entered_by, status) SELECT 100, date('2020-01-01', '-' || i || ' days'), "
-                         "'2.' || (i % 10), '5', "
-                         "'35', '5|5|5|5|5|5|5', 'phone', (SELECT MIN(id) FROM users), 'COMPLETE' FROM n");
-        server.Db().Exec(
-            "INSERT INTO flowsheet_comment_lines(entry_id, line_no, text) SELECT id, 1, 'Continue the same "
-            "dose.' "
-            "FROM flowsheet_entries WHERE patient_id = 100 AND notice = 'phone' AND inr_date < '2020-01-02'");
-        server.Db().Exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-            "INSERT INTO labs(patient_id, test, test_name, value, taken_at) SELECT 100, 'INR', 'INR', "
-            "'2.' || (i % 10), datetime('2020-01-01 09:00', '-' || i || ' days') FROM n");
-        const TRun run = StartOnce(server.Port(), QStringLiteral("100"));
-        std::printf(
-            "start-up on loopback, patient 100 with 1,000 more entries and 2,000 more INR results%s\n",
-            run.Started ? "" : " FAILED");
-        std::printf("  flowsheet rows, chart points: %d, %d\n", run.FlowsheetRows, run.ChartPoints);
-        targets.Holds("started", run.Started);
-        targets.AtMost("connect to loaded (s)", run.Seconds, 1.0);
-        // The in-process server is included.
-        targets.AtMost("resident memory (MB)", ResidentKilobytes() / 1024.0, 150.0);
+        const TClinicDatabase clinic = EnsureClinicDatabase(data, patients);
+        const std::string copy = CopyForRun(clinic, data);
+        TServerSettings serverSettings;
+        serverSettings.DatabasePath = copy;
+        serverSettings.ListenAddress = "127.0.0.1";
+        serverSettings.Port = 0;
+        serverSettings.Log = false;
+        {
+            TServer server(serverSettings);
+            server.Start();
+            const TRun run = StartOnce(server.Port(), QString::number(clinic.Patient5000));
+            std::printf("start-up on loopback, the patient of 5,000 entries in a clinic of %lld patients%s\n",
+                        static_cast<long long>(patients), run.Started ? "" : " FAILED");
+            std::printf("  flowsheet rows, chart points:      %d, %d\n", run.FlowsheetRows, run.ChartPoints);
+            targets.Holds("started", run.Started);
+            targets.AtMost("connect to the window shown (s)", run.Seconds, 1.0);
+            // The in-process server is included.
+            targets.AtMost("resident memory (MB)", ResidentKilobytes() / 1024.0, 150.0);
+            server.Stop();
+            server.Wait();
+        }
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(copy + suffix);
     }
     return targets.ExitCode();
 }

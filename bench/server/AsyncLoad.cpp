@@ -16,7 +16,7 @@ using TSteady = std::chrono::steady_clock;
 
 struct TShared {
     const std::vector<std::string>& Setup;
-    const std::vector<std::string>& Timed;
+    const std::vector<std::vector<std::string>>& Timed;
     std::atomic<int> Ready{0};
     std::atomic<bool> Go{false};
     TSteady::time_point Deadline{};
@@ -26,8 +26,9 @@ struct TShared {
 
 class TLoadSession : public std::enable_shared_from_this<TLoadSession> {
 public:
-    TLoadSession(asio::io_context& io, TShared& shared)
-        : FSocket(asio::make_strand(io)), FTimer(FSocket.get_executor()), FShared(shared) {}
+    TLoadSession(asio::io_context& io, TShared& shared, std::size_t index)
+        : FSocket(asio::make_strand(io)), FTimer(FSocket.get_executor()), FShared(shared),
+          FTimed(shared.Timed[index % shared.Timed.size()]) {}
 
     void Start(const asio::ip::tcp::endpoint& endpoint) {
         FSocket.async_connect(endpoint, [self = shared_from_this()](asio::error_code ec) {
@@ -54,7 +55,7 @@ private:
         }
         if (TSteady::now() >= FShared.Deadline)
             return Finish();
-        Send(FShared.Timed[FTimedIndex], true);
+        Send(FTimed[FTimedIndex], true);
     }
 
     void Send(const std::string& request, bool timed) {
@@ -80,7 +81,7 @@ private:
                     self->FLatencies.push_back(
                         std::chrono::duration<double, std::milli>(TSteady::now() - self->FSentAt).count());
                     self->FErrors += self->FReader.IsServerError() ? 1 : 0;
-                    self->FTimedIndex = (self->FTimedIndex + 1) % self->FShared.Timed.size();
+                    self->FTimedIndex = (self->FTimedIndex + 1) % self->FTimed.size();
                 } else {
                     self->FErrors += self->FReader.IsServerError() ? 1 : 0;
                     ++self->FStep;
@@ -113,6 +114,7 @@ private:
     asio::ip::tcp::socket FSocket;
     asio::steady_timer FTimer;
     TShared& FShared;
+    const std::vector<std::string>& FTimed;
     TReplyReader FReader;
     std::array<char, 32768> FChunk{};
     std::size_t FStep = 0;
@@ -127,13 +129,13 @@ private:
 } // namespace
 
 TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds,
-                         const std::vector<std::string>& setup, const std::vector<std::string>& timed,
-                         int threads) {
+                         const std::vector<std::string>& setup,
+                         const std::vector<std::vector<std::string>>& timed, int threads) {
     asio::io_context io;
     TShared shared{setup, timed, {}, {}, {}, {}, {}};
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     for (int i = 0; i < sessions; ++i)
-        std::make_shared<TLoadSession>(io, shared)->Start(endpoint);
+        std::make_shared<TLoadSession>(io, shared, static_cast<std::size_t>(i))->Start(endpoint);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i)
         pool.emplace_back([&io] { io.run(); });

@@ -12,7 +12,8 @@ struct TLoadResult {
 };
 
 // Each session connects, sends the `setup` requests one after another (not timed), then repeats
-// the `timed` requests in order until `seconds` have passed since all sessions were ready.
+// its own `timed` requests (session i those of timed[i % timed.size()]) in order until `seconds`
+// have passed since all sessions were ready.
 TLoadResult RunAsyncLoad(unsigned short port, int sessions, double seconds,
-                         const std::vector<std::string>& setup, const std::vector<std::string>& timed,
-                         int threads);
+                         const std::vector<std::string>& setup,
+                         const std::vector<std::vector<std::string>>& timed, int threads);

@@ -1,9 +1,17 @@
 // tavrel-bench-server [--server PATH] [--seconds N] [--threads N] [--client-threads N]
+//                     [--sizes 5000,50000] [--data DIR]
 //
-// Starts the real tavrel-server (its own process, a fresh demo database), and for 1, 16 and 256
-// concurrent sessions replays the client's start-up read sequence for patient 100 over loopback
-// for a few seconds each. The same request stream goes to an in-process echo server with the same
-// framing. Prints calls/s, p50 and p99 latency per run, and the server's peak resident memory.
+// Starts the real tavrel-server (its own process) on a copy of a generated clinic of 5,000 and of
+// 50,000 patients (bench/scale/ClinicDatabase, kept under DIR), and for 1, 16 and 256 concurrent
+// sessions replays the client's start-up read sequence over loopback, each session for a patient
+// of its own (as a clinic's users do: no session waits for another's record). The same request
+// streams go to an in-process echo server with the same framing, at the thread count where the
+// echo is fastest (measured first), and server and echo take turns in short blocks, so a change of
+// load on the machine falls on both. Prints calls/s, p50 and p99 latency per run and the server's
+// peak resident memory. Targets: server calls/s at least half the echo's at 16 sessions, p99
+// under 20 ms at 256 sessions, peak memory under 150 MB; a missed target is named and the bench
+// exits 1.
+#include "../scale/ClinicDatabase.h"
 #include "AsyncLoad.h"
 #include "EchoServer.h"
 #include "bench/BenchTargets.h"
@@ -13,6 +21,7 @@
 #include "broker/wire/Request.h"
 #include "broker/wire/Scramble.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +48,7 @@ struct TCall {
 };
 
 struct TResult {
+    std::vector<double> Latencies;
     std::size_t Calls = 0;
     std::size_t Errors = 0;
     double Seconds = 0;
@@ -77,7 +87,7 @@ std::string Piece(const std::string& line, int n) {
     return line.substr(start, line.find('^', start) - start);
 }
 
-// Starts the server executable and reads its "listening on HOST:PORT" line.
+// Starts the server executable on the database and reads its "listening on HOST:PORT" line.
 TChild StartServer(const std::string& exe, const std::string& db, int threads) {
     int out[2];
     if (pipe(out) != 0)
@@ -88,12 +98,15 @@ TChild StartServer(const std::string& exe, const std::string& db, int threads) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        // The log of every session would bury the figures.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0)
+            dup2(null, STDERR_FILENO);
         if (threads > 0)
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port",
-                  "0", "--threads", threadText.c_str(), static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--listen", "127.0.0.1", "--port", "0",
+                  "--threads", threadText.c_str(), static_cast<char*>(nullptr));
         else
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--demo", "--listen", "127.0.0.1", "--port",
-                  "0", static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--listen", "127.0.0.1", "--port", "0",
+                  static_cast<char*>(nullptr));
         std::perror("exec tavrel-server");
         _exit(127);
     }
@@ -118,16 +131,22 @@ long PeakResidentKb(pid_t pid) {
     return -1;
 }
 
-// The calls of one start-up, with the arguments the client would send for patient 100.
-std::vector<TCall> StartupCalls(unsigned short port) {
+// The calls of one start-up, with the arguments the client would send for the patient; the
+// clinic and visit pieces come from one start-up of the template patient (every generated patient
+// follows the same clinic), the outside INRs of the flowsheet from that start-up too.
+struct TTemplate {
+    std::string Clinic;
+    std::string Visit;
+    std::string Recent = "^";
+};
+
+TTemplate ReadTemplate(unsigned short port, std::int64_t patient) {
     TWireClient client;
     client.Connect(port);
     client.SignOnProvider();
-    const auto steps = RunStartupSequence(client, "100");
+    const auto steps = RunStartupSequence(client, std::to_string(patient));
     const std::string header = steps.at(1).Reply.Lines().at(0);
-    const std::string clinic = Piece(header, 8), visit = Piece(header, 10);
-    // The outside INRs of the flowsheet, as the client lists them for "KDTV1 OUTINR".
-    std::string recent = "^";
+    TTemplate t{Piece(header, 8), Piece(header, 10)};
     for (const auto& step : steps) {
         if (step.Procedure != "KDTV1 FLOWTT")
             continue;
@@ -136,37 +155,67 @@ std::vector<TCall> StartupCalls(unsigned short port) {
             const auto bar = counts.find('|');
             if (bar != std::string::npos && !Piece(line, 3).empty() && location.rfind("KWMC", 0) != 0 &&
                 location.rfind("PKWMC", 0) != 0)
-                recent += "^" + Piece(line, 3) + "^" + counts.substr(bar + 1);
+                t.Recent += "^" + Piece(line, 3) + "^" + counts.substr(bar + 1);
         }
     }
+    client.Goodbye();
+    return t;
+}
+
+std::vector<TCall> StartupCalls(const TTemplate& t, std::int64_t patientNumber) {
+    const std::string patient = std::to_string(patientNumber);
     auto lit = [](std::string v) { return LiteralArg(std::move(v)); };
-    std::vector<TCall> calls = {
+    return {
         {"KDWU PARAM", {lit("KDTV GUI VERSION")}},
-        {"KDTV PATIENT", {lit("100")}},
-        {"KDTV1 PTCHECK", {lit("100")}},
+        {"KDTV PATIENT", {lit(patient)}},
+        {"KDTV1 PTCHECK", {lit(patient)}},
         {"KDWU HASKEY", {lit("JVPROGMODE")}},
         {"KDTV PROVIDER", {}},
         {"KDTVSET GETCLINS", {}},
-        {"KDTVSET GET", {lit(clinic), lit(visit)}},
-        {"KDTVSET INDICS", {lit(visit)}},
-        {"KDTV HCT", {lit("100")}},
-        {"KDTV INR", {lit("100")}},
-        {"KDTV3 PTADR", {lit("100")}},
-        {"KDTV3 PTFONE", {lit("100")}},
-        {"KDTV1 ACDATA", {lit("100"), lit(visit)}},
-        {"KDTV1 LOCK", {lit("100^10")}},
-        {"KDTV1 FLOWTT", {lit("100")}},
-        {"KDTV1 OUTINR", {lit(recent)}},
-        {"KDTV1 PCGOAL", {lit("100"), lit("1")}},
-        {"KDTV2 SHOWRATE", {lit("100")}},
-        {"KDTV1 UNLOCK", {lit("100")}},
+        {"KDTVSET GET", {lit(t.Clinic), lit(t.Visit)}},
+        {"KDTVSET INDICS", {lit(t.Visit)}},
+        {"KDTV HCT", {lit(patient)}},
+        {"KDTV INR", {lit(patient)}},
+        {"KDTV3 PTADR", {lit(patient)}},
+        {"KDTV3 PTFONE", {lit(patient)}},
+        {"KDTV1 ACDATA", {lit(patient), lit(t.Visit)}},
+        {"KDTV1 LOCK", {lit(patient + "^10")}},
+        {"KDTV1 FLOWTT", {lit(patient)}},
+        {"KDTV1 OUTINR", {lit(t.Recent)}},
+        {"KDTV1 PCGOAL", {lit(patient), lit("1")}},
+        {"KDTV2 SHOWRATE", {lit(patient)}},
+        {"KDTV1 UNLOCK", {lit(patient)}},
     };
-    client.Goodbye();
-    return calls;
 }
 
-TResult Run(unsigned short port, int sessions, double seconds, const std::vector<TCall>& calls,
-            int clientThreads) {
+// The requests of each session's replays: session i starts up patient first + i.
+std::vector<std::vector<std::string>> SessionStreams(const TTemplate& t, std::int64_t first, int sessions) {
+    std::vector<std::vector<std::string>> streams;
+    for (int i = 0; i < sessions; ++i) {
+        std::vector<std::string> timed;
+        for (TCall call : StartupCalls(t, first + i))
+            timed.push_back(BuildPar(4, "0", call.Procedure, call.Args));
+        streams.push_back(std::move(timed));
+    }
+    return streams;
+}
+
+void Add(TResult& into, TLoadResult load) {
+    into.Seconds += load.Seconds;
+    into.Errors += load.Errors;
+    into.Latencies.insert(into.Latencies.end(), load.LatenciesMs.begin(), load.LatenciesMs.end());
+}
+
+void Finish(TResult& r) {
+    std::sort(r.Latencies.begin(), r.Latencies.end());
+    r.Calls = r.Latencies.size();
+    if (!r.Latencies.empty()) {
+        r.P50 = r.Latencies[r.Latencies.size() / 2];
+        r.P99 = r.Latencies[std::min(r.Latencies.size() - 1, r.Latencies.size() * 99 / 100)];
+    }
+}
+
+std::vector<std::string> SetupRequests() {
     // Sign-on requests go first (not timed); then the start-up calls at the count width the
     // client uses once its context exists.
     std::vector<std::string> setup = {BuildConnectRequest(3, "127.0.0.1", "bench")};
@@ -174,22 +223,44 @@ TResult Run(unsigned short port, int sessions, double seconds, const std::vector
     setup.push_back(BuildPar(3, "0", "JVS AV CODE", codes));
     std::vector<TWireArgument> context{LiteralArg(ScrambleText("KDTV ANTICOAGULATION CONTEXT"))};
     setup.push_back(BuildPar(3, "0", "QKB CREATE CONTEXT", context));
-    std::vector<std::string> timed;
-    for (TCall call : calls)
-        timed.push_back(BuildPar(4, "0", call.Procedure, call.Args));
+    return setup;
+}
 
-    TLoadResult load = RunAsyncLoad(port, sessions, seconds, setup, timed, clientThreads);
-    TResult result;
-    result.Seconds = load.Seconds;
-    std::sort(load.LatenciesMs.begin(), load.LatenciesMs.end());
-    result.Calls = load.LatenciesMs.size();
-    result.Errors = load.Errors;
-    if (!load.LatenciesMs.empty()) {
-        result.P50 = load.LatenciesMs[load.LatenciesMs.size() / 2];
-        result.P99 =
-            load.LatenciesMs[std::min(load.LatenciesMs.size() - 1, load.LatenciesMs.size() * 99 / 100)];
+// Server and echo in turns: `blocks` blocks of each, seconds / blocks long.
+std::pair<TResult, TResult> RunAlternating(unsigned short server, unsigned short echo, int sessions,
+                                           double seconds,
+                                           const std::vector<std::vector<std::string>>& streams,
+                                           int clientThreads, int blocks) {
+    const std::vector<std::string> setup = SetupRequests();
+    TResult s, e;
+    for (int b = 0; b < blocks; ++b) {
+        Add(s, RunAsyncLoad(server, sessions, seconds / blocks, setup, streams, clientThreads));
+        Add(e, RunAsyncLoad(echo, sessions, seconds / blocks, setup, streams, clientThreads));
     }
-    return result;
+    Finish(s);
+    Finish(e);
+    return {s, e};
+}
+
+// The echo's thread count with the most calls/s at 16 sessions.
+int BestEchoThreads(const std::vector<std::vector<std::string>>& streams, int clientThreads) {
+    int best = 1;
+    double bestRate = 0;
+    std::printf("echo calls/s at 16 sessions by its thread count:");
+    for (int threads : {1, 2, 3, 4, 6, 8, 16}) {
+        TEchoServer echo(threads);
+        TResult r;
+        Add(r, RunAsyncLoad(echo.Port(), 16, 1.0, SetupRequests(), streams, clientThreads));
+        Finish(r);
+        const double rate = r.Calls / r.Seconds;
+        std::printf("  %d: %.0f", threads, rate);
+        if (rate > bestRate) {
+            bestRate = rate;
+            best = threads;
+        }
+    }
+    std::printf("\n");
+    return best;
 }
 
 // Average time of each procedure of the sequence from one session, to show where the time goes.
@@ -221,8 +292,10 @@ void Print(int sessions, const char* target, const TResult& r) {
 int main(int argc, char** argv) {
     std::string exe = (std::filesystem::canonical("/proc/self/exe").parent_path() / "tavrel-server").string();
     double seconds = 3;
-    int threads = 0; // 0: the server's own choice (one per core)
+    int threads = 0; // 0: the server's own choice
     int clientThreads = 4;
+    std::string data = "build/bench-data";
+    std::vector<std::int64_t> sizes = {5000, 50000};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--server") == 0)
             exe = argv[i + 1];
@@ -232,49 +305,64 @@ int main(int argc, char** argv) {
             threads = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--client-threads") == 0)
             clientThreads = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--data") == 0)
+            data = argv[i + 1];
+        else if (std::strcmp(argv[i], "--sizes") == 0) {
+            sizes.clear();
+            const std::string list = argv[i + 1];
+            for (std::size_t at = 0; at < list.size();) {
+                const auto comma = list.find(',', at);
+                sizes.push_back(std::stoll(list.substr(at, comma - at)));
+                at = comma == std::string::npos ? list.size() : comma + 1;
+            }
+        }
     }
     signal(SIGPIPE, SIG_IGN);
-    std::string dir = (std::filesystem::temp_directory_path() / "tavrel-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data()))
-        return 1;
     TBenchTargets targets;
     try {
-        const TChild child = StartServer(exe, dir + "/bench.db", threads);
-        TChildGuard guard{child.Pid};
-        const int echoThreads =
-            threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
-        TEchoServer echo(echoThreads);
-        const std::vector<TCall> calls = StartupCalls(child.Port);
-        std::printf(
-            "start-up read sequence: %zu calls per replay; server and echo threads: %d; load threads: %d; "
-            "%.1f s per run\n",
-            calls.size(), echoThreads, clientThreads, seconds);
-        std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s",
-                    "p50 ms", "p99 ms", "errors");
-        PrintPerProcedure(child.Port, calls, 50);
-        double ratio16 = 0, p99at256 = 0;
-        for (int sessions : {1, 16, 256}) {
-            const TResult server = Run(child.Port, sessions, seconds, calls, clientThreads);
-            const TResult baseline = Run(echo.Port(), sessions, seconds, calls, clientThreads);
-            Print(sessions, "server", server);
-            Print(sessions, "echo", baseline);
-            if (sessions == 16)
-                ratio16 = (server.Calls / server.Seconds) / (baseline.Calls / baseline.Seconds);
-            if (sessions == 256)
-                p99at256 = server.P99;
+        int echoThreads = 0;
+        for (const std::int64_t size : sizes) {
+            const TClinicDatabase clinic = EnsureClinicDatabase(data, size);
+            const std::string copy = CopyForRun(clinic, data);
+            const TChild child = StartServer(exe, copy, threads);
+            TChildGuard guard{child.Pid};
+            const TTemplate tmpl = ReadTemplate(child.Port, clinic.FirstPatient);
+            const auto streams = SessionStreams(tmpl, clinic.FirstPatient, 256);
+            if (echoThreads == 0)
+                echoThreads = BestEchoThreads(streams, clientThreads);
+            TEchoServer echo(echoThreads);
+            std::printf(
+                "\n%lld patients: start-up read sequence of %zu calls, each session its own patient; echo "
+                "threads: %d; load threads: %d; %.1f s per run in 3 alternating blocks\n",
+                static_cast<long long>(size), streams.front().size(), echoThreads, clientThreads, seconds);
+            PrintPerProcedure(child.Port, StartupCalls(tmpl, clinic.FirstPatient), 50);
+            std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s",
+                        "p50 ms", "p99 ms", "errors");
+            double ratio16 = 0, p99at256 = 0;
+            for (int sessions : {1, 16, 256}) {
+                const auto [server, baseline] =
+                    RunAlternating(child.Port, echo.Port(), sessions, seconds, streams, clientThreads, 3);
+                Print(sessions, "server", server);
+                Print(sessions, "echo", baseline);
+                if (sessions == 16)
+                    ratio16 = (server.Calls / server.Seconds) / (baseline.Calls / baseline.Seconds);
+                if (sessions == 256)
+                    p99at256 = server.P99;
+            }
+            const long peakKb = PeakResidentKb(child.Pid);
+            const std::string where = ", " + std::to_string(size) + " patients";
+            targets.AtLeast(("server/echo calls/s at 16 sessions" + where).c_str(), ratio16, 0.5);
+            targets.AtMost(("server p99 at 256 sessions (ms)" + where).c_str(), p99at256, 20.0);
+            targets.AtMost(("server peak resident memory (MB)" + where).c_str(), peakKb / 1024.0, 150.0);
+            const int status = guard.Stop();
+            std::printf("server exit status after SIGTERM: %d\n", status);
+            targets.Holds(("server ended cleanly on SIGTERM" + where).c_str(), status == 0);
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(copy + suffix);
         }
-        const long peakKb = PeakResidentKb(child.Pid);
-        targets.AtLeast("server/echo calls/s at 16 sessions", ratio16, 0.5);
-        targets.AtMost("server p99 at 256 sessions (ms)", p99at256, 20.0);
-        targets.AtMost("server peak resident memory (MB)", peakKb / 1024.0, 150.0);
-        const int status = guard.Stop();
-        std::printf("server exit status after SIGTERM: %d\n", status);
-        targets.Holds("server ended cleanly on SIGTERM", status == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrel-bench-server: %s\n", e.what());
-        std::filesystem::remove_all(dir);
         return 1;
     }
-    std::filesystem::remove_all(dir);
     return targets.ExitCode();
 }

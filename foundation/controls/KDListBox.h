@@ -117,5 +117,4 @@ private:
     QString FCaption;
     QPointer<QLabel> FCaptionLabel;
     int FLastReported = -1;
-    int FTipRow = -1;
 };

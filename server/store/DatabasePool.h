@@ -1,19 +1,27 @@
 #pragma once
 // Connections to one database file, lent to one thread at a time. WAL lets readers run side by
-// side; writers take turns at the pool's writer gate.
+// side; writers take turns at the pool's writer gate. Once StartCheckpoints() has been called, the
+// WAL is copied back into the database by a thread of the pool's own instead of by whichever
+// writer happens to fill it: a checkpoint writes and syncs the database file, and a writer doing
+// that while holding the writer's turn would make every writer queued behind it wait as well.
 #include "server/store/Database.h"
 #include "server/store/WriterGate.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TDatabasePool {
 public:
     explicit TDatabasePool(std::string path)
         : FPath(std::move(path)), FGate(std::make_shared<TWriterGate>()) {}
+    ~TDatabasePool();
+    TDatabasePool(const TDatabasePool&) = delete;
+    TDatabasePool& operator=(const TDatabasePool&) = delete;
 
     class TLease {
     public:
@@ -35,14 +43,22 @@ public:
     const std::string& Path() const { return FPath; }
     // How long a new connection waits on a writer outside the server (10 s unless told).
     void SetBusyTimeout(int milliseconds) { FBusyTimeoutMs = milliseconds; }
+    // Before the first Acquire. Stopped by the destructor.
+    void StartCheckpoints();
 
 private:
     friend class TLease;
     void Return(std::unique_ptr<TDatabase> db);
+    void CheckpointLoop();
 
     std::string FPath;
     std::shared_ptr<TWriterGate> FGate;
     std::atomic<int> FBusyTimeoutMs{10000};
     std::mutex FMutex;
     std::vector<std::unique_ptr<TDatabase>> FIdle;
+    std::atomic<bool> FOwnCheckpoints{false};
+    std::thread FCheckpointer;
+    std::mutex FCheckpointMutex;
+    std::condition_variable FCheckpointWake;
+    bool FCheckpointStop = false;
 };

@@ -11,17 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("server/TestServer.h")
 #include "server/TestServer.h"
 #include "server/WireClient.h"
-#define TAVREL_HAVE_TEST_SERVER 1
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-#ifdef TAVREL_HAVE_TEST_SERVER
 
 // build/screenshots next to the test binary's bin folder.
 QString ScreenshotPath(const QString& name) {
@@ -138,13 +133,5 @@ TEST_F(FlowsheetServerTest, EntryInProgressFromAnOutsideLabIsRestored) {
         EXPECT_TRUE(progress->OutsideInrDate.isValid());
     }
 }
-
-#else
-
-TEST(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics) {
-    GTEST_SKIP() << "the in-process server harness is not built";
-}
-
-#endif
 
 } // namespace

@@ -76,5 +76,4 @@ private:
     std::vector<int> FOpenSockets;
     // A held reply and the socket it belongs to.
     std::optional<std::pair<int, std::string>> FHeld;
-    bool FReleaseAsked = false;
 };
