@@ -44,8 +44,12 @@ int Option(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
-std::string AccessOf(int session) { return "SOAKAC" + std::to_string(session); }
-std::string VerifyOf(int session) { return "SOAKVC" + std::to_string(session) + "!"; }
+std::string AccessOf(int session) {
+    return "SOAKAC" + std::to_string(session);
+}
+std::string VerifyOf(int session) {
+    return "SOAKVC" + std::to_string(session) + "!";
+}
 
 // One clinic, and a user and an enrolled patient for each session.
 void BuildFixture(const std::string& path, int sessions) {
@@ -61,16 +65,16 @@ void BuildFixture(const std::string& path, int sessions) {
         TStatement u = db.Prepare("INSERT INTO users(id, name, comment_name) VALUES(?, ?, ?)");
         u.Bind(1, user).Bind(2, "SOAK,USER" + std::to_string(s)).Bind(3, "soak" + std::to_string(s));
         u.Run();
-        TStatement c =
-            db.Prepare("INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
+        TStatement c = db.Prepare(
+            "INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
         c.Bind(1, user);
         c.Run();
         SetUserCodes(db, user, AccessOf(s), VerifyOf(s), "", cost);
         TStatement p = db.Prepare("INSERT INTO patients(id, name, sex, clinic_id) VALUES(?, ?, 'M', '1;1')");
         p.Bind(1, patient).Bind(2, "SOAK,PATIENT" + std::to_string(s));
         p.Run();
-        TStatement t =
-            db.Prepare("INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
+        TStatement t = db.Prepare(
+            "INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
         t.Bind(1, patient);
         t.Run();
     }
@@ -122,7 +126,8 @@ double ResidentMiB(pid_t pid) {
 std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, int seq) {
     const std::vector<std::string> values = {
         std::to_string(patient),
-        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^3261220.1^" + std::to_string(user) + "^A Fib^2.0-3.0^0",
+        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^3261220.1^" + std::to_string(user) +
+            "^A Fib^2.0-3.0^0",
         "SAVE",
         "^1^^",
         "10|12/20/2026^Minor Bleed^",
@@ -138,8 +143,8 @@ std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, int se
 }
 
 struct TSample {
-    double At;    // seconds since the load began
-    double Took;  // seconds
+    double At;   // seconds since the load began
+    double Took; // seconds
 };
 
 struct TShared {
@@ -159,7 +164,8 @@ struct TShared {
     }
 };
 
-void RunSession(unsigned short port, int session, double seconds, TShared& shared, TSteady::time_point& start) {
+void RunSession(unsigned short port, int session, double seconds, TShared& shared,
+                TSteady::time_point& start) {
     std::vector<TSample> samples;
     try {
         TRawClient client("127.0.0.1", port);
@@ -240,7 +246,8 @@ int main(int argc, char** argv) {
         TSteady::time_point start = TSteady::now();
         std::vector<std::thread> threads;
         for (int s = 0; s < sessions; ++s)
-            threads.emplace_back(RunSession, port, s, static_cast<double>(seconds), std::ref(shared), std::ref(start));
+            threads.emplace_back(RunSession, port, s, static_cast<double>(seconds), std::ref(shared),
+                                 std::ref(start));
         while (shared.Ready < sessions)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         start = TSteady::now();
