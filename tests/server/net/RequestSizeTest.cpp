@@ -20,9 +20,10 @@ std::string RequestOfSize(std::size_t size) {
 }
 
 TEST(RequestSizeTest, OverTheLimitIsRefusedEvenWhenItArrivesWhole) {
-    TTestServer server(TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
-                                              s.MaxRequestBytes = kLimit;
-                                          }});
+    TTestServer server(
+        TTestServerOptions{.Demo = true, .Threads = 2, .Log = false, .Adjust = [](TServerSettings& s) {
+                               s.MaxRequestBytes = kLimit;
+                           }});
     for (const std::size_t over : {std::size_t(0), std::size_t(138), std::size_t(30038)}) {
         TWireClient client;
         client.Connect(server.Port());
