@@ -1,8 +1,9 @@
 #include "app/StartupHooks.h"
 
-#include "app/RemoteCalls.h"
 #include "base/MessageBox.h"
+#include "foundation/calllog/TfrmBroker.h"
 #include "foundation/remote/RemoteCall.h"
+#include "foundation/timeout/TACTimeoutTimer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,15 +16,19 @@ TStartupHooks Defaults() {
     TStartupHooks hooks;
     hooks.Arguments = [] { return QCoreApplication::arguments().mid(1); };
     hooks.Connect = [](const QString& context) { return ConnectFromCommandLine(context); };
-    hooks.StartInactivityTimer = [](std::function<void()>, std::function<bool()>) {};
-    hooks.SetInactivityInterval = [](int) {};
-    hooks.InactivityTimedOut = [] { return false; };
+    hooks.StartInactivityTimer = [](std::function<void()> action, std::function<bool()> condition) {
+        ::StartInactivityTimer(std::move(action), std::move(condition));
+    };
+    hooks.SetInactivityInterval = [](int milliseconds) { ::SetInactivityInterval(milliseconds); };
+    hooks.InactivityTimedOut = [] { return ::InactivityTimedOut(); };
     hooks.ScreenReaderActive = [] { return false; };
     hooks.Speak = [](const QString&) {};
-    hooks.UserHasKey = [](const QString& key) {
-        return app::CallLine(QStringLiteral("KDWU HASKEY"), {key}) == u"1";
+    hooks.UserHasKey = [](const QString& key) { return ::UserHasKey(key); };
+    hooks.ShowCallLogViewer = [](QWidget* owner) {
+        ::ShowCallLogViewer(
+            owner, [](const QString& key) { return StartupHooks().UserHasKey(key); },
+            StartupHooks().ScreenReaderActive());
     };
-    hooks.ShowCallLogViewer = [](QWidget*) {};
     hooks.ShowHelpContents = [](QWidget*) {
         QDir::setCurrent(QCoreApplication::applicationDirPath());
         ShowMessageBox(
@@ -46,5 +51,7 @@ TStartupHooks& StartupHooks() {
 }
 
 void ResetStartupHooks() {
+    // The timer holds the action of the window that started it; a fresh start begins afresh.
+    StopInactivityTimer();
     Storage() = Defaults();
 }

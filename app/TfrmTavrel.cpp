@@ -1,4 +1,5 @@
 #include "app/TfrmTavrel.h"
+#include "app/visit/PieceSafeInput.h"
 
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
@@ -75,7 +76,7 @@ void TfrmTavrel::WireControls() {
     WireVisitEntry();
     WireNextDraw();
     WireGoalAndIndication();
-    connect(FUp, &TPreferencesPage::SaveExitClicked, this, &TfrmTavrel::SaveAndExit);
+    WirePreferences();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);
@@ -124,6 +125,8 @@ void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled) {
 void TfrmTavrel::SetBridgeCommentDialog(TBridgeCommentDlg* dialog) {
     FBridgeDlg = dialog;
     // The record-top save sends the dialog's text, so it starts with the loaded comments.
-    if (FBridgeDlg)
+    if (FBridgeDlg) {
         FBridgeDlg->SetLines(FRun.BridgingComments);
+        RefusePieceDelimiters(FBridgeDlg->memComments()); // its lines travel as "^"-pieces
+    }
 }

@@ -213,6 +213,8 @@ private:
     void IndicationPicked();
     void IndicationLeft();
     void ReminderAccepted();
+    // "&Save/Exit" and the bridging comments of the preferences
+    void WirePreferences();
     // next draw
     void WireNextDraw();
     void PlusDays(int days);

@@ -3,6 +3,7 @@
 #include "app/logic/visit/DayFieldKeys.h"
 #include "app/logic/visit/GoalRange.h"
 #include "app/logic/visit/Reminder.h"
+#include "app/visit/PieceSafeInput.h"
 #include "base/Clock.h"
 
 #include <QKeyEvent>
@@ -328,6 +329,8 @@ void TDemographicsPage::mousePressEvent(QMouseEvent* event) {
 void TDemographicsPage::WireGoalAndReminder() {
     TDemographicsControls& u = *FUi;
     u.edtGoalMin->installEventFilter(this);
+    // The reminder's lines travel as "^"-pieces.
+    RefusePieceDelimiters(u.memReminder);
     u.edtGoalMax->installEventFilter(this);
     connect(u.btnGoalOK, &QPushButton::clicked, this, [this] {
         const std::optional<QString> range =

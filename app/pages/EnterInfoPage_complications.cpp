@@ -5,6 +5,7 @@
 
 #include "app/logic/visit/Complications.h"
 #include "app/pages/PageKit.h"
+#include "app/visit/PieceSafeInput.h"
 #include "base/MessageBox.h"
 
 #include <QGridLayout>
@@ -29,6 +30,7 @@ void TEnterInfoPage::WireComplications() {
         {u.ckbMCtran, TComplicationBox::Transfusion},   {u.ckbMCother, TComplicationBox::OtherBleeding},
         {u.ckbMinorC, TComplicationBox::MinorBleeding}, {u.ckbTT, TComplicationBox::Thrombotic},
     };
+    RefusePieceDelimiters(u.memMCother); // its lines become "C:" pieces
     for (const auto& [box, kind] : boxes) {
         connect(box, &QCheckBox::clicked, this, [this, box, kind](bool checked) {
             const visit::TComplicationClick click = visit::ComplicationClick(

@@ -1,6 +1,7 @@
 #include "app/pages/HeaderPanel.h"
 
 #include "app/logic/visit/DayFieldKeys.h"
+#include "app/visit/PieceSafeInput.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -201,6 +202,7 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent), FUi(std::make_uniq
     connect(u.cbxIndic, &TKDComboBox::Clicked, this, &THeaderPanel::ChoiceTouched);
     u.cbxINRGoal->setInsertPolicy(QComboBox::NoInsert);
     u.cbxINRGoal->installEventFilter(this);
+    RefusePieceDelimiters(u.cbxINRGoal->lineEdit()); // pasted text too
     u.cbxINRGoal->lineEdit()->installEventFilter(this);
     connect(u.cbxINRGoal, &QComboBox::editTextChanged, this, &THeaderPanel::GoalChanged);
     connect(u.cbxINRGoal, &QComboBox::textActivated, this, &THeaderPanel::GoalPicked);

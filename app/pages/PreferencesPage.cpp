@@ -1,6 +1,7 @@
 #include "app/pages/PreferencesPage.h"
 
 #include "app/logic/visit/DrawDate.h"
+#include "app/visit/PieceSafeInput.h"
 #include "base/MessageBox.h"
 
 #include <QFocusEvent>
@@ -262,6 +263,16 @@ void TPreferencesPage::WireChecks() {
     });
     for (QLineEdit* field : {u.edtStart, u.edtOrient, u.edtDuration})
         field->installEventFilter(this);
+    connect(u.ckbBridge, &QCheckBox::clicked, this, &TPreferencesPage::BridgingClicked);
+    connect(u.ckbBridgeView, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!checked)
+            return;
+        emit BridgingViewClicked();
+        FUi->ckbBridgeView->setChecked(false);
+    });
+    // The memos' lines travel as "^"-pieces of the record top.
+    for (QPlainTextEdit* memo : {u.memSpecial, u.memRisks, u.memPeople})
+        RefusePieceDelimiters(memo);
 }
 
 bool TPreferencesPage::eventFilter(QObject* watched, QEvent* event) {

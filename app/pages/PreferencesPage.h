@@ -81,6 +81,10 @@ signals:
     // "&OK" / "&Revise" of the draw restrictions with the ticked days' digits; "X" cancels them.
     void NoDrawDaysApplied(const QString& digits);
     void NoDrawDaysCancelled();
+    // The user ticked or unticked "Eligible for LMWH Bridging"; ticked "View/Edit Bridging
+    // Comments" (which then unticks itself: it works as a button).
+    void BridgingClicked(bool eligible);
+    void BridgingViewClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

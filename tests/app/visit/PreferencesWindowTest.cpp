@@ -3,6 +3,7 @@
 // stay withdrawn.
 #include "StartupHarness.h"
 
+#include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "foundation/remote/RemoteCall.h"
@@ -113,6 +114,46 @@ TEST_F(PreferencesSaveTest, APatientNotYetEnrolledIsEnrolledBySaveAndExit) {
     EXPECT_FALSE(Window->Run().NewPatient);
     ExpectEditedPreferences();
     EXPECT_EQ(Find<QLineEdit>("edtStart")->text(), QStringLiteral("12/01/2026"));
+}
+
+TEST_F(PreferencesSaveTest, BridgingCommentsTypedInTheirDialogAreSavedAndCancelEmptiesThem) {
+    TScriptedMessageBoxes quiet;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    QCheckBox* bridge = Find<QCheckBox>("ckbBridge");
+    if (bridge->isChecked())
+        bridge->click(); // unticked: the dialog's text is emptied
+    EXPECT_TRUE(BridgeDialog->Lines().isEmpty());
+    {
+        auto driver = DriveNextModal<TBridgeCommentDlg>(
+            QStringLiteral("BridgeCommentDlg"), [](TBridgeCommentDlg* dialog) {
+                dialog->memComments()->setPlainText(QStringLiteral("typed^then cancelled"));
+                EXPECT_EQ(dialog->memComments()->toPlainText(), QStringLiteral("typedthen cancelled"));
+                dialog->reject();
+            });
+        bridge->click();
+        EXPECT_TRUE(driver->Done());
+        EXPECT_TRUE(BridgeDialog->Lines().isEmpty());
+    }
+    bridge->click();
+    {
+        auto driver = DriveNextModal<TBridgeCommentDlg>(
+            QStringLiteral("BridgeCommentDlg"), [](TBridgeCommentDlg* dialog) {
+                dialog->memComments()->setPlainText(
+                    QStringLiteral("Enoxaparin 1 mg/kg\nStop 24 h before surgery"));
+                dialog->accept();
+            });
+        bridge->click();
+        EXPECT_TRUE(driver->Done());
+    }
+    EXPECT_TRUE(bridge->isChecked());
+    EXPECT_EQ(BridgeDialog->memComments()->toPlainText(),
+              QStringLiteral("Enoxaparin 1 mg/kg\nStop 24 h before surgery"));
+    SaveAndExit();
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_TRUE(Find<QCheckBox>("ckbBridge")->isChecked());
+    EXPECT_EQ(Window->Run().BridgingComments, (QStringList{QStringLiteral("Enoxaparin 1 mg/kg"),
+                                                           QStringLiteral("Stop 24 h before surgery")}));
 }
 
 } // namespace
