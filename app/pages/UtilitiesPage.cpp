@@ -231,6 +231,11 @@ QString TUtilitiesPage::ChosenPatientId() const {
     return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 1);
 }
 
+QString TUtilitiesPage::ChosenPatientName() const {
+    const TKDComboBox* list = FUi->orbxPTlU;
+    return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 2);
+}
+
 QString TUtilitiesPage::PercentDays() const {
     return FUi->edtXDays->text();
 }

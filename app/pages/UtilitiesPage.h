@@ -29,6 +29,8 @@ public:
     void HideUnlockList();
     // The patient id (piece 1) of the chosen line; empty when none is chosen.
     QString ChosenPatientId() const;
+    // The name (piece 2) of the chosen line.
+    QString ChosenPatientName() const;
 
     // The day counts as typed.
     QString PercentDays() const;
