@@ -116,6 +116,7 @@ void TfrmTavrel::WireControls() {
     });
     connect(FStat, &TUtilitiesPage::UnlockListRequested, this, &TfrmTavrel::ShowUnlockList);
     connect(FStat, &TUtilitiesPage::UnlockRequested, this, &TfrmTavrel::UnlockSelected);
+    connect(FStat, &TUtilitiesPage::ReportRequested, this, &TfrmTavrel::RunClinicReport);
 }
 
 void TfrmTavrel::EnableChildControls(QWidget* container, bool enabled) {

@@ -35,6 +35,7 @@ class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
 class TUtilitiesPage;
+enum class TClinicReport;
 
 // Start-up progress values of FCreateProgress.
 inline constexpr int kProgressStarted = 10;
@@ -121,6 +122,7 @@ public:
     // Record-unlock tool.
     void ShowUnlockList();
     void UnlockSelected();
+    void RunClinicReport(TClinicReport report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -153,6 +155,7 @@ private:
     void StepOutsideInrs();
     void StepPercentInGoal();
     void StepShowRate();
+    void ShowControlQuality(); // TfrmTavrel_quality.cpp
     void StepReadyChecks();
     void ClearBrokerResults();
     bool StartupEnded() const;

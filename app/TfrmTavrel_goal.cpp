@@ -56,9 +56,9 @@ void TfrmTavrel::WireGoalAndIndication() {
 
 void TfrmTavrel::ShowGoalChange(const QString& goal) {
     FFlow->SetGoal(goal);
-    // The percent in goal was worked out for the goal before.
-    if (FFlow->PercentInGoalBox())
-        FFlow->PercentInGoalBox()->GreyOut();
+    // The percent in goal, the TTR and the poor-control flag were worked out for the goal before.
+    FFlow->GreyOutGoalFigures();
+    FHeader->GreyOutPoorControl();
 }
 
 void TfrmTavrel::GoalChanged(const QString& goal) {

@@ -147,6 +147,7 @@ void TfrmTavrel::StepPercentInGoal() {
     const QString flag = FFlow->PercentInGoalBox()->StartUpFlag();
     FPercentInGoalReply = CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
     FFlow->LoadPercentInGoal(FPercentInGoalReply);
+    ShowControlQuality();
 }
 
 void TfrmTavrel::StepShowRate() {

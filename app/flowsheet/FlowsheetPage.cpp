@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/MessageBox.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +78,10 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     FChart = new TInrChart();
     FPercent = new TPercentInGoalBox();
     FShowRate = new TShowRateBox();
+    // The TTR sits under percent in goal, in the same box, so the two figures are read together.
+    FTtr = new TTimeInRangeLabel(FPercent);
+    if (auto* grid = qobject_cast<QGridLayout*>(FPercent->layout()))
+        grid->addWidget(FTtr, grid->rowCount(), 0, 1, grid->columnCount());
 
     connect(FGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row >= 0 && column >= 0)
@@ -97,6 +102,8 @@ void TFlowsheetPage::SetSpeech(const TSpeechHooks& hooks) {
         FChart->SetSpeech(hooks);
     if (FPercent)
         FPercent->SetSpeech(hooks);
+    if (FTtr)
+        FTtr->SetSpeech(hooks);
 }
 
 void TFlowsheetPage::SetPercentInGoalCaller(TPercentInGoalCall call) {
@@ -182,6 +189,21 @@ void TFlowsheetPage::LoadPercentInGoal(const QString& reply) {
 void TFlowsheetPage::LoadShowRate(const QString& reply) {
     if (FShowRate)
         FShowRate->ShowReply(reply);
+}
+
+quality::TControlAssessment TFlowsheetPage::ShowControlQuality(const QString& currentGoal,
+                                                               const QDate& today) {
+    const quality::TControlAssessment assessment = AssessFlowsheetControl(FRecord, currentGoal, today);
+    if (FTtr)
+        FTtr->ShowAssessment(assessment);
+    return assessment;
+}
+
+void TFlowsheetPage::GreyOutGoalFigures() {
+    if (FPercent)
+        FPercent->GreyOut();
+    if (FTtr)
+        FTtr->GreyOut();
 }
 
 void TFlowsheetPage::SetGoal(const QString& goal) {

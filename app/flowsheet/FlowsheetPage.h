@@ -28,6 +28,7 @@
 #include "app/flowsheet/GoalStatistics.h"
 #include "app/flowsheet/InrChart.h"
 #include "app/flowsheet/Prefill.h"
+#include "app/flowsheet/TimeInRange.h"
 
 #include <QDateTime>
 #include <QList>
@@ -81,6 +82,12 @@ public:
     // The start-up's two statistics.
     void LoadPercentInGoal(const QString& reply);
     void LoadShowRate(const QString& reply);
+    // The time in therapeutic range of the loaded flowsheet under the record's goal, shown in the
+    // percent box ("lblTTR"); the assessment is returned for the header's poor-control flag.
+    quality::TControlAssessment ShowControlQuality(const QString& currentGoal, const QDate& today);
+    // The goal changed: the percent and TTR figures were computed for the old goal.
+    void GreyOutGoalFigures();
+    TTimeInRangeLabel* TimeInRangeLabel() const { return FTtr; }
     // Chart title from the goal.
     void SetGoal(const QString& goal);
 
@@ -153,4 +160,5 @@ private:
     QPointer<TInrChart> FChart;
     QPointer<TPercentInGoalBox> FPercent;
     QPointer<TShowRateBox> FShowRate;
+    QPointer<TTimeInRangeLabel> FTtr; // inside the percent box
 };

@@ -77,6 +77,10 @@ QString TFlowsheetEntry::TimingCode() const {
     return HeaderPiece(Header, 13);
 }
 
+QString TFlowsheetEntry::Goal() const {
+    return HeaderPiece(Header, 14);
+}
+
 TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
     return {DateText(), Inr(), PatientNotice(), WeeklyDose(),
             HasComplications() ? QStringLiteral(" *") : QString()};

@@ -6,7 +6,7 @@
 // comment lines, then its C complication lines. Header pieces:
 //   1 "N,C|date"   2 entry id   3 INR   4 "location|phone|fax"   5 pill strength (mg)
 //   6 total weekly dose   7 "Sun|Mon|...|Sat" milligrams   8 patient notice
-//   10 entered by   13 visit timing code (0-3)
+//   10 entered by   13 visit timing code (0-3)   14 goal recorded with the visit
 
 #include <QDate>
 #include <QDateTime>
@@ -44,6 +44,7 @@ struct TFlowsheetEntry {
     QString Schedule() const;      // piece 7
     QString PatientNotice() const; // piece 8
     QString TimingCode() const;    // piece 13
+    QString Goal() const;          // piece 14
     bool HasComplications() const { return !Complications.isEmpty(); }
     TFlowsheetGridRow GridRow() const;
 };

@@ -33,6 +33,7 @@ struct THeaderControls {
     TElidedLabel* lblMsgMachine = nullptr;
     TElidedLabel* lblPeople = nullptr;
     QLabel* lblIncomplete = nullptr;
+    QLabel* lblPoorControl = nullptr;
     QFrame* pnlLastINR = nullptr;
     QLabel* lblLastINRCap = nullptr;
     QLabel* lblLastINR = nullptr;
@@ -75,6 +76,11 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     u.lblIncomplete = MakeLabel(owner, QStringLiteral("lblIncomplete"), QStringLiteral("Incomplete Entry"));
     u.lblIncomplete->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     u.lblIncomplete->hide();
+    u.lblPoorControl = MakeLabel(owner, QStringLiteral("lblPoorControl"));
+    u.lblPoorControl->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; } "
+                                                   "QLabel:disabled { color: palette(mid); }"));
+    u.lblPoorControl->setTextFormat(Qt::PlainText);
+    u.lblPoorControl->hide();
 
     u.lblAutoPrimCap =
         MakeLabel(owner, QStringLiteral("lblAutoPrimCap"), QStringLiteral("Primary Indication:"));
@@ -93,6 +99,7 @@ QVBoxLayout* BuildIdentity(THeaderControls& u, QWidget* owner) {
     nameRow->addSpacing(12);
     nameRow->addWidget(u.lblComplex);
     nameRow->addWidget(u.lblIncomplete);
+    nameRow->addWidget(u.lblPoorControl);
     nameRow->addStretch();
     identity->addLayout(nameRow);
     identity->addWidget(u.lblAgree);
@@ -419,4 +426,15 @@ void THeaderPanel::MakeStaticTextsReachable() {
          std::initializer_list<QLabel*>{u.lblAutoPrimCap, u.lblAutoPrim, u.lblAutoSecCap, u.lblAutoSec})
         if (!label->isHidden())
             label->setFocusPolicy(Qt::TabFocus);
+}
+
+void THeaderPanel::ShowPoorControl(const QString& text) {
+    FUi->lblPoorControl->setEnabled(true);
+    FUi->lblPoorControl->setText(text);
+    FUi->lblPoorControl->setAccessibleName(text);
+    FUi->lblPoorControl->setVisible(!text.isEmpty());
+}
+
+void THeaderPanel::GreyOutPoorControl() {
+    FUi->lblPoorControl->setEnabled(false);
 }

@@ -4,9 +4,9 @@
 //
 // Control names: lblPtName, lblSSN, lblComplex ("Complex Patient" / "Inactive Patient"),
 // lblAgree, lblMsgMachine, lblPeople ("OK to leave anticoag message with ..."), lblIncomplete
-// ("Incomplete Entry"), pnlLastINR with lblLastINRCap ("Last INR:"), lblLastINR and
-// lblLastINRDate, lblAutoPrimCap/lblAutoPrim, lblAutoSecCap/lblAutoSec, lblSite + cbxSite,
-// lblGoal + cbxINRGoal, lblIndic + cbxIndic.
+// ("Incomplete Entry"), lblPoorControl ("Poor control: " + criteria met), pnlLastINR with lblLastINRCap
+// ("Last INR:"), lblLastINR and lblLastINRDate, lblAutoPrimCap/lblAutoPrim, lblAutoSecCap/lblAutoSec, lblSite
+// + cbxSite, lblGoal + cbxINRGoal, lblIndic + cbxIndic.
 #include "app/logic/visit/LastInrColour.h"
 
 #include <QFrame>
@@ -40,6 +40,10 @@ public:
     void ShowPeopleLine();
     void SetPeopleText(const QString& text);
     void ShowIncompleteEntry();
+    // The red poor-control flag naming the criteria met; hidden for an empty text. Greyed out
+    // when the goal changes until it is computed again.
+    void ShowPoorControl(const QString& text);
+    void GreyOutPoorControl();
 
     // The clinic's automatic indications (empty: none) and the caption of the indication
     // choice that follows from them; a new patient's caption keeps its "* " mark.

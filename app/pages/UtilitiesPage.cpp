@@ -5,8 +5,10 @@
 #include "foundation/controls/KDComboBox.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace app;
@@ -21,7 +23,59 @@ struct TUtilitiesControls {
     QLabel* lblPCGoalLast = nullptr;
     QFrame* pnlPCExplain = nullptr;
     QFrame* pnlLoadExplain = nullptr;
+    QFrame* pnlLostExplain = nullptr;
+    QLineEdit* edtXDays = nullptr;
+    QLabel* lblTWeek = nullptr;
+    QLabel* lblLost = nullptr;
+    QLineEdit* edtLTF = nullptr;
+    QScrollArea* sbxXPC = nullptr;
+    QFrame* pnlPC = nullptr;
+    QLabel* lblXPC = nullptr;
+    QPlainTextEdit* memXPC = nullptr;
+    QFrame* pnlTWeek = nullptr;
+    QLabel* lblBOX = nullptr;
+    QPlainTextEdit* memTWeek = nullptr;
 };
+
+namespace {
+
+QFrame* ExplainPanel(QWidget* parent, const QString& name, const QString& labelName, const QString& text) {
+    auto* panel = Named(new QFrame(parent), name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* label = MakeLabel(panel, labelName, text);
+    label->setWordWrap(true);
+    (new QVBoxLayout(panel))->addWidget(label);
+    panel->hide();
+    return panel;
+}
+
+QLineEdit* DaysEdit(QWidget* parent, const QString& name, const QString& accessibleName) {
+    QLineEdit* edit = MakeEdit(parent, name, accessibleName, 3);
+    edit->setText(QStringLiteral("30"));
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    return edit;
+}
+
+// The report lists line up in columns.
+QPlainTextEdit* ResultMemo(QWidget* parent, const QString& name, const QString& accessibleName) {
+    QPlainTextEdit* memo = MakeMemo(parent, name, accessibleName);
+    memo->setReadOnly(true);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+// A heading the page focuses after a report, so the reader hears the figure first.
+QLabel* Heading(QWidget* parent, const QString& name, const QString& text) {
+    QLabel* label = MakeLabel(parent, name, text);
+    label->setFocusPolicy(Qt::TabFocus);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+} // namespace
 
 TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     : QWidget(parent), FUi(std::make_unique<TUtilitiesControls>()) {
@@ -67,33 +121,87 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     unlock->addWidget(u.pnlUnlock, 10);
     unlock->addStretch(1);
 
+    // The clinic reports: one row per report, its explanation shown while the mouse is over
+    // its label.
     u.lblPCGoalLast =
         MakeLabel(this, QStringLiteral("lblPCGoalLast"), QStringLiteral("Percent in Goal last"));
     u.lblPCGoalLast->installEventFilter(this);
-    u.pnlPCExplain = Named(new QFrame(this), QStringLiteral("pnlPCExplain"));
-    u.pnlPCExplain->setFrameShape(QFrame::StyledPanel);
-    auto* explain = MakeLabel(
-        u.pnlPCExplain, QStringLiteral("lblPCExplain"),
-        QStringLiteral("Percent of the clinic's patients whose last INR was within their goal range."));
-    explain->setWordWrap(true);
-    (new QVBoxLayout(u.pnlPCExplain))->addWidget(explain);
-    u.pnlPCExplain->hide();
-    u.pnlLoadExplain = Named(new QFrame(this), QStringLiteral("pnlLoadExplain"));
-    auto* load = MakeLabel(
-        u.pnlLoadExplain, QStringLiteral("lblLoadExplain"),
-        QStringLiteral("Clinic load: the number of patients due for a draw on each of the next days."));
-    load->setWordWrap(true);
-    (new QVBoxLayout(u.pnlLoadExplain))->addWidget(load);
+    u.edtXDays = DaysEdit(this, QStringLiteral("edtXDays"), QStringLiteral("Percent in Goal last days"));
+    auto* btnXPC = MakeButton(this, QStringLiteral("btnXPC"), QStringLiteral("&%"));
+    u.lblTWeek = MakeLabel(this, QStringLiteral("lblTWeek"), QStringLiteral("45 day clinic load: "));
+    u.lblTWeek->installEventFilter(this);
+    auto* btnTWeek = MakeButton(this, QStringLiteral("btnTWeek"), QStringLiteral("&Find"));
+    u.lblLost = MakeLabel(this, QStringLiteral("lblLost"), QStringLiteral("Pts lost to follow up"));
+    u.lblLost->installEventFilter(this);
+    u.edtLTF = DaysEdit(this, QStringLiteral("edtLTF"), QStringLiteral("Pts lost to follow up days"));
+    auto* btnLost = MakeButton(this, QStringLiteral("btnLost"), QStringLiteral("&Lost"));
+    u.lblPCGoalLast->setBuddy(u.edtXDays);
+    u.lblLost->setBuddy(u.edtLTF);
 
+    u.pnlPCExplain = ExplainPanel(
+        this, QStringLiteral("pnlPCExplain"), QStringLiteral("lblPCExplain"),
+        QStringLiteral("Percent of the clinic's patients whose last INR was within their goal range."));
+    u.pnlLoadExplain = ExplainPanel(this, QStringLiteral("pnlLoadExplain"), QStringLiteral("lblLoadExplain"),
+                                    QStringLiteral("Displays date and number of patients scheduled over the "
+                                                   "next 45 days.  Missing days have no scheduled patients"));
+    u.pnlLostExplain = ExplainPanel(this, QStringLiteral("pnlLostExplain"), QStringLiteral("lblLostExplain"),
+                                    QStringLiteral("Displays 'active' patients with no flow sheet activity "
+                                                   "over last n days (defaults to 30)."));
+
+    u.sbxXPC = Named(new QScrollArea(this), QStringLiteral("sbxXPC"));
+    u.sbxXPC->setWidgetResizable(true);
+    auto* results = new QWidget;
+    u.pnlPC = Named(new QFrame(results), QStringLiteral("pnlPC"));
+    u.lblXPC = Heading(u.pnlPC, QStringLiteral("lblXPC"), QStringLiteral("Percent in Goal:"));
+    auto* notAtGoal = MakeLabel(u.pnlPC, QStringLiteral("lblNotAtGoal"),
+                                QStringLiteral("Patients not at goal at last visit (or no last INR):"));
+    u.memXPC = ResultMemo(u.pnlPC, QStringLiteral("memXPC"), notAtGoal->text());
+    auto* pc = new QVBoxLayout(u.pnlPC);
+    pc->addWidget(u.lblXPC);
+    pc->addWidget(notAtGoal);
+    pc->addWidget(u.memXPC, 1);
+    u.pnlTWeek = Named(new QFrame(results), QStringLiteral("pnlTWeek"));
+    u.lblBOX = Heading(u.pnlTWeek, QStringLiteral("lblBOX"), QStringLiteral("Date / Total Patients"));
+    u.memTWeek = ResultMemo(u.pnlTWeek, QStringLiteral("memTWeek"), QStringLiteral("Date / Total Patients"));
+    auto* week = new QVBoxLayout(u.pnlTWeek);
+    week->addWidget(u.lblBOX);
+    week->addWidget(u.memTWeek, 1);
+    auto* resultLayout = new QVBoxLayout(results);
+    resultLayout->addWidget(u.pnlPC, 1);
+    resultLayout->addWidget(u.pnlTWeek, 1);
+    u.sbxXPC->setWidget(results);
+    u.sbxXPC->hide();
+    // Entering a list starts reading at its top.
+    u.memXPC->installEventFilter(this);
+    u.memTWeek->installEventFilter(this);
+
+    auto* queries = new QGridLayout;
+    queries->addWidget(u.lblPCGoalLast, 0, 0);
+    queries->addWidget(u.edtXDays, 0, 1);
+    queries->addWidget(btnXPC, 0, 2);
+    queries->addWidget(u.lblTWeek, 1, 0);
+    queries->addWidget(btnTWeek, 1, 2);
+    queries->addWidget(u.lblLost, 2, 0);
+    queries->addWidget(u.edtLTF, 2, 1);
+    queries->addWidget(btnLost, 2, 2);
+    queries->setColumnStretch(3, 1);
     auto* statistics = new QVBoxLayout;
-    statistics->addWidget(u.lblPCGoalLast);
+    statistics->addLayout(queries);
     statistics->addWidget(u.pnlPCExplain);
     statistics->addWidget(u.pnlLoadExplain);
+    statistics->addWidget(u.pnlLostExplain);
+    statistics->addWidget(u.sbxXPC, 1);
     statistics->addStretch();
     auto* page = new QHBoxLayout(this);
     page->addWidget(u.gbxUnlock, 1);
     page->addLayout(statistics, 1);
 
+    connect(btnXPC, &QPushButton::clicked, this,
+            [this] { emit ReportRequested(TClinicReport::PercentInGoal); });
+    connect(btnTWeek, &QPushButton::clicked, this,
+            [this] { emit ReportRequested(TClinicReport::ClinicLoad); });
+    connect(btnLost, &QPushButton::clicked, this,
+            [this] { emit ReportRequested(TClinicReport::LostToFollowUp); });
     connect(u.btnUnlockShow, &QPushButton::clicked, this, &TUtilitiesPage::UnlockListRequested);
     connect(u.btnUnlock, &QPushButton::clicked, this, &TUtilitiesPage::UnlockRequested);
     connect(u.btnUnlockCancel, &QPushButton::clicked, u.pnlUnlock, &QWidget::hide);
@@ -116,15 +224,82 @@ QString TUtilitiesPage::ChosenPatientId() const {
     return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 1);
 }
 
-// Hovering "Percent in Goal last" explains it in place of the clinic-load explanation.
+QString TUtilitiesPage::PercentDays() const {
+    return FUi->edtXDays->text();
+}
+
+QString TUtilitiesPage::LostDays() const {
+    return FUi->edtLTF->text();
+}
+
+void TUtilitiesPage::BeginReport(TClinicReport report) {
+    TUtilitiesControls& u = *FUi;
+    u.sbxXPC->show();
+    switch (report) {
+    case TClinicReport::PercentInGoal:
+        u.memXPC->clear();
+        u.pnlPC->show();
+        u.pnlTWeek->hide();
+        break;
+    case TClinicReport::ClinicLoad:
+        u.pnlTWeek->show();
+        u.pnlPC->hide();
+        break;
+    case TClinicReport::LostToFollowUp:
+        u.pnlPC->show();
+        u.pnlTWeek->show();
+        break;
+    }
+}
+
+void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName, const QString& days,
+                                const QStringList& reply) {
+    TUtilitiesControls& u = *FUi;
+    switch (report) {
+    case TClinicReport::PercentInGoal:
+        // No lines at all: the heading stays as it was.
+        if (reply.isEmpty())
+            return;
+        u.lblXPC->setText(PercentInGoalHeading(clinicName, days, reply.first()));
+        for (const QString& line : reply.mid(1))
+            u.memXPC->appendPlainText(line);
+        u.lblXPC->setFocus();
+        return;
+    case TClinicReport::ClinicLoad:
+        u.lblBOX->setText(ClinicLoadHeading(clinicName));
+        u.memTWeek->setPlainText(reply.join(u'\n'));
+        u.lblBOX->setFocus();
+        return;
+    case TClinicReport::LostToFollowUp:
+        u.lblXPC->clear();
+        u.lblBOX->setText(LostToFollowUpHeading(clinicName));
+        u.memTWeek->setPlainText(LostToFollowUpLines(reply).join(u'\n'));
+        u.lblBOX->setFocus();
+        return;
+    }
+}
+
+// Hovering a report's label explains it in place of the explanation shown before.
 bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FUi->lblPCGoalLast) {
-        if (event->type() == QEvent::Enter) {
-            FUi->pnlPCExplain->show();
-            FUi->pnlLoadExplain->hide();
-        } else if (event->type() == QEvent::Leave) {
-            FUi->pnlPCExplain->hide();
+    TUtilitiesControls& u = *FUi;
+    const bool enter = event->type() == QEvent::Enter;
+    const bool leave = event->type() == QEvent::Leave;
+    if (enter || leave) {
+        QFrame* own = watched == u.lblPCGoalLast ? u.pnlPCExplain
+                      : watched == u.lblTWeek    ? u.pnlLoadExplain
+                      : watched == u.lblLost     ? u.pnlLostExplain
+                                                 : nullptr;
+        QFrame* other = watched == u.lblPCGoalLast ? u.pnlLoadExplain
+                        : watched == u.lblTWeek    ? u.pnlPCExplain
+                        : watched == u.lblLost     ? u.pnlLoadExplain
+                                                   : nullptr;
+        if (own) {
+            own->setVisible(enter);
+            if (enter)
+                other->hide();
         }
     }
+    if (event->type() == QEvent::FocusIn && (watched == u.memXPC || watched == u.memTWeek))
+        static_cast<QPlainTextEdit*>(watched)->moveCursor(QTextCursor::Start);
     return QWidget::eventFilter(watched, event);
 }

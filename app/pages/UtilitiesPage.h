@@ -3,8 +3,13 @@
 //
 // Control names: gbxUnlock ("Unlock Record:") with btnUnlockShow ("U&nlock") and the look-up
 // panel pnlUnlock (orbxPTlU, the patient list by name and last 4 SSN, btnUnlock "&Unlock",
-// btnUnlockCancel "&Cancel"); lblPCGoalLast ("Percent in Goal last"), pnlPCExplain,
-// pnlLoadExplain.
+// btnUnlockCancel "&Cancel"); the clinic reports: lblPCGoalLast ("Percent in Goal last"),
+// edtXDays, btnXPC "&%"; lblTWeek ("45 day clinic load: "), btnTWeek "&Find"; lblLost ("Pts
+// lost to follow up"), edtLTF, btnLost "&Lost"; the explanations pnlPCExplain, pnlLoadExplain,
+// pnlLostExplain; the result area sbxXPC with pnlPC (lblXPC, memXPC) and pnlTWeek (lblBOX,
+// memTWeek).
+#include "app/pages/ClinicReportTexts.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -24,7 +29,19 @@ public:
     // The patient id (piece 1) of the chosen line; empty when none is chosen.
     QString ChosenPatientId() const;
 
+    // The day counts as typed.
+    QString PercentDays() const;
+    QString LostDays() const;
+    // Before the report's call: the result area and the report's panels are shown, the
+    // percentage list cleared.
+    void BeginReport(TClinicReport report);
+    // The report's reply shown under its heading, which then takes the focus.
+    void ShowReport(TClinicReport report, const QString& clinicName, const QString& days,
+                    const QStringList& reply);
+
 signals:
+    // "&%", "&Find" or "&Lost" was pressed.
+    void ReportRequested(TClinicReport report);
     // "U&nlock" / "&Unlock" were pressed.
     void UnlockListRequested();
     void UnlockRequested();

@@ -4,7 +4,7 @@
 // DIR, build/bench-data by default; each run works on a copy). Per size it measures over
 // loopback, against the real tavrel-server process:
 //   - the client's start-up reads for a patient of 42, 1,000 and 5,000 entries;
-//   - the three clinic reports;
+//   - the four clinic reports;
 //   - a visit save and an entry correction, from 1 writer and from 16 at once;
 //   - a probe call (the patient header) while 15 clinic reports run.
 // Each figure is printed with its ratio to the target and, for the larger clinic, to the same
@@ -167,7 +167,8 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> Reports() const {
         return {{"KDTV2 ALLGOAL", {"90", FClinic.Clinic}},
                 {"KDTV2 PTAPPT", {FClinic.Clinic}},
-                {"KDTV2 NOACT", {"90", FClinic.Clinic}}};
+                {"KDTV2 NOACT", {"90", FClinic.Clinic}},
+                {"KDTV2 POORCTL", {FClinic.Clinic}}};
     }
 
     TWireReply CallLiterals(TWireClient& client, const std::string& procedure,

@@ -57,8 +57,9 @@ std::vector<std::string> ComplicationLines(const std::string& eventDate, const s
 }
 
 // "KDTV1 FLOWTT" (patient): one group per entry, oldest entry first (entry identifiers increase
-// with each new entry): the header line, its comment lines, its complication lines. The counts
-// in piece 1 are those of the lines that follow, so the reader never loses its place.
+// with each new entry): the header line (piece 14: the goal recorded with the visit), its comment
+// lines, its complication lines. The counts in piece 1 are those of the lines that follow, so the
+// reader never loses its place.
 std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t patient = PatientArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
@@ -66,7 +67,7 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
     // of thousands of entries costs three index walks, not two lookups per entry.
     TStatement entries = db.Prepare(
         "SELECT f.id, f.inr_date, f.inr_value, f.lab_location, f.lab_phone, f.lab_fax, f.pill_strength, "
-        "f.weekly_dose, f.schedule, f.notice, COALESCE(u.name, ''), f.timing_code "
+        "f.weekly_dose, f.schedule, f.notice, COALESCE(u.name, ''), f.timing_code, f.goal "
         "FROM flowsheet_entries f LEFT JOIN users u ON u.id = f.entered_by "
         "WHERE f.patient_id = ? ORDER BY f.id");
     entries.Bind(1, patient);
@@ -113,6 +114,9 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
             "",
             "",
             OnePiece(entries.Text(11)),
+            // The goal recorded with the visit (empty when none was), from which the client
+            // works out the goal in force at each result for the time in therapeutic range.
+            OnePiece(entries.Text(12)),
         };
         std::string line;
         for (std::size_t i = 0; i < pieces.size(); ++i)

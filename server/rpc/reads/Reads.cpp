@@ -9,6 +9,7 @@ void RegisterReadProcedures(TProcedureTable& table) {
     RegisterFlowsheetProcedures(table);
     RegisterStatisticsProcedures(table);
     RegisterClinicReportProcedures(table);
+    RegisterPoorControlProcedures(table);
     RegisterVisitConditionProcedures(table);
     RegisterNoteReadProcedures(table);
     RegisterLexiconProcedures(table);

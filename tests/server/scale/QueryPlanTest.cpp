@@ -194,6 +194,7 @@ void TQueryPlanTest::RunEveryProcedure() {
         Touch(*chart, "KDTV2 NOACT", {days, "7"});
     }
     Touch(*chart, "KDTV2 PTAPPT", {"7"});
+    Touch(*chart, "KDTV2 POORCTL", {"7"});
     Touch(*chart, "KDTV1 GETPT", {});
     Touch(*chart, "KDWVQE SCDIS", {patient});
     Touch(*chart, "KDWVQE SCSEL", {patient, "3261220.1", "23"});

@@ -1,0 +1,128 @@
+// The clinic's patients under poor anticoagulation control ("KDTV2 POORCTL"): over the last six
+// months a time in therapeutic range below 65 %, or two INRs of 1.5 or below, or two of 5 or
+// above, or one of 8 or above. The rules are those of the client's statistics (quality/).
+#include "quality/ControlQuality.h"
+#include "server/rpc/Procedure.h"
+#include "server/rpc/reads/ClinicPatients.h"
+#include "server/rpc/reads/ReadGroups.h"
+#include "server/rpc/reads/ReadSupport.h"
+#include "server/store/Database.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+#include <unordered_map>
+
+using namespace reads;
+
+namespace {
+
+struct TPoorControlLine {
+    std::optional<double> Ttr;
+    std::string Name;
+    std::int64_t Id = 0;
+    std::string Text;
+};
+
+// One row of a patient's entries in the window.
+struct TEntryRow {
+    std::string Date; // ISO: orders as the dates do
+    std::int64_t Id = 0;
+    std::string Inr;
+    std::string Goal; // recorded with the visit; empty when none was
+};
+
+// One patient's entries in the window as the statement gives them, in no particular order.
+struct TPatientRows {
+    std::string Name;
+    std::string Ssn;
+    std::string Goal; // in force before the window: the one last recorded, else the record top's
+    std::vector<TEntryRow> Entries;
+};
+
+// The readings in date order (entry order within a day), each with the goal in force at it: a
+// goal recorded with a visit holds from that visit on, with or without an INR.
+std::vector<quality::TInrReading> Readings(TPatientRows& p) {
+    std::sort(p.Entries.begin(), p.Entries.end(), [](const TEntryRow& a, const TEntryRow& b) {
+        return std::tie(a.Date, a.Id) < std::tie(b.Date, b.Id);
+    });
+    std::vector<quality::TInrReading> readings;
+    std::string goal = p.Goal;
+    for (const TEntryRow& e : p.Entries) {
+        if (!Trimmed(e.Goal).empty())
+            goal = e.Goal;
+        const auto day = IsoDay(e.Date);
+        const auto inr = quality::ParseInrBound(e.Inr);
+        if (day && inr)
+            readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(goal)});
+    }
+    return readings;
+}
+
+std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period) {
+    const quality::TControlAssessment a = quality::AssessControl(Readings(p), period);
+    if (!a.PoorControl())
+        return std::nullopt;
+    const auto ttr = a.Ttr.Percent();
+    const std::string ttrText =
+        ttr ? std::to_string(quality::ShownPercent(*ttr)) + " %" : std::string("none");
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(),
+                  LastFour(p.Ssn).c_str(), ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
+    return TPoorControlLine{ttr, p.Name, id, buf};
+}
+
+// "KDTV2 POORCTL" (clinic): one line per active patient of the clinic under poor control, with
+// the TTR and the criteria met, lowest TTR first (patients without a TTR last), then by name.
+// One statement: the clinic's active patients, each with the goal in force before the window
+// (one backward seek), joined to their entries of the window (one range of the patient's dated
+// index); then one pass per patient over its rows.
+std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
+    const std::int64_t clinic = ClinicArgument(ctx, args, 0);
+    TDatabase& db = ctx.Db();
+    const std::chrono::year_month_day today = LocalDate(ctx.Now());
+    const quality::TPeriod period =
+        quality::LastMonths(std::chrono::sys_days(today), quality::kQualityPeriodMonths);
+    // A reading more than the gap limit before the period cannot begin an interval that reaches it.
+    const std::chrono::year_month_day from{period.First -
+                                           std::chrono::days(quality::kMaxInterpolationGapDays)};
+    // No ORDER BY: sorting the clinic's entries of six months in SQLite costs more than the whole
+    // walk; each patient's few rows are put in order below.
+    TStatement st = db.Prepare(
+        std::string(kActiveClinicPatients) +
+        ", patient(id, name, ssn, goal) AS MATERIALIZED (SELECT a.id, a.name, a.ssn, "
+        "COALESCE((SELECT g.goal FROM flowsheet_entries g WHERE g.patient_id = a.id AND g.inr_date < ?2 "
+        "AND trim(g.goal) <> '' ORDER BY g.inr_date DESC, g.id DESC LIMIT 1), a.goal) FROM active a) "
+        "SELECT p.id, p.name, p.ssn, p.goal, f.inr_date, f.id, f.inr_value, f.goal FROM patient p "
+        "JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
+    st.Bind(1, clinic).Bind(2, IsoDate(from)).Bind(3, IsoDate(today));
+    std::unordered_map<std::int64_t, TPatientRows> patients;
+    while (st.Step()) {
+        auto [it, added] = patients.try_emplace(st.Int(0));
+        if (added) {
+            it->second.Name = st.Text(1);
+            it->second.Ssn = st.Text(2);
+            it->second.Goal = st.Text(3);
+        }
+        it->second.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
+    }
+    std::vector<TPoorControlLine> lines;
+    for (auto& [id, rows] : patients)
+        if (auto line = Assess(id, rows, period))
+            lines.push_back(std::move(*line));
+    std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
+        // No TTR sorts after every TTR.
+        return std::make_tuple(!a.Ttr, a.Ttr.value_or(0), a.Name, a.Id) <
+               std::make_tuple(!b.Ttr, b.Ttr.value_or(0), b.Name, b.Id);
+    });
+    std::vector<std::string> texts;
+    for (TPoorControlLine& l : lines)
+        texts.push_back(std::move(l.Text));
+    return JoinLines(texts);
+}
+
+} // namespace
+
+void RegisterPoorControlProcedures(TProcedureTable& table) {
+    table.Add("KDTV2 POORCTL", &PoorControl, TAccess::ApplicationContext);
+}
