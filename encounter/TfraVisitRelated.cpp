@@ -22,7 +22,8 @@ const TPairLook kRows[] = {
     {TVisitQuestion::AO, "AO", "Agent Orange Exposure     Yes", "Agent Orange Exposure    No"},
     {TVisitQuestion::IR, "IR", "Ionizing Radiation Exposure     Yes", "Ionizing Radiation Exposure    No"},
     {TVisitQuestion::EC, "EC", "Southwest Asia Conditions     Yes", "Southwest Asia Conditions     No"},
-    {TVisitQuestion::SHAD, "SHAD", "Shipboard Hazard and Defense     Yes", "Shipboard Hazard and Defense     No"},
+    {TVisitQuestion::SHAD, "SHAD", "Shipboard Hazard and Defense     Yes",
+     "Shipboard Hazard and Defense     No"},
     {TVisitQuestion::MST, "MST", "MST     Yes", "MST     No"},
     {TVisitQuestion::HNC, "HNC", "Head and/or Neck Cancer    Yes", "Head and/or Neck Cancer    No"},
 };

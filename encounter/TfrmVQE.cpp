@@ -86,9 +86,13 @@ void TfrmVQE::Initialize(const QString& patient, const QString& encounterDate, c
     FFrame->InitRelated(*FData);
 }
 
-QString TfrmVQE::GetSCString() const { return ::GetSCString(*FData); }
+QString TfrmVQE::GetSCString() const {
+    return ::GetSCString(*FData);
+}
 
-void TfrmVQE::Clear() { FData->Clear(); }
+void TfrmVQE::Clear() {
+    FData->Clear();
+}
 
 void TfrmVQE::OKClicked() {
     FFrame->GetRelated(*FData);

@@ -11,4 +11,6 @@ inline constexpr std::array<TVisitQuestion, kVisitQuestionCount> kVisitQuestions
     TVisitQuestion::SC,  TVisitQuestion::AO,  TVisitQuestion::IR, TVisitQuestion::EC,
     TVisitQuestion::MST, TVisitQuestion::HNC, TVisitQuestion::CV, TVisitQuestion::SHAD};
 
-inline constexpr int QuestionIndex(TVisitQuestion q) { return static_cast<int>(q); }
+inline constexpr int QuestionIndex(TVisitQuestion q) {
+    return static_cast<int>(q);
+}

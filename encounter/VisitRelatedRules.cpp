@@ -7,7 +7,9 @@ using Q = TVisitQuestion;
 // The questions a service-connected Yes makes moot.
 constexpr Q kCoveredBySC[] = {Q::AO, Q::IR, Q::EC, Q::SHAD};
 
-void SetEnabled(TVisitRelatedBoxes& boxes, Q q, bool enabled) { boxes.Enabled[QuestionIndex(q)] = enabled; }
+void SetEnabled(TVisitRelatedBoxes& boxes, Q q, bool enabled) {
+    boxes.Enabled[QuestionIndex(q)] = enabled;
+}
 
 void Uncheck(TVisitRelatedBoxes& boxes, Q q) {
     boxes.Yes[QuestionIndex(q)] = false;

@@ -87,8 +87,9 @@ TEST_F(VisitConditionsDialogTest, TheServerDecidesTheQuestionsAndAnExposureYesAn
 
 TEST_F(VisitConditionsDialogTest, AnIncompleteAnswerIsReportedAndTheDialogComesBackWithTheAnswersKept) {
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Shipboard Hazard and Defence Required"), mbOK,
-                 QStringLiteral("Need to choose Yes or No for Shipboard Hazard and Defence to receive VQE credit."));
+    boxes.Expect(
+        QStringLiteral("Shipboard Hazard and Defence Required"), mbOK,
+        QStringLiteral("Need to choose Yes or No for Shipboard Hazard and Defence to receive VQE credit."));
     TfrmVQE dialog(nullptr, &FData);
     dialog.Initialize(QStringLiteral("102"), QStringLiteral("3261216"), QStringLiteral("2"));
     ASSERT_TRUE(dialog.AskAny());

@@ -59,7 +59,14 @@ TEST(VisitConditions, EncodedAnswersLeaveUnansweredQuestionsEmpty) {
         {Answers({}), "^SC~^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~"},
         {Answers({{Q::SC, 0}}), "^SC~0^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~"},
         {Answers({{Q::SC, 1}, {Q::MST, 0}}), "^SC~1^AO~^IR~^EC~^MST~0^HNC~^CV~^SHAD~"},
-        {Answers({{Q::SC, 0}, {Q::AO, 1}, {Q::IR, 0}, {Q::EC, 1}, {Q::MST, 1}, {Q::HNC, 0}, {Q::CV, 1}, {Q::SHAD, 0}}),
+        {Answers({{Q::SC, 0},
+                  {Q::AO, 1},
+                  {Q::IR, 0},
+                  {Q::EC, 1},
+                  {Q::MST, 1},
+                  {Q::HNC, 0},
+                  {Q::CV, 1},
+                  {Q::SHAD, 0}}),
          "^SC~0^AO~1^IR~0^EC~1^MST~1^HNC~0^CV~1^SHAD~0"},
     };
     for (const TCase& c : cases)
@@ -107,7 +114,8 @@ TEST(VisitConditions, ACheckedBoxUnchecksItsPartnerAndUncheckingLeavesThePairEmp
 
 TEST(VisitConditions, ServiceConnectedYesClearsAndDisablesTheFourExposuresAndNoGivesThemBack) {
     const TSCConditions c = Applying({Q::SC, Q::AO, Q::IR, Q::EC, Q::SHAD, Q::MST});
-    TVisitRelatedBoxes boxes = Shown(c, Answers({{Q::AO, 0}, {Q::IR, 0}, {Q::EC, 0}, {Q::SHAD, 0}, {Q::MST, 1}}));
+    TVisitRelatedBoxes boxes =
+        Shown(c, Answers({{Q::AO, 0}, {Q::IR, 0}, {Q::EC, 0}, {Q::SHAD, 0}, {Q::MST, 1}}));
     ASSERT_TRUE(boxes.NoChecked(Q::AO));
     Click(boxes, c, Q::SC, true);
     for (Q q : {Q::AO, Q::IR, Q::EC, Q::SHAD}) {
@@ -179,12 +187,12 @@ TEST(VisitConditions, OkChecksTheQuestionsInTheirOrderAndStopsAtTheFirstMissing)
         const char* Subject; // empty: all answered
         const char* Caption;
     };
-    const TSCConditions every = Applying(
-        {Q::SC, Q::AO, Q::IR, Q::EC, Q::MST, Q::HNC, Q::CV, Q::SHAD});
+    const TSCConditions every = Applying({Q::SC, Q::AO, Q::IR, Q::EC, Q::MST, Q::HNC, Q::CV, Q::SHAD});
     const TCase cases[] = {
         {every, {}, false, "Service Connected Condition", "Service Connection Required"},
         {every, Answers({{Q::SC, 0}}), false, "Agent Orange Exposure", "Agent Orange Exposure Required"},
-        {every, Answers({{Q::SC, 0}, {Q::AO, 0}}), false, "Ionizing Radiation", "Ionizing Radiation Required"},
+        {every, Answers({{Q::SC, 0}, {Q::AO, 0}}), false, "Ionizing Radiation",
+         "Ionizing Radiation Required"},
         {every, Answers({{Q::SC, 0}, {Q::AO, 0}, {Q::IR, 0}}), false, "Southwest Asia Condition",
          "Southwest Asia Condition Required"},
         {every, Answers({{Q::SC, 1}}), true, "MST", "MST Required"},
@@ -192,7 +200,8 @@ TEST(VisitConditions, OkChecksTheQuestionsInTheirOrderAndStopsAtTheFirstMissing)
          "Head and/or Neck Cancer Required"},
         {every, Answers({{Q::SC, 1}, {Q::MST, 1}, {Q::HNC, 0}}), true, "Combat Veteran",
          "Service Connection Required"},
-        {every, Answers({{Q::SC, 0}, {Q::AO, 0}, {Q::IR, 0}, {Q::EC, 0}, {Q::MST, 1}, {Q::HNC, 0}, {Q::CV, 1}}),
+        {every,
+         Answers({{Q::SC, 0}, {Q::AO, 0}, {Q::IR, 0}, {Q::EC, 0}, {Q::MST, 1}, {Q::HNC, 0}, {Q::CV, 1}}),
          false, "Shipboard Hazard and Defence", "Shipboard Hazard and Defence Required"},
         {every, Answers({{Q::SC, 1}, {Q::MST, 1}, {Q::HNC, 0}, {Q::CV, 1}}), true, "", ""},
         // Questions that do not apply are never asked for.
@@ -206,8 +215,8 @@ TEST(VisitConditions, OkChecksTheQuestionsInTheirOrderAndStopsAtTheFirstMissing)
             continue;
         }
         ASSERT_TRUE(missing.has_value()) << c.Subject;
-        EXPECT_EQ(missing->Text,
-                  QStringLiteral("Need to choose Yes or No for %1 to receive VQE credit.").arg(QLatin1String(c.Subject)));
+        EXPECT_EQ(missing->Text, QStringLiteral("Need to choose Yes or No for %1 to receive VQE credit.")
+                                     .arg(QLatin1String(c.Subject)));
         EXPECT_EQ(missing->Caption, QLatin1String(c.Caption));
     }
 }
