@@ -1,6 +1,7 @@
 #include "app/TfrmTavrel.h"
 #include "app/visit/PieceSafeInput.h"
 
+#include "app/AccessKeyRouter.h"
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
@@ -24,6 +25,7 @@ TfrmTavrel::TfrmTavrel(QWidget* parent) : QMainWindow(parent) {
     BuildWindow();
     BuildMenus();
     WireControls();
+    new TAccessKeyRouter(this);
 }
 
 TfrmTavrel::~TfrmTavrel() = default;

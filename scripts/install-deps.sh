@@ -9,6 +9,7 @@ PACKAGES=(
     qt6-qpa-plugins libqt6opengl6-dev libgl-dev libxkbcommon-dev
     libasio-dev libsqlite3-dev sqlite3 libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth x11vnc fonts-dejavu-core
     openssh-client putty-tools poppler-utils
     dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser

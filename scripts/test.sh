@@ -23,3 +23,8 @@ if [ "${CI:-}" = "true" ] || [ "${TAVREL_SANITIZE:-0}" = "1" ]; then
     cmake --build build-asan -j "$jobs"
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 fi
+
+# The fuzz targets, ten seconds each (a minute in all) from the seed corpus; a finding fails.
+if [ "${CI:-}" = "true" ] || [ "${TAVREL_FUZZ:-0}" = "1" ]; then
+    bash scripts/fuzz.sh "${TAVREL_FUZZ_SECONDS:-10}"
+fi

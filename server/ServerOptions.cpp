@@ -68,6 +68,23 @@ const std::vector<TOptionRule>& Rules() {
         {"--idle-minutes", true,
          Number("--idle-minutes", 1, 24 * 60, "",
                 [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); })},
+        {"--request-seconds", true,
+         Number(
+             "--request-seconds", 1, 3600, "",
+             [](TServerOptions& o, long long n) { o.Settings.RequestDeadline = std::chrono::seconds(n); })},
+        {"--signon-seconds", true,
+         Number("--signon-seconds", 1, 24 * 3600, "",
+                [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); })},
+        {"--max-connections", true,
+         Number("--max-connections", 1, 1000000, "",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.MaxConnections = static_cast<std::size_t>(n);
+                })},
+        {"--max-per-address", true,
+         Number("--max-per-address", 1, 1000000, "",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.MaxConnectionsPerAddress = static_cast<std::size_t>(n);
+                })},
         {"--hash-ops", true,
          Number("--hash-ops", 1, 20, "",
                 [](TServerOptions& o, long long n) {
@@ -139,6 +156,8 @@ std::string ServerUsage() {
     return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
            "                     [--required-version V] [--shutdown-seconds N]\n"
+           "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
+           "                     [--max-per-address N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

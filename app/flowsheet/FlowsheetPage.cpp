@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +67,8 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
 
     auto* right = new QVBoxLayout();
     right->addWidget(FCommentsBox, 1);
+    // With the comments box hidden (a new patient) the button stays at the bottom right.
+    right->addStretch(0);
     right->addWidget(FEdit, 0, Qt::AlignRight);
     WireEditing(right);
     auto* body = new QHBoxLayout();
@@ -134,6 +138,10 @@ void TFlowsheetPage::FillGrid() {
         for (int column = 0; column < static_cast<int>(cells.size()); ++column)
             FGrid->setItem(m, column, new QTableWidgetItem(cells[column]));
     }
+    // "Pt Notice" gets the width its texts need (the header looks at a bounded number of rows),
+    // the one-character "Comp" the rest.
+    FGrid->resizeColumnToContents(2);
+    FGrid->setColumnWidth(2, std::clamp(FGrid->columnWidth(2), 160, 320));
     FGrid->setUpdatesEnabled(true);
     // Keep the newest entries in view: row M - 7 on top once the last entry is past row 8.
     FPendingTopRow = entries - 1 > 8 ? entries - 7 : 1;

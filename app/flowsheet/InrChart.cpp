@@ -1,5 +1,6 @@
 #include "app/flowsheet/InrChart.h"
 
+#include "app/logic/ChartMarks.h"
 #include "base/Clock.h"
 
 #include <QDateTimeAxis>
@@ -27,7 +28,8 @@ QDateTime DayToDateTime(double day) {
 } // namespace
 
 // The marks of all points, drawn by one item: a black square of 6 pixels on each point and its
-// mark text centred 4 pixels above it. Only the marks inside the exposed area are painted.
+// mark text beside it where the line does not cross it (above when it can). Only the marks
+// inside the exposed area are painted.
 class TInrMarkLayer : public QGraphicsItem {
 public:
     explicit TInrMarkLayer(QGraphicsItem* parent) : QGraphicsItem(parent) {
@@ -44,20 +46,29 @@ public:
     }
     const QStringList& Texts() const { return FTexts; }
 
-    // The positions of the points, in the chart's coordinates, in the order of the texts.
-    void Place(const QList<QPointF>& anchors) {
+    // The positions of the points, in the chart's coordinates, in the order of the texts (the
+    // line's order), and the plot area the texts should stay in.
+    void Place(const QList<QPointF>& anchors, const QRectF& plot) {
         prepareGeometryChange();
         const QFontMetricsF metrics(FFont);
         FAnchors = anchors.mid(0, std::min(anchors.size(), FTexts.size()));
-        FBaselines.resize(FAnchors.size());
+        FBoxes.resize(FAnchors.size());
         FBounds = QRectF();
-        for (qsizetype i = 0; i < FBaselines.size(); ++i) {
-            FBaselines[i] =
-                QPointF(FAnchors[i].x() - FWidths[i] / 2, FAnchors[i].y() - 4 - metrics.descent());
-            FBounds |= TextBox(i, metrics) | MarkerBox(i);
+        const qsizetype count = FAnchors.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<QPointF> previous =
+                i > 0 ? std::optional<QPointF>(FAnchors[i - 1]) : std::nullopt;
+            const std::optional<QPointF> next =
+                i + 1 < count ? std::optional<QPointF>(FAnchors[i + 1]) : std::nullopt;
+            FBoxes[i] =
+                app::MarkTextBox(FAnchors[i], previous, next, QSizeF(FWidths[i], metrics.height()), plot);
+            FBounds |= FBoxes[i] | MarkerBox(i);
         }
         update();
     }
+    const QList<QRectF>& TextBoxes() const { return FBoxes; }
+    const QList<QPointF>& Anchors() const { return FAnchors; }
+    qreal TextWidth(qsizetype i) const { return i >= 0 && i < FWidths.size() ? FWidths[i] : 0; }
 
     QRectF boundingRect() const override { return FBounds; }
 
@@ -65,26 +76,23 @@ public:
         const QFontMetricsF metrics(FFont);
         painter->setFont(FFont);
         painter->setPen(Qt::black);
-        for (qsizetype i = 0; i < FBaselines.size(); ++i) {
+        for (qsizetype i = 0; i < FBoxes.size(); ++i) {
             const QRectF marker = MarkerBox(i);
             if (option->exposedRect.intersects(marker))
                 painter->fillRect(marker, Qt::black);
-            if (option->exposedRect.intersects(TextBox(i, metrics)))
-                painter->drawText(FBaselines[i], FTexts[i]);
+            if (option->exposedRect.intersects(FBoxes[i]))
+                painter->drawText(QPointF(FBoxes[i].left(), FBoxes[i].top() + metrics.ascent()), FTexts[i]);
         }
     }
 
 private:
     QRectF MarkerBox(qsizetype i) const { return QRectF(FAnchors[i].x() - 3, FAnchors[i].y() - 3, 6, 6); }
-    QRectF TextBox(qsizetype i, const QFontMetricsF& metrics) const {
-        return QRectF(FBaselines[i].x(), FBaselines[i].y() - metrics.ascent(), FWidths[i], metrics.height());
-    }
 
     QFont FFont;
     QStringList FTexts;
     QList<qreal> FWidths;
     QList<QPointF> FAnchors;
-    QList<QPointF> FBaselines;
+    QList<QRectF> FBoxes;
     QRectF FBounds;
 };
 
@@ -138,12 +146,14 @@ TOutsideInrMerge TInrChart::MergeOutsideInrs(const QStringList& reply, const QSt
 }
 
 void TInrChart::SetGoal(const QString& goal) {
-    chart()->setTitle(goal.isEmpty() ? QStringLiteral("INR")
-                                     : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')'));
+    FTitle =
+        goal.isEmpty() ? QStringLiteral("INR") : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')');
+    // The chart draws its title as rich text, which would fold the two blanks into one.
+    chart()->setTitle(FTitle.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; ")));
 }
 
 QString TInrChart::Title() const {
-    return chart()->title();
+    return FTitle;
 }
 
 double TInrChart::AxisMinimum() const {
@@ -185,6 +195,17 @@ void TInrChart::Redraw() {
     // Steps of 1 from 0; a raised maximum that is no whole number gets its own last tick.
     FAxisY->setTickCount(static_cast<int>(std::ceil(FAxisMaximum)) + 1);
 
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(FSeries.Count()));
+    for (const TInrPoint& point : FSeries.Points())
+        texts.append(point.Values.SeriesValue);
+    FMarks->SetTexts(std::move(texts));
+    ApplyDateAxis();
+
+    PlaceMarks();
+}
+
+void TInrChart::ApplyDateAxis() {
     // Whole days from the first result, in steps of whole weeks.
     double first = std::floor(FSeries.Count() > 0 ? FSeries.Points().front().X : 0);
     double last = FSeries.Count() > 0 ? FSeries.Points().back().X : 0;
@@ -197,15 +218,20 @@ void TInrChart::Redraw() {
     const int weeks = static_cast<int>(std::ceil(span / 7));
     FStepDays = 7 * std::max(1, (weeks + kMaxDateSteps - 1) / kMaxDateSteps);
     const int steps = std::max(1, static_cast<int>(std::ceil(span / FStepDays)));
-    FAxisX->setRange(DayToDateTime(first), DayToDateTime(first + double(steps) * FStepDays));
+    // The first and last points stand clear of the axes, marker and mark text whole: whole days
+    // before and after them, as many as the plot's width needs, in a number that keeps every
+    // tick on a whole day (the days between ticks grow by 2 * padding / steps).
+    const qsizetype count = static_cast<qsizetype>(FSeries.Count());
+    const double margin = 5 + std::max({7.0, FMarks->TextWidth(0) / 2, FMarks->TextWidth(count - 1) / 2});
+    const double plotWidth = chart()->plotArea().width() > 4 * margin ? chart()->plotArea().width() : 400;
+    const int unit = steps % 2 == 0 ? steps / 2 : steps;
+    int padding = app::DateAxisPaddingDays(double(steps) * FStepDays, plotWidth, margin);
+    padding = (padding + unit - 1) / unit * unit;
+    FPaddingDays = padding;
+    FStepDays += 2 * padding / steps;
+    FAxisX->setRange(DayToDateTime(first - padding),
+                     DayToDateTime(first - padding + double(steps) * FStepDays));
     FAxisX->setTickCount(steps + 1);
-
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(FSeries.Count()));
-    for (const TInrPoint& point : FSeries.Points())
-        texts.append(point.Values.SeriesValue);
-    FMarks->SetTexts(std::move(texts));
-    PlaceMarks();
 }
 
 void TInrChart::PlaceMarks() {
@@ -214,12 +240,26 @@ void TInrChart::PlaceMarks() {
     anchors.reserve(static_cast<qsizetype>(points.size()));
     for (const TInrPoint& point : points)
         anchors.append(chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(point.X)), point.Y), FLine));
-    FMarks->Place(anchors);
+    FMarks->Place(anchors, chart()->plotArea());
 }
 
 void TInrChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
+    // A narrower plot needs more days of padding for the same pixels.
+    ApplyDateAxis();
     PlaceMarks();
+}
+
+QList<QRectF> TInrChart::MarkTextBoxes() const {
+    return FMarks->TextBoxes();
+}
+
+QList<QPointF> TInrChart::MarkPositions() const {
+    return FMarks->Anchors();
+}
+
+QRectF TInrChart::PlotArea() const {
+    return chart()->plotArea();
 }
 
 QStringList TInrChart::SpokenDescription() const {

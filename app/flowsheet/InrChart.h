@@ -55,8 +55,14 @@ public:
     QDateTime DateAxisMinimum() const;
     QDateTime DateAxisMaximum() const;
     int DateAxisStepDays() const;
-    // Mark texts in point order, as drawn.
+    // Mark texts in point order, as drawn; where each point and its text are drawn, in the
+    // chart's coordinates, and the plot area.
     QStringList MarkTexts() const;
+    QList<QRectF> MarkTextBoxes() const;
+    QList<QPointF> MarkPositions() const;
+    QRectF PlotArea() const;
+    // Days the date axis reaches before the first and after the last result.
+    int DateAxisPaddingDays() const { return FPaddingDays; }
 
     void SetSpeech(const TSpeechHooks& hooks) { FSpeech = hooks; }
     // What the chart says on focus with a screen reader running.
@@ -70,6 +76,7 @@ private:
     void Redraw();
     void RaiseAxis(double value);
     void PlaceMarks();
+    void ApplyDateAxis();
 
     TInrSeries FSeries;
     QLineSeries* FLine = nullptr;
@@ -81,5 +88,7 @@ private:
     TInrMarkLayer* FMarks = nullptr;
     double FAxisMaximum = kInrAxisMaximum;
     int FStepDays = 7;
+    int FPaddingDays = 0;
+    QString FTitle = QStringLiteral("INR");
     TSpeechHooks FSpeech;
 };

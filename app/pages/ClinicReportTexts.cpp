@@ -27,3 +27,13 @@ QStringList LostToFollowUpLines(const QStringList& reply) {
         return {QStringLiteral("No patient lost to follow-up noted")};
     return reply;
 }
+
+QString PoorControlHeading(const QString& clinicName) {
+    return clinicName + QStringLiteral(": Patients under Poor Control, Last 6 Months");
+}
+
+QStringList PoorControlLines(const QStringList& reply) {
+    if (reply.isEmpty())
+        return {QStringLiteral("No patient under poor control noted")};
+    return reply;
+}

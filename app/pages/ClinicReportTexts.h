@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The three clinic-wide reports of the Utilities page.
-enum class TClinicReport { PercentInGoal, ClinicLoad, LostToFollowUp };
+// The clinic-wide reports of the Utilities page.
+enum class TClinicReport { PercentInGoal, ClinicLoad, LostToFollowUp, PoorControl };
 
 // The clinic the reports ask about: the first ";"-piece of the clinic identifier.
 QString ReportClinic(const QString& clinicId);
@@ -16,3 +16,6 @@ QString ClinicLoadHeading(const QString& clinicName);
 QString LostToFollowUpHeading(const QString& clinicName);
 // The reply's lines, or the one line saying that nobody is lost to follow-up.
 QStringList LostToFollowUpLines(const QStringList& reply);
+QString PoorControlHeading(const QString& clinicName);
+// The reply's lines, or the one line saying that nobody is under poor control.
+QStringList PoorControlLines(const QStringList& reply);

@@ -404,8 +404,8 @@ void TEnterInfoPage::ShowEntryInProgress(const TEntryInProgress& entry) {
 
 void TEnterInfoPage::ShowEntrySummary(const QString& inr, const QString& inrDate, const QString& noteDate) {
     FUi->lblNEInr->setText(inr);
-    FUi->lblNEInrDate->setText(inrDate);
-    FUi->lblNENoteDate->setText(noteDate);
+    FUi->lblNEInrDate->setText(FourDigitYearDate(inrDate));
+    FUi->lblNENoteDate->setText(FourDigitYearDate(noteDate));
     FUi->lblNETWD->setText(FUi->edtTotM->text());
 }
 

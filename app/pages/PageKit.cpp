@@ -14,6 +14,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
     auto* button = Named(new QPushButton(caption, parent), name);
+    // Enter presses the focused button, as Space does (outside dialogs Qt leaves that off).
+    button->setAutoDefault(true);
     QString spoken = caption;
     button->setAccessibleName(spoken.remove(u'&'));
     if (!hint.isEmpty())
@@ -98,6 +100,11 @@ void EnableChildControls(QWidget* container, bool enabled) {
 
 QString ShortDateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
+
+QString FourDigitYearDate(const QString& text) {
+    const QDate date = ShortDateValue(text);
+    return date.isValid() ? ShortDateText(date) : text;
 }
 
 QDate ShortDateValue(const QString& text) {

@@ -40,5 +40,8 @@ void EnableChildControls(QWidget* container, bool enabled);
 QString ShortDateText(const QDate& date);
 // A short date (or a date written with four year digits) back to a date; invalid when not one.
 QDate ShortDateValue(const QString& text);
+// A date as the window shows it, always with four year digits ("12/21/26" → "12/21/2026");
+// a text that is no date stays as it is.
+QString FourDigitYearDate(const QString& text);
 
 } // namespace app

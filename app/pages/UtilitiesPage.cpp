@@ -135,6 +135,9 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     u.lblLost->installEventFilter(this);
     u.edtLTF = DaysEdit(this, QStringLiteral("edtLTF"), QStringLiteral("Pts lost to follow up days"));
     auto* btnLost = MakeButton(this, QStringLiteral("btnLost"), QStringLiteral("&Lost"));
+    // Time in therapeutic range and the poor-control criteria of the last six months.
+    auto* lblPoor = MakeLabel(this, QStringLiteral("lblPoor"), QStringLiteral("Pts under poor control"));
+    auto* btnPoor = MakeButton(this, QStringLiteral("btnPoor"), QStringLiteral("&Poor"));
     u.lblPCGoalLast->setBuddy(u.edtXDays);
     u.lblLost->setBuddy(u.edtLTF);
 
@@ -184,6 +187,8 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     queries->addWidget(u.lblLost, 2, 0);
     queries->addWidget(u.edtLTF, 2, 1);
     queries->addWidget(btnLost, 2, 2);
+    queries->addWidget(lblPoor, 3, 0);
+    queries->addWidget(btnPoor, 3, 2);
     queries->setColumnStretch(3, 1);
     auto* statistics = new QVBoxLayout;
     statistics->addLayout(queries);
@@ -202,6 +207,8 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
             [this] { emit ReportRequested(TClinicReport::ClinicLoad); });
     connect(btnLost, &QPushButton::clicked, this,
             [this] { emit ReportRequested(TClinicReport::LostToFollowUp); });
+    connect(btnPoor, &QPushButton::clicked, this,
+            [this] { emit ReportRequested(TClinicReport::PoorControl); });
     connect(u.btnUnlockShow, &QPushButton::clicked, this, &TUtilitiesPage::UnlockListRequested);
     connect(u.btnUnlock, &QPushButton::clicked, this, &TUtilitiesPage::UnlockRequested);
     connect(u.btnUnlockCancel, &QPushButton::clicked, u.pnlUnlock, &QWidget::hide);
@@ -222,6 +229,11 @@ void TUtilitiesPage::HideUnlockList() {
 QString TUtilitiesPage::ChosenPatientId() const {
     const TKDComboBox* list = FUi->orbxPTlU;
     return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 1);
+}
+
+QString TUtilitiesPage::ChosenPatientName() const {
+    const TKDComboBox* list = FUi->orbxPTlU;
+    return list->ItemIndex() < 0 ? QString() : Pc(list->Record(list->ItemIndex()), 2);
 }
 
 QString TUtilitiesPage::PercentDays() const {
@@ -249,6 +261,10 @@ void TUtilitiesPage::BeginReport(TClinicReport report) {
         u.pnlPC->show();
         u.pnlTWeek->show();
         break;
+    case TClinicReport::PoorControl:
+        u.pnlTWeek->show();
+        u.pnlPC->hide();
+        break;
     }
 }
 
@@ -274,6 +290,11 @@ void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName,
         u.lblXPC->clear();
         u.lblBOX->setText(LostToFollowUpHeading(clinicName));
         u.memTWeek->setPlainText(LostToFollowUpLines(reply).join(u'\n'));
+        u.lblBOX->setFocus();
+        return;
+    case TClinicReport::PoorControl:
+        u.lblBOX->setText(PoorControlHeading(clinicName));
+        u.memTWeek->setPlainText(PoorControlLines(reply).join(u'\n'));
         u.lblBOX->setFocus();
         return;
     }

@@ -5,7 +5,8 @@
 // panel pnlUnlock (orbxPTlU, the patient list by name and last 4 SSN, btnUnlock "&Unlock",
 // btnUnlockCancel "&Cancel"); the clinic reports: lblPCGoalLast ("Percent in Goal last"),
 // edtXDays, btnXPC "&%"; lblTWeek ("45 day clinic load: "), btnTWeek "&Find"; lblLost ("Pts
-// lost to follow up"), edtLTF, btnLost "&Lost"; the explanations pnlPCExplain, pnlLoadExplain,
+// lost to follow up"), edtLTF, btnLost "&Lost"; lblPoor ("Pts under poor control"), btnPoor
+// "&Poor"; the explanations pnlPCExplain, pnlLoadExplain,
 // pnlLostExplain; the result area sbxXPC with pnlPC (lblXPC, memXPC) and pnlTWeek (lblBOX,
 // memTWeek).
 #include "app/pages/ClinicReportTexts.h"
@@ -28,6 +29,8 @@ public:
     void HideUnlockList();
     // The patient id (piece 1) of the chosen line; empty when none is chosen.
     QString ChosenPatientId() const;
+    // The name (piece 2) of the chosen line.
+    QString ChosenPatientName() const;
 
     // The day counts as typed.
     QString PercentDays() const;
@@ -40,7 +43,7 @@ public:
                     const QStringList& reply);
 
 signals:
-    // "&%", "&Find" or "&Lost" was pressed.
+    // "&%", "&Find", "&Lost" or "&Poor" was pressed.
     void ReportRequested(TClinicReport report);
     // "U&nlock" / "&Unlock" were pressed.
     void UnlockListRequested();

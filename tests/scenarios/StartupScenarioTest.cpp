@@ -7,6 +7,7 @@
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -62,7 +64,9 @@ TEST_F(TStartupFixture, EnrolledPatientOpensFilledWithoutAWarning) {
 
     // The activation copied the last INR into the new entry.
     EXPECT_EQ(Text(Find<QLabel>("lblNEInr")), Text(Find<QLabel>("lblLastINR")));
-    EXPECT_EQ(Text(Find<QLabel>("lblNENoteDate")), Window->Run().EntryDate);
+    // The visit date as the server wrote it, shown with four year digits.
+    EXPECT_EQ(Text(Find<QLabel>("lblNENoteDate")), app::FourDigitYearDate(Window->Run().EntryDate));
+    EXPECT_TRUE(Text(Find<QLabel>("lblNENoteDate")).contains(QRegularExpression(QStringLiteral("/\\d{4}$"))));
     EXPECT_FALSE(Find<QLineEdit>("edtTotM")->text().isEmpty());
 
     SaveScreenshots(QStringLiteral("patient100"));

@@ -110,10 +110,14 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     for (auto& [id, rows] : patients)
         if (auto line = Assess(id, rows, period))
             lines.push_back(std::move(*line));
+    // Lowest TTR first, no TTR after every TTR, then by name (compared in place: a clinic can
+    // have thousands of lines).
     std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
-        // No TTR sorts after every TTR.
-        return std::make_tuple(!a.Ttr, a.Ttr.value_or(0), a.Name, a.Id) <
-               std::make_tuple(!b.Ttr, b.Ttr.value_or(0), b.Name, b.Id);
+        if (a.Ttr.has_value() != b.Ttr.has_value())
+            return a.Ttr.has_value();
+        if (a.Ttr && *a.Ttr != *b.Ttr)
+            return *a.Ttr < *b.Ttr;
+        return std::tie(a.Name, a.Id) < std::tie(b.Name, b.Id);
     });
     std::vector<std::string> texts;
     for (TPoorControlLine& l : lines)

@@ -1,11 +1,14 @@
 // The demo patients' time in therapeutic range and poor-control flag after the real start-up,
-// against the figures worked out by hand from their flowsheets, and the clinic report agreeing.
+// against the figures worked out by hand from their flowsheets, and the clinic report agreeing
+// (also as the Utilities page shows it).
 #include "StartupHarness.h"
 
 #include "app/RemoteCalls.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -66,6 +69,28 @@ TEST_F(ControlQualityStartupTest, FlagInTheHeaderAgreesWithTheClinicReport) {
     EXPECT_FALSE(Find<QLabel>("lblTTR")->isEnabled());
     EXPECT_FALSE(flag->isEnabled());
     EXPECT_FALSE(Find<QLabel>("lblPercent")->isEnabled());
+}
+
+// The Utilities page's "&Poor" lists the clinic's patients under poor control, or says none is.
+TEST_F(ControlQualityStartupTest, UtilitiesPageShowsThePoorControlReport) {
+    Sql("UPDATE flowsheet_entries SET inr_value = '>8' WHERE id = "
+        "(SELECT MAX(id) FROM flowsheet_entries WHERE patient_id = 100)");
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    auto* poor = Find<QPushButton>("btnPoor");
+    ASSERT_NE(poor, nullptr);
+    poor->click();
+    const QString heading = TextOf(Find<QLabel>("lblBOX"));
+    EXPECT_TRUE(heading.endsWith(QStringLiteral(": Patients under Poor Control, Last 6 Months")))
+        << heading.toStdString();
+    const QString lines = Find<QPlainTextEdit>("memTWeek")->toPlainText();
+    EXPECT_TRUE(lines.startsWith(QStringLiteral("DOE,JOHN Q"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("INR of 8 or above")));
+
+    Sql("UPDATE flowsheet_entries SET inr_value = '2.5' WHERE patient_id = 100 AND inr_value = '>8'");
+    poor->click();
+    EXPECT_EQ(Find<QPlainTextEdit>("memTWeek")->toPlainText(),
+              QStringLiteral("No patient under poor control noted"));
 }
 
 } // namespace

@@ -163,9 +163,10 @@ TEST_F(FlowsheetPageTest, ChartPlotsLocalAndOutsideResultsOnAFixedAxis) {
     EXPECT_DOUBLE_EQ(chart->AxisMinimum(), 0);
     // A local 10 stays inside the chart: the axis is raised for it too.
     EXPECT_DOUBLE_EQ(chart->AxisMaximum(), 10);
-    EXPECT_EQ(chart->DateAxisStepDays(), 7);
-    EXPECT_EQ(chart->DateAxisMinimum().date(), day);
-    EXPECT_EQ(chart->DateAxisMinimum().daysTo(chart->DateAxisMaximum()) % 7, 0);
+    // Whole days from a few days before the first result (so it is drawn whole), ticks on whole days.
+    EXPECT_GT(chart->DateAxisPaddingDays(), 0);
+    EXPECT_EQ(chart->DateAxisMinimum().date(), day.addDays(-chart->DateAxisPaddingDays()));
+    EXPECT_EQ(chart->DateAxisMinimum().daysTo(chart->DateAxisMaximum()) % chart->DateAxisStepDays(), 0);
 
     const TOutsideInrMerge merge = Page->MergeOutsideInrs({OutsideInrLine(u">12"_s, day.addDays(35))},
                                                           ShortDateText(day.addDays(28)), u"2.4"_s);
@@ -193,7 +194,9 @@ TEST_F(FlowsheetPageTest, LongHistoryStepsByWholeWeeks) {
         reply.prepend(LocalInrLine(u"2.5"_s, start.addDays(14 * i)));
     Page->LoadLocalInrs(reply);
     const int step = Page->Chart()->DateAxisStepDays();
-    EXPECT_EQ(step % 7, 0);
+    // Whole weeks between ticks, widened by the padding shared out over the steps.
+    const int steps = int(Page->Chart()->DateAxisMinimum().daysTo(Page->Chart()->DateAxisMaximum()) / step);
+    EXPECT_EQ((step - 2 * Page->Chart()->DateAxisPaddingDays() / steps) % 7, 0);
     EXPECT_LE(Page->Chart()->DateAxisMinimum().daysTo(Page->Chart()->DateAxisMaximum()) / step, 6);
 }
 

@@ -184,6 +184,8 @@ TEST_F(TStartupFixture, TimeOutWhileAStartupBoxIsOpenClosesWithoutLocking) {
 
 TEST_F(TStartupFixture, UnlockToolReleasesTheChosenRecordOnly) {
     TScriptedMessageBoxes boxes;
+    boxes.Always(QStringLiteral("Record Unlocked"), mbOK);
+    boxes.Always(QStringLiteral("Unlock Own Record"), mbYes);
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));
     const int before = CallOrder().size();
     Window->ShowUnlockList();

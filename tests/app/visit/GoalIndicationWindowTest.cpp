@@ -80,7 +80,7 @@ TEST_F(GoalIndicationTest, AnotherGoalRangeIsSwappedAsNumbersAndXLeavesOther) {
     Find<QPushButton>("btnGoalOK")->click();
     EXPECT_EQ(goal->currentText(), QStringLiteral("2.0-3.0"));
     EXPECT_TRUE(range->isHidden());
-    EXPECT_EQ(Window->Flowsheet()->Chart()->chart()->title(), QStringLiteral("INR  (Goal: 2.0-3.0)"));
+    EXPECT_EQ(Window->Flowsheet()->Chart()->Title(), QStringLiteral("INR  (Goal: 2.0-3.0)"));
 
     // "X" keeps "Other": leaving the list then asks for a range.
     goal->setFocus();

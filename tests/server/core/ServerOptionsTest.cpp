@@ -19,6 +19,14 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "2048",
                                                             "--idle-minutes",
                                                             "5",
+                                                            "--request-seconds",
+                                                            "7",
+                                                            "--signon-seconds",
+                                                            "9",
+                                                            "--max-connections",
+                                                            "40",
+                                                            "--max-per-address",
+                                                            "4",
                                                             "--hash-ops",
                                                             "1",
                                                             "--hash-mem-kib",
@@ -38,6 +46,10 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
     EXPECT_EQ(o.Settings.Threads, 3);
     EXPECT_EQ(o.Settings.MaxRequestBytes, 2048u);
     EXPECT_EQ(o.Settings.IdleLimit, std::chrono::minutes(5));
+    EXPECT_EQ(o.Settings.RequestDeadline, std::chrono::seconds(7));
+    EXPECT_EQ(o.Settings.SignOnDeadline, std::chrono::seconds(9));
+    EXPECT_EQ(o.Settings.MaxConnections, 40u);
+    EXPECT_EQ(o.Settings.MaxConnectionsPerAddress, 4u);
     EXPECT_EQ(o.Settings.HashOpsLimit, 1u);
     EXPECT_EQ(o.Settings.HashMemLimit, 8u * 1024u);
     EXPECT_EQ(o.RequiredVersion, "1.2.3.4");
@@ -72,6 +84,8 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--max-request", "10"},
          "--max-request needs a number of bytes from 1024 to 1073741824"},
         {{"--db", "x", "--idle-minutes", "-1"}, "--idle-minutes needs a number from 1 to 1440"},
+        {{"--db", "x", "--request-seconds", "0"}, "--request-seconds needs a number from 1 to 3600"},
+        {{"--db", "x", "--max-per-address", "0"}, "--max-per-address needs a number from 1 to 1000000"},
         {{"--db", "x", "--hash-mem-kib", "99999999999999999999"},
          "--hash-mem-kib needs a number from 8 to 1048576"},
         {{"--db", "x", "--verbose"}, "unknown argument: --verbose"},

@@ -1,6 +1,6 @@
-// A request's cost grows with its size: a 16 MiB request whose value is full of byte 4 (which
-// once made the server parse the whole input again at every read) takes about 16 times as long as
-// a 1 MiB one, not 256 times.
+// A request's cost grows with its size: a 16 MiB request whose values hold byte 4 (which once made
+// the server parse the whole input again at every read) takes about 16 times as long as a 1 MiB
+// one, not 256 times.
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
@@ -15,9 +15,15 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
+// A list of 1000-byte values, each holding byte 4: a reader that starts again at every read walks
+// every entry read so far each time.
 double SecondsToAnswer(TWireClient& client, std::size_t size) {
-    std::vector<TWireArgument> args{LiteralArg(std::string(size - 200, '\x04'))};
-    const std::string request = BuildPar(9, "0", "QKB IM HERE", args);
+    std::vector<TWireEntry> entries;
+    const std::string value = std::string(500, 'v') + '\x04' + std::string(499, 'v');
+    for (std::size_t n = 0; n < (size - 1024) / 1030; ++n)
+        entries.push_back({std::to_string(n), value});
+    std::vector<TWireArgument> args{ListArg(std::move(entries))};
+    const std::string request = BuildPar(4, "0", "QKB IM HERE", args);
     const auto start = std::chrono::steady_clock::now();
     client.SendRaw(request);
     const TWireReply reply = client.ReadReply();

@@ -13,8 +13,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 std::vector<std::string> TWireReply::Lines() const {
@@ -73,7 +76,26 @@ void TWireClient::Close() {
     FPending.clear();
 }
 
+namespace {
+
+// With TAVREL_RECORD_FRAMES naming a folder, every request sent and every reply read goes there as
+// a file of its own (fuzz/make_seeds.py picks the fuzzers' seeds from them); a request and its
+// reply share a number.
+void RecordFrame(const char* kind, std::string_view bytes, bool nextNumber) {
+    static const char* folder = std::getenv("TAVREL_RECORD_FRAMES");
+    static std::atomic<unsigned> counter{0};
+    if (!folder || !*folder)
+        return;
+    const unsigned n = nextNumber ? ++counter : counter.load();
+    std::ofstream(std::string(folder) + "/" + std::to_string(getpid()) + "-" + std::to_string(n) + "-" + kind,
+                  std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
 void TWireClient::SendRaw(std::string_view bytes) {
+    RecordFrame("request", bytes, true);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(FSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -96,6 +118,11 @@ TWireReply TWireClient::ReadReply() {
         const std::size_t taken = reader.Feed(bytes);
         FPending.append(bytes.substr(taken));
     }
+    std::string frame(1, static_cast<char>(reader.Security().size()));
+    frame += reader.Security();
+    frame += static_cast<char>(reader.Application().size());
+    frame += reader.Application() + reader.Text() + '\x04';
+    RecordFrame("reply", frame, false);
     TWireReply reply;
     reply.Received = true;
     reply.Security = reader.Security();

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz/ and runs each for a fixed time, starting from the seed corpus in fuzz/corpus/.
+# Fails when a target finds a fault; the input that found it is left in build-fuzz/findings/.
+#
+#   scripts/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]      (default 10 seconds, every target)
+#
+# New inputs a run finds are kept in build-fuzz/corpus/ (the seeds in the repository are not
+# changed), so later runs go on from there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-10}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(fuzz_request_parser fuzz_dispatcher fuzz_reply_reader fuzz_scramble fuzz_pieces_dates
+             fuzz_lexicon_answer)
+fi
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTAVREL_FUZZ=ON -DTAVREL_BUILD_CLIENT=OFF -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "${TAVREL_FUZZ_JOBS:-6}" --target "${targets[@]}"
+
+mkdir -p build-fuzz/findings
+failed=()
+for target in "${targets[@]}"; do
+    name=${target#fuzz_}
+    corpus=build-fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=fuzz/corpus/$name
+    [ -d "$seeds" ] || seeds=""
+    echo "== $target for ${seconds} s"
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds \
+        >"build-fuzz/$name.log" 2>&1; then
+        failed+=("$target")
+        tail -40 "build-fuzz/$name.log"
+    else
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/$name.log" | tr '\n' ' '
+        echo
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzzing found faults in: ${failed[*]} (inputs in build-fuzz/findings/)" >&2
+    exit 1
+fi
+echo "fuzzing: no finding in ${#targets[@]} targets"

@@ -1,0 +1,94 @@
+// The chart's mark texts and date axis as a clinician reads them: no text is crossed by the line,
+// the first and last points stand whole inside the plot, at the widths the window is used at.
+#include "app/logic/ChartMarks.h"
+#include "app/flowsheet/FlowsheetPage.h"
+
+#include "FlowsheetReplies.h"
+#include "gui/GuiHarness.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(ChartMarks, TextGoesWhereTheLineLeavesRoom) {
+    const QSizeF text(20, 12);
+    const QRectF plot(0, 0, 400, 300);
+    struct Case {
+        const char* Name;
+        QPointF Point;
+        std::optional<QPointF> Previous, Next;
+        bool Above; // else below
+    } cases[] = {
+        {"peak", {100, 100}, QPointF(60, 200), QPointF(140, 200), true},
+        {"low point", {100, 200}, QPointF(60, 100), QPointF(140, 100), false},
+        {"flat", {100, 150}, QPointF(60, 150), QPointF(140, 150), true},
+        {"first, falling", {100, 100}, std::nullopt, QPointF(140, 200), true},
+        {"first, rising", {100, 200}, std::nullopt, QPointF(140, 100), false},
+        // At the top of the plot the text goes below, clear of the line.
+        {"peak at the top", {100, 8}, QPointF(60, 200), QPointF(140, 200), false},
+    };
+    for (const Case& c : cases) {
+        const QRectF box = app::MarkTextBox(c.Point, c.Previous, c.Next, text, plot);
+        EXPECT_EQ(box.bottom() <= c.Point.y(), c.Above) << c.Name;
+        if (c.Previous) {
+            EXPECT_FALSE(app::SegmentCrosses(*c.Previous, c.Point, box)) << c.Name;
+        }
+        if (c.Next) {
+            EXPECT_FALSE(app::SegmentCrosses(c.Point, *c.Next, box)) << c.Name;
+        }
+    }
+    // A steep climb through the point: the text moves to the side.
+    const QRectF side = app::MarkTextBox({100, 150}, QPointF(95, 290), QPointF(105, 10), text, plot);
+    EXPECT_FALSE(app::SegmentCrosses({95, 290}, {100, 150}, side));
+    EXPECT_FALSE(app::SegmentCrosses({100, 150}, {105, 10}, side));
+
+    EXPECT_EQ(app::DateAxisPaddingDays(42, 600, 15), 2);
+    EXPECT_GE(
+        app::DateAxisPaddingDays(42, 300, 15) * 300.0 / (42 + 2 * app::DateAxisPaddingDays(42, 300, 15)), 15);
+    EXPECT_EQ(app::DateAxisPaddingDays(0, 600, 15), 1);
+}
+
+TEST(ChartMarks, LowPointsAndTheEndsReadWholeAtBothWidths) {
+    EnsureGuiApplication();
+    // The shape of patient 100's history: low values between higher ones, the first on the axis.
+    const char* values[] = {"2.4", "1.7", "3.6", "1.8", "1.9", "2.1", "3.0", "2.0", "2.6", "1.9"};
+    QStringList reply;
+    const QDate first(2026, 3, 2);
+    for (int i = 0; i < 10; ++i)
+        reply.prepend(LocalInrLine(QString::fromLatin1(values[i]), first.addDays(14 * i)));
+    for (const int width : {640, 1100}) {
+        TFlowsheetPage page;
+        TInrChart* chart = page.Chart();
+        page.LoadLocalInrs(reply);
+        chart->resize(width, 360);
+        chart->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+        QApplication::processEvents();
+
+        const QList<QPointF> points = chart->MarkPositions();
+        const QList<QRectF> boxes = chart->MarkTextBoxes();
+        const QRectF plot = chart->PlotArea();
+        ASSERT_EQ(points.size(), 10);
+        ASSERT_EQ(boxes.size(), 10);
+        for (int i = 0; i < points.size(); ++i) {
+            const std::string where = std::to_string(width) + " point " + std::to_string(i);
+            if (i > 0) {
+                EXPECT_FALSE(app::SegmentCrosses(points[i - 1], points[i], boxes[i])) << where;
+            }
+            if (i + 1 < points.size()) {
+                EXPECT_FALSE(app::SegmentCrosses(points[i], points[i + 1], boxes[i])) << where;
+            }
+            EXPECT_TRUE(plot.contains(QRectF(points[i] - QPointF(3, 3), QSizeF(6, 6))))
+                << where << ": marker";
+            EXPECT_TRUE(plot.contains(boxes[i])) << where << ": text";
+        }
+        // The padded axis still has its ticks on whole days.
+        EXPECT_GT(chart->DateAxisPaddingDays(), 0);
+        EXPECT_EQ(chart->DateAxisMinimum().date(), first.addDays(-chart->DateAxisPaddingDays()));
+        EXPECT_EQ(chart->DateAxisMinimum().daysTo(chart->DateAxisMaximum()) % chart->DateAxisStepDays(), 0);
+        EXPECT_EQ(chart->DateAxisMinimum().time(), QTime(0, 0));
+    }
+}
