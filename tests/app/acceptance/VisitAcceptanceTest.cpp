@@ -88,7 +88,8 @@ TEST_F(VisitAcceptanceTest, TheDosingGridTypedAtStrengthFiveWithItsWarnings) {
 
     Press(Find<QPushButton>("btnDD"));
     ASSERT_TRUE(Find<QLineEdit>("edtCTSun")->isEnabled());
-    for (const char* day : {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
+    for (const char* day :
+         {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
         Type(day, u"1"_s);
     Type("edtCTSun", u"1.5"_s);
     QTest::keyClick(Find<QLineEdit>("edtCTSun"), Qt::Key_Tab);
@@ -176,8 +177,12 @@ TEST_F(VisitAcceptanceTest, AnIndicationLookedUpThroughOtherJoinsTheListInItsPla
     EXPECT_EQ(indication->ItemIndex(), at);
     // Its alphabetical place among the others; "Other" stays last.
     ASSERT_GT(at, 0);
-    EXPECT_LE(items.at(at - 1).section(u'^', 0, 0).compare(u"Cardiomyopathy, unspecified"_s, Qt::CaseInsensitive), 0);
-    EXPECT_GE(items.at(at + 1).section(u'^', 0, 0).compare(u"Cardiomyopathy, unspecified"_s, Qt::CaseInsensitive), 0);
+    EXPECT_LE(
+        items.at(at - 1).section(u'^', 0, 0).compare(u"Cardiomyopathy, unspecified"_s, Qt::CaseInsensitive),
+        0);
+    EXPECT_GE(
+        items.at(at + 1).section(u'^', 0, 0).compare(u"Cardiomyopathy, unspecified"_s, Qt::CaseInsensitive),
+        0);
     EXPECT_TRUE(items.last().startsWith(u"Other"_s));
     EXPECT_EQ(Text("edtICD9"), u"I42.9"_s);
 }
@@ -237,9 +242,9 @@ TEST_F(VisitAcceptanceTest, AnEditedEntryShowsItsNewValuesAndItsAuditLineAtTheNe
     const TFlowsheetEntry& edited = Window->Flowsheet()->Record().Entries.at(0);
     EXPECT_EQ(edited.Inr(), u"2.8"_s);
     const QStringList comments = edited.Comments.value_or(QStringList());
-    EXPECT_TRUE(std::any_of(comments.begin(), comments.end(),
-                            [](const QString& line) { return line.startsWith(u"Edited by: "_s); }))
-        << comments.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(comments.begin(), comments.end(), [](const QString& line) {
+        return line.startsWith(u"Edited by: "_s);
+    })) << comments.join(u'|').toStdString();
 }
 
 } // namespace
