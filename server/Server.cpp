@@ -14,7 +14,7 @@
 
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
-      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings, FClock),
+      FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings),
       FPeers(FSettings.MaxConnections, FSettings.MaxConnectionsPerAddress),
       FRequestMemory(FSettings.MaxRequestMemory),
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),

@@ -96,8 +96,8 @@ std::string VerifyCodeRulesText() {
            std::to_string(kVerifyHistoryDepth) + " verify codes.";
 }
 
-TSignOnService::TSignOnService(const TServerSettings& settings, const TClock& clock)
-    : FSettings(settings), FClock(clock),
+TSignOnService::TSignOnService(const TServerSettings& settings)
+    : FSettings(settings),
       FGuard(TSignOnLimits{settings.LockoutThreshold, settings.LockoutPeriod,
                            settings.AddressLockoutThreshold, settings.TrustedPlacePeriod}),
       FSignatures(settings.LockoutThreshold, settings.LockoutPeriod) {}

@@ -16,7 +16,7 @@ class TRpcContext;
 
 class TSignOnService {
 public:
-    TSignOnService(const TServerSettings& settings, const TClock& clock);
+    explicit TSignOnService(const TServerSettings& settings);
 
     // Reads (or creates) the lookup key; called once the schema is in place.
     void Prepare(TDatabase& db);
@@ -34,7 +34,6 @@ private:
     std::string LookupOf(std::string_view accessCode) const;
 
     const TServerSettings& FSettings;
-    const TClock& FClock;
     TSignOnGuard FGuard;
     TSignatureCheck FSignatures;
     std::string FLookupKey;
