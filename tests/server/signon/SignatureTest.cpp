@@ -6,12 +6,17 @@
 
 #include "server/demo/DemoData.h"
 #include "server/signon/Credentials.h"
+#include "server/signon/HashQueue.h"
 
 #include "broker/wire/Scramble.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -35,8 +40,48 @@ std::string CreateNote(TWireClient& client) {
     return reply.Text;
 }
 
-// Sixteen sessions check the signature code over and over; the provider's code was hashed at a
-// cost well above the sign-on codes', so each check keeps a thread busy for a while.
+// The code checks have one thread here. Jobs of the test's own hold it, each until the test lets
+// it go, so what waits for the checks and what does not is seen without measuring any time.
+class THeldHashThread {
+public:
+    THeldHashThread(THashQueue& queue, const std::string& source, int jobs)
+        : FState(std::make_shared<TState>()) {
+        for (int i = 0; i < jobs; ++i)
+            FState->Releases.emplace_back();
+        for (int i = 0; i < jobs; ++i) {
+            std::shared_future<void> release = FState->Releases[i].get_future().share();
+            // The jobs share the counts with the test, so they may finish after it let go of them.
+            queue.Submit(source, [state = FState, release] {
+                ++state->Started;
+                release.wait();
+                ++state->Finished;
+            });
+        }
+    }
+    ~THeldHashThread() { Release(FState->Releases.size()); }
+    void Release(std::size_t count) {
+        for (std::size_t i = 0; i < count && FReleased < FState->Releases.size(); ++i)
+            FState->Releases[FReleased++].set_value();
+    }
+    int Started() const { return FState->Started; }
+    int Finished() const { return FState->Finished; }
+
+private:
+    struct TState {
+        std::deque<std::promise<void>> Releases;
+        std::atomic<int> Started{0};
+        std::atomic<int> Finished{0};
+    };
+    std::shared_ptr<TState> FState;
+    std::size_t FReleased = 0;
+};
+
+// Waits (without a time limit of its own: the test's time-out ends a hang) until `ready`.
+template <typename TReady> void WaitUntil(TReady ready) {
+    while (!ready())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 class SignatureFloodTest : public ::testing::Test {
 protected:
     static constexpr int kFlooders = 16;
@@ -44,64 +89,75 @@ protected:
     TTestServer Server{[] {
         TTestServerOptions options;
         options.Threads = 2;
+        options.Adjust = [](TServerSettings& settings) { settings.HashThreads = 1; };
         return options;
     }()};
     std::vector<std::unique_ptr<TWireClient>> Flooders;
     std::vector<std::thread> Threads;
-    std::atomic<bool> Stop{false};
     std::atomic<int> Checks{0};
     std::atomic<int> Faults{0};
 
     void SetUp() override {
-        SetUserCodes(Server.Db(), kDemoProviderId, "", "", kProviderCode, THashCost{3, 16u * 1024u * 1024u});
+        SetUserCodes(Server.Db(), kDemoProviderId, "", "", kProviderCode, THashCost{1, 8u * 1024u});
         for (int i = 0; i < kFlooders; ++i)
             Flooders.push_back(Provider(Server));
+    }
+    // Every flooding session sends one signature check; they all wait behind what holds the thread.
+    void StartFlood() {
         for (auto& flooder : Flooders) {
             Threads.emplace_back([this, c = flooder.get()] {
-                while (!Stop) {
-                    const TWireReply reply = c->Call("KDTV SIGCHECK", {kProviderCode});
-                    if (!reply.Received || reply.Text != "1")
-                        ++Faults;
-                    ++Checks;
-                }
+                const TWireReply reply = c->Call("KDTV SIGCHECK", {kProviderCode});
+                if (!reply.Received || reply.Text != "1")
+                    ++Faults;
+                ++Checks;
             });
         }
-        // The flood is under way before anything is measured.
-        while (Checks < kFlooders)
-            std::this_thread::yield();
     }
     void TearDown() override {
-        Stop = true;
         for (auto& t : Threads)
             t.join();
         EXPECT_EQ(Faults.load(), 0);
     }
 };
 
-TEST_F(SignatureFloodTest, OtherSessionsReadsGoOnAtFullSpeed) {
+TEST_F(SignatureFloodTest, OtherSessionsReadsGoOnWhileTheChecksWait) {
     TWireClient reader;
     reader.Connect(Server.Port());
     ASSERT_TRUE(reader.SignOn("PHARM1234", "PHARM1234!!"));
-    const int checksBefore = Checks;
-    int reads = 0;
-    while (Checks - checksBefore < 2 * kFlooders) {
+    THashQueue& queue = Server.Server().HashQueue();
+    THeldHashThread held(queue, "held by the test", 1);
+    WaitUntil([&] { return held.Started() == 1; });
+    StartFlood();
+    WaitUntil([&] { return queue.Waiting() == kFlooders; });
+    // Checks run on the network threads would have been answered by now, or would hold the
+    // threads the reads need.
+    for (int i = 0; i < 200; ++i)
         ASSERT_FALSE(reader.Call("JVS GET USER INFO").IsError);
-        ++reads;
-    }
-    const int checks = Checks - checksBefore;
-    // Checks on the network threads held them for every hash: about one read got through per
-    // check. Apart from them, reads run many times faster than the checks.
-    EXPECT_GT(reads, 10 * checks) << reads << " reads during " << checks << " checks";
+    EXPECT_EQ(Checks.load(), 0);
+    held.Release(1);
+    for (auto& t : Threads)
+        t.join();
+    Threads.clear();
+    EXPECT_EQ(Checks.load(), kFlooders);
 }
 
 TEST_F(SignatureFloodTest, ANewSignOnIsNotQueuedBehindTheFlood) {
+    THashQueue& queue = Server.Server().HashQueue();
+    // The flood is the provider's own: the jobs holding the thread wait as that user's.
+    THeldHashThread flood(queue, "user " + std::to_string(kDemoProviderId), kFlooders);
+    WaitUntil([&] { return flood.Started() == 1; });
     TWireClient newcomer;
+    newcomer.ReceiveTimeoutSeconds = 120;
     newcomer.Connect(Server.Port());
-    const int checksBefore = Checks;
-    ASSERT_TRUE(newcomer.SignOn("PHARM1234", "PHARM1234!!"));
-    const int checksDuring = Checks - checksBefore;
-    // In one line with the flood it would wait for about one check of each flooding session.
-    EXPECT_LE(checksDuring, 5) << "checks of the flood answered while the sign-on waited";
+    bool signedOn = false;
+    std::thread signOn([&] { signedOn = newcomer.SignOn("PHARM1234", "PHARM1234!!"); });
+    WaitUntil([&] { return queue.Waiting() == kFlooders; });
+    // Two of the flood may go first (the one running and the next of its turn); in one line with
+    // the flood the sign-on would wait for all sixteen, which are never let go before it answers.
+    flood.Release(2);
+    signOn.join();
+    EXPECT_TRUE(signedOn);
+    EXPECT_LE(flood.Finished(), 2);
 }
 
 class SignatureLockoutTest : public ::testing::Test {
