@@ -12,7 +12,9 @@
 
 #include <filesystem>
 
-#ifdef TAVREL_SERVER_EXE
+#ifndef TAVREL_SERVER_EXE
+#error "the executable tests run the server program: TAVREL_SERVER_EXE names it"
+#endif
 
 namespace {
 
@@ -142,5 +144,3 @@ TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {
 }
 
 } // namespace
-
-#endif
