@@ -1,6 +1,7 @@
 // tavrel-server --backup and --check as an administrator runs them: as their own process beside a
 // server that keeps serving. A backup taken in the middle of a stream of saves must restore to a
 // sound database holding every save acknowledged before the backup began.
+#include "server/RunProgram.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
@@ -27,40 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TCommandResult {
-    int Status = -1;
-    std::string Output; // stdout and stderr together
-};
-
-// Runs tavrel-server with the arguments (no shell) and waits for it.
-TCommandResult RunServerCommand(std::vector<std::string> args) {
+// Runs tavrel-server with the arguments and waits for it.
+TProgramResult RunServerCommand(std::vector<std::string> args) {
     args.insert(args.begin(), TAVREL_SERVER_EXE);
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    TCommandResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.Output.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunProgram(std::move(args));
 }
 
 class TTempFolder {
@@ -160,7 +131,7 @@ TEST(MaintenanceCommandsTest, BackupDuringAStreamOfSavesRestoresEverySaveAcknowl
         SCOPED_TRACE("backup " + std::to_string(round));
         const std::string file = folder / ("backup-" + std::to_string(round) + ".db");
         const int acknowledgedBefore = stream.Acknowledged();
-        const TCommandResult backup = RunServerCommand({"--backup", file, "--db", server.DatabasePath()});
+        const TProgramResult backup = RunServerCommand({"--backup", file, "--db", server.DatabasePath()});
         ASSERT_EQ(backup.Status, 0) << backup.Output;
         // The stream goes on after the backup: the server was serving all along.
         const int acknowledgedAfter = stream.Acknowledged();
@@ -176,7 +147,7 @@ TEST(MaintenanceCommandsTest, BackupDuringAStreamOfSavesRestoresEverySaveAcknowl
         // saves from the first to one at least as late as the last acknowledged before the backup.
         const std::string restored = folder / ("restored-" + std::to_string(round) + ".db");
         fs::copy_file(file, restored);
-        const TCommandResult check = RunServerCommand({"--check", "--db", restored});
+        const TProgramResult check = RunServerCommand({"--check", "--db", restored});
         EXPECT_EQ(check.Status, 0) << check.Output;
         const std::set<int> saves = SavesIn(restored);
         ASSERT_FALSE(saves.empty());
@@ -218,7 +189,7 @@ TEST(MaintenanceCommandsTest, FailedBackupLeavesNoFileAndAnEarlierBackupWhole) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TCommandResult result = RunServerCommand(c.Args);
+        const TProgramResult result = RunServerCommand(c.Args);
         EXPECT_NE(result.Status, 0);
         EXPECT_NE(result.Output.find(c.Message), std::string::npos) << result.Output;
     }
@@ -294,7 +265,7 @@ TEST(MaintenanceCommandsTest, CheckTellsEachStateByItsExitStatus) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TCommandResult result = RunServerCommand({"--check", "--db", c.Path});
+        const TProgramResult result = RunServerCommand({"--check", "--db", c.Path});
         EXPECT_EQ(result.Status, c.Status) << result.Output;
         EXPECT_NE(result.Output.find(c.Output), std::string::npos) << result.Output;
     }

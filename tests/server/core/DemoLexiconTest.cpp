@@ -1,10 +1,10 @@
 // The demo set needs its lexicon: a server whose share/tavrel folder is missing refuses --demo
 // with the reason and loads nothing, instead of starting with an empty look-up.
+#include "server/RunProgram.h"
 #include "server/store/Database.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,33 +23,11 @@ TEST(DemoLexiconTest, DemoWithoutItsLexiconFailsLoudlyAndLoadsNothing) {
     std::filesystem::copy_file(TAVREL_SERVER_EXE, program);
     const std::string db = (dir / "clinic.db").string();
 
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        std::vector<std::string> args = {program.string(), "--db",   db,  "--listen",
-                                         "127.0.0.1",      "--port", "0", "--demo"};
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string message;
-    char c = 0;
-    while (read(err[0], &c, 1) == 1)
-        message += c;
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const TProgramResult run =
+        RunProgram({program.string(), "--db", db, "--listen", "127.0.0.1", "--port", "0", "--demo"});
+    const std::string& message = run.Output;
 
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << message;
+    EXPECT_EQ(run.Status, 1) << message;
     EXPECT_NE(message.find("demo lexicon"), std::string::npos) << message;
     EXPECT_NE(message.find("not loaded"), std::string::npos) << message;
     {
