@@ -75,7 +75,8 @@ std::optional<double> TTtrResult::Percent() const {
     return 100.0 * DaysInRange / DaysCounted;
 }
 
-TTtrResult RosendaalTtr(std::vector<TInrReading> readings, const TPeriod& period) {
+TTtrResult RosendaalTtr(std::vector<TInrReading> readings, const TPeriod& period,
+                        std::vector<TGoalChange> goalChanges) {
     std::stable_sort(readings.begin(), readings.end(),
                      [](const TInrReading& a, const TInrReading& b) { return a.Day < b.Day; });
     // Of several readings on one day the last one given stands.
@@ -86,20 +87,31 @@ TTtrResult RosendaalTtr(std::vector<TInrReading> readings, const TPeriod& period
         else
             daily.push_back(r);
     }
+    // In date order, the last given on a day last: walking forward, it is the one that stands.
+    std::stable_sort(goalChanges.begin(), goalChanges.end(),
+                     [](const TGoalChange& a, const TGoalChange& b) { return a.Day < b.Day; });
     TTtrResult result;
     for (std::size_t i = 0; i + 1 < daily.size(); ++i) {
         const TInrReading& a = daily[i];
         const TInrReading& b = daily[i + 1];
         const int gap = (b.Day - a.Day).count();
-        if (gap > kMaxInterpolationGapDays || !a.Goal)
+        if (gap > kMaxInterpolationGapDays)
             continue;
+        // The changes from the interval's first day on, walked alongside its days.
+        auto change = std::lower_bound(goalChanges.begin(), goalChanges.end(), a.Day,
+                                       [](const TGoalChange& c, TDay day) { return c.Day < day; });
+        std::optional<TGoalRange> goal = a.Goal;
         const TDay from = std::max(a.Day, period.First);
         const TDay to = std::min(b.Day - days(1), period.Last);
         for (TDay day = from; day <= to; day += days(1)) {
+            for (; change != goalChanges.end() && change->Day <= day; ++change)
+                goal = change->Goal;
+            if (!goal)
+                continue;
             const int offset = (day - a.Day).count();
             const double inr = a.Inr + (b.Inr - a.Inr) * offset / gap;
             ++result.DaysCounted;
-            if (InRange(inr, *a.Goal))
+            if (InRange(inr, *goal))
                 ++result.DaysInRange;
         }
     }
@@ -121,9 +133,10 @@ std::vector<TPoorControlCriterion> PoorControlCriteria(std::optional<double> ttr
     return met;
 }
 
-TControlAssessment AssessControl(const std::vector<TInrReading>& readings, const TPeriod& period) {
+TControlAssessment AssessControl(const std::vector<TInrReading>& readings, const TPeriod& period,
+                                 const std::vector<TGoalChange>& goalChanges) {
     TControlAssessment assessment;
-    assessment.Ttr = RosendaalTtr(readings, period);
+    assessment.Ttr = RosendaalTtr(readings, period, goalChanges);
     std::vector<double> inrs;
     for (const TInrReading& r : readings)
         if (period.Contains(r.Day))

@@ -10,8 +10,12 @@
 // - An interval longer than kMaxInterpolationGapDays days is not interpolated: its days are left
 //   out (neither in range nor out of it).
 // - Each day is judged against the goal in force on it. A goal takes effect on the day of the
-//   visit that set it, so every day of an interval is judged by the goal in force at the
-//   interval's first reading. Days whose goal cannot be read ("Other") are left out.
+//   visit that set it. Each reading carries the goal in force at it; a goal set at a visit
+//   without an INR is given as a dated goal change, which holds from its day on: the days of an
+//   interval before it are judged by the goal of the interval's first reading, the days from it
+//   on by the new goal. A change is the goal in force at the end of its day, so on its day it
+//   stands over that day's reading's goal; of several changes on one day the last given stands.
+//   Days whose goal cannot be read ("Other") are left out.
 // - A reading marked ">" or "<" (">8", "<1.0") counts as its bound (8, 1.0). A value of 999 is
 //   the laboratory's "no result" and, like any text that is no number or below 0, no reading.
 // - Results from outside laboratories count like the clinic's own: the caller passes them all.
@@ -55,6 +59,12 @@ struct TInrReading {
     std::optional<TGoalRange> Goal; // the goal in force at this reading; none when unreadable
 };
 
+// A goal in force from Day on (set at a visit, with or without an INR); none when unreadable.
+struct TGoalChange {
+    TDay Day{};
+    std::optional<TGoalRange> Goal;
+};
+
 // The days from First to Last, both included.
 struct TPeriod {
     TDay First{};
@@ -79,7 +89,8 @@ struct TTtrResult {
     std::optional<double> Percent() const;
 };
 
-TTtrResult RosendaalTtr(std::vector<TInrReading> readings, const TPeriod& period);
+TTtrResult RosendaalTtr(std::vector<TInrReading> readings, const TPeriod& period,
+                        std::vector<TGoalChange> goalChanges = {});
 
 enum class TPoorControlCriterion { LowTtr, TwoLowInrs, TwoHighInrs, VeryHighInr };
 
@@ -93,7 +104,8 @@ struct TControlAssessment {
     bool PoorControl() const { return !Criteria.empty(); }
 };
 
-TControlAssessment AssessControl(const std::vector<TInrReading>& readings, const TPeriod& period);
+TControlAssessment AssessControl(const std::vector<TInrReading>& readings, const TPeriod& period,
+                                 const std::vector<TGoalChange>& goalChanges = {});
 
 // "TTR below 65 %", "2 INRs of 1.5 or below", "2 INRs of 5 or above", "INR of 8 or above".
 std::string CriterionText(TPoorControlCriterion criterion);

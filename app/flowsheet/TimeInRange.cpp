@@ -10,10 +10,9 @@ quality::TDay DayOf(const QDate& date) {
                     day(static_cast<unsigned>(date.day())));
 }
 
-} // namespace
-
-std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record,
-                                                    const QString& currentGoal) {
+// The readings and, when `goalChanges` is given, every goal recorded with a visit, dated.
+std::vector<quality::TInrReading> ReadFlowsheet(const TFlowsheetRecord& record, const QString& currentGoal,
+                                                std::vector<quality::TGoalChange>* goalChanges) {
     struct TDated {
         QDate Date;
         const TFlowsheetEntry* Entry;
@@ -30,8 +29,12 @@ std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& reco
     std::vector<quality::TInrReading> readings;
     QString goal = currentGoal;
     for (const TDated& d : dated) {
-        if (!d.Entry->Goal().trimmed().isEmpty())
+        if (!d.Entry->Goal().trimmed().isEmpty()) {
             goal = d.Entry->Goal();
+            // A goal set at a visit without an INR holds from that day, not from the next result.
+            if (goalChanges)
+                goalChanges->push_back({DayOf(d.Date), quality::ParseGoalRange(goal.toStdString())});
+        }
         const auto inr = quality::ParseInrBound(d.Entry->Inr().toStdString());
         if (inr)
             readings.push_back({DayOf(d.Date), *inr, quality::ParseGoalRange(goal.toStdString())});
@@ -39,10 +42,19 @@ std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& reco
     return readings;
 }
 
+} // namespace
+
+std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record,
+                                                    const QString& currentGoal) {
+    return ReadFlowsheet(record, currentGoal, nullptr);
+}
+
 quality::TControlAssessment AssessFlowsheetControl(const TFlowsheetRecord& record, const QString& currentGoal,
                                                    const QDate& today) {
-    return quality::AssessControl(FlowsheetReadings(record, currentGoal),
-                                  quality::LastMonths(DayOf(today), quality::kQualityPeriodMonths));
+    std::vector<quality::TGoalChange> goalChanges;
+    const auto readings = ReadFlowsheet(record, currentGoal, &goalChanges);
+    return quality::AssessControl(readings, quality::LastMonths(DayOf(today), quality::kQualityPeriodMonths),
+                                  goalChanges);
 }
 
 QString TimeInRangeText(const quality::TControlAssessment& assessment) {

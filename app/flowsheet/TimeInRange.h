@@ -15,11 +15,12 @@
 // The readings of a flowsheet, local and outside laboratories alike: every entry with a dated,
 // readable INR. Entries are taken in date order (entry order within a day); each carries the
 // goal recorded with it, or the last one recorded before it, or, before any, `currentGoal`
-// (the record's). A goal recorded with a visit without an INR holds from that visit on.
+// (the record's). A goal recorded with a visit without an INR is carried by the later readings.
 std::vector<quality::TInrReading> FlowsheetReadings(const TFlowsheetRecord& record,
                                                     const QString& currentGoal);
 
-// The assessment over the last six months up to `today`.
+// The assessment over the last six months up to `today`. Every goal recorded with a visit is
+// also passed as a dated goal change, so one set at a visit without an INR holds from that day.
 quality::TControlAssessment AssessFlowsheetControl(const TFlowsheetRecord& record, const QString& currentGoal,
                                                    const QDate& today);
 

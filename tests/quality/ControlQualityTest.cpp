@@ -74,6 +74,60 @@ INSTANTIATE_TEST_SUITE_P(
         TTtrCase{"OneReadingNoDays", {At(0, 2.5)}, kWide, 0, 0}),
     [](const testing::TestParamInfo<TTtrCase>& info) { return std::string(info.param.Name); });
 
+constexpr TGoalRange kGoal2535{2.5, 3.5};
+
+struct TGoalChangeCase {
+    const char* Name;
+    std::vector<TInrReading> Readings;
+    std::vector<TGoalChange> GoalChanges;
+    int DaysCounted;
+    int DaysInRange;
+};
+
+class GoalChangeTable : public testing::TestWithParam<TGoalChangeCase> {};
+
+TEST_P(GoalChangeTable, GoalSetWithoutAnInrHoldsFromItsDay) {
+    const TGoalChangeCase& c = GetParam();
+    const TTtrResult r = RosendaalTtr(c.Readings, kWide, c.GoalChanges);
+    EXPECT_EQ(r.DaysCounted, c.DaysCounted);
+    EXPECT_EQ(r.DaysInRange, c.DaysInRange);
+    // The assessment passes the changes on alike.
+    EXPECT_EQ(AssessControl(c.Readings, kWide, c.GoalChanges).Ttr.DaysInRange, c.DaysInRange);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoalChangeTable,
+    testing::Values(
+        // 2.0 to 4.0 over 20 days (2.0 + 0.1 k); 2.5-3.5 set at a visit without an INR on day 10.
+        // Days 0..9 (2.0 .. 2.9) by 2.0-3.0: all 10 in; days 10..19 (3.0 .. 3.9) by 2.5-3.5:
+        // 3.0 .. 3.5 in, 6. Were the old goal kept to day 20, days 0..10 would be in (11).
+        TGoalChangeCase{"ChangedWithoutAnInrMidway",
+                        {At(0, 2.0), At(20, 4.0, kGoal2535)},
+                        {{Day(10), kGoal2535}},
+                        20,
+                        16},
+        // The same change repeated with the next reading changes nothing: then 4.0 to 3.0 over
+        // 10 days (4.0 - 0.1 k) by 2.5-3.5: 3.5 .. 3.1 in, 5 more.
+        TGoalChangeCase{"ChangeRepeatedAtTheNextReading",
+                        {At(0, 2.0), At(20, 4.0, kGoal2535), At(30, 3.0, kGoal2535)},
+                        {{Day(10), kGoal2535}, {Day(20), kGoal2535}},
+                        30,
+                        16 + 5},
+        // "Other" set on day 10: from that day on nothing is counted.
+        TGoalChangeCase{"ChangedToOtherMidway",
+                        {At(0, 2.5), At(20, 2.5, std::nullopt)},
+                        {{Day(10), std::nullopt}},
+                        10,
+                        10},
+        // On a reading's day the change stands over the goal carried by that reading, and of two
+        // changes on one day the last given stands: 3.2 throughout, judged by 2.5-3.5.
+        TGoalChangeCase{"SameDayChangeStands",
+                        {At(0, 3.2), At(10, 3.2)},
+                        {{Day(0), TGoalRange{1.5, 2.0}}, {Day(0), kGoal2535}},
+                        10,
+                        10}),
+    [](const testing::TestParamInfo<TGoalChangeCase>& info) { return std::string(info.param.Name); });
+
 TEST(RosendaalTtr, PercentOfCountedDaysOrNone) {
     EXPECT_FALSE(RosendaalTtr({At(0, 2.5)}, kWide).Percent());
     const auto percent = RosendaalTtr({At(0, 2.5), At(14, 2.5), At(74, 1.0), At(88, 2.5)}, kWide).Percent();

@@ -41,17 +41,22 @@ struct TPatientRows {
 };
 
 // The readings in date order (entry order within a day), each with the goal in force at it: a
-// goal recorded with a visit holds from that visit on, with or without an INR.
-std::vector<quality::TInrReading> Readings(TPatientRows& p) {
+// goal recorded with a visit holds from that visit on, with or without an INR. Every goal
+// recorded is also given to `goalChanges` with its day, so that one set at a visit without an
+// INR holds from that day rather than from the next reading.
+std::vector<quality::TInrReading> Readings(TPatientRows& p, std::vector<quality::TGoalChange>& goalChanges) {
     std::sort(p.Entries.begin(), p.Entries.end(), [](const TEntryRow& a, const TEntryRow& b) {
         return std::tie(a.Date, a.Id) < std::tie(b.Date, b.Id);
     });
     std::vector<quality::TInrReading> readings;
     std::string goal = p.Goal;
     for (const TEntryRow& e : p.Entries) {
-        if (!Trimmed(e.Goal).empty())
-            goal = e.Goal;
         const auto day = IsoDay(e.Date);
+        if (!Trimmed(e.Goal).empty()) {
+            goal = e.Goal;
+            if (day)
+                goalChanges.push_back({std::chrono::sys_days(*day), quality::ParseGoalRange(goal)});
+        }
         const auto inr = quality::ParseInrBound(e.Inr);
         if (day && inr)
             readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(goal)});
@@ -60,7 +65,9 @@ std::vector<quality::TInrReading> Readings(TPatientRows& p) {
 }
 
 std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period) {
-    const quality::TControlAssessment a = quality::AssessControl(Readings(p), period);
+    std::vector<quality::TGoalChange> goalChanges;
+    const auto readings = Readings(p, goalChanges);
+    const quality::TControlAssessment a = quality::AssessControl(readings, period, goalChanges);
     if (!a.PoorControl())
         return std::nullopt;
     const auto ttr = a.Ttr.Percent();

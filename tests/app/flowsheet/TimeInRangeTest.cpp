@@ -73,6 +73,17 @@ TEST(FlowsheetReadings, DateOrderGoalInForceOutsideLabsAndBounds) {
     EXPECT_EQ(readings[3].Goal->High, 3.5);
 }
 
+TEST(AssessFlowsheetControl, GoalSetAtAVisitWithoutAnInrHoldsFromThatDay) {
+    // 3.2 at 40 days ago and today; 2.5-3.5 set at a visit without an INR 10 days ago. The 30
+    // days before it are out of 2.0-3.0, the 10 from it on in: 25 %. Were the new goal taken
+    // only from the next result, no day would be in.
+    const TFlowsheetRecord record = ParseFlowsheetReply(
+        Flowsheet({{40, u"3.2"_s, u"2.0-3.0"_s}, {10, u""_s, u"2.5-3.5"_s}, {0, u"3.2"_s, u""_s}}), kNow);
+    const auto assessment = AssessFlowsheetControl(record, u"2.0-3.0"_s, kToday);
+    EXPECT_EQ(assessment.Ttr.DaysCounted, 40);
+    EXPECT_EQ(assessment.Ttr.DaysInRange, 10);
+}
+
 TEST(AssessFlowsheetControl, TextsOfTheFigureAndTheFlag) {
     // 1.8 throughout, the middle result from an outside laboratory: no day in 2.0-3.0.
     const TFlowsheetRecord low =

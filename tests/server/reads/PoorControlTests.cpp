@@ -87,6 +87,20 @@ TEST_F(PoorControlReportTest, ListsPatientsUnderPoorControlByTtrWithTheCriteriaM
     expect(4, "JULIET,NO TTR", "TTR none   2 INRs of 1.5 or below");
 }
 
+TEST_F(PoorControlReportTest, GoalSetAtAVisitWithoutAnInrHoldsFromThatDay) {
+    // 3.2 every 28 days; 2.5-3.5 set at a visit without an INR 98 days ago. The 70 days before
+    // it are out of 2.0-3.0, the 98 from it on in: 58.3 %. Were the new goal taken only from
+    // the next result (84 days ago) it would be 50 %.
+    AddPatient(1, "KILO,GOAL WITHOUT INR", "121212121");
+    Enrol(1, "1;1", "2.0-3.0");
+    for (int daysAgo = 168; daysAgo >= 0; daysAgo -= 28)
+        AddEntry(1, TEntry(daysAgo, "3.2").WithGoal(""));
+    AddEntry(1, TEntry(98, "").WithGoal("2.5-3.5"));
+    const auto lines = Call("KDTV2 POORCTL", {"1"}).Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("TTR 58 %   TTR below 65 %"), std::string::npos) << lines[0];
+}
+
 TEST_F(PoorControlReportTest, NoPatientUnderPoorControlGivesNoLines) {
     AddPatient(1, "ALPHA,STEADY", "111111111");
     Enrol(1, "1;1");
