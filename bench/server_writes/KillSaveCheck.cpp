@@ -6,11 +6,10 @@
 // the tavrel-server executable given in the options, or else a child running the server library.
 #include "bench/server_writes/KillSaveCheck.h"
 
+#include "bench/server_writes/BenchClinic.h"
 #include "bench/server_writes/RawClient.h"
 #include "server/Server.h"
-#include "server/signon/Credentials.h"
 #include "server/store/Database.h"
-#include "server/store/Schema.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,44 +30,17 @@
 
 namespace {
 
-constexpr std::int64_t kFirstPatient = 1001;
-constexpr std::int64_t kFirstUser = 501;
+constexpr std::int64_t kFirstPatient = kBenchFirstPatient;
+constexpr std::int64_t kFirstUser = kBenchFirstUser;
+const std::string kTag = "BENCH";
 constexpr std::size_t kCommentLines = 3;
 constexpr std::size_t kInstructionLines = 2;
 
 std::string AccessOf(int session) {
-    return "BENCHAC" + std::to_string(session);
+    return BenchAccessCode(kTag, session);
 }
 std::string VerifyOf(int session) {
-    return "BENCHVC" + std::to_string(session) + "!";
-}
-
-// One clinic, one user and one enrolled patient per session.
-void BuildFixture(const std::string& path, int sessions) {
-    TDatabase db(path);
-    MigrateSchema(db);
-    db.Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('1;1', 1, 'ANTICOAG CLINIC', "
-            "'Clinic')");
-    const THashCost cost{1, 8192};
-    for (int s = 0; s < sessions; ++s) {
-        const std::int64_t user = kFirstUser + s;
-        const std::int64_t patient = kFirstPatient + s;
-        TStatement u = db.Prepare("INSERT INTO users(id, name, comment_name) VALUES(?, ?, ?)");
-        u.Bind(1, user).Bind(2, "BENCH,USER" + std::to_string(s)).Bind(3, "bench" + std::to_string(s));
-        u.Run();
-        TStatement c = db.Prepare(
-            "INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
-        c.Bind(1, user);
-        c.Run();
-        SetUserCodes(db, user, AccessOf(s), VerifyOf(s), "", cost);
-        TStatement p = db.Prepare("INSERT INTO patients(id, name, sex, clinic_id) VALUES(?, ?, 'M', '1;1')");
-        p.Bind(1, patient).Bind(2, "BENCH,PATIENT" + std::to_string(s));
-        p.Run();
-        TStatement t = db.Prepare(
-            "INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
-        t.Bind(1, patient);
-        t.Run();
-    }
+    return BenchVerifyCode(kTag, session);
 }
 
 // Runs the server executable on the database; its first output line is "listening on HOST:PORT".
@@ -247,7 +219,7 @@ TKillSaveResult RunKillSaveCheck(const TKillSaveOptions& options) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "tavrel.db").string();
     std::filesystem::remove(path);
-    BuildFixture(path, sessions);
+    BuildBenchClinic(path, sessions, kTag);
 
     TKillSaveResult outcome;
     std::vector<std::string> answered;

@@ -5,12 +5,11 @@
 // error or when the memory grew beyond the bound, 2 when the run could not be set up.
 //
 //     tavrel-bench-soak [--sessions N] [--seconds N] [--max-growth-mib N]
+#include "bench/server_writes/BenchClinic.h"
 #include "bench/server_writes/RawClient.h"
 
 #include "server/Server.h"
-#include "server/signon/Credentials.h"
 #include "server/store/Database.h"
-#include "server/store/Schema.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,8 +31,9 @@
 
 namespace {
 
-constexpr std::int64_t kFirstPatient = 1001;
-constexpr std::int64_t kFirstUser = 501;
+constexpr std::int64_t kFirstPatient = kBenchFirstPatient;
+constexpr std::int64_t kFirstUser = kBenchFirstUser;
+const std::string kTag = "SOAK";
 
 using TSteady = std::chrono::steady_clock;
 
@@ -45,40 +45,10 @@ int Option(int argc, char** argv, const char* name, int fallback) {
 }
 
 std::string AccessOf(int session) {
-    return "SOAKAC" + std::to_string(session);
+    return BenchAccessCode(kTag, session);
 }
 std::string VerifyOf(int session) {
-    return "SOAKVC" + std::to_string(session) + "!";
-}
-
-// One clinic, and a user and an enrolled patient for each session.
-void BuildFixture(const std::string& path, int sessions) {
-    TDatabase db(path);
-    MigrateSchema(db);
-    db.Exec("INSERT INTO clinics(id, number, name, letter_heading) VALUES('1;1', 1, 'ANTICOAG CLINIC', "
-            "'Clinic')");
-    const THashCost cost{1, 8192};
-    db.Exec("BEGIN");
-    for (int s = 0; s < sessions; ++s) {
-        const std::int64_t user = kFirstUser + s;
-        const std::int64_t patient = kFirstPatient + s;
-        TStatement u = db.Prepare("INSERT INTO users(id, name, comment_name) VALUES(?, ?, ?)");
-        u.Bind(1, user).Bind(2, "SOAK,USER" + std::to_string(s)).Bind(3, "soak" + std::to_string(s));
-        u.Run();
-        TStatement c = db.Prepare(
-            "INSERT INTO user_contexts(user_id, context) VALUES(?, 'KDTV ANTICOAGULATION CONTEXT')");
-        c.Bind(1, user);
-        c.Run();
-        SetUserCodes(db, user, AccessOf(s), VerifyOf(s), "", cost);
-        TStatement p = db.Prepare("INSERT INTO patients(id, name, sex, clinic_id) VALUES(?, ?, 'M', '1;1')");
-        p.Bind(1, patient).Bind(2, "SOAK,PATIENT" + std::to_string(s));
-        p.Run();
-        TStatement t = db.Prepare(
-            "INSERT INTO record_tops(patient_id, clinic_id, next_draw) VALUES(?, '1;1', '2030-01-15')");
-        t.Bind(1, patient);
-        t.Run();
-    }
-    db.Exec("COMMIT");
+    return BenchVerifyCode(kTag, session);
 }
 
 // The server in a child process, so its resident memory is its own; returns its id and port.
@@ -237,7 +207,7 @@ int main(int argc, char** argv) {
     pid_t server = -1;
     int status = 2;
     try {
-        BuildFixture(path, sessions);
+        BuildBenchClinic(path, sessions, kTag);
         unsigned short port = 0;
         std::tie(server, port) = StartServer(path, sessions);
         const double rssIdle = ResidentMiB(server);
