@@ -26,7 +26,16 @@ struct TRunState {
     int TimeoutSeconds = 300;
     QString SaveMode;
     QString VisitCategory;
+    // the visit's progress note and the person chosen to co-sign it or to order its labs
     QString NoteId;
+    QString NoteTitle;
+    int CosignMode = 0; // 1 choosing a note co-signer, 2 choosing an ordering provider
+    QString CosignerId;
+    // encounter coding of the visit
+    QString EncounterLocation;
+    QString VisitTypeCode;
+    // the approved letter text, saved with the entry
+    QStringList PatientInstructions;
     QString VisitIndicationText;
     QString DrawTimeText;
 

@@ -119,6 +119,14 @@ public:
     // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
 
+    // Note signing and lab orders. CheckCosignature answers "1" when the co-signer dialog was
+    // shown, "0" when nobody had to be chosen, empty in any other mode; OrderLab places one
+    // order ("INR" or "CBC") for the next draw; FileProgressNote sets the pending note's
+    // locations and signs it.
+    QString CheckCosignature(const QString& noteTitle = QString());
+    void OrderLab(const QString& patient, const QString& provider, const QString& test);
+    void FileProgressNote();
+
     // Record-unlock tool.
     void ShowUnlockList();
     void UnlockSelected();
