@@ -14,7 +14,8 @@ QString TfrmTavrel::CheckCosignature(const QString& noteTitle) {
     FRun.CosignerId.clear();
     QString answer;
     if (FRun.CosignMode == 1 && !noteTitle.isEmpty()) {
-        answer = CallLine(QStringLiteral("NTQ REQUIRES COSIGNATURE"), {noteTitle, QStringLiteral("0"), FRun.UserId});
+        answer = CallLine(QStringLiteral("NTQ REQUIRES COSIGNATURE"),
+                          {noteTitle, QStringLiteral("0"), FRun.UserId});
     } else if (FRun.CosignMode == 2) {
         const auto holds = [](const char* key) {
             return CallLine(QStringLiteral("KDWU HASKEY"), {QString::fromLatin1(key)}) == u"1";
