@@ -126,6 +126,9 @@ public:
     QString CheckCosignature(const QString& noteTitle = QString());
     void OrderLab(const QString& patient, const QString& provider, const QString& test);
     void FileProgressNote();
+    // "&Submit Note" of the note editor: checks the signature code, creates the note on the
+    // server and names its co-signer.
+    void SubmitNote();
 
     // Record-unlock tool.
     void ShowUnlockList();

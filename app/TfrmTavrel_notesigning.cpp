@@ -50,3 +50,7 @@ void TfrmTavrel::FileProgressNote() {
     if (FRun.NoteId.isEmpty())
         return;
 }
+
+void TfrmTavrel::SubmitNote() {
+    // The note editor is not built yet: there is nothing to submit.
+}
