@@ -14,11 +14,13 @@
 //   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
+//   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/logic/letters/LetterParameters.h"
 #include "app/pages/EnterInfoPage.h"
 
 #include <QMainWindow>
@@ -120,6 +122,9 @@ public:
     // Files the pending note when the user answers Yes at closing (the note signing sets it).
     // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
+    // Whether the note editor is still empty: the letters offer their text for the note only
+    // then. Unset: empty.
+    std::function<bool()> NoteEditorEmpty;
 
     // Note signing and lab orders. CheckCosignature answers "1" when the co-signer dialog was
     // shown, "0" when nobody had to be chosen, empty in any other mode; OrderLab places one
@@ -247,6 +252,15 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
+    // letters (TfrmTavrel_letters.cpp)
+    void WireLetters();
+    void btnCVClick();
+    void btnMAClick();
+    // False (after the warning) unless the next draw date is after today.
+    bool CheckLetterReturnDate();
+    void PrintCompletedVisitLetter();
+    void PrintMissedAppointmentLetter();
+    letters::TLetterCommon LetterCommonValues() const;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);

@@ -172,6 +172,7 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
+    BuildLetterGroups(left);
     left->addWidget(u.pnlDCsign);
     left->addStretch();
     auto* middle = new QVBoxLayout;

@@ -17,6 +17,8 @@
 #include <memory>
 
 struct TExitControls;
+class TCompletedVisitLetterGroup;
+class TMissedAppointmentLetterGroup;
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -26,6 +28,12 @@ public:
 
     // The missed-appointment letter needs a scheduled draw.
     void EnableMissedAppointmentLetter(bool enabled);
+    // The letter groups (ExitPage_letters.cpp): one open at a time in place of the letter buttons,
+    // which come back, focused, when it closes.
+    TCompletedVisitLetterGroup* CompletedVisitLetter() const;
+    TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
+    void OpenCompletedVisitLetter();
+    void OpenMissedAppointmentLetter(const QDate& missed);
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
@@ -79,6 +87,9 @@ public:
     void MakeStaticTextsReachable();
 
 signals:
+    // "Completed &Visit" / "Missed &Appointment ".
+    void CompletedVisitClicked();
+    void MissedAppointmentClicked();
     // "+ &14 days" / "+ &28 days".
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
@@ -91,5 +102,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLetterGroups(QLayout* column);
     std::unique_ptr<TExitControls> FUi;
 };
