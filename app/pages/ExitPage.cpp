@@ -174,6 +174,7 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
+    BuildLetterGroups(left);
     left->addWidget(u.pnlDCsign);
     left->addStretch();
     auto* middle = new QVBoxLayout;
@@ -196,6 +197,8 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     connect(u.btnPlus14, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(14); });
     connect(u.btnPlus28, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(28); });
+    connect(u.btnComp, &QPushButton::clicked, this, &TExitPage::CompleteClicked);
+    connect(u.btnTempSave, &QPushButton::clicked, this, &TExitPage::TempSaveClicked);
     u.dtpNextApp->installEventFilter(this);
     // Draw times stay within clinic hours: a time outside them gives way to the last one taken.
     connect(u.dtpAppTime, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
@@ -223,6 +226,21 @@ void TExitPage::SetDiagnosisCode(const QString& code) {
     FUi->edtICD9->setText(code);
 }
 
+completion::TVisitKindChoice TExitPage::VisitKindChoice() const {
+    using completion::TVisitKind;
+    const TExitControls& u = *FUi;
+    const std::pair<QRadioButton*, TVisitKind> kinds[] = {
+        {u.rbPhoneS, TVisitKind::PhoneSimple},      {u.rbPhoneC, TVisitKind::PhoneComplex},
+        {u.rbOVisit, TVisitKind::InitialOffice},    {u.rbSoffice, TVisitKind::SubsequentOffice},
+        {u.rbOclass, TVisitKind::OrientationClass}, {u.rbLetter, TVisitKind::Letter}};
+    completion::TVisitKindChoice choice;
+    for (const auto& [button, kind] : kinds)
+        if (button->isChecked())
+            choice.Kind = kind;
+    choice.NoFile = u.ckbNone->isChecked();
+    return choice;
+}
+
 bool TExitPage::EncounterDataEnabled() const {
     return FUi->gbxPCE->isEnabled();
 }
@@ -236,6 +254,10 @@ void TExitPage::ShowIndicationCaption(bool autoPrimary, bool icd10) {
     FUi->lblICD->setText(autoPrimary ? QStringLiteral("Add'l Indication:")
                          : icd10     ? QStringLiteral("Primary ICD-10:")
                                      : QStringLiteral("Primary ICD-9:"));
+}
+
+void TExitPage::CheckNoFile() {
+    FUi->ckbNone->setChecked(true);
 }
 
 void TExitPage::ShowNextDraw(const QDate& date) {
@@ -319,6 +341,14 @@ void TExitPage::ShowHistoricalEntry(bool historical) {
 
 void TExitPage::UncheckInrOrder() {
     FUi->ckbOrderINR->setChecked(false);
+}
+
+bool TExitPage::InrOrderChecked() const {
+    return FUi->ckbOrderINR->isChecked();
+}
+
+bool TExitPage::CbcOrderChecked() const {
+    return FUi->ckbOrderCBC->isChecked();
 }
 
 void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {
