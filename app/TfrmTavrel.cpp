@@ -80,6 +80,7 @@ void TfrmTavrel::WireControls() {
     WireLetters();
     WireGoalAndIndication();
     WirePreferences();
+    WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);
