@@ -40,8 +40,17 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "--add-user",
                                                             "DOE,JANE",
                                                             "--keys",
-                                                            "PROVIDER,KDES"});
+                                                            "PROVIDER,KDES",
+                                                            "--token-certificate",
+                                                            "/etc/tavrel/sts.pem",
+                                                            "--token-issuer",
+                                                            "https://sts/Issuer/smtoken/SAML2",
+                                                            "--token-skew-seconds",
+                                                            "30"});
     ASSERT_EQ(parsed.Error, "");
+    EXPECT_EQ(parsed.Options.Settings.TokenCertificateFile, "/etc/tavrel/sts.pem");
+    EXPECT_EQ(parsed.Options.Settings.TokenIssuer, "https://sts/Issuer/smtoken/SAML2");
+    EXPECT_EQ(parsed.Options.Settings.TokenClockSkew, std::chrono::seconds(30));
     const TServerOptions& o = parsed.Options;
     EXPECT_EQ(o.Settings.DatabasePath, "/srv/clinic.db");
     EXPECT_EQ(o.Settings.ListenAddress, "127.0.0.1");
@@ -102,6 +111,11 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--backup"}, "--backup needs a value"},
         {{"--db", "x", "--backup", "copy.db", "--check"}, "--backup and --check take only --db"},
         {{"--db", "x", "--check", "--demo"}, "--backup and --check take only --db"},
+        {{"--db", "x", "--token-certificate", "sts.pem"},
+         "--token-certificate and --token-issuer go together"},
+        {{"--db", "x", "--token-issuer", "https://sts/"},
+         "--token-certificate and --token-issuer go together"},
+        {{"--db", "x", "--token-skew-seconds", "3601"}, "--token-skew-seconds needs a number from 0 to 3600"},
     };
     for (const auto& c : cases) {
         std::string line;
