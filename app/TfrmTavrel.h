@@ -14,10 +14,13 @@
 //   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
+//   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
+//   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/logic/letters/LetterParameters.h"
 #include "app/pages/EnterInfoPage.h"
 
 #include <QMainWindow>
@@ -35,6 +38,7 @@ class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
 class TUtilitiesPage;
+class TfrmVQE;
 enum class TClinicReport;
 
 // Start-up progress values of FCreateProgress.
@@ -118,6 +122,9 @@ public:
     // Files the pending note when the user answers Yes at closing (the note signing sets it).
     // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
+    // Whether the note editor is still empty: the letters offer their text for the note only
+    // then. Unset: empty.
+    std::function<bool()> NoteEditorEmpty;
 
     // Note signing and lab orders. CheckCosignature answers "1" when the co-signer dialog was
     // shown, "0" when nobody had to be chosen, empty in any other mode; OrderLab places one
@@ -129,6 +136,22 @@ public:
     // "&Submit Note" of the note editor: checks the signature code, creates the note on the
     // server and names its co-signer.
     void SubmitNote();
+
+    // Visit completion. btnCompClick validates, then places the lab orders, sends the encounter
+    // data, the record top and the flowsheet entry, files the note and ends the program; a
+    // refused or failed save keeps the window open with everything entered and says what was
+    // saved. btnTempSaveClick saves the entry in progress the same way; btnFileCClick files the
+    // complications alone and ends the program.
+    void btnCompClick();
+    void btnTempSaveClick();
+    void btnFileCClick();
+    // VisitTypeCode (and for phone visits VisitCategory) from the visit kind of "VQE Data".
+    void SetVisitTypeCode();
+    // EncounterLocation and VisitCategory from the visit kind.
+    void SetEClinic();
+    // The "Service Connection" dialog of the run (created with the window when none is given).
+    void SetVQEDialog(TfrmVQE* dialog);
+    TfrmVQE& VQEDialog();
 
     // Record-unlock tool.
     void ShowUnlockList();
@@ -229,11 +252,27 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
+    // letters (TfrmTavrel_letters.cpp)
+    void WireLetters();
+    void btnCVClick();
+    void btnMAClick();
+    // False (after the warning) unless the next draw date is after today.
+    bool CheckLetterReturnDate();
+    void PrintCompletedVisitLetter();
+    void PrintMissedAppointmentLetter();
+    letters::TLetterCommon LetterCommonValues() const;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);
     // Weekend question and no-draw test of the next draw date; false on a no-draw day.
     bool CheckDrawDate();
+
+    // completion
+    void WireCompletion();
+    bool CompletionChecks();
+    bool SaveVisit(const QString& saveMode, bool noFile);
+    void SendVisitSave(const QStringList& items);
+    bool PendingConsultsListed() const;
 
     // life cycle
     void FormClose();
@@ -263,6 +302,7 @@ private:
     TExitPage* FExit = nullptr;
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
+    QPointer<TfrmVQE> FVQEDlg;
 
     QMenu* FEditMenu = nullptr;
     QAction* FUndo = nullptr;
@@ -291,6 +331,8 @@ private:
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
     bool FCheckingDrawDate = false;
-    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
+    bool FCompleting = false;      // a completion is running (its boxes keep the events going)
+    bool FSaveInterrupted = false; // the last completion's save failed part-way
+    QPointer<QWidget> FShownPage;  // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

@@ -60,6 +60,12 @@ const std::vector<TOptionRule>& Rules() {
         {"--threads", true,
          Number("--threads", 1, 256, "",
                 [](TServerOptions& o, long long n) { o.Settings.Threads = static_cast<int>(n); })},
+        {"--db-workers", true,
+         Number("--db-workers", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.DatabaseWorkers = static_cast<int>(n); })},
+        {"--report-workers", true,
+         Number("--report-workers", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.ReportWorkers = static_cast<int>(n); })},
         {"--max-request", true,
          Number("--max-request", 1024, 1LL << 30, "bytes",
                 [](TServerOptions& o, long long n) {
@@ -98,6 +104,19 @@ const std::vector<TOptionRule>& Rules() {
         {"--shutdown-seconds", true,
          Number("--shutdown-seconds", 0, 600, "",
                 [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); })},
+        {"--token-certificate", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TokenCertificateFile = v;
+             return std::string();
+         }},
+        {"--token-issuer", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TokenIssuer = v;
+             return std::string();
+         }},
+        {"--token-skew-seconds", true,
+         Number("--token-skew-seconds", 0, 3600, "",
+                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
@@ -149,15 +168,20 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
              ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
               !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
         result.Error = "--backup and --check take only --db";
+    else if (result.Options.Settings.TokenCertificateFile.empty() !=
+             result.Options.Settings.TokenIssuer.empty())
+        result.Error = "--token-certificate and --token-issuer go together";
     return result;
 }
 
 std::string ServerUsage() {
     return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
+           "                     [--db-workers N] [--report-workers N]\n"
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
            "                     [--required-version V] [--shutdown-seconds N]\n"
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
            "                     [--max-per-address N]\n"
+           "                     [--token-certificate PEM --token-issuer ISSUER] [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

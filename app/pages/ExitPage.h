@@ -8,6 +8,8 @@
 // gbxLabs with ckbOrderINR, ckbOrderCBC; gbxPCE ("VQE Data") with rbPhoneS, rbPhoneC,
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; pnlDCsign with lblSigDC
 // and edtSigDC; btnComp, btnTempSave.
+#include "app/logic/completion/VisitKind.h"
+
 #include <QDate>
 #include <QTime>
 #include <QWidget>
@@ -15,6 +17,8 @@
 #include <memory>
 
 struct TExitControls;
+class TCompletedVisitLetterGroup;
+class TMissedAppointmentLetterGroup;
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -24,15 +28,25 @@ public:
 
     // The missed-appointment letter needs a scheduled draw.
     void EnableMissedAppointmentLetter(bool enabled);
+    // The letter groups (ExitPage_letters.cpp): one open at a time in place of the letter buttons,
+    // which come back, focused, when it closes.
+    TCompletedVisitLetterGroup* CompletedVisitLetter() const;
+    TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
+    void OpenCompletedVisitLetter();
+    void OpenMissedAppointmentLetter(const QDate& missed);
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
+    // The visit kind chosen in "VQE Data" and "Do not file data for this visit".
+    completion::TVisitKindChoice VisitKindChoice() const;
     // The encounter data group can be filled in (the clinic's credit, no past entry).
     bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
     void OfferDiagnosisCode(const QString& code);
     // "Add'l Indication:" under an automatic primary indication, else the primary code's kind.
     void ShowIndicationCaption(bool autoPrimary, bool icd10);
+    // A temporary save files no encounter data: "Do not file data for this visit" is ticked.
+    void CheckNoFile();
 
     void ShowNextDraw(const QDate& date);
     QDate NextDrawDate() const;
@@ -63,6 +77,9 @@ public:
     void ShowHistoricalEntry(bool historical);
     // An outside INR newer than the last one needs no local draw.
     void UncheckInrOrder();
+    // "Order Local &INR draw" / "Order Local C&BC" are ticked.
+    bool InrOrderChecked() const;
+    bool CbcOrderChecked() const;
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 
@@ -70,14 +87,21 @@ public:
     void MakeStaticTextsReachable();
 
 signals:
+    // "Completed &Visit" / "Missed &Appointment ".
+    void CompletedVisitClicked();
+    void MissedAppointmentClicked();
     // "+ &14 days" / "+ &28 days".
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
     void NextDrawLeft();
+    // "&Complete visit" / "&Temp Save".
+    void CompleteClicked();
+    void TempSaveClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLetterGroups(QLayout* column);
     std::unique_ptr<TExitControls> FUi;
 };
