@@ -3,11 +3,14 @@
 // editor's signing field and the buttons that finish the visit.
 //
 // Control names: pnlLettNote with btnCV ("Completed &Visit"), btnMA ("Missed &Appointment "),
-// btnNote; gbxNextDraw ("Return for INR Draw") with dtpNextApp, dtpAppTime, btnPlus14,
+// btnIntakeNote ("Inta&ke Note"), btnInterimNote ("Inte&rim Note"), btnDCstart ("D&/C Note");
+// gbxNextDraw ("Return for INR Draw") with dtpNextApp, dtpAppTime, btnPlus14,
 // btnPlus28, ckbCallback ("next day callback"); pnlNoDraw ("Do NOT draw on:") with lblNoDraw;
 // gbxLabs with ckbOrderINR, ckbOrderCBC; gbxPCE ("VQE Data") with rbPhoneS, rbPhoneC,
-// rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; pnlDCsign with lblSigDC
-// and edtSigDC; btnComp, btnTempSave.
+// rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
+// the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
+#include "app/logic/completion/VisitKind.h"
+
 #include <QDate>
 #include <QTime>
 #include <QWidget>
@@ -15,6 +18,10 @@
 #include <memory>
 
 struct TExitControls;
+class TNoteEditorGroup;
+
+// The three buttons that open the note editor.
+enum class TNoteButton { Intake, Interim, Discharge };
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -69,7 +76,24 @@ public:
     // With a screen reader the page's texts join the Tab order.
     void MakeStaticTextsReachable();
 
+    // The note editor (start, interim and discharge notes).
+    TNoteEditorGroup* NoteEditor() const;
+    // The page's part of opening and closing the editor: each call hides what is shown of the
+    // letters and notes panel (with the next draw, labs, encounter data and the finishing
+    // buttons when the note takes the whole page), or shows again what the last call hid.
+    void ToggleNotePanels(bool wholePage);
+    void FocusNoteButton(TNoteButton button);
+    bool NoteButtonEnabled(TNoteButton button) const;
+    // One note per visit: once one is submitted none can be opened.
+    void DisableNoteButtons();
+    void FocusCompleteVisit();
+    // The visit kind of the encounter data and "Do not file data for this visit".
+    completion::TVisitKindChoice VisitKindChoice() const;
+    // A letter's "Include in Note?" is ticked.
+    bool InstructionsInNote() const;
+
 signals:
+    void NoteButtonClicked(TNoteButton button);
     // "+ &14 days" / "+ &28 days".
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
