@@ -77,6 +77,7 @@ void TfrmTavrel::WireControls() {
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     WireVisitEntry();
     WireNextDraw();
+    WireLetters();
     WireGoalAndIndication();
     WirePreferences();
     WireNoteEditor();

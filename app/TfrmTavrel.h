@@ -16,10 +16,12 @@
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
 //   TfrmTavrel_noteeditor.cpp the note editor: the generated notes, opening and closing
 //   TfrmTavrel_visittype.cpp  the visit type code of the encounter
+//   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/logic/letters/LetterParameters.h"
 #include "app/logic/note/NoteComposition.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -121,6 +123,9 @@ public:
     // Files the pending note when the user answers Yes at closing (the note signing sets it).
     // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
+    // Whether the note editor is still empty: the letters offer their text for the note only
+    // then. Unset: empty.
+    std::function<bool()> NoteEditorEmpty;
 
     // Note signing and lab orders. CheckCosignature answers "1" when the co-signer dialog was
     // shown, "0" when nobody had to be chosen, empty in any other mode; OrderLab places one
@@ -251,6 +256,15 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
+    // letters (TfrmTavrel_letters.cpp)
+    void WireLetters();
+    void btnCVClick();
+    void btnMAClick();
+    // False (after the warning) unless the next draw date is after today.
+    bool CheckLetterReturnDate();
+    void PrintCompletedVisitLetter();
+    void PrintMissedAppointmentLetter();
+    letters::TLetterCommon LetterCommonValues() const;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);

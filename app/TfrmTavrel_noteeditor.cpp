@@ -37,6 +37,8 @@ void TfrmTavrel::WireNoteEditor() {
         }
     });
     TNoteEditorGroup* editor = FExit->NoteEditor();
+    // The letters offer their "Include in Note?" only while the editor is empty.
+    NoteEditorEmpty = [editor] { return editor->NoteText().isEmpty(); };
     connect(editor, &TNoteEditorGroup::SubmitRequested, this, &TfrmTavrel::SubmitNote);
     connect(editor, &TNoteEditorGroup::Closed, this, [this] {
         ToggleExitVisible(ReturnFocus);

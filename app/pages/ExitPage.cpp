@@ -4,6 +4,8 @@
 
 #include <QFocusEvent>
 
+#include "app/pages/CompletedVisitLetterGroup.h"
+#include "app/pages/MissedAppointmentLetterGroup.h"
 #include "app/pages/NoteEditorGroup.h"
 #include "app/pages/PageKit.h"
 
@@ -168,6 +170,7 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
+    BuildLetterGroups(left);
     left->addStretch();
     auto* middle = new QVBoxLayout;
     middle->addWidget(u.gbxNextDraw);
@@ -428,11 +431,5 @@ completion::TVisitKindChoice TExitPage::VisitKindChoice() const {
 }
 
 bool TExitPage::InstructionsInNote() const {
-    // The letters' own boxes: the completed-visit letter's, or else the missed appointment's.
-    for (const char* name : {"ckbCAInclInst", "ckbMAInclInst"}) {
-        const auto* box = findChild<QCheckBox*>(QLatin1String(name));
-        if (box && box->isChecked())
-            return true;
-    }
-    return false;
+    return CompletedVisitLetter()->IncludeInNote() || MissedAppointmentLetter()->IncludeInNote();
 }

@@ -22,6 +22,8 @@ class TNoteEditorGroup;
 
 // The three buttons that open the note editor.
 enum class TNoteButton { Intake, Interim, Discharge };
+class TCompletedVisitLetterGroup;
+class TMissedAppointmentLetterGroup;
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -31,6 +33,12 @@ public:
 
     // The missed-appointment letter needs a scheduled draw.
     void EnableMissedAppointmentLetter(bool enabled);
+    // The letter groups (ExitPage_letters.cpp): one open at a time in place of the letter buttons,
+    // which come back, focused, when it closes.
+    TCompletedVisitLetterGroup* CompletedVisitLetter() const;
+    TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
+    void OpenCompletedVisitLetter();
+    void OpenMissedAppointmentLetter(const QDate& missed);
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
@@ -94,6 +102,9 @@ public:
 
 signals:
     void NoteButtonClicked(TNoteButton button);
+    // "Completed &Visit" / "Missed &Appointment ".
+    void CompletedVisitClicked();
+    void MissedAppointmentClicked();
     // "+ &14 days" / "+ &28 days".
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
@@ -103,5 +114,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLetterGroups(QLayout* column);
     std::unique_ptr<TExitControls> FUi;
 };
