@@ -15,8 +15,8 @@
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
 //   TfrmTavrel_noteeditor.cpp the note editor: the generated notes, opening and closing
-//   TfrmTavrel_visittype.cpp  the visit type code of the encounter
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
+//   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
@@ -40,6 +40,7 @@ class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
 class TUtilitiesPage;
+class TfrmVQE;
 enum class TClinicReport;
 
 // Start-up progress values of FCreateProgress.
@@ -153,9 +154,22 @@ public:
     // After a submission: the editor closes, no other note can be opened in this run, the
     // page's other groups come back and "&Complete visit" has the focus.
     void CloseNoteEditorAfterSubmission();
-    // The visit type code from the encounter data (VisitTypeCode, and VisitCategory for a
-    // phone visit).
+
+    // Visit completion. btnCompClick validates, then places the lab orders, sends the encounter
+    // data, the record top and the flowsheet entry, files the note and ends the program; a
+    // refused or failed save keeps the window open with everything entered and says what was
+    // saved. btnTempSaveClick saves the entry in progress the same way; btnFileCClick files the
+    // complications alone and ends the program.
+    void btnCompClick();
+    void btnTempSaveClick();
+    void btnFileCClick();
+    // VisitTypeCode (and for phone visits VisitCategory) from the visit kind of "VQE Data".
     void SetVisitTypeCode();
+    // EncounterLocation and VisitCategory from the visit kind.
+    void SetEClinic();
+    // The "Service Connection" dialog of the run (created with the window when none is given).
+    void SetVQEDialog(TfrmVQE* dialog);
+    TfrmVQE& VQEDialog();
 
     // Record-unlock tool.
     void ShowUnlockList();
@@ -278,6 +292,12 @@ private:
     // Opens a start or interim note once the checks have passed.
     void OpenNote(TNoteButton button);
     note::TNoteInput NoteInput() const;
+    // completion
+    void WireCompletion();
+    bool CompletionChecks();
+    bool SaveVisit(const QString& saveMode, bool noFile);
+    void SendVisitSave(const QStringList& items);
+    bool PendingConsultsListed() const;
 
     // life cycle
     void FormClose();
@@ -305,6 +325,7 @@ private:
     TExitPage* FExit = nullptr;
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
+    QPointer<TfrmVQE> FVQEDlg;
 
     QMenu* FEditMenu = nullptr;
     QAction* FUndo = nullptr;
@@ -333,6 +354,8 @@ private:
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
     bool FCheckingDrawDate = false;
-    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
+    bool FCompleting = false;      // a completion is running (its boxes keep the events going)
+    bool FSaveInterrupted = false; // the last completion's save failed part-way
+    QPointer<QWidget> FShownPage;  // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

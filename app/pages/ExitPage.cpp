@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace app;
 
 struct TExitControls {
@@ -203,6 +205,8 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
             [this] { emit NoteButtonClicked(TNoteButton::Discharge); });
     connect(u.btnPlus14, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(14); });
     connect(u.btnPlus28, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(28); });
+    connect(u.btnComp, &QPushButton::clicked, this, &TExitPage::CompleteClicked);
+    connect(u.btnTempSave, &QPushButton::clicked, this, &TExitPage::TempSaveClicked);
     u.dtpNextApp->installEventFilter(this);
     // Draw times stay within clinic hours: a time outside them gives way to the last one taken.
     connect(u.dtpAppTime, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
@@ -230,6 +234,21 @@ void TExitPage::SetDiagnosisCode(const QString& code) {
     FUi->edtICD9->setText(code);
 }
 
+completion::TVisitKindChoice TExitPage::VisitKindChoice() const {
+    using completion::TVisitKind;
+    const TExitControls& u = *FUi;
+    const std::pair<QRadioButton*, TVisitKind> kinds[] = {
+        {u.rbPhoneS, TVisitKind::PhoneSimple},      {u.rbPhoneC, TVisitKind::PhoneComplex},
+        {u.rbOVisit, TVisitKind::InitialOffice},    {u.rbSoffice, TVisitKind::SubsequentOffice},
+        {u.rbOclass, TVisitKind::OrientationClass}, {u.rbLetter, TVisitKind::Letter}};
+    completion::TVisitKindChoice choice;
+    for (const auto& [button, kind] : kinds)
+        if (button->isChecked())
+            choice.Kind = kind;
+    choice.NoFile = u.ckbNone->isChecked();
+    return choice;
+}
+
 bool TExitPage::EncounterDataEnabled() const {
     return FUi->gbxPCE->isEnabled();
 }
@@ -245,6 +264,10 @@ void TExitPage::ShowIndicationCaption(bool autoPrimary, bool icd10) {
                                      : QStringLiteral("Primary ICD-9:"));
 }
 
+void TExitPage::CheckNoFile() {
+    FUi->ckbNone->setChecked(true);
+}
+
 void TExitPage::ShowNextDraw(const QDate& date) {
     FUi->dtpNextApp->setDate(date);
 }
@@ -256,7 +279,11 @@ QDate TExitPage::NextDrawDate() const {
 void TExitPage::ShowDrawTimes(bool used) {
     FUi->dtpAppTime->setEnabled(used);
     FUi->dtpAppTime->setVisible(used);
-    FUi->gbxNextDraw->setFixedWidth(used ? 220 + FUi->dtpAppTime->sizeHint().width() + 10 : 220);
+    // The time takes the second column beside the date; the group grows only when the two
+    // pickers need more than its usual width (the page has to fit a 1024-pixel screen).
+    FUi->gbxNextDraw->layout()->invalidate();
+    FUi->gbxNextDraw->setFixedWidth(used ? std::max(220, FUi->gbxNextDraw->layout()->totalSizeHint().width())
+                                         : 220);
 }
 
 void TExitPage::ShowDrawTime(const QTime& time) {
@@ -322,6 +349,14 @@ void TExitPage::ShowHistoricalEntry(bool historical) {
 
 void TExitPage::UncheckInrOrder() {
     FUi->ckbOrderINR->setChecked(false);
+}
+
+bool TExitPage::InrOrderChecked() const {
+    return FUi->ckbOrderINR->isChecked();
+}
+
+bool TExitPage::CbcOrderChecked() const {
+    return FUi->ckbOrderCBC->isChecked();
 }
 
 void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {
@@ -413,21 +448,6 @@ bool TExitPage::NoteButtonEnabled(TNoteButton button) const {
 
 void TExitPage::FocusCompleteVisit() {
     FUi->btnComp->setFocus();
-}
-
-completion::TVisitKindChoice TExitPage::VisitKindChoice() const {
-    const TExitControls& u = *FUi;
-    completion::TVisitKindChoice choice;
-    using completion::TVisitKind;
-    const std::pair<QRadioButton*, TVisitKind> kinds[] = {
-        {u.rbPhoneS, TVisitKind::PhoneSimple},      {u.rbPhoneC, TVisitKind::PhoneComplex},
-        {u.rbOVisit, TVisitKind::InitialOffice},    {u.rbSoffice, TVisitKind::SubsequentOffice},
-        {u.rbOclass, TVisitKind::OrientationClass}, {u.rbLetter, TVisitKind::Letter}};
-    for (const auto& [radio, kind] : kinds)
-        if (radio->isChecked())
-            choice.Kind = kind;
-    choice.NoFile = u.ckbNone->isChecked();
-    return choice;
 }
 
 bool TExitPage::InstructionsInNote() const {

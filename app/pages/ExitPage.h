@@ -42,12 +42,16 @@ public:
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
+    // The visit kind chosen in "VQE Data" and "Do not file data for this visit".
+    completion::TVisitKindChoice VisitKindChoice() const;
     // The encounter data group can be filled in (the clinic's credit, no past entry).
     bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
     void OfferDiagnosisCode(const QString& code);
     // "Add'l Indication:" under an automatic primary indication, else the primary code's kind.
     void ShowIndicationCaption(bool autoPrimary, bool icd10);
+    // A temporary save files no encounter data: "Do not file data for this visit" is ticked.
+    void CheckNoFile();
 
     void ShowNextDraw(const QDate& date);
     QDate NextDrawDate() const;
@@ -78,6 +82,9 @@ public:
     void ShowHistoricalEntry(bool historical);
     // An outside INR newer than the last one needs no local draw.
     void UncheckInrOrder();
+    // "Order Local &INR draw" / "Order Local C&BC" are ticked.
+    bool InrOrderChecked() const;
+    bool CbcOrderChecked() const;
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 
@@ -95,8 +102,6 @@ public:
     // One note per visit: once one is submitted none can be opened.
     void DisableNoteButtons();
     void FocusCompleteVisit();
-    // The visit kind of the encounter data and "Do not file data for this visit".
-    completion::TVisitKindChoice VisitKindChoice() const;
     // A letter's "Include in Note?" is ticked.
     bool InstructionsInNote() const;
 
@@ -109,6 +114,9 @@ signals:
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
     void NextDrawLeft();
+    // "&Complete visit" / "&Temp Save".
+    void CompleteClicked();
+    void TempSaveClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
