@@ -15,6 +15,10 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "--demo",
                                                             "--threads",
                                                             "3",
+                                                            "--db-workers",
+                                                            "6",
+                                                            "--report-workers",
+                                                            "2",
                                                             "--max-request",
                                                             "2048",
                                                             "--idle-minutes",
@@ -53,6 +57,8 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
     EXPECT_EQ(o.Settings.Port, 0);
     EXPECT_TRUE(o.Demo);
     EXPECT_EQ(o.Settings.Threads, 3);
+    EXPECT_EQ(o.Settings.DatabaseWorkers, 6);
+    EXPECT_EQ(o.Settings.ReportWorkers, 2);
     EXPECT_EQ(o.Settings.MaxRequestBytes, 2048u);
     EXPECT_EQ(o.Settings.IdleLimit, std::chrono::minutes(5));
     EXPECT_EQ(o.Settings.RequestDeadline, std::chrono::seconds(7));
@@ -90,6 +96,8 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--port", "92a"}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--port", ""}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--threads", "0"}, "--threads needs a number from 1 to 256"},
+        {{"--db", "x", "--db-workers", "0"}, "--db-workers needs a number from 1 to 256"},
+        {{"--db", "x", "--report-workers", "many"}, "--report-workers needs a number from 1 to 256"},
         {{"--db", "x", "--max-request", "10"},
          "--max-request needs a number of bytes from 1024 to 1073741824"},
         {{"--db", "x", "--idle-minutes", "-1"}, "--idle-minutes needs a number from 1 to 1440"},
