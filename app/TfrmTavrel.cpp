@@ -79,6 +79,7 @@ void TfrmTavrel::WireControls() {
     WireNextDraw();
     WireGoalAndIndication();
     WirePreferences();
+    WireNoteSigning();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);

@@ -31,6 +31,7 @@ class QTabWidget;
 class QWidget;
 class TDemographicsPage;
 class TExitPage;
+class TfrmCosign;
 class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
@@ -129,6 +130,16 @@ public:
     // "&Submit Note" of the note editor: checks the signature code, creates the note on the
     // server and names its co-signer.
     void SubmitNote();
+    // Pending consults of the patient: the consult list is filled and the panel offered.
+    void LookUpPendingConsults();
+    // The consult list holds an entry (the visit's completion then leaves the window open).
+    bool ConsultsPending() const;
+    // "&OK" and "&Cancel" of the consult panel; both close the window.
+    void btnConsultClick();
+    void btnCanConClick();
+    // The co-signer dialog the program entry created; without one the window makes its own.
+    void SetCosignDialog(TfrmCosign* dialog);
+    TfrmCosign* CosignDialog();
 
     // Record-unlock tool.
     void ShowUnlockList();
@@ -235,6 +246,16 @@ private:
     // Weekend question and no-draw test of the next draw date; false on a no-draw day.
     bool CheckDrawDate();
 
+    // note signing
+    void WireNoteSigning();
+    // Where the encounter of the note is credited, from the visit kind chosen now.
+    void SetNoteEncounterPlace();
+    // The submit steps after the signature check; false when the user stopped.
+    bool ConfirmSubmission();
+    void CreateNote();
+    void CloseNoteEditorAfterSubmit();
+    QStringList NoteEditorLines() const;
+
     // life cycle
     void FormClose();
     void ReleaseRecordLock();
@@ -261,6 +282,7 @@ private:
     TExitPage* FExit = nullptr;
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
+    QPointer<TfrmCosign> FCosignDlg;
 
     QMenu* FEditMenu = nullptr;
     QAction* FUndo = nullptr;

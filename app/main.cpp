@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <sys/prctl.h>
+
 namespace {
 
 // The server choice the connect runs when the command line names no server or port.
@@ -29,6 +31,9 @@ int ChooseServerWithWindow(QString& server, QString& port) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The electronic signature code lives in memory until the note is signed: the program
+    // writes no core dump that could keep it.
+    prctl(PR_SET_DUMPABLE, 0);
     QApplication application(argc, argv);
     ShowSplash();
     // The name only: a display name would be appended to every window title (" — Tavrel"),
@@ -48,6 +53,7 @@ int main(int argc, char* argv[]) {
     }
     // The companion dialogs live for the run next to the main window.
     TfrmCosign cosign(&window);
+    window.SetCosignDialog(&cosign);
     TBridgeCommentDlg bridgeComments(&window);
     window.SetBridgeCommentDialog(&bridgeComments);
     window.show();

@@ -1,6 +1,7 @@
 #include "app/pages/ExitPage.h"
 
 #include "app/logic/visit/AppointmentTime.h"
+#include "app/pages/ConsultPanel.h"
 
 #include <QFocusEvent>
 
@@ -45,6 +46,7 @@ struct TExitControls {
     QLineEdit* edtSigDC = nullptr;
     QPushButton* btnComp = nullptr;
     QPushButton* btnTempSave = nullptr;
+    TConsultPanel* pnlConsult = nullptr;
 };
 
 namespace {
@@ -170,8 +172,11 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     u.btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
     u.btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));
 
+    u.pnlConsult = new TConsultPanel(this);
+
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
+    left->addWidget(u.pnlConsult);
     left->addWidget(u.pnlDCsign);
     left->addStretch();
     auto* middle = new QVBoxLayout;
@@ -219,6 +224,21 @@ QString TExitPage::DiagnosisCode() const {
 
 void TExitPage::SetDiagnosisCode(const QString& code) {
     FUi->edtICD9->setText(code);
+}
+
+completion::TVisitKindChoice TExitPage::VisitKindChoice() const {
+    using completion::TVisitKind;
+    const TExitControls& u = *FUi;
+    const std::pair<QRadioButton*, TVisitKind> kinds[] = {
+        {u.rbPhoneS, TVisitKind::PhoneSimple},      {u.rbPhoneC, TVisitKind::PhoneComplex},
+        {u.rbOVisit, TVisitKind::InitialOffice},    {u.rbSoffice, TVisitKind::SubsequentOffice},
+        {u.rbOclass, TVisitKind::OrientationClass}, {u.rbLetter, TVisitKind::Letter}};
+    completion::TVisitKindChoice choice;
+    for (const auto& [button, kind] : kinds)
+        if (button->isChecked())
+            choice.Kind = kind;
+    choice.NoFile = u.ckbNone->isChecked();
+    return choice;
 }
 
 bool TExitPage::EncounterDataEnabled() const {
@@ -315,6 +335,14 @@ void TExitPage::UncheckInrOrder() {
     FUi->ckbOrderINR->setChecked(false);
 }
 
+bool TExitPage::InrOrderChecked() const {
+    return FUi->ckbOrderINR->isChecked();
+}
+
+bool TExitPage::CbcOrderChecked() const {
+    return FUi->ckbOrderCBC->isChecked();
+}
+
 void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {
     if (!inrOrderable) {
         FUi->ckbOrderINR->setChecked(false);
@@ -352,4 +380,25 @@ void TExitPage::EnterNewPatientMode(const QDate& entryDate) {
 void TExitPage::MakeStaticTextsReachable() {
     if (!FUi->lblNoDraw->text().trimmed().isEmpty())
         FUi->lblNoDraw->setFocusPolicy(Qt::TabFocus);
+}
+
+TConsultPanel* TExitPage::ConsultPanel() const {
+    return FUi->pnlConsult;
+}
+
+QString TExitPage::SignatureCode() const {
+    return FUi->edtSigDC->text();
+}
+
+void TExitPage::ClearSignature() {
+    FUi->edtSigDC->clear();
+}
+
+void TExitPage::FocusSignature() {
+    FUi->edtSigDC->setFocus();
+}
+
+void TExitPage::ShowSignature(bool shown) {
+    FUi->edtSigDC->setVisible(shown);
+    FUi->lblSigDC->setVisible(shown);
 }

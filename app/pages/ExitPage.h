@@ -8,6 +8,8 @@
 // gbxLabs with ckbOrderINR, ckbOrderCBC; gbxPCE ("VQE Data") with rbPhoneS, rbPhoneC,
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; pnlDCsign with lblSigDC
 // and edtSigDC; btnComp, btnTempSave.
+#include "app/logic/completion/VisitKind.h"
+
 #include <QDate>
 #include <QTime>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <memory>
 
 struct TExitControls;
+class TConsultPanel;
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
+    // The visit kind chosen in "VQE Data" and "Do not file data for this visit".
+    completion::TVisitKindChoice VisitKindChoice() const;
     // The encounter data group can be filled in (the clinic's credit, no past entry).
     bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
@@ -63,11 +68,24 @@ public:
     void ShowHistoricalEntry(bool historical);
     // An outside INR newer than the last one needs no local draw.
     void UncheckInrOrder();
+    // "Order Local &INR draw" / "Order Local C&BC" are ticked.
+    bool InrOrderChecked() const;
+    bool CbcOrderChecked() const;
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 
     // With a screen reader the page's texts join the Tab order.
     void MakeStaticTextsReachable();
+
+    // The electronic signature code typed for the note; kept in the hidden field until the note
+    // is signed, then forgotten.
+    QString SignatureCode() const;
+    void ClearSignature();
+    void FocusSignature();
+    void ShowSignature(bool shown);
+
+    // The pending consults a start note may resolve (its own widget, shown over the page).
+    TConsultPanel* ConsultPanel() const;
 
 signals:
     // "+ &14 days" / "+ &28 days".
