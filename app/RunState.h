@@ -44,6 +44,7 @@ struct TRunState {
     QString PatientName;
     QString PatientSex;
     QString LetterAddressee;
+    QStringList LetterAddressLines; // address lines 1 to 3 and the city/state/zip line
     int ComplexityLevel = 0;
     QString MessagePermission = QStringLiteral("0");
     QString MorningMeds = QStringLiteral("0");

@@ -77,9 +77,11 @@ void TfrmTavrel::WireControls() {
     connect(FInfo, &TEnterInfoPage::UpdateRequested, this, &TfrmTavrel::UpdateNewEntry);
     WireVisitEntry();
     WireNextDraw();
+    WireLetters();
     WireGoalAndIndication();
     WirePreferences();
     WireNoteSigning();
+    WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ClinicChanged, this, &TfrmTavrel::cbxSiteChange);

@@ -14,10 +14,13 @@
 //   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
+//   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
+//   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/logic/letters/LetterParameters.h"
 #include "app/pages/EnterInfoPage.h"
 
 #include <QMainWindow>
@@ -36,6 +39,7 @@ class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
 class TUtilitiesPage;
+class TfrmVQE;
 enum class TClinicReport;
 
 // Start-up progress values of FCreateProgress.
@@ -119,6 +123,9 @@ public:
     // Files the pending note when the user answers Yes at closing (the note signing sets it).
     // A failure is thrown; the user is told the note was not filed.
     std::function<void()> OnFileNote;
+    // Whether the note editor is still empty: the letters offer their text for the note only
+    // then. Unset: empty.
+    std::function<bool()> NoteEditorEmpty;
 
     // Note signing and lab orders. CheckCosignature answers "1" when the co-signer dialog was
     // shown, "0" when nobody had to be chosen, empty in any other mode; OrderLab places one
@@ -140,6 +147,22 @@ public:
     // The co-signer dialog the program entry created; without one the window makes its own.
     void SetCosignDialog(TfrmCosign* dialog);
     TfrmCosign* CosignDialog();
+
+    // Visit completion. btnCompClick validates, then places the lab orders, sends the encounter
+    // data, the record top and the flowsheet entry, files the note and ends the program; a
+    // refused or failed save keeps the window open with everything entered and says what was
+    // saved. btnTempSaveClick saves the entry in progress the same way; btnFileCClick files the
+    // complications alone and ends the program.
+    void btnCompClick();
+    void btnTempSaveClick();
+    void btnFileCClick();
+    // VisitTypeCode (and for phone visits VisitCategory) from the visit kind of "VQE Data".
+    void SetVisitTypeCode();
+    // EncounterLocation and VisitCategory from the visit kind.
+    void SetEClinic();
+    // The "Service Connection" dialog of the run (created with the window when none is given).
+    void SetVQEDialog(TfrmVQE* dialog);
+    TfrmVQE& VQEDialog();
 
     // Record-unlock tool.
     void ShowUnlockList();
@@ -240,6 +263,15 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
+    // letters (TfrmTavrel_letters.cpp)
+    void WireLetters();
+    void btnCVClick();
+    void btnMAClick();
+    // False (after the warning) unless the next draw date is after today.
+    bool CheckLetterReturnDate();
+    void PrintCompletedVisitLetter();
+    void PrintMissedAppointmentLetter();
+    letters::TLetterCommon LetterCommonValues() const;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);
@@ -248,13 +280,18 @@ private:
 
     // note signing
     void WireNoteSigning();
-    // Where the encounter of the note is credited, from the visit kind chosen now.
-    void SetNoteEncounterPlace();
     // The submit steps after the signature check; false when the user stopped.
     bool ConfirmSubmission();
     void CreateNote();
     void CloseNoteEditorAfterSubmit();
     QStringList NoteEditorLines() const;
+
+    // completion
+    void WireCompletion();
+    bool CompletionChecks();
+    bool SaveVisit(const QString& saveMode, bool noFile);
+    void SendVisitSave(const QStringList& items);
+    bool PendingConsultsListed() const;
 
     // life cycle
     void FormClose();
@@ -283,6 +320,7 @@ private:
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
     QPointer<TfrmCosign> FCosignDlg;
+    QPointer<TfrmVQE> FVQEDlg;
 
     QMenu* FEditMenu = nullptr;
     QAction* FUndo = nullptr;
@@ -311,6 +349,8 @@ private:
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
     bool FCheckingDrawDate = false;
-    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
+    bool FCompleting = false;      // a completion is running (its boxes keep the events going)
+    bool FSaveInterrupted = false; // the last completion's save failed part-way
+    QPointer<QWidget> FShownPage;  // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

@@ -6,7 +6,6 @@
 #include "app/NoteCalls.h"
 #include "app/RemoteCalls.h"
 #include "app/dialogs/TfrmCosign.h"
-#include "app/logic/completion/EncounterLocation.h"
 #include "app/logic/notes/NoteSigningRules.h"
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/ExitPage.h"
@@ -128,13 +127,6 @@ void TfrmTavrel::FileProgressNote() {
         LookUpPendingConsults();
 }
 
-void TfrmTavrel::SetNoteEncounterPlace() {
-    const completion::TEncounterPlace place = completion::SetEClinic(
-        FExit->VisitKindChoice(), {FSite.FaceToFaceLocation, FSite.PhoneLocation, FSite.NoCreditLocation});
-    FRun.EncounterLocation = place.Location;
-    FRun.VisitCategory = place.Category;
-}
-
 // The lines of the note editor; the window has no editor group yet, so a note is empty.
 QStringList TfrmTavrel::NoteEditorLines() const {
     return {};
@@ -188,7 +180,7 @@ void TfrmTavrel::SubmitNote() {
     if (!ConfirmSubmission())
         return;
     FExit->ShowSignature(false);
-    SetNoteEncounterPlace();
+    SetEClinic();
     try {
         CreateNote();
     } catch (const std::exception& error) {

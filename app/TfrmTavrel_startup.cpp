@@ -253,7 +253,9 @@ void TfrmTavrel::StepLocalInrs() {
 }
 
 void TfrmTavrel::StepAddressAndPhones() {
-    FDem->ShowAddress(AddressLinesFrom(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId})));
+    const AddressLines address = AddressLinesFrom(CallLine(QStringLiteral("KDTV3 PTADR"), {FRun.PatientId}));
+    FDem->ShowAddress(address);
+    FRun.LetterAddressLines = {address.Street1, address.Street2, address.Street3, address.City};
     const QString phones = CallLine(QStringLiteral("KDTV3 PTFONE"), {FRun.PatientId});
     FDem->ShowPhones(HomePhoneText(phones), WorkPhoneText(phones));
     ClearBrokerResults();

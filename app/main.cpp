@@ -6,6 +6,8 @@
 #include "app/dialogs/TfrmCosign.h"
 #include "app/dialogs/TfrmSplashTVL.h"
 
+#include "encounter/TfrmVQE.h"
+
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/signon/Rpcconf1.h"
@@ -56,6 +58,8 @@ int main(int argc, char* argv[]) {
     window.SetCosignDialog(&cosign);
     TBridgeCommentDlg bridgeComments(&window);
     window.SetBridgeCommentDialog(&bridgeComments);
+    TfrmVQE serviceConnection(&window);
+    window.SetVQEDialog(&serviceConnection);
     window.show();
     // The start-up brought the window to the front before it was shown; now that it is on
     // screen it takes the focus, so its activation closes the splash and announces a due reminder.

@@ -2,6 +2,7 @@
 
 #include "base/Pieces.h"
 #include "broker/Telvar.h"
+#include "broker/TokenRequest.h"
 #include "broker/Transport.h"
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
@@ -169,9 +170,9 @@ bool SignOnWithToken(TTelvar& broker) {
     broker.Param().Clear();
     TParamRecord& token = broker.Param()[0];
     token.PType = TParamType::global;
-    const QString text = login.LogInHandle;
-    for (qsizetype at = 0, k = 0; at < text.size(); at += 200, ++k) {
-        token.Mult.Set(QString::number(k), text.mid(at, 200));
+    const QStringList pieces = TokenPieces(login.LogInHandle);
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        token.Mult.Set(QString::number(k), pieces[k]);
     }
     broker.Call();
     const QStringList reply = broker.Results();
@@ -394,7 +395,8 @@ void SignOnUser(TTelvar& broker) {
                     login.ErrorText = QStringLiteral("Failed to select Division");
                 }
             }
-            if (gotToken && !login.IsProductionAccount) {
+            // The server binds only the user this connection signed on.
+            if (signedOn && gotToken && !login.IsProductionAccount) {
                 prompts.BindTokenIdentity(broker);
             }
         }

@@ -1,6 +1,7 @@
 #include "broker/SignOnPrompts.h"
 
 #include "broker/Telvar.h"
+#include "broker/TokenSignOn.h"
 
 #include <cstdio>
 #include <mutex>
@@ -12,8 +13,8 @@ std::shared_ptr<ISignOnPrompts> gDefaultPrompts;
 
 } // namespace
 
-QString ISignOnPrompts::TryTokenSignOn(TTelvar& /*broker*/) {
-    return {};
+QString ISignOnPrompts::TryTokenSignOn(TTelvar& broker) {
+    return AskTokenService(broker);
 }
 
 void ISignOnPrompts::ShowSignOnNotice(TTelvar& /*broker*/) {}
@@ -36,7 +37,9 @@ bool ISignOnPrompts::ChangeVerifyCode(TTelvar& /*broker*/, const QString& /*oldC
     return false;
 }
 
-void ISignOnPrompts::BindTokenIdentity(TTelvar& /*broker*/) {}
+void ISignOnPrompts::BindTokenIdentity(TTelvar& broker) {
+    ::BindTokenIdentity(broker);
+}
 
 void ISignOnPrompts::ShowNotice(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

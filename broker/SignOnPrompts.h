@@ -3,9 +3,10 @@
 //
 // The broker runs the whole sign-on sequence (SignOnUser in broker/SignOn.h) inside its
 // connect. Wherever the sequence needs a window or the token service, it asks the prompts
-// installed for it. Without any installed, the defaults below answer: no token, no sign-on
-// window (the sign-on then fails), no division window (the user's default division, when
-// the server flags one, is taken), no verify-code change, notices written to stderr.
+// installed for it. Without any installed, the defaults below answer: the token service named
+// in the machine settings is asked (no service configured: no token), no sign-on window (the
+// sign-on then fails), no division window (the user's default division, when the server flags
+// one, is taken), no verify-code change, the token identity bound, notices written to stderr.
 //
 // The sign-on windows implement this interface and install it, either for one broker
 // (TTelvar::SetSignOnPrompts) or for every broker of the process (SetDefaultSignOnPrompts).

@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools
     qt6-qpa-plugins libqt6opengl6-dev libgl-dev libxkbcommon-dev
-    libasio-dev libsqlite3-dev sqlite3 libsodium-dev
+    libasio-dev libsqlite3-dev sqlite3 libsodium-dev libxml2-dev libxmlsec1-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11vnc fonts-dejavu-core

@@ -98,6 +98,19 @@ const std::vector<TOptionRule>& Rules() {
         {"--shutdown-seconds", true,
          Number("--shutdown-seconds", 0, 600, "",
                 [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); })},
+        {"--token-certificate", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TokenCertificateFile = v;
+             return std::string();
+         }},
+        {"--token-issuer", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TokenIssuer = v;
+             return std::string();
+         }},
+        {"--token-skew-seconds", true,
+         Number("--token-skew-seconds", 0, 3600, "",
+                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
@@ -149,6 +162,9 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
              ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
               !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
         result.Error = "--backup and --check take only --db";
+    else if (result.Options.Settings.TokenCertificateFile.empty() !=
+             result.Options.Settings.TokenIssuer.empty())
+        result.Error = "--token-certificate and --token-issuer go together";
     return result;
 }
 
@@ -158,6 +174,7 @@ std::string ServerUsage() {
            "                     [--required-version V] [--shutdown-seconds N]\n"
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
            "                     [--max-per-address N]\n"
+           "                     [--token-certificate PEM --token-issuer ISSUER] [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

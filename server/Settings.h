@@ -66,6 +66,15 @@ struct TServerSettings {
     // "QKB GET BROKER INFO": the server's time-out in seconds (the keep-alive runs at 45 % of it).
     int BrokerTimeoutSeconds = 180;
 
+    // Token sign-on: the token service's signing certificate (a PEM file) and the issuer its
+    // assertions must name; without a certificate every token is refused. An assertion is taken
+    // within TokenClockSkew of its validity window. TokenBindingText is the text agreed with the
+    // clients for "JVS IAM BIND USER".
+    std::string TokenCertificateFile;
+    std::string TokenIssuer;
+    std::chrono::seconds TokenClockSkew{120};
+    std::string TokenBindingText = "TAVREL IDENTITY BINDING";
+
     // Log sign-ons, sessions and refusals on stderr.
     bool Log = true;
 };

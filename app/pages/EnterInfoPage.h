@@ -123,6 +123,10 @@ public:
     QStringList Comments() const;
     // OK: empty comments become "NONE".
     void AcceptComments();
+    // The comment lines as a whole, and one comment added at the end (its line breaks start
+    // new lines).
+    void SetComments(const QStringList& lines);
+    void AppendComment(const QString& text);
     // Cancel: comments and notice emptied.
     void ClearEntry();
     // The Clear INR button reads "&Undo" once the INR was cleared.
@@ -133,6 +137,7 @@ public:
     int ComplicationCode() const;
     // "MB:...^Minor Bleed^Thrombotic event^C:...^" (empty when nothing is checked).
     QString ComplicationsText() const;
+    QDate ComplicationDate() const;
 
 signals:
     // The strength changed on leaving the strength list.
@@ -145,6 +150,8 @@ signals:
     void EntryCancelClicked();
     void ClearInrClicked();
     void MissedApptClicked();
+    // "File complication and &EXIT".
+    void FileComplicationClicked();
     // "&Update" was pressed (by the program).
     void UpdateRequested();
     // The user picked the "New Flow Sheet Entry" tab.

@@ -55,6 +55,7 @@ void TEnterInfoPage::WireComplications() {
         ShowMessageBox(visit::kNoComplicationText, visit::kNoComplicationCaption, kMbWarning);
         c.ckbCC->setChecked(false);
     });
+    connect(u.btnFileC, &QPushButton::clicked, this, &TEnterInfoPage::FileComplicationClicked);
     connect(u.btnCCom, &QPushButton::clicked, this, [this] {
         if (FUi->ComplicationCode > 0)
             ShowEntryComplete();
@@ -71,6 +72,10 @@ void TEnterInfoPage::WireComplications() {
         c.ckbCC->setChecked(false);
         ShowEntryComplete();
     });
+}
+
+QDate TEnterInfoPage::ComplicationDate() const {
+    return FUi->dtpComp->date();
 }
 
 int TEnterInfoPage::ComplicationCode() const {

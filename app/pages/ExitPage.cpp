@@ -176,6 +176,7 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
+    BuildLetterGroups(left);
     left->addWidget(u.pnlConsult);
     left->addWidget(u.pnlDCsign);
     left->addStretch();
@@ -199,6 +200,8 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
 
     connect(u.btnPlus14, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(14); });
     connect(u.btnPlus28, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(28); });
+    connect(u.btnComp, &QPushButton::clicked, this, &TExitPage::CompleteClicked);
+    connect(u.btnTempSave, &QPushButton::clicked, this, &TExitPage::TempSaveClicked);
     u.dtpNextApp->installEventFilter(this);
     // Draw times stay within clinic hours: a time outside them gives way to the last one taken.
     connect(u.dtpAppTime, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
@@ -254,6 +257,10 @@ void TExitPage::ShowIndicationCaption(bool autoPrimary, bool icd10) {
     FUi->lblICD->setText(autoPrimary ? QStringLiteral("Add'l Indication:")
                          : icd10     ? QStringLiteral("Primary ICD-10:")
                                      : QStringLiteral("Primary ICD-9:"));
+}
+
+void TExitPage::CheckNoFile() {
+    FUi->ckbNone->setChecked(true);
 }
 
 void TExitPage::ShowNextDraw(const QDate& date) {

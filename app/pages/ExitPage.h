@@ -18,6 +18,8 @@
 
 struct TExitControls;
 class TConsultPanel;
+class TCompletedVisitLetterGroup;
+class TMissedAppointmentLetterGroup;
 
 class TExitPage : public QWidget {
     Q_OBJECT
@@ -27,6 +29,12 @@ public:
 
     // The missed-appointment letter needs a scheduled draw.
     void EnableMissedAppointmentLetter(bool enabled);
+    // The letter groups (ExitPage_letters.cpp): one open at a time in place of the letter buttons,
+    // which come back, focused, when it closes.
+    TCompletedVisitLetterGroup* CompletedVisitLetter() const;
+    TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
+    void OpenCompletedVisitLetter();
+    void OpenMissedAppointmentLetter(const QDate& missed);
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
@@ -38,6 +46,8 @@ public:
     void OfferDiagnosisCode(const QString& code);
     // "Add'l Indication:" under an automatic primary indication, else the primary code's kind.
     void ShowIndicationCaption(bool autoPrimary, bool icd10);
+    // A temporary save files no encounter data: "Do not file data for this visit" is ticked.
+    void CheckNoFile();
 
     void ShowNextDraw(const QDate& date);
     QDate NextDrawDate() const;
@@ -88,14 +98,21 @@ public:
     TConsultPanel* ConsultPanel() const;
 
 signals:
+    // "Completed &Visit" / "Missed &Appointment ".
+    void CompletedVisitClicked();
+    void MissedAppointmentClicked();
     // "+ &14 days" / "+ &28 days".
     void PlusDaysClicked(int days);
     // The focus left the next draw date for another control of the window.
     void NextDrawLeft();
+    // "&Complete visit" / "&Temp Save".
+    void CompleteClicked();
+    void TempSaveClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLetterGroups(QLayout* column);
     std::unique_ptr<TExitControls> FUi;
 };

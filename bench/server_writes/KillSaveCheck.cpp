@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -114,10 +115,21 @@ std::string Marker(int round, int session, int seq) {
     return "bench r" + std::to_string(round) + " s" + std::to_string(session) + " n" + std::to_string(seq);
 }
 
-std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, const std::string& marker) {
+// Each save is a visit of its own (the server saves a repeat of one visit over its entry): the
+// round picks the year, the saves count by the second from 10:00, a day after each 14 hours of them.
+std::string VisitNumber(int round, int seq) {
+    const int day = seq / 50400;
+    char text[32];
+    std::snprintf(text, sizeof text, "3%02d%02d%02d.%02d%02d%02d", 27 + round % 70, 1 + (day / 28) % 12,
+                  1 + day % 28, 10 + (seq / 3600) % 14, (seq / 60) % 60, seq % 60);
+    return text;
+}
+
+std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, const std::string& marker,
+                                 const std::string& visit) {
     std::vector<std::string> values = {
         std::to_string(patient),
-        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^3261220.1^" + std::to_string(user) +
+        "12/20/2026^^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^" + visit + "^" + std::to_string(user) +
             "^A Fib^2.0-3.0^0",
         "SAVE",
         "^1^^",
@@ -156,7 +168,8 @@ void RunSession(unsigned short port, int round, int session, TRoundResult& resul
         for (int seq = 0;; ++seq) {
             const std::string marker = Marker(round, session, seq);
             const TRawReply reply =
-                client.Call("KDTV1 COMPTEST", {TRawClient::List(SaveList(patient, user, marker))});
+                client.Call("KDTV1 COMPTEST",
+                            {TRawClient::List(SaveList(patient, user, marker, VisitNumber(round, seq)))});
             if (reply.IsError) {
                 ++result.Refused;
                 std::fprintf(stderr, "session %d: save refused: %s\n", session, reply.Text.c_str());

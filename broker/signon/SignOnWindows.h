@@ -14,7 +14,7 @@ public:
     void ShowNotice(const QString& text) override;
     QString AskSshUser() override;
     QString AskPlinkPassword() override;
-    // The token service is not asked yet: TryTokenSignOn keeps the broker's "no token".
+    // The token service and the identity binding are the defaults of ISignOnPrompts.
 };
 
 // Every broker of the process signs on through the windows (called before connecting).

@@ -67,7 +67,8 @@ TCheckReport Damaged(TCheckReport report, const std::string& problem) {
 std::vector<TSchemaGroupVersion> ExpectedSchema() {
     return {{"core", 0, static_cast<int>(CoreMigrations().size())},
             {"reads", 0, static_cast<int>(ReadMigrations().size())},
-            {"writes", 0, static_cast<int>(WriteMigrations().size())}};
+            {"writes", 0, static_cast<int>(WriteMigrations().size())},
+            {"signon", 0, static_cast<int>(SignOnMigrations().size())}};
 }
 
 } // namespace

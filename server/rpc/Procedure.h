@@ -104,6 +104,10 @@ struct TSessionState {
     std::string Division;           // station number of the chosen division
     std::set<std::string> Contexts; // application contexts created on this connection
     std::string ClientName;         // from the handshake
+    // The identity of a genuine token this connection presented that no user was bound to yet:
+    // the user who then signs on here with codes may bind it ("JVS IAM BIND USER").
+    std::string TokenSecId;
+    std::string TokenUpn;
     // Protocol faults of this connection (requests that do not parse, unknown procedures,
     // calls before the handshake or sign-on): only the first is logged, the count when it closes.
     std::uint64_t Faults = 0;

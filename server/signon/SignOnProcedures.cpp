@@ -112,6 +112,16 @@ void RegisterSignOnProcedures(TProcedureTable& table, TSignOnService& service) {
             return JoinLines(service.ChangeVerify(ctx, args.Literal(0)));
         },
         TAccess::Anyone);
+    table.Add(
+        "JVS ESSO VALIDATE",
+        [&service](TRpcContext& ctx, const TRpcArgs& args) {
+            return JoinLines(service.Tokens().Validate(ctx, args));
+        },
+        TAccess::NotSignedOn);
+    table.Add(
+        "JVS IAM BIND USER",
+        [&service](TRpcContext& ctx, const TRpcArgs& args) { return service.Tokens().Bind(ctx, args); },
+        TAccess::SignOn);
     table.Add("JVS DIVISION GET", &DivisionGet, TAccess::SignOn);
     table.Add("JVS DIVISION SET", &DivisionSet, TAccess::SignOn);
     table.Add("JVS GET USER INFO", &UserInfo, TAccess::SignOn);

@@ -3,6 +3,7 @@
 #include "server/Log.h"
 #include "server/rpc/Dates.h"
 #include "server/rpc/Procedure.h"
+#include "server/signon/SignOnReplies.h"
 #include "server/store/Database.h"
 
 #include "broker/wire/Scramble.h"
@@ -12,25 +13,6 @@
 namespace {
 
 constexpr int kVerifyHistoryDepth = 5;
-
-std::string HostOf(const std::string& peer) {
-    // "127.0.0.1:5000" or "::1:5000": the port is after the last colon.
-    const auto colon = peer.rfind(':');
-    return colon == std::string::npos ? peer : peer.substr(0, colon);
-}
-
-std::vector<std::string> AvReply(std::string_view duz, bool mayNotSignOn, bool expired, std::string message,
-                                 std::vector<std::string> greeting = {}) {
-    std::vector<std::string> lines{std::string(duz),
-                                   mayNotSignOn ? "1" : "0",
-                                   expired ? "1" : "0",
-                                   std::move(message),
-                                   "0",
-                                   std::to_string(greeting.size())};
-    for (auto& line : greeting)
-        lines.push_back(std::move(line));
-    return lines;
-}
 
 struct TUserRow {
     std::int64_t Id = 0;
@@ -51,24 +33,6 @@ std::optional<TUserRow> FindByLookup(TDatabase& db, const std::string& lookup) {
         return std::nullopt;
     return TUserRow{st.Int(0),      st.Text(1),     st.Text(2), st.Text(3),
                     st.Int(4) != 0, st.Int(5) != 0, st.Text(6)};
-}
-
-std::string DefaultDivision(TDatabase& db, std::int64_t user) {
-    TStatement st =
-        db.Prepare("SELECT d.station FROM user_divisions u JOIN divisions d ON d.id = u.division_id "
-                   "WHERE u.user_id = ? ORDER BY u.is_default DESC, d.id LIMIT 1");
-    st.Bind(1, user);
-    return st.Step() ? st.Text(0) : std::string();
-}
-
-std::string Minutes(std::chrono::seconds s) {
-    const auto minutes = (s.count() + 59) / 60;
-    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
-}
-
-std::string TooManyAttempts(std::chrono::seconds wait) {
-    return "Too many failed sign-on attempts. Sign-on is refused for " + Minutes(wait) +
-           "; try again later or ask your system manager.";
 }
 
 } // namespace
@@ -100,7 +64,7 @@ TSignOnService::TSignOnService(const TServerSettings& settings)
     : FSettings(settings),
       FGuard(TSignOnLimits{settings.LockoutThreshold, settings.LockoutPeriod,
                            settings.AddressLockoutThreshold, settings.TrustedPlacePeriod}),
-      FSignatures(settings.LockoutThreshold, settings.LockoutPeriod) {}
+      FSignatures(settings.LockoutThreshold, settings.LockoutPeriod), FTokens(settings, FGuard) {}
 
 THashCost TSignOnService::Cost() const {
     return THashCost{FSettings.HashOpsLimit, FSettings.HashMemLimit};
@@ -111,6 +75,7 @@ void TSignOnService::Prepare(TDatabase& db) {
     // Checked against when the access code is unknown, so a wrong access code costs the same
     // time as a wrong verify code.
     FDummyHash = HashCode("NOT-A-CODE", Cost());
+    FTokens.Prepare();
 }
 
 std::string TSignOnService::LookupOf(std::string_view accessCode) const {

@@ -1,11 +1,12 @@
 #pragma once
-// Sign-on: the access/verify check with its lockout, the verify-code change, divisions and the
-// user's details. Holds what outlives one call (failure counts, the lookup key).
+// Sign-on: the access/verify check with its lockout, the token sign-on, the verify-code change,
+// divisions and the user's details. Holds what outlives one call (failure counts, the lookup key).
 #include "server/Settings.h"
 #include "server/rpc/Clock.h"
 #include "server/signon/Credentials.h"
 #include "server/signon/SignOnGuard.h"
 #include "server/signon/SignatureCheck.h"
+#include "server/signon/TokenValidation.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ class TSignOnService {
 public:
     explicit TSignOnService(const TServerSettings& settings);
 
-    // Reads (or creates) the lookup key; called once the schema is in place.
+    // Reads (or creates) the lookup key and loads the token service's certificate; called once
+    // the schema is in place.
     void Prepare(TDatabase& db);
 
     // "JVS AV CODE": argument 0 is access code ";" verify code, scrambled.
@@ -29,6 +31,7 @@ public:
     THashCost Cost() const;
     TSignOnGuard& Guard() { return FGuard; }
     TSignatureCheck& Signatures() { return FSignatures; }
+    TTokenValidation& Tokens() { return FTokens; }
 
 private:
     std::string LookupOf(std::string_view accessCode) const;
@@ -36,6 +39,7 @@ private:
     const TServerSettings& FSettings;
     TSignOnGuard FGuard;
     TSignatureCheck FSignatures;
+    TTokenValidation FTokens;
     std::string FLookupKey;
     std::string FDummyHash;
 };

@@ -455,8 +455,10 @@ void RefuseNewerSchema(TDatabase& db, const std::vector<TGroupSteps>& groups) {
 
 void MigrateSchema(TDatabase& db) {
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (grp TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    const std::vector<TGroupSteps> groups = {
-        {"core", CoreMigrations()}, {"reads", ReadMigrations()}, {"writes", WriteMigrations()}};
+    const std::vector<TGroupSteps> groups = {{"core", CoreMigrations()},
+                                             {"reads", ReadMigrations()},
+                                             {"writes", WriteMigrations()},
+                                             {"signon", SignOnMigrations()}};
     RefuseNewerSchema(db, groups);
     bool changed = false;
     for (const TGroupSteps& group : groups)

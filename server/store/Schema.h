@@ -6,6 +6,7 @@
 //   core   — server/store/Schema.cpp
 //   reads  — ReadMigrations(), server/rpc/reads/
 //   writes — WriteMigrations(), server/rpc/writes/
+//   signon — SignOnMigrations(), server/signon/
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ struct TMigration {
 };
 
 std::vector<TMigration> CoreMigrations();
-std::vector<TMigration> ReadMigrations();  // defined by the reads group
-std::vector<TMigration> WriteMigrations(); // defined by the writes group
+std::vector<TMigration> ReadMigrations();   // defined by the reads group
+std::vector<TMigration> WriteMigrations();  // defined by the writes group
+std::vector<TMigration> SignOnMigrations(); // defined by the sign-on group
 
 // The database has been brought further by a newer server than this one knows: this server would
 // misread or overwrite what the newer steps keep, so it does not use the database at all.

@@ -90,7 +90,7 @@ step "file lists and control fields"
 check_files tavrel "$client" tavrel.files letters help
 check_files tavrel-server "$server" tavrel-server.files lexicon
 for package in qt6-qpa-plugins libqt6widgets6; do depends_on "$client" "$package"; done
-for package in adduser libsqlite3-0 libsodium23; do depends_on "$server" "$package"; done
+for package in adduser libsqlite3-0 libsodium23 libxmlsec1-openssl; do depends_on "$server" "$package"; done
 mkdir -p "$work/control"
 dpkg-deb -e "$server" "$work/control"
 for script in postinst prerm postrm; do

@@ -56,11 +56,30 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
     if (category.empty())
         Refuse("The visit category (parameter 5) is empty.");
 
-    TStatement st = ctx.Db().Prepare("INSERT INTO encounters(patient_id, provider_id, cosigner_id, "
-                                     "visit_type, indication_code, conditions, "
-                                     "location, visit_datetime, category, auto_primary, auto_secondary, "
-                                     "created_by, created_at, encounter_code, "
-                                     "indication_text) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // One encounter per visit: a repeat of the visit's encounter call (a second try of the
+    // completion) is saved over the encounter already stored for it, which takes the values sent now.
+    std::int64_t stored = 0;
+    {
+        TStatement seen = ctx.Db().Prepare(
+            "SELECT id FROM encounters WHERE patient_id = ? AND visit_datetime = ? ORDER BY id DESC LIMIT 1");
+        seen.Bind(1, patient).Bind(2, visitDateTime);
+        if (seen.Step())
+            stored = seen.Int(0);
+    }
+    TStatement st =
+        stored != 0 ? ctx.Db().Prepare(
+                          "UPDATE encounters SET patient_id = ?1, provider_id = ?2, cosigner_id = ?3, "
+                          "visit_type = ?4, indication_code = ?5, conditions = ?6, location = ?7, "
+                          "visit_datetime = ?8, category = ?9, auto_primary = ?10, auto_secondary = ?11, "
+                          "created_by = ?12, created_at = ?13, encounter_code = ?14, indication_text = ?15 "
+                          "WHERE id = ?16")
+                    : ctx.Db().Prepare(
+                          "INSERT INTO encounters(patient_id, provider_id, cosigner_id, "
+                          "visit_type, indication_code, conditions, "
+                          "location, visit_datetime, category, auto_primary, auto_secondary, "
+                          "created_by, created_at, encounter_code, "
+                          "indication_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                          "?14, ?15)");
     st.Bind(1, patient).Bind(2, ctx.UserId());
     if (cosigner != 0)
         st.Bind(3, cosigner);
@@ -69,9 +88,12 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
     st.Bind(4, visit[2]).Bind(5, Trim(visit[3])).Bind(6, visit[4]).Bind(7, location).Bind(8, visitDateTime);
     st.Bind(9, category).Bind(10, args.Literal(6)).Bind(11, args.Literal(7)).Bind(12, ctx.UserId());
     st.Bind(13, NowText(ctx)).Bind(14, visit[1]).Bind(15, args.Literal(5));
+    if (stored != 0)
+        st.Bind(16, stored);
     st.Run();
-    const auto id = ctx.Db().LastInsertId();
-    ctx.Audit("KDTVX VQESET", patient, "encounter " + std::to_string(id));
+    const auto id = stored != 0 ? stored : ctx.Db().LastInsertId();
+    ctx.Audit("KDTVX VQESET", patient,
+              "encounter " + std::to_string(id) + (stored != 0 ? " (repeat of the visit's encounter)" : ""));
     return "1";
 }
 

@@ -316,7 +316,19 @@ void StoreRecordTopAfterSave(TRpcContext& ctx, const TVisitSaveRequest& v, const
     top.Run();
 }
 
-std::int64_t StoreVisitSave(TRpcContext& ctx, const TVisitSaveRequest& v) {
+// The entry an earlier save of this same visit (patient and visit date/time) stored: a second
+// press of the button, or a try after a failure later in the completion, is saved over it instead
+// of adding a second entry for one visit. 0 when there is none (or the visit is not named).
+std::int64_t EntryOfVisit(TDatabase& db, std::int64_t patient, const std::string& visitDateTime) {
+    if (visitDateTime.empty())
+        return 0;
+    TStatement st = db.Prepare("SELECT id FROM flowsheet_entries WHERE patient_id = ? AND visit_datetime = ? "
+                               "ORDER BY id DESC LIMIT 1");
+    st.Bind(1, patient).Bind(2, visitDateTime);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+std::int64_t StoreVisitSave(TRpcContext& ctx, const TVisitSaveRequest& v, std::int64_t repeatOf) {
     TDatabase& db = ctx.Db();
     const std::string now = NowText(ctx);
     // The entry belongs to the clinic of the draw line, or else to the record top's.
@@ -324,7 +336,8 @@ std::int64_t StoreVisitSave(TRpcContext& ctx, const TVisitSaveRequest& v) {
                                      ? v.ClinicId
                                      : db.QueryText("SELECT clinic_id FROM record_tops WHERE patient_id = ?",
                                                     std::to_string(v.Patient));
-    const std::int64_t entryId = StoreEntryRow(ctx, v, EntryInProgress(db, v.Patient), clinicId, now);
+    const std::int64_t entryId =
+        StoreEntryRow(ctx, v, repeatOf != 0 ? repeatOf : EntryInProgress(db, v.Patient), clinicId, now);
     StoreEntryDetails(ctx, v, entryId, now);
     StoreRecordTopAfterSave(ctx, v, now);
     if (v.Mode == "SAVE")
@@ -334,8 +347,11 @@ std::int64_t StoreVisitSave(TRpcContext& ctx, const TVisitSaveRequest& v) {
 
 std::string SaveVisit(TRpcContext& ctx, const TRpcArgs& args) {
     const TVisitSaveRequest visit = ParseVisitSave(ctx, args);
-    const std::int64_t entryId = StoreVisitSave(ctx, visit);
-    ctx.Audit("KDTV1 COMPTEST", visit.Patient, "entry " + std::to_string(entryId) + " " + visit.Mode);
+    const std::int64_t repeatOf = EntryOfVisit(ctx.Db(), visit.Patient, visit.Piece(kEntryVisitDateTime));
+    const std::int64_t entryId = StoreVisitSave(ctx, visit, repeatOf);
+    ctx.Audit("KDTV1 COMPTEST", visit.Patient,
+              "entry " + std::to_string(entryId) + " " + visit.Mode +
+                  (repeatOf != 0 ? " (repeat of the visit's save)" : ""));
     return std::to_string(entryId);
 }
 

@@ -35,6 +35,20 @@ std::string PlaceOrder(TRpcContext& ctx, const TRpcArgs& args) {
     if (!due)
         return refuse("The order date \"" + args.Literal(4) + "\" is not a date.");
 
+    // A draw is ordered once: a repeat of the order for the same item and draw (a second try of the
+    // completion) is answered with the order already placed.
+    {
+        TStatement seen = db.Prepare("SELECT id FROM orders WHERE patient_id = ? AND item_id = ? AND due = ? "
+                                     "AND status = 'unsigned' ORDER BY id DESC LIMIT 1");
+        seen.Bind(1, patient).Bind(2, *item).Bind(3, IsoText(*due));
+        if (seen.Step()) {
+            const std::int64_t placed = seen.Int(0);
+            seen.Reset();
+            ctx.Audit("KDTV ORDER", patient,
+                      "order " + std::to_string(placed) + " already placed for this draw");
+            return "1^" + std::to_string(placed);
+        }
+    }
     TStatement st =
         db.Prepare("INSERT INTO orders(patient_id, item_id, due, status, ordered_by, provider_id, clinic_id, "
                    "created_at, location) "

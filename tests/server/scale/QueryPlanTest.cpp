@@ -211,6 +211,8 @@ void TQueryPlanTest::RunEveryProcedure() {
     Touch(*other, "JVS GET USER INFO", {});
     Touch(*other, "QKB IM HERE", {});
     Touch(*other, "JVS CVC", {"not a code change"});
+    Touch(*other, "JVS ESSO VALIDATE", {ListArg({{"0", "not a token"}})});
+    Touch(*other, "JVS IAM BIND USER", {"S-1-5-21-1-2-3-4", "not the binding text"});
 }
 
 void TQueryPlanTest::BuildPlanningDatabase(TDatabase& db) {

@@ -137,6 +137,7 @@ TEST_F(TVisitSaveTest, TemporarySaveIsRestoredAndCompletedInPlace) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM labs WHERE test = 'INR' AND patient_id = ?", kEnrolled), 1);
 
     // A later visit is a new entry with a higher identifier.
+    finished.Entry[8] = "3261220.153";
     Complete(*chart, finished, "01/19/2027");
     groups = Flowsheet(*chart);
     ASSERT_EQ(groups.size(), 2u);

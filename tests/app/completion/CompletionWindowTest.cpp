@@ -1,0 +1,413 @@
+// Completing a visit in the real window against the in-process server: the whole road from
+// start-up to the saved entry that the next start shows, the temporary save, the missed
+// appointment, the complication filed alone, a new patient, a refused save tried again, and the
+// checks that stop a completion before anything is sent.
+#include "StartupHarness.h"
+
+#include "app/flowsheet/FlowsheetPage.h"
+#include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/HeaderPanel.h"
+#include "app/pages/PageKit.h"
+#include "base/Clock.h"
+#include "encounter/TfrmVQE.h"
+#include "encounter/VQEData.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+using app::ShortDateText;
+using app::ShortDateValue;
+
+namespace {
+
+// A weekday three weeks or more ahead: a next draw no check objects to.
+QDate NextWeekdayDraw() {
+    QDate date = Today().addDays(21);
+    while (date.dayOfWeek() > 5)
+        date = date.addDays(1);
+    return date;
+}
+
+class CompletionTest : public TStartupFixture {
+protected:
+    void Open(const QString& patient) {
+        ASSERT_TRUE(StartPatient(patient));
+        ShowAndActivate();
+    }
+    bool Restart(const QString& patient) {
+        if (Window)
+            Window->close();
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+        return StartPatient(patient);
+    }
+    // What a clinician fills in for an ordinary completed visit.
+    void FillVisit(const QString& comment = QStringLiteral("INR in goal. No change.")) {
+        Window->pcMain()->setCurrentWidget(Window->ExitPage());
+        Window->ExitPage()->ShowNextDraw(NextWeekdayDraw());
+        Find<QRadioButton>("rbSoffice")->setChecked(true);
+        Find<QPlainTextEdit>("memNCom")->setPlainText(comment);
+    }
+    void PressComplete() { Find<QPushButton>("btnComp")->click(); }
+
+    // Answers the next "Service Connection" dialog by clicking these boxes, then OK.
+    std::unique_ptr<TModalDriver> AnswerConditions(QStringList boxes) {
+        return DriveNextModal<TfrmVQE>(QStringLiteral("frmVQE"), [boxes](TfrmVQE* dialog) {
+            for (const QString& name : boxes)
+                if (QCheckBox* box = dialog->findChild<QCheckBox*>(name); box && !box->isChecked())
+                    box->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+    }
+
+    std::string Visit() const { return Window->Run().VisitDateTime.toStdString(); }
+    std::int64_t Count(const std::string& sql, const std::string& value = {}) {
+        TStatement st = Server->Db().Prepare(sql);
+        if (!value.empty())
+            st.Bind(1, value);
+        return st.Step() ? st.Int(0) : -1;
+    }
+    std::string Text(const std::string& sql, const std::string& value = {}) {
+        TStatement st = Server->Db().Prepare(sql);
+        if (!value.empty())
+            st.Bind(1, value);
+        return st.Step() ? st.Text(0) : std::string("?");
+    }
+    std::int64_t EntriesOfVisit(const std::string& visit) {
+        return Count("SELECT COUNT(*) FROM flowsheet_entries WHERE visit_datetime = ?", visit);
+    }
+    // The writes of the patient, oldest first, as the server's audit has them.
+    QStringList Writes(const std::string& patient) {
+        QStringList writes;
+        TStatement st = Server->Db().Prepare("SELECT procedure FROM audit WHERE patient_id = ? ORDER BY id");
+        st.Bind(1, patient);
+        while (st.Step())
+            writes << QString::fromStdString(st.Text(0));
+        return writes;
+    }
+};
+
+TEST_F(CompletionTest, AWholeVisitIsSavedAndTheNextStartShowsItsEntryLast) {
+    // The answers are kept for the run; this one starts with none.
+    ProgramVQEData().Clear();
+    Open(QStringLiteral("100"));
+    const QDate nextDraw = NextWeekdayDraw();
+    FillVisit();
+    Find<QCheckBox>("ckbOrderINR")->setChecked(true);
+    const QString inr = Window->Header()->LastInrValue();
+    ASSERT_FALSE(inr.isEmpty());
+    const TDayTexts milligrams = Window->EnterInfo()->Milligrams();
+    const QString schedule = QStringList(milligrams.begin(), milligrams.end()).join(u'|');
+    const std::string visit = Visit();
+
+    // The conditions answered incompletely come back with a warning; then Service Connected Yes.
+    std::unique_ptr<TModalDriver> second;
+    auto first = DriveNextModal<TfrmVQE>(QStringLiteral("frmVQE"), [&second](TfrmVQE* dialog) {
+        second = DriveNextModal<TfrmVQE>(QStringLiteral("frmVQE"), [](TfrmVQE* again) {
+            again->findChild<QCheckBox*>(QStringLiteral("chkSCYes"))->click();
+            again->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Service Connection Required"), mbOK,
+                     QStringLiteral("Need to choose Yes or No for Service Connected Condition"));
+        PressComplete();
+    }
+    EXPECT_TRUE(first->Done());
+    ASSERT_TRUE(second && second->Done());
+    EXPECT_EQ(Terminations, 1);
+
+    // Orders, encounter, clearing call, record top, entry: in that order, each once.
+    EXPECT_EQ(Writes("100"), (QStringList{QStringLiteral("KDTV ORDER"), QStringLiteral("KDTVX VQESET"),
+                                          QStringLiteral("KDTV1 TERASE"), QStringLiteral("KDTV1 ADDTOP"),
+                                          QStringLiteral("KDTV1 COMPTEST")}));
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Text("SELECT conditions || ' ' || visit_type || ' ' || location FROM encounters WHERE "
+                   "visit_datetime = ?",
+                   visit)
+                  .substr(0, 38),
+              "^SC~1^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~ ");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE patient_id = 100 AND status = 'unsigned'"), 1);
+
+    // The next start: the entry is the last of the flowsheet, with its comments, schedule and INR.
+    TScriptedMessageBoxes quiet;
+    quiet.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    const TFlowsheetEntry& last = Window->Flowsheet()->Record().Entries.last();
+    EXPECT_EQ(last.Inr(), inr);
+    EXPECT_EQ(last.Schedule(), schedule);
+    ASSERT_TRUE(last.Comments.has_value());
+    ASSERT_EQ(last.Comments->size(), 2);
+    EXPECT_EQ(last.Comments->at(0), QStringLiteral("INR in goal. No change."));
+    EXPECT_TRUE(last.Comments->at(1).startsWith(QStringLiteral("Next draw: ") + ShortDateText(nextDraw)))
+        << last.Comments->at(1).toStdString();
+    EXPECT_TRUE(last.Comments->at(1).endsWith(u" -" + Window->Run().UserCommentName))
+        << last.Comments->at(1).toStdString();
+    EXPECT_EQ(Window->Run().ScheduledDrawDate.date(), nextDraw);
+}
+
+TEST_F(CompletionTest, ATemporarySaveIsRestoredAtTheNextStartAndCompletedIntoTheSameEntry) {
+    Open(QStringLiteral("100"));
+    FillVisit(QStringLiteral("Dose discussed."));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Next Appointment Date"), mbOK,
+                     QStringLiteral("Next appointment date is set to TODAY on a temporary save."));
+        Find<QPushButton>("btnTempSave")->click();
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Window->Run().SaveMode, QStringLiteral("TEMPSAVE"));
+    EXPECT_EQ(Window->ExitPage()->NextDrawDate(), Today());
+    // No encounter, no orders, no clearing call.
+    EXPECT_EQ(Writes("100"), (QStringList{QStringLiteral("KDTV1 ADDTOP"), QStringLiteral("KDTV1 COMPTEST")}));
+    const std::string entry =
+        Text("SELECT id FROM flowsheet_entries WHERE patient_id = 100 AND status = 'TEMPSAVE'");
+    ASSERT_NE(entry, "?");
+
+    TScriptedMessageBoxes quiet;
+    quiet.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ShowAndActivate();
+    EXPECT_EQ(Window->Run().RecordStatus, QStringLiteral("TEMPSAVE"));
+    EXPECT_EQ(Find<QLabel>("lblNewHead")->text(), QStringLiteral("Flow Sheet Entry in Progress:"));
+    const QStringList restored = Window->EnterInfo()->Comments();
+    ASSERT_FALSE(restored.isEmpty());
+    EXPECT_EQ(restored.first(), QStringLiteral("Dose discussed."));
+
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    Window->ExitPage()->ShowNextDraw(NextWeekdayDraw());
+    Find<QRadioButton>("rbSoffice")->setChecked(true);
+    auto conditions = AnswerConditions({QStringLiteral("chkSCNo"), QStringLiteral("chkAONo")});
+    PressComplete();
+    EXPECT_TRUE(conditions->Done());
+    EXPECT_EQ(Terminations, 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100 AND status = 'TEMPSAVE'"),
+              0);
+    EXPECT_EQ(Text("SELECT status FROM flowsheet_entries WHERE id = ?", entry), "COMPLETE");
+    EXPECT_EQ(Text("SELECT text FROM flowsheet_comment_lines WHERE entry_id = ? AND line_no = 1", entry),
+              "Dose discussed.");
+    EXPECT_EQ(Text("SELECT conditions FROM encounters WHERE patient_id = 100"),
+              "^SC~0^AO~0^IR~^EC~^MST~^HNC~^CV~^SHAD~");
+}
+
+TEST_F(CompletionTest, AMissedAppointmentIsRecordedWithItsReturnDate) {
+    Open(QStringLiteral("100"));
+    const QString clearedDate = Window->Header()->LastInrDate();
+    Window->pcMain()->setCurrentWidget(Window->EnterInfo());
+    Window->EnterInfo()->SelectSubPage(TInfoSubPage::NewEntry);
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Flag Set"), mbOK, QStringLiteral("Missed appointment flag set."));
+        Find<QPushButton>("btnMissedAppt")->click();
+    }
+    EXPECT_TRUE(Window->Header()->LastInrValue().isEmpty());
+    FillVisit(QStringLiteral("Patient did not come in."));
+
+    // A next draw in the past is refused; with no INR in the header the no-show question comes first.
+    Window->ExitPage()->ShowNextDraw(Today().addDays(-1));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Possible No Show"), mbYes,
+                     QStringLiteral("Record as missed appointment?"));
+        boxes.Expect(QStringLiteral("Invalid Date"), mbOK, QStringLiteral(" is NOT a future date."));
+        PressComplete();
+    }
+    EXPECT_EQ(Window->Run().VisitTimingCode, 3);
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Writes("100").isEmpty());
+
+    const std::string visit = Visit();
+    Window->ExitPage()->ShowNextDraw(NextWeekdayDraw());
+    auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+    PressComplete();
+    EXPECT_TRUE(conditions->Done());
+    EXPECT_EQ(Terminations, 1);
+    const std::string entry = Text("SELECT id FROM flowsheet_entries WHERE visit_datetime = ?", visit);
+    EXPECT_EQ(Text("SELECT timing_code || ' ' || inr_value FROM flowsheet_entries WHERE id = ?", entry),
+              "3 ");
+    // The entry takes the date of the cleared INR; its last comment names the return date.
+    EXPECT_EQ(QString::fromStdString(Text("SELECT inr_date FROM flowsheet_entries WHERE id = ?", entry)),
+              ShortDateValue(clearedDate).toString(Qt::ISODate));
+    EXPECT_EQ(Text("SELECT substr(text, 1, 21) FROM flowsheet_comment_lines WHERE entry_id = ? ORDER BY "
+                   "line_no DESC LIMIT 1",
+                   entry),
+              "Missed Appt; return: ");
+}
+
+TEST_F(CompletionTest, FileComplicationAndExitFilesTheReportAloneAndReleasesTheLock) {
+    Open(QStringLiteral("100"));
+    Window->pcMain()->setCurrentWidget(Window->EnterInfo());
+    Window->EnterInfo()->SelectSubPage(TInfoSubPage::Complications);
+    QPushButton* file = Find<QPushButton>("btnFileC");
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("No Changes Made"), mbOK, QStringLiteral("Nothing to file."));
+        file->click();
+    }
+    Find<QCheckBox>("ckbMinorC")->click();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("File Complications Only"), mbCancel,
+                     QStringLiteral("This will file JUST the complications report and exit.\r\n"
+                                    "No other information will be saved."));
+        file->click();
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Server->Server().Locks().Holder(100).has_value());
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("File Complications Only"), mbOK);
+        file->click();
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Writes("100"), QStringList{QStringLiteral("KDTV3 COMPENT")});
+    EXPECT_EQ(Text("SELECT code || ' ' || description FROM complications WHERE entry_id IS NULL"),
+              QString(QStringLiteral("10 Minor Bleed^^         entered: ") + ShortDateText(Today()) + u" -" +
+                      Window->Run().UserCommentName)
+                  .toStdString());
+    EXPECT_FALSE(Server->Server().Locks().Holder(100).has_value());
+}
+
+TEST_F(CompletionTest, ANewPatientIsEnrolledByTheCompletion) {
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("New Anticoagulation Patient"), mbYes);
+        boxes.Always(QStringLiteral("Reminder"), mbOK);
+        Open(QStringLiteral("101"));
+    }
+    EXPECT_TRUE(Window->Run().NewPatient);
+    FillVisit(QStringLiteral("Intake visit."));
+    Window->ExitPage()->SetDiagnosisCode(QStringLiteral("I48.91"));
+    {
+        // Patient 101 is asked no condition question.
+        TScriptedMessageBoxes boxes;
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Writes("101"), (QStringList{QStringLiteral("KDTVX VQESET"), QStringLiteral("KDTV1 PTENTER"),
+                                          QStringLiteral("KDTV1 ADDTOP"), QStringLiteral("KDTV1 COMPTEST")}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM record_tops WHERE patient_id = 101"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 101"), 1);
+}
+
+TEST_F(CompletionTest, ARefusedSaveKeepsTheWindowAndATryAgainStoresOneEntry) {
+    Open(QStringLiteral("100"));
+    FillVisit();
+    Find<QCheckBox>("ckbOrderINR")->setChecked(true);
+    const std::string visit = Visit();
+    const QStringList comments = Window->EnterInfo()->Comments();
+
+    // The entry cannot be stored (the database refuses it); everything before it goes through.
+    Sql("CREATE TRIGGER refuse_entry BEFORE INSERT ON flowsheet_entries BEGIN SELECT RAISE(ABORT, "
+        "'the disk is full'); END");
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(
+            QStringLiteral("Visit Not Saved"), mbOK,
+            QStringLiteral("Saved: the lab orders, the encounter data, the record (goal, indication, "
+                           "next draw, preferences).\r\nNot saved: the flowsheet entry."));
+        auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+        PressComplete();
+        EXPECT_TRUE(conditions->Done());
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->EnterInfo()->Comments(), comments);
+    EXPECT_EQ(EntriesOfVisit(visit), 0);
+
+    // The lock goes meanwhile (a server restart, the unlock tool): the next try takes it again.
+    Sql("DROP TRIGGER refuse_entry");
+    Server->Server().Locks().Release(100);
+    auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+    PressComplete();
+    EXPECT_TRUE(conditions->Done());
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM encounters WHERE visit_datetime = ?", visit), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE patient_id = 100"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_comment_lines WHERE entry_id = (SELECT id FROM "
+                    "flowsheet_entries WHERE visit_datetime = ?)",
+                    visit),
+              2);
+}
+
+TEST_F(CompletionTest, ARefusedWriteWithoutTheLockSaysNothingWasSaved) {
+    Open(QStringLiteral("100"));
+    FillVisit();
+    Server->Server().Locks().Release(100);
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbOK, QStringLiteral("Saved: nothing."));
+        auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Writes("100").isEmpty());
+}
+
+// Each check stops the completion with its box before anything is sent.
+TEST_F(CompletionTest, TheChecksStopTheCompletionInTheirOrder) {
+    Open(QStringLiteral("100"));
+    struct TStopCase {
+        const char* Name;
+        std::function<void(TfrmTavrel&)> Spoil;
+        QList<std::pair<QString, TMessageButton>> Boxes;
+        QString TextContains;
+    };
+    const QDate scheduled = Window->Run().ScheduledDrawDate.date();
+    const TStopCase cases[] = {
+        {"next draw yesterday",
+         [](TfrmTavrel& w) { w.ExitPage()->ShowNextDraw(Today().addDays(-1)); },
+         {{QStringLiteral("Invalid Date"), mbOK}},
+         QStringLiteral("is NOT a future date.\r\nPlease adjust it to complete the update.")},
+        {"draw date not changed",
+         [scheduled](TfrmTavrel& w) { w.ExitPage()->ShowNextDraw(scheduled); },
+         {{QStringLiteral("Draw Date Not Changed"), mbNo}},
+         QStringLiteral("has not been changed.\r\nIf it is incorrect, click NO and change the date\r\nbefore "
+                        "completing the visit.")},
+        {"no comments",
+         [](TfrmTavrel& w) { w.EnterInfo()->SetComments({}); },
+         {{QStringLiteral("No Comments Listed"), mbNo}},
+         QStringLiteral("There are no comments listed.  Do you want to file remaining flowsheet data?")},
+        {"no indication code",
+         [](TfrmTavrel& w) { w.ExitPage()->SetDiagnosisCode(QString()); },
+         {{QStringLiteral("Incomplete Encounter Information"), mbOK}},
+         QStringLiteral(" indication before proceeding")},
+        {"no visit kind",
+         [](TfrmTavrel& w) {
+             auto* kind = w.findChild<QRadioButton*>(QStringLiteral("rbSoffice"));
+             kind->setAutoExclusive(false);
+             kind->setChecked(false);
+             kind->setAutoExclusive(true);
+         },
+         {{QStringLiteral("Incomplete Encounter Information"), mbOK}},
+         QStringLiteral("Please complete VQE Data before proceeding")},
+    };
+    const QString code = Window->ExitPage()->DiagnosisCode();
+    for (const TStopCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FillVisit();
+        Window->ExitPage()->SetDiagnosisCode(code);
+        c.Spoil(*Window);
+        TScriptedMessageBoxes boxes;
+        for (const auto& [caption, answer] : c.Boxes)
+            boxes.Expect(caption, answer, c.TextContains);
+        PressComplete();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Writes("100").isEmpty());
+}
+
+} // namespace
