@@ -306,6 +306,9 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
             FRun.EncounterLocation = FSite.NoCreditLocation;
         if (FRun.NewPatient)
             CallLines(QStringLiteral("KDTV1 PTENTER"), {FRun.PatientId});
+        // A connection lost in a call of the call layer has been told already.
+        if (!Connected())
+            return false;
         AddTop();
         progress.Done(kPartRecord);
 

@@ -87,6 +87,13 @@ public:
     QString OnCallResultStr() const { return FOnCallResultStr; }
     // No context manager is ever attached in this program.
     bool ContextorAttached() const { return false; }
+    // The shared user context. Without a context manager there is no context: no token in it,
+    // the user is never cleared from it, never came from it or was put into it, and no proposed
+    // change of it concerns this user.
+    QString GetCCOWtoken() const { return {}; }
+    bool IsUserCleared() const { return false; }
+    bool WasUserDefined() const { return false; }
+    bool IsUserContextPending(const QStringList& /*proposedItems*/) const { return false; }
     QString SSHport() const { return FSSHport; }
     void SetSSHport(const QString& port) { FSSHport = port; }
     QString SSHUser() const { return FSSHUser; }

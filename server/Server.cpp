@@ -37,6 +37,7 @@ void TServer::Start() {
     if (FStarted)
         return;
     FPool.StartCheckpoints();
+    FPool.SyncInGroups();
     {
         auto db = FPool.Acquire();
         MigrateSchema(*db);

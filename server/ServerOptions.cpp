@@ -60,6 +60,12 @@ const std::vector<TOptionRule>& Rules() {
         {"--threads", true,
          Number("--threads", 1, 256, "",
                 [](TServerOptions& o, long long n) { o.Settings.Threads = static_cast<int>(n); })},
+        {"--db-workers", true,
+         Number("--db-workers", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.DatabaseWorkers = static_cast<int>(n); })},
+        {"--report-workers", true,
+         Number("--report-workers", 1, 256, "",
+                [](TServerOptions& o, long long n) { o.Settings.ReportWorkers = static_cast<int>(n); })},
         {"--max-request", true,
          Number("--max-request", 1024, 1LL << 30, "bytes",
                 [](TServerOptions& o, long long n) {
@@ -170,6 +176,7 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
 
 std::string ServerUsage() {
     return "usage: tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]\n"
+           "                     [--db-workers N] [--report-workers N]\n"
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
            "                     [--required-version V] [--shutdown-seconds N]\n"
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"

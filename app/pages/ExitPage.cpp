@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace app;
 
 struct TExitControls {
@@ -274,7 +276,11 @@ QDate TExitPage::NextDrawDate() const {
 void TExitPage::ShowDrawTimes(bool used) {
     FUi->dtpAppTime->setEnabled(used);
     FUi->dtpAppTime->setVisible(used);
-    FUi->gbxNextDraw->setFixedWidth(used ? 220 + FUi->dtpAppTime->sizeHint().width() + 10 : 220);
+    // The time takes the second column beside the date; the group grows only when the two
+    // pickers need more than its usual width (the page has to fit a 1024-pixel screen).
+    FUi->gbxNextDraw->layout()->invalidate();
+    FUi->gbxNextDraw->setFixedWidth(used ? std::max(220, FUi->gbxNextDraw->layout()->totalSizeHint().width())
+                                         : 220);
 }
 
 void TExitPage::ShowDrawTime(const QTime& time) {

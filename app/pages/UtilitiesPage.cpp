@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace app;
 
 struct TUtilitiesControls {
@@ -18,6 +20,7 @@ struct TUtilitiesControls {
     QPushButton* btnUnlockShow = nullptr;
     QFrame* pnlUnlock = nullptr;
     TKDComboBox* orbxPTlU = nullptr;
+    QLabel* lblLast4 = nullptr;
     QPushButton* btnUnlock = nullptr;
     QPushButton* btnUnlockCancel = nullptr;
     QLabel* lblPCGoalLast = nullptr;
@@ -105,9 +108,14 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     panel->addWidget(MakeLabel(u.pnlUnlock, QStringLiteral("lblPTlU"),
                                QStringLiteral("Anticoagulation Clinic Patient List:")),
                      0, 0);
-    panel->addWidget(MakeLabel(u.pnlUnlock, QStringLiteral("lblLast4"), QStringLiteral("Last 4 SSN")), 0, 1,
-                     Qt::AlignRight);
+    // The heading stands over the digits: it spans the list's width and is indented to the
+    // list's second tab stop (in character widths, so it moves with the font).
+    u.lblLast4 = MakeLabel(u.pnlUnlock, QStringLiteral("lblLast4"), QStringLiteral("Last 4 SSN"));
+    u.lblLast4->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->addWidget(u.lblLast4, 0, 0, 1, 2);
     panel->addWidget(u.orbxPTlU, 1, 0, 1, 2);
+    u.orbxPTlU->installEventFilter(this);
+    PlaceLast4Heading();
     // The list takes the panel's height; the heading stays on top of it.
     panel->setRowStretch(1, 1);
     auto* buttons = new QHBoxLayout;
@@ -301,8 +309,28 @@ void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName,
 }
 
 // Hovering a report's label explains it in place of the explanation shown before.
+void TUtilitiesPage::PlaceLast4Heading() {
+    TUtilitiesControls& u = *FUi;
+    // The heading's cell begins where the list does; its text begins after margin and indent.
+    const int indent = u.orbxPTlU->TabStopX(1) - u.lblLast4->contentsMargins().left() - u.lblLast4->margin();
+    if (u.lblLast4->indent() != indent)
+        u.lblLast4->setIndent(std::max(0, indent));
+}
+
 bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event) {
     TUtilitiesControls& u = *FUi;
+    if (watched == u.orbxPTlU) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            PlaceLast4Heading();
+            break;
+        default:
+            break;
+        }
+    }
     const bool enter = event->type() == QEvent::Enter;
     const bool leave = event->type() == QEvent::Leave;
     if (enter || leave) {

@@ -55,5 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PlaceLast4Heading();
+
     std::unique_ptr<TUtilitiesControls> FUi;
 };

@@ -1,4 +1,4 @@
-// tavrel-bench-scale [--server PATH] [--sizes 5000,50000] [--data DIR]
+// tavrel-bench-scale [--server PATH] [--sizes 5000,50000] [--data DIR] [--only writes]
 //
 // The reference server on a clinic of 5,000 and of 50,000 patients (built once and kept under
 // DIR, build/bench-data by default; each run works on a copy). Per size it measures over
@@ -151,8 +151,12 @@ class TScaleRun {
 public:
     TScaleRun(const TClinicDatabase& clinic, unsigned short port) : FClinic(clinic), FPort(port) {}
 
-    std::vector<TFigure> Measure() {
+    std::vector<TFigure> Measure(bool writesOnly) {
         std::vector<TFigure> figures;
+        if (writesOnly) {
+            MeasureWrites(figures);
+            return figures;
+        }
         for (const auto& [entries, patient] : std::vector<std::pair<int, std::int64_t>>{
                  {42, FClinic.Patient42}, {1000, FClinic.Patient1000}, {5000, FClinic.Patient5000}})
             figures.push_back({"start-up reads, " + std::to_string(entries) + " entries", StartUp(patient),
@@ -334,12 +338,15 @@ int main(int argc, char** argv) {
     std::string server = DefaultServer(argv[0]);
     std::string data = "build/bench-data";
     std::vector<std::int64_t> sizes = {5000, 50000};
+    bool writesOnly = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--server")
             server = argv[i + 1];
         else if (flag == "--data")
             data = argv[i + 1];
+        else if (flag == "--only" && std::string(argv[i + 1]) == "writes")
+            writesOnly = true;
         else if (flag == "--sizes") {
             sizes.clear();
             std::string list = argv[i + 1];
@@ -349,7 +356,9 @@ int main(int argc, char** argv) {
                 at = comma == std::string::npos ? list.size() : comma + 1;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--server PATH] [--sizes 5000,50000] [--data DIR]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--server PATH] [--sizes 5000,50000] [--data DIR] [--only writes]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -364,7 +373,7 @@ int main(int argc, char** argv) {
         {
             TServerProcess process(server, copy);
             TScaleRun run(clinic, process.Port);
-            figures = run.Measure();
+            figures = run.Measure(writesOnly);
             refusal = run.FFirstRefusal;
         }
         const bool largest = s + 1 == sizes.size();

@@ -1,11 +1,14 @@
 #include "foundation/controls/ItemTip.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +69,9 @@ TItemTip::TItemTip()
                            Qt::WindowTransparentForInput) {
     setObjectName(QStringLiteral("ItemTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Some window systems put the pointer in the tip in spite of the hint above; the tip then
+    // takes the pointer's events to pass them on.
+    setMouseTracking(true);
     // The tip lives for the whole program; it goes when the application does.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
@@ -102,6 +107,42 @@ void TItemTip::HideFor(const QWidget* owner) {
     hide();
     FOwner = nullptr;
     FRow = -1;
+}
+
+bool TItemTip::event(QEvent* event) {
+    QWidget* target = FOwner;
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(target))
+        target = view->viewport();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        if (!target)
+            return true;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF global = mouse->globalPosition();
+        QMouseEvent passed(mouse->type(), target->mapFromGlobal(global), global, mouse->button(),
+                           mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(target, &passed);
+        return true;
+    }
+    case QEvent::Wheel: {
+        if (!target)
+            return true;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPointF global = wheel->globalPosition();
+        QWheelEvent passed(target->mapFromGlobal(global), global, wheel->pixelDelta(), wheel->angleDelta(),
+                           wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+        QCoreApplication::sendEvent(target, &passed);
+        return true;
+    }
+    case QEvent::Leave:
+        emit PointerLeft();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
 }
 
 void TItemTip::paintEvent(QPaintEvent*) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The one item tip window the coded lists share: a borderless window laid exactly over a
-// list row, showing the row's whole display text with the list's tab stops.
+// list row, showing the row's whole display text with the list's tab stops. The pointer and
+// its clicks belong to the row underneath: where the window system still gives them to the
+// tip, the tip hands them on to its owner's rows.
 
 #include <QColor>
 #include <QList>
@@ -26,7 +28,12 @@ public:
     int Row() const { return FRow; }
     QString Text() const { return FText; }
 
+signals:
+    // The pointer left the tip (its owner decides whether it also left the list).
+    void PointerLeft();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +74,9 @@ void TKDComboBox::SetStyle(TKDComboStyle style) {
         FList->setParent(FPopup);
         FPopup->layout()->addWidget(FList);
         FList->setFocusPolicy(Qt::NoFocus);
+        // Rows wider than the drop-down are read whole in their item tips; a horizontal scroll
+        // bar would hide the last row.
+        FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FList->show();
         FButton->show();
     } else {
@@ -80,6 +84,8 @@ void TKDComboBox::SetStyle(TKDComboStyle style) {
             FPopup->hide();
         FList->setParent(this);
         FList->setFocusPolicy(Qt::StrongFocus);
+        FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        FList->setMinimumSize(0, 0);
         FList->show();
         FButton->hide();
     }
@@ -158,6 +164,14 @@ void TKDComboBox::SetDroppedDown(bool dropped) {
     }
 }
 
+int TKDComboBox::TabStopX(int stop) const {
+    const QList<int> stops = FList->TabStopPixels();
+    const int offset = stop >= 0 && stop < stops.size() ? stops.at(stop) : 0;
+    // Rows are drawn 2 pixels into the viewport.
+    const QPoint origin = FList->viewport()->mapTo(this, QPoint(2, 0));
+    return origin.x() + offset - FList->horizontalScrollBar()->value();
+}
+
 void TKDComboBox::SetColor(const QColor& color) {
     for (QWidget* part : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FList)}) {
         QPalette colours = part->palette();
@@ -195,7 +209,12 @@ void TKDComboBox::LayoutParts() {
 void TKDComboBox::PlacePopup() {
     const int rowHeight = FList->Count() > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
     const int rows = std::max(1, std::min(FDropDownCount, FList->Count()));
-    FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rowHeight * rows + 5)));
+    const QSize size(width(), rowHeight * rows + 5);
+    // The list's own least size (a scroll area's) would keep a one-clinic list several rows high.
+    FList->setMinimumSize(1, 1);
+    FPopup->setMinimumSize(size);
+    FPopup->setMaximumSize(size);
+    FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), size));
 }
 
 void TKDComboBox::resizeEvent(QResizeEvent* event) {
@@ -249,8 +268,7 @@ void TKDComboBox::RunTypingMatch() {
         const QString display = FList->DisplayText(index);
         SetText(display);
         // The completed part stays selected so the next key replaces it.
-        FEdit->setSelection(static_cast<int>(display.size()),
-                            static_cast<int>(typed.size() - display.size()));
+        SelectInEdit(static_cast<int>(display.size()), static_cast<int>(typed.size() - display.size()));
         FLastTyped = typed;
         FLastMatch = display;
         emit Changed();
@@ -262,8 +280,7 @@ void TKDComboBox::RunTypingMatch() {
         SelectSilently(last);
         SetText(FLastMatch);
         const int typedLength = static_cast<int>(std::min(FLastTyped.size(), FLastMatch.size()));
-        FEdit->setSelection(static_cast<int>(FLastMatch.size()),
-                            typedLength - static_cast<int>(FLastMatch.size()));
+        SelectInEdit(static_cast<int>(FLastMatch.size()), typedLength - static_cast<int>(FLastMatch.size()));
         return;
     }
     SelectSilently(-1);
@@ -272,6 +289,15 @@ void TKDComboBox::RunTypingMatch() {
     FLastTyped = typed;
     FLastMatch.clear();
     emit Changed();
+}
+
+void TKDComboBox::SelectInEdit(int start, int length) {
+    // Text chosen by the program while the user is elsewhere is not shown selected; entering
+    // the combo selects it as usual.
+    if (FEdit->hasFocus())
+        FEdit->setSelection(start, length);
+    else
+        FEdit->setCursorPosition(start + length);
 }
 
 void TKDComboBox::MoveSelection(int delta) {
@@ -389,10 +415,18 @@ bool TKDComboBox::eventFilter(QObject* watched, QEvent* event) {
                 FInsideCombo = true;
                 emit Entered();
             }
+            // The focus may already have gone on when the selection comes due.
             if (FAutoSelect)
-                QTimer::singleShot(0, FEdit, [edit = FEdit] { edit->selectAll(); });
+                QTimer::singleShot(0, FEdit, [edit = FEdit] {
+                    if (edit->hasFocus())
+                        edit->selectAll();
+                });
             break;
         case QEvent::FocusOut:
+            // A combo without the focus shows no selected text, also while another window is
+            // active; a context menu of the edit box keeps it for its copy and cut.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                FEdit->deselect();
             FocusLeft(static_cast<QFocusEvent*>(event));
             break;
         default:

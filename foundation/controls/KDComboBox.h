@@ -97,6 +97,10 @@ public:
 
     void SetColor(const QColor& color);
 
+    // Where text at tab stop `stop` (0 the first) of the list's rows begins, in this combo's
+    // coordinates: a heading placed there stands exactly over its column.
+    int TabStopX(int stop) const;
+
     QLineEdit* EditBox() const { return FEdit; }
     TKDListBox* ListBox() const { return FList; }
     // The window holding the list when dropped down (drop-down style), else null.
@@ -121,6 +125,7 @@ private:
     void EditTextEdited(const QString& text);
     void RunTypingMatch();
     void ShowItemInEdit(int index);
+    void SelectInEdit(int start, int length);
     bool HandleEditKey(QKeyEvent* event);
     void PickFromList(int row);
     void LayoutParts();

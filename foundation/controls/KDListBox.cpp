@@ -5,6 +5,7 @@
 #include "foundation/controls/ItemTip.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -340,6 +341,7 @@ void TKDListBox::UpdateItemTip(const QPoint& viewportPos) {
     }
     if (tip->isVisible() && tip->Owner() == this && tip->Row() == rowIndex)
         return;
+    connect(tip, &TItemTip::PointerLeft, this, &TKDListBox::ItemTipPointerLeft, Qt::UniqueConnection);
     const bool selected = hit->isSelected();
     const QPalette colours = palette();
     tip->ShowFor(this, rowIndex, QRect(viewport()->mapToGlobal(rowRect.topLeft()), rowRect.size()),
@@ -348,13 +350,20 @@ void TKDListBox::UpdateItemTip(const QPoint& viewportPos) {
                  selected ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::ToolTipText));
 }
 
+void TKDListBox::ItemTipPointerLeft() {
+    const TItemTip* tip = TItemTip::Existing();
+    if (tip && tip->Owner() == this && !PointerOverRows())
+        HideItemTip();
+}
+
 void TKDListBox::HideItemTip() {
     if (TItemTip* tip = TItemTip::Existing())
         tip->HideFor(this);
 }
 
 void TKDListBox::leaveEvent(QEvent* event) {
-    HideItemTip();
+    if (!PointerOverRows())
+        HideItemTip();
     QListWidget::leaveEvent(event);
 }
 
@@ -364,13 +373,28 @@ void TKDListBox::hideEvent(QHideEvent* event) {
 }
 
 bool TKDListBox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::Leave && !PointerOverRows())
         HideItemTip();
     return QListWidget::viewportEvent(event);
+}
+
+bool TKDListBox::PointerOverRows() const {
+    // The tip laid over a row comes under the pointer, and a window system reports that as
+    // the pointer leaving the list although the tip lets it through; the list is left only
+    // when another widget or window is under the pointer now.
+    const QPoint at = QCursor::pos();
+    const TItemTip* tip = TItemTip::Existing();
+    if (tip && tip->isVisible() && tip->Owner() == this && tip->geometry().contains(at))
+        return QRect(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size()).contains(at);
+    const QWidget* under = QApplication::widgetAt(at);
+    return under && (under == viewport() || viewport()->isAncestorOf(under));
 }
 
 void TKDListBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ParentChange && !FCaption.isEmpty())
         PlaceCaptionLabel();
+    // Another window took over: its pointer is no longer this list's.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        HideItemTip();
     QListWidget::changeEvent(event);
 }

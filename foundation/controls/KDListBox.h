@@ -102,6 +102,8 @@ private:
     void MoveFocusMark(int row);
     void UpdateItemTip(const QPoint& viewportPos);
     void HideItemTip();
+    bool PointerOverRows() const;
+    void ItemTipPointerLeft();
     void PlaceCaptionLabel();
 
     TKDStrings FStrings;

@@ -1,5 +1,6 @@
 #include "server/store/Database.h"
 
+#include "server/store/GroupSync.h"
 #include "server/store/WriterGate.h"
 
 #include <sqlite3.h>
@@ -92,11 +93,20 @@ bool TStatement::Step() {
                                sqlite3_stmt_readonly(FStmt) == 0 && sqlite3_stmt_busy(FStmt) == 0
                            ? FOwner
                            : nullptr;
-    if (gated)
-        gated->EnterWriter();
+    if (!gated) {
+        const int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        Fail(FDb, "step");
+    }
+    gated->EnterWriter();
     const int rc = sqlite3_step(FStmt);
-    if (gated)
-        gated->LeaveWriter();
+    // The statement has committed (or failed) by now unless it returns rows.
+    const std::uint64_t commit = rc == SQLITE_DONE ? gated->NoteCommitted() : 0;
+    gated->LeaveWriter();
+    gated->WaitDurable(commit);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -254,6 +264,33 @@ void TDatabase::LeaveWriter() {
         FGate->Leave();
 }
 
+void TDatabase::UseGroupSync(std::shared_ptr<TGroupSync> sync) {
+    Exec(sync ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
+    FGroupSync = std::move(sync);
+}
+
+std::uint64_t TDatabase::NoteCommitted() {
+    return FGroupSync ? FGroupSync->Committed() : 0;
+}
+
+void TDatabase::WaitDurable(std::uint64_t number) {
+    if (FGroupSync && number > 0)
+        FGroupSync->WaitDurable(number, [this] { SyncLog(); });
+}
+
+void TDatabase::SyncLog() {
+    // The log file of this connection is the same file every connection appends to, so syncing it
+    // here makes every commit written so far durable, whichever connection wrote it. (A checkpoint
+    // syncs the log before it copies, and the database after, so a commit is never only in a part
+    // of the log that has been started over.)
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(FDb, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        throw EDatabaseError("sync: the write-ahead log is not open");
+    if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+        throw EDatabaseError(std::string("sync: ") + sqlite3_errstr(rc));
+}
+
 void TDatabase::ObserveCompiles(std::function<void(const std::string&)> observer) {
     std::lock_guard guard(GObserverMutex);
     GObserved = static_cast<bool>(observer);
@@ -289,7 +326,10 @@ TTransaction::~TTransaction() {
 void TTransaction::Commit() {
     if (FOwner && !FDone) {
         FDb.Exec("COMMIT"); // on failure the unwind rolls back and passes the turn on
+        FDone = true;
+        const std::uint64_t commit = FDb.NoteCommitted();
         ReleaseTurn();
+        FDb.WaitDurable(commit); // with the next writer already at work
     }
     FDone = true;
 }

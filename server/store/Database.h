@@ -21,6 +21,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class TDatabase;
+class TGroupSync;
 class TWriterGate;
 
 class EDatabaseError : public std::runtime_error {
@@ -104,6 +105,16 @@ public:
     void LeaveWriter();
     TWriterGate* Gate() const { return FGate.get(); }
 
+    // From now on this connection's commits only write the log, and a commit is made durable by
+    // WaitDurable after the writer's turn has passed on: one sync then covers the commits of every
+    // writer that queued meanwhile. An answered write still survives a power failure. Every commit
+    // path of this layer (TTransaction, a write statement outside a transaction) does both steps.
+    void UseGroupSync(std::shared_ptr<TGroupSync> sync);
+    // Numbers the commit just made (0 without group sync); called while still holding the turn.
+    std::uint64_t NoteCommitted();
+    // Returns once commit `number` is on disk (at once for 0).
+    void WaitDurable(std::uint64_t number);
+
     // Called with the SQL text of every statement compiled by any connection of the process, on
     // the thread that compiles it (the query-plan test collects them). Empty to stop.
     static void ObserveCompiles(std::function<void(const std::string&)> observer);
@@ -115,9 +126,11 @@ public:
 private:
     friend class TStatement;
     void Recycle(std::string sql, sqlite3_stmt* stmt);
+    void SyncLog();
 
     sqlite3* FDb = nullptr;
     std::shared_ptr<TWriterGate> FGate;
+    std::shared_ptr<TGroupSync> FGroupSync;
     std::string FPath;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> FCache;
     std::size_t FCached = 0;

@@ -17,6 +17,8 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
     auto db = std::make_unique<TDatabase>(FPath, FBusyTimeoutMs.load(), FGate);
     if (FOwnCheckpoints)
         db->Exec("PRAGMA wal_autocheckpoint = 0");
+    if (FSyncInGroups)
+        db->UseGroupSync(FGroupSync);
     return TLease(*this, std::move(db));
 }
 

@@ -4,7 +4,10 @@
 // WAL is copied back into the database by a thread of the pool's own instead of by whichever
 // writer happens to fill it: a checkpoint writes and syncs the database file, and a writer doing
 // that while holding the writer's turn would make every writer queued behind it wait as well.
+// Once SyncInGroups() has been called, its connections make their commits durable in groups (see
+// TGroupSync) for the same reason: a sync of the log is the slow part of a commit.
 #include "server/store/Database.h"
+#include "server/store/GroupSync.h"
 #include "server/store/WriterGate.h"
 
 #include <atomic>
@@ -45,6 +48,9 @@ public:
     void SetBusyTimeout(int milliseconds) { FBusyTimeoutMs = milliseconds; }
     // Before the first Acquire. Stopped by the destructor.
     void StartCheckpoints();
+    // Before the first Acquire.
+    void SyncInGroups() { FSyncInGroups = true; }
+    const TGroupSync& GroupSync() const { return *FGroupSync; }
 
 private:
     friend class TLease;
@@ -57,6 +63,8 @@ private:
     std::mutex FMutex;
     std::vector<std::unique_ptr<TDatabase>> FIdle;
     std::atomic<bool> FOwnCheckpoints{false};
+    std::atomic<bool> FSyncInGroups{false};
+    std::shared_ptr<TGroupSync> FGroupSync = std::make_shared<TGroupSync>();
     std::thread FCheckpointer;
     std::mutex FCheckpointMutex;
     std::condition_variable FCheckpointWake;

@@ -3,7 +3,13 @@
 bool TWriterGate::Enter(std::chrono::milliseconds patience) {
     std::unique_lock lock(FMutex);
     const std::uint64_t ticket = FNextTicket++;
-    if (FTurn.wait_for(lock, patience, [&] { return FServing == ticket; }))
+    if (FServing == ticket)
+        return true;
+    std::condition_variable turn;
+    FWaiting[ticket] = &turn;
+    const bool came = turn.wait_for(lock, patience, [&] { return FServing == ticket; });
+    FWaiting.erase(ticket);
+    if (came)
         return true;
     // The turn may still come: it is then passed on at once.
     FGaveUp.insert(ticket);
@@ -11,11 +17,11 @@ bool TWriterGate::Enter(std::chrono::milliseconds patience) {
 }
 
 void TWriterGate::Leave() {
-    {
-        std::lock_guard lock(FMutex);
+    std::lock_guard lock(FMutex);
+    ++FServing;
+    while (FGaveUp.erase(FServing) > 0)
         ++FServing;
-        while (FGaveUp.erase(FServing) > 0)
-            ++FServing;
-    }
-    FTurn.notify_all();
+    // Notified under the lock: the waiter's signal lives on its stack only while it waits here.
+    if (auto next = FWaiting.find(FServing); next != FWaiting.end())
+        next->second->notify_one();
 }

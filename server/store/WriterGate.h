@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -18,7 +19,10 @@ public:
 
 private:
     std::mutex FMutex;
-    std::condition_variable FTurn;
+    // Each waiting writer waits on a signal of its own, and a writer leaving wakes only the next
+    // one: with every waiter on one signal, each turn would wake the whole queue, and on a busy
+    // machine the writer whose turn it is waits for a core behind the others.
+    std::map<std::uint64_t, std::condition_variable*> FWaiting;
     std::uint64_t FNextTicket = 0;
     std::uint64_t FServing = 0;
     std::set<std::uint64_t> FGaveUp; // tickets of writers that stopped waiting

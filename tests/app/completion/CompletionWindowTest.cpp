@@ -169,8 +169,14 @@ TEST_F(CompletionTest, ATemporarySaveIsRestoredAtTheNextStartAndCompletedIntoThe
     EXPECT_EQ(Terminations, 1);
     EXPECT_EQ(Window->Run().SaveMode, QStringLiteral("TEMPSAVE"));
     EXPECT_EQ(Window->ExitPage()->NextDrawDate(), Today());
-    // No encounter, no orders, no clearing call.
+    // No encounter, no orders, no clearing call; nothing is filed for the encounter.
     EXPECT_EQ(Writes("100"), (QStringList{QStringLiteral("KDTV1 ADDTOP"), QStringLiteral("KDTV1 COMPTEST")}));
+    EXPECT_EQ(Window->Run().VisitTypeCode, QStringLiteral("0"));
+    EXPECT_EQ(Window->Run().EncounterLocation, Window->Site().NoCreditLocation);
+    EXPECT_EQ(
+        Text("SELECT text FROM flowsheet_comment_lines WHERE entry_id = (SELECT id FROM flowsheet_entries "
+             "WHERE patient_id = 100 AND status = 'TEMPSAVE') ORDER BY line_no DESC LIMIT 1"),
+        QString(u"ENTRY IN PROGRESS - " + Window->Run().UserCommentName.toLower()).toStdString());
     const std::string entry =
         Text("SELECT id FROM flowsheet_entries WHERE patient_id = 100 AND status = 'TEMPSAVE'");
     ASSERT_NE(entry, "?");
@@ -354,6 +360,23 @@ TEST_F(CompletionTest, ARefusedWriteWithoutTheLockSaysNothingWasSaved) {
     }
     EXPECT_EQ(Terminations, 0);
     EXPECT_TRUE(Writes("100").isEmpty());
+}
+
+TEST_F(CompletionTest, CancellingTheConditionsStopsTheCompletion) {
+    Open(QStringLiteral("100"));
+    FillVisit();
+    auto cancel = DriveNextModal<TfrmVQE>(QStringLiteral("frmVQE"), [](TfrmVQE* dialog) {
+        dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    PressComplete();
+    EXPECT_TRUE(cancel->Done());
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Writes("100").isEmpty());
+    // The completion can be pressed again.
+    auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+    PressComplete();
+    EXPECT_TRUE(conditions->Done());
+    EXPECT_EQ(Terminations, 1);
 }
 
 // Each check stops the completion with its box before anything is sent.

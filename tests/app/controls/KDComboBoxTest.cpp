@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,64 @@ TEST_F(KDComboBoxTest, PillStrengthComboTakesAtMostFourCharacters) {
     QTest::keyClicks(strength.EditBox(), u"7"_s);
     EXPECT_EQ(strength.Text(), u"7.5"_s);
     EXPECT_EQ(strength.ItemIndex(), 7);
+}
+
+TEST_F(KDComboBoxTest, DropDownIsAsHighAsItsRows) {
+    // One clinic, a few, and more than DropDownCount: the drop-down has min(count, 10) whole
+    // rows and no empty space under them, and a row wider than the combo brings no scroll bar.
+    struct Case {
+        int Items;
+        int Rows;
+    } cases[] = {{1, 1}, {3, 3}, {12, 10}};
+    for (const Case& c : cases) {
+        QStringList lines;
+        for (int i = 0; i < c.Items; ++i)
+            lines << u"Clinic %1 with a name far wider than the combo box is^%1"_s.arg(i);
+        Combo->SetItems(lines);
+        Combo->SetDroppedDown(false);
+        Combo->SetDroppedDown(true);
+        QWidget* dropDown = Combo->DropDownWindow();
+        TKDListBox* list = Combo->ListBox();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return list->isVisible() && list->height() == dropDown->height();
+        })) << c.Items;
+        const int rowHeight = list->sizeHintForRow(0);
+        EXPECT_EQ(dropDown->height(), rowHeight * c.Rows + 5) << c.Items;
+        EXPECT_EQ(list->VisibleRows(), c.Rows) << c.Items;
+        const QRect last = list->visualItemRect(list->item(c.Rows - 1));
+        EXPECT_TRUE(last.top() >= 0 && last.bottom() < list->viewport()->height()) << c.Items;
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << c.Items;
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.Items > c.Rows) << c.Items;
+    }
+}
+
+TEST_F(KDComboBoxTest, TextIsShownSelectedOnlyWhileTheComboHasTheFocus) {
+    Combo->SetItemIndex(2);
+    Other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Other->hasFocus(); }));
+    // Entering selects the whole text; leaving for another control takes the selection away.
+    Combo->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"CVA"_s; }));
+    Other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(Edit()->hasSelectedText());
+    // Passing through: entered and left before the entry's selection comes due.
+    Combo->setFocus(Qt::TabFocusReason);
+    Other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(Edit()->hasSelectedText());
+    // Text completed by the program while the focus is elsewhere is not shown selected.
+    Combo->SetTextAutoComplete(u"Valve-M"_s);
+    EXPECT_EQ(Combo->Text(), u"Valve-Mech"_s);
+    EXPECT_FALSE(Edit()->hasSelectedText());
+    // Another window taking over leaves nothing selected; coming back selects it all again.
+    Combo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"Valve-Mech"_s; }));
+    QWidget other;
+    other.resize(100, 60);
+    ASSERT_TRUE(ActivateAndWait(&other));
+    EXPECT_FALSE(Edit()->hasSelectedText());
+    ASSERT_TRUE(ActivateAndWait(Form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->selectedText() == u"Valve-Mech"_s; }));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // keys and mouse picking with the order of their events, tab stops.
 #include "foundation/controls/KDListBox.h"
 
+#include "foundation/controls/KDComboBox.h"
+
 #include "foundation/controls/ItemTip.h"
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -212,6 +215,77 @@ TEST_F(KDListBoxTest, ItemTipCoversTheRowUnderThePointer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
     List->hide();
     EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(KDListBoxTest, ItemTipStaysWhileThePointerRestsOnItsRow) {
+    ASSERT_TRUE(ActivateAndWait(List.get()));
+    const auto leave = [this] {
+        QEvent viewportLeave(QEvent::Leave);
+        QApplication::sendEvent(List->viewport(), &viewportLeave);
+        QEvent listLeave(QEvent::Leave);
+        QApplication::sendEvent(List.get(), &listLeave);
+    };
+    QCursor::setPos(List->viewport()->mapToGlobal(RowCentre(1)));
+    PointAt(1);
+    TItemTip* tip = TItemTip::Existing();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
+    // The tip laid over the row comes under the pointer; a window system reports that as a
+    // leave although the pointer is still on the row: the tip stays.
+    leave();
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->Row(), 1);
+    // Where the window system gives the tip the pointer's clicks, they reach the row beneath.
+    QTest::mouseClick(tip, Qt::LeftButton, {}, tip->rect().center());
+    EXPECT_EQ(Events, (QStringList{u"click"_s, u"change 1"_s}));
+    EXPECT_EQ(List->ItemIndex(), 1);
+    // The pointer gone from the list: the tip goes.
+    QCursor::setPos(List->mapToGlobal(QPoint(-40, -40)));
+    leave();
+    EXPECT_FALSE(tip->isVisible());
+}
+
+// Under a real X server (the xvfb run of this suite): the real pointer brings the tip of a
+// dropped-down list up and keeps it while it rests; offscreen this case skips itself.
+TEST(KDListBoxRealPointer, ItemTipShowsOverADroppedDownListUnderTheRealPointer) {
+    EnsureGuiApplication();
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_SKIP() << "needs a real X server";
+    QWidget form;
+    form.resize(300, 240);
+    auto* combo = new TKDComboBox(&form);
+    combo->setObjectName(u"cbxIndic"_s);
+    combo->SetStyle(TKDComboStyle::orcsDropDown);
+    combo->SetPieces(u"1"_s);
+    combo->SetItems({u"Valve-Mech with a long note of its own^1"_s, u"PE^2"_s});
+    combo->setGeometry(10, 10, 120, 24);
+    ASSERT_TRUE(ActivateAndWait(&form));
+    combo->SetDroppedDown(true);
+    TKDListBox* list = combo->ListBox();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->DropDownWindow()));
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QCursor::setPos(list->viewport()->mapToGlobal(row));
+    QCursor::setPos(list->viewport()->mapToGlobal(row + QPoint(4, 0)));
+    TItemTip* tip = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        tip = TItemTip::Existing();
+        return tip && tip->isVisible() && tip->Owner() == list;
+    }));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Text(), u"Valve-Mech with a long note of its own"_s);
+    // Wider than the list, to show the whole item.
+    EXPECT_GT(tip->width(), list->viewport()->width());
+    // Resting on the row, the tip stays up (it lets the pointer through to the list). Asking
+    // the server where the pointer is makes it send every crossing event it made before.
+    for (int i = 0; i < 3; ++i) {
+        static_cast<void>(QCursor::pos());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->Row(), 0);
+    // Moving off the list takes it away.
+    QCursor::setPos(form.mapToGlobal(QPoint(200, 200)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }));
 }
 
 TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader) {

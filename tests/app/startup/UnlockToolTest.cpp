@@ -3,10 +3,12 @@
 #include "StartupHarness.h"
 
 #include "app/pages/UtilitiesPage.h"
+#include "foundation/controls/ItemTip.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -47,4 +49,42 @@ TEST_F(TStartupFixture, UnlockingOwnRecordAsksAndEveryUnlockIsConfirmed) {
         Window.reset();
         ResetRemoteCallLayer();
     }
+}
+
+TEST_F(TStartupFixture, Last4HeadingStandsOverTheDigitsAtEveryFontSize) {
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    Window->pcMain()->setCurrentWidget(Window->Utilities());
+    Window->ShowUnlockList();
+    auto* combo = Find<TKDComboBox>("orbxPTlU");
+    auto* heading = Find<QLabel>("lblLast4");
+    ASSERT_GT(combo->Count(), 0);
+    // Its text begins at its left edge plus the indent.
+    ASSERT_TRUE(heading->alignment() & Qt::AlignLeft);
+    TKDListBox* list = combo->ListBox();
+    for (const qreal points : {9.0, 12.0, 16.0}) {
+        QFont font = combo->font();
+        font.setPointSizeF(points);
+        combo->setFont(font);
+        QCoreApplication::processEvents();
+        // Where the first row's digits are drawn: after the name, at the list's tab stops.
+        const QString row = combo->DisplayText(0);
+        const QString name = row.section(u'\t', 0, 0);
+        ASSERT_GT(name.size(), 5) << row.toStdString();
+        const int digitsX = list->viewport()->mapToGlobal(QPoint(2, 0)).x() +
+                            TabbedTextWidth(list->font(), name + u'\t', list->TabStopPixels());
+        const int headingX =
+            heading
+                ->mapToGlobal(
+                    QPoint(heading->contentsRect().left() + heading->margin() + heading->indent(), 0))
+                .x();
+        EXPECT_EQ(headingX, digitsX) << points << " pt";
+        // The heading's text is drawn from there, in one line above the list.
+        EXPECT_LE(heading->mapToGlobal(QPoint(0, heading->height())).y(),
+                  combo->mapToGlobal(QPoint(0, 0)).y());
+    }
+    BridgeDialog.reset();
+    Window.reset();
+    ResetRemoteCallLayer();
 }

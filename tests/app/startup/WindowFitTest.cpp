@@ -1,5 +1,6 @@
-// The main window on the screens clinics use: at 1280 wide every control of every page is in
-// view; at 1024 wide the window keeps that width and every control can be scrolled to.
+// The main window on the screens clinics use: at 1920 and 1280 wide every control of every page
+// is in view; at 1024 wide the window keeps that width, nothing scrolls sideways and every
+// control can be scrolled down to.
 #include "StartupHarness.h"
 
 #include "app/pages/ElidedLabel.h"
@@ -87,8 +88,8 @@ QList<QImage> SavePages(TfrmTavrel& window, const QString& patient) {
 TEST_F(TStartupFixture, WindowFitsTheScreenForEveryDemoPatient) {
     struct Screen {
         int Width, Height;
-        bool Scrolls; // the pages may need scrolling to be reached
-    } screens[] = {{1280, 1024, false}, {1024, 768, true}};
+        bool Scrolls; // the pages may need scrolling down to be reached
+    } screens[] = {{1920, 1080, false}, {1280, 1024, false}, {1024, 768, true}};
     for (const char* patient : {"100", "101", "102", "104"}) {
         TScriptedMessageBoxes boxes;
         boxes.Always(QStringLiteral("Reminder"), mbOK);
@@ -113,8 +114,12 @@ TEST_F(TStartupFixture, WindowFitsTheScreenForEveryDemoPatient) {
                 // scrolling at all.
                 EXPECT_EQ(ControlsOutside(*Window, scroller->widget()).join(u"; ").toStdString(), "")
                     << where;
+                // Nothing is ever scrolled sideways: every page fits the width, down to 1024.
+                EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible())
+                    << where << ": contents need " << scroller->widget()->minimumSizeHint().width() << " px, "
+                    << scroller->viewport()->width() << " px shown";
+                EXPECT_LE(scroller->widget()->width(), scroller->viewport()->width()) << where;
                 if (!screen.Scrolls) {
-                    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << where;
                     EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << where;
                     EXPECT_EQ(ControlsOutside(*Window, Window.get()).join(u"; ").toStdString(), "") << where;
                 }

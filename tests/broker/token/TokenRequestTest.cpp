@@ -264,3 +264,12 @@ TEST(TokenBindingText, IsKeptOnlyScrambled) {
     // The agreed text is readable once unscrambled, and the program holds it only scrambled.
     EXPECT_EQ(TokenBindingText(), u"TAVREL IDENTITY BINDING"_s);
 }
+
+TEST(SharedUserContext, AnswersAsABrokerWithoutAContextManager) {
+    TTelvar broker;
+    EXPECT_FALSE(broker.ContextorAttached());
+    EXPECT_TRUE(broker.GetCCOWtoken().isEmpty());
+    EXPECT_FALSE(broker.IsUserCleared());
+    EXPECT_FALSE(broker.WasUserDefined());
+    EXPECT_FALSE(broker.IsUserContextPending({u"user.id.logon.zelvologon=someone.else"_s}));
+}

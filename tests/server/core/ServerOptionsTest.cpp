@@ -15,6 +15,10 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "--demo",
                                                             "--threads",
                                                             "3",
+                                                            "--db-workers",
+                                                            "6",
+                                                            "--report-workers",
+                                                            "2",
                                                             "--max-request",
                                                             "2048",
                                                             "--idle-minutes",
@@ -36,14 +40,25 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "--add-user",
                                                             "DOE,JANE",
                                                             "--keys",
-                                                            "PROVIDER,KDES"});
+                                                            "PROVIDER,KDES",
+                                                            "--token-certificate",
+                                                            "/etc/tavrel/sts.pem",
+                                                            "--token-issuer",
+                                                            "https://sts/Issuer/smtoken/SAML2",
+                                                            "--token-skew-seconds",
+                                                            "30"});
     ASSERT_EQ(parsed.Error, "");
+    EXPECT_EQ(parsed.Options.Settings.TokenCertificateFile, "/etc/tavrel/sts.pem");
+    EXPECT_EQ(parsed.Options.Settings.TokenIssuer, "https://sts/Issuer/smtoken/SAML2");
+    EXPECT_EQ(parsed.Options.Settings.TokenClockSkew, std::chrono::seconds(30));
     const TServerOptions& o = parsed.Options;
     EXPECT_EQ(o.Settings.DatabasePath, "/srv/clinic.db");
     EXPECT_EQ(o.Settings.ListenAddress, "127.0.0.1");
     EXPECT_EQ(o.Settings.Port, 0);
     EXPECT_TRUE(o.Demo);
     EXPECT_EQ(o.Settings.Threads, 3);
+    EXPECT_EQ(o.Settings.DatabaseWorkers, 6);
+    EXPECT_EQ(o.Settings.ReportWorkers, 2);
     EXPECT_EQ(o.Settings.MaxRequestBytes, 2048u);
     EXPECT_EQ(o.Settings.IdleLimit, std::chrono::minutes(5));
     EXPECT_EQ(o.Settings.RequestDeadline, std::chrono::seconds(7));
@@ -81,6 +96,8 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--port", "92a"}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--port", ""}, "--port needs a number from 0 to 65535"},
         {{"--db", "x", "--threads", "0"}, "--threads needs a number from 1 to 256"},
+        {{"--db", "x", "--db-workers", "0"}, "--db-workers needs a number from 1 to 256"},
+        {{"--db", "x", "--report-workers", "many"}, "--report-workers needs a number from 1 to 256"},
         {{"--db", "x", "--max-request", "10"},
          "--max-request needs a number of bytes from 1024 to 1073741824"},
         {{"--db", "x", "--idle-minutes", "-1"}, "--idle-minutes needs a number from 1 to 1440"},
@@ -94,6 +111,11 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "--backup"}, "--backup needs a value"},
         {{"--db", "x", "--backup", "copy.db", "--check"}, "--backup and --check take only --db"},
         {{"--db", "x", "--check", "--demo"}, "--backup and --check take only --db"},
+        {{"--db", "x", "--token-certificate", "sts.pem"},
+         "--token-certificate and --token-issuer go together"},
+        {{"--db", "x", "--token-issuer", "https://sts/"},
+         "--token-certificate and --token-issuer go together"},
+        {{"--db", "x", "--token-skew-seconds", "3601"}, "--token-skew-seconds needs a number from 0 to 3600"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -234,6 +234,20 @@ TEST_F(TokenSignOn, BindingNeedsASignOnTheAgreedTextAndTheConnectionsOwnVerified
     EXPECT_EQ(Line(Validate(Token()), 0), std::to_string(ProviderId()));
 }
 
+TEST(TokenServiceCertificate, ThatCannotBeReadStopsTheServerFromStarting) {
+    TTestServerOptions options;
+    options.Adjust = [](TServerSettings& s) {
+        s.TokenCertificateFile = TestCertificate("no-such-file.pem");
+        s.TokenIssuer = kTestTokenIssuer;
+    };
+    try {
+        TTestServer server(options);
+        ADD_FAILURE() << "the server started without its token service certificate";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("no-such-file.pem"), std::string::npos) << e.what();
+    }
+}
+
 TEST(TokenPieces, AreJoinedByTheirNumberAndRefusedWhenNotNumbered) {
     TWireArgument arg;
     arg.PType = TParamType::global;
