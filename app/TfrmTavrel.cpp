@@ -80,6 +80,7 @@ void TfrmTavrel::WireControls() {
     WireLetters();
     WireGoalAndIndication();
     WirePreferences();
+    WireNoteEditor();
     WireNoteSigning();
     WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });

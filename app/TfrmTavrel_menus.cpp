@@ -188,6 +188,8 @@ void TfrmTavrel::MainPageChanged(int) {
     }
     if (FPages->currentWidget() == FFlow && left != FFlow)
         FFlow->PageShown();
+    if (FPages->currentWidget() == FExit && left != FExit)
+        tsExitShow();
 }
 
 void TfrmTavrel::SetPageQuietly(QWidget* page) {

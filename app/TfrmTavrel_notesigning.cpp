@@ -9,6 +9,7 @@
 #include "app/logic/notes/NoteSigningRules.h"
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/ExitPage.h"
+#include "app/pages/NoteEditorGroup.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
@@ -22,6 +23,12 @@ namespace {
 
 QString ErrorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
+}
+
+// The broker keeps a call's parameters until the next call: a signature code does not wait there.
+void ForgetCallParameters() {
+    if (TTelvar* broker = SharedBroker())
+        broker->Param().Clear();
 }
 
 } // namespace
@@ -106,19 +113,18 @@ void TfrmTavrel::FileProgressNote() {
         return;
     }
     {
-        const QString code = FExit->SignatureCode();
-        FExit->ClearSignature();
+        TNoteEditorGroup* editor = FExit->NoteEditor();
+        const QString code = editor->SignatureCode();
+        editor->ClearSignature();
         // An empty code sends an empty parameter: a note saved without signature stays unsigned.
         const QString scrambled = code.isEmpty() ? QString() : signon::Scramble(code);
         try {
             CallLines(QStringLiteral("NTQ SIGN RECORD"), {FRun.NoteId, scrambled});
         } catch (...) {
-            if (TTelvar* broker = SharedBroker())
-                broker->Param().Clear();
+            ForgetCallParameters();
             throw;
         }
-        if (TTelvar* broker = SharedBroker())
-            broker->Param().Clear();
+        ForgetCallParameters();
     }
     FRun.NoteFiled = true;
     // A window that is closing has no room left for the consult choice; the consult stays
@@ -127,65 +133,65 @@ void TfrmTavrel::FileProgressNote() {
         LookUpPendingConsults();
 }
 
-// The lines of the note editor; the window has no editor group yet, so a note is empty.
-QStringList TfrmTavrel::NoteEditorLines() const {
-    return {};
-}
-
 // The signature code decides first: a wrong one is typed again, none asks whether the note is
 // saved unsigned; a discharge note is confirmed, since it also ends the patient's enrolment.
 bool TfrmTavrel::ConfirmSubmission() {
-    const QString code = FExit->SignatureCode();
+    TNoteEditorGroup* editor = FExit->NoteEditor();
+    const QString code = editor->SignatureCode();
     QString check;
     try {
         check = CallLine(QStringLiteral("KDTV SIGCHECK"), {code});
+        ForgetCallParameters();
     } catch (const std::exception& error) {
+        ForgetCallParameters();
         ShowMessageBox(ErrorText(error), QStringLiteral("Invalid Signature Code"), kMbWarning);
-        FExit->ClearSignature();
-        FExit->FocusSignature();
+        editor->ClearSignature();
+        editor->FocusSignature();
         return false;
     }
     if (check != u"1" && !code.isEmpty()) {
         ShowMessageBox(QStringLiteral("Please retype your signature code"),
                        QStringLiteral("Invalid Signature Code"), kMbWarning);
-        FExit->ClearSignature();
-        FExit->FocusSignature();
+        editor->ClearSignature();
+        editor->FocusSignature();
         return false;
     }
     if (code.isEmpty() &&
         ShowMessageBox(QStringLiteral("Would you like to save your note without signing?"),
                        QStringLiteral("Save Without Signature?"), kMbQuestionYesNo) != mbYes) {
-        FExit->ClearSignature();
-        FExit->FocusSignature();
+        editor->ClearSignature();
+        editor->FocusSignature();
         return false;
     }
-    if (FRun.NoteTitle == FSite.DischargeNoteTitle &&
-        ShowMessageBox(QStringLiteral("Sending a Discharge note will also inactivate patient from "
-                                      "anticoagulation clinic.  Send Note?"),
-                       QStringLiteral("Confirm Discharge"), kMbQuestionYesNo) != mbYes)
+    if (FRun.NoteTitle != FSite.DischargeNoteTitle)
+        return true;
+    // A discharge note signed before its text was viewed gets that text first; a reason that
+    // cannot make one stops the submission with its warning.
+    if (!editor->DischargeTextBuilt() && !editor->ViewEdit())
         return false;
-    return true;
+    return ShowMessageBox(QStringLiteral("Sending a Discharge note will also inactivate patient from "
+                                         "anticoagulation clinic.  Send Note?"),
+                          QStringLiteral("Confirm Discharge"), kMbQuestionYesNo) == mbYes;
 }
 
 void TfrmTavrel::CreateNote() {
     const QString visit = FRun.EncounterLocation + u';' + FRun.VisitDateTime + u';' + FRun.VisitCategory;
-    FRun.NoteId =
-        CreateNoteRecord(FRun.PatientId, FRun.NoteTitle, notes::NoteTextEntries(NoteEditorLines()), visit);
+    FRun.NoteId = CreateNoteRecord(FRun.PatientId, FRun.NoteTitle,
+                                   notes::NoteTextEntries(FExit->NoteEditor()->NoteLines()), visit);
     FRun.NoteFiled = false;
 }
-
-void TfrmTavrel::CloseNoteEditorAfterSubmit() {}
 
 void TfrmTavrel::SubmitNote() {
     if (!ConfirmSubmission())
         return;
-    FExit->ShowSignature(false);
+    TNoteEditorGroup* editor = FExit->NoteEditor();
+    editor->ShowSignature(false);
     SetEClinic();
     try {
         CreateNote();
     } catch (const std::exception& error) {
         // Nothing was created: the text stays in the editor for another try.
-        FExit->ShowSignature(true);
+        editor->ShowSignature(true);
         ShowMessageBox(QStringLiteral("The note was not saved on the server:\r\n") + ErrorText(error),
                        QStringLiteral("Note Not Saved"), kMbError);
         return;
@@ -201,7 +207,7 @@ void TfrmTavrel::SubmitNote() {
             // An unsigned note that cannot be deleted stays in the author's list on the server.
         }
         FRun.NoteId.clear();
-        FExit->ShowSignature(true);
+        editor->ShowSignature(true);
         ShowMessageBox(QStringLiteral("The note was not saved on the server:\r\n") + ErrorText(error),
                        QStringLiteral("Note Not Saved"), kMbError);
         return;
@@ -209,7 +215,7 @@ void TfrmTavrel::SubmitNote() {
     // A discharge note cancelled in the co-signer dialog is gone; the patient stays enrolled.
     if (FRun.NoteTitle == FSite.DischargeNoteTitle && !FRun.NoteId.isEmpty())
         FUp->TickDischarged();
-    CloseNoteEditorAfterSubmit();
+    CloseNoteEditorAfterSubmission();
 }
 
 bool TfrmTavrel::ConsultsPending() const {

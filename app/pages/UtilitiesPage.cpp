@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -315,6 +316,13 @@ void TUtilitiesPage::PlaceLast4Heading() {
     const int indent = u.orbxPTlU->TabStopX(1) - u.lblLast4->contentsMargins().left() - u.lblLast4->margin();
     if (u.lblLast4->indent() != indent)
         u.lblLast4->setIndent(std::max(0, indent));
+    // The list is never narrower than its digits column, whatever the font.
+    const QWidget* list = u.orbxPTlU->ListBox();
+    const int digits = u.orbxPTlU->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    const int least = u.orbxPTlU->TabStopX(1) + digits + (list->width() - list->contentsRect().width()) +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (u.orbxPTlU->minimumWidth() != least)
+        u.orbxPTlU->setMinimumWidth(least);
 }
 
 bool TUtilitiesPage::eventFilter(QObject* watched, QEvent* event) {

@@ -51,7 +51,7 @@ TEST(ChartMarks, TextGoesWhereTheLineLeavesRoom) {
     EXPECT_EQ(app::DateAxisPaddingDays(0, 600, 15), 1);
 }
 
-TEST(ChartMarks, LowPointsAndTheEndsReadWholeAtBothWidths) {
+TEST(ChartMarks, LowPointsAndTheEndsReadWholeAtEveryWidth) {
     EnsureGuiApplication();
     // The shape of patient 100's history: low values between higher ones, the first on the axis.
     const char* values[] = {"2.4", "1.7", "3.6", "1.8", "1.9", "2.1", "3.0", "2.0", "2.6", "1.9"};
@@ -59,7 +59,8 @@ TEST(ChartMarks, LowPointsAndTheEndsReadWholeAtBothWidths) {
     const QDate first(2026, 3, 2);
     for (int i = 0; i < 10; ++i)
         reply.prepend(LocalInrLine(QString::fromLatin1(values[i]), first.addDays(14 * i)));
-    for (const int width : {640, 1100}) {
+    // 1400 is about the chart's width in a window on a 1920-pixel screen.
+    for (const int width : {640, 1100, 1400}) {
         TFlowsheetPage page;
         TInrChart* chart = page.Chart();
         page.LoadLocalInrs(reply);

@@ -7,6 +7,7 @@
 #include "app/dialogs/TfrmCosign.h"
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/ExitPage.h"
+#include "app/pages/NoteEditorGroup.h"
 #include "foundation/controls/KDListBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -37,6 +40,27 @@ protected:
         return true;
     }
     void TypeSignature(const QString& code) { Find<QLineEdit>("edtSigDC")->setText(code); }
+    TNoteEditorGroup* Editor() const { return Window->ExitPage()->NoteEditor(); }
+    void ShowExitPage() {
+        ShowAndActivate();
+        Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    }
+    std::vector<std::string> StoredLines(const std::string& note) {
+        std::vector<std::string> lines;
+        const std::int64_t count =
+            Server->Db().QueryInt("SELECT COUNT(*) FROM note_text_lines WHERE note_id = ?", std::stoll(note));
+        for (std::int64_t i = 1; i <= count; ++i)
+            lines.push_back(Server->Db().QueryText(
+                "SELECT text FROM note_text_lines WHERE note_id = " + note + " AND line_no = ?",
+                std::to_string(i)));
+        return lines;
+    }
+    static std::vector<std::string> StdLines(const QStringList& lines) {
+        std::vector<std::string> out;
+        for (const QString& line : lines)
+            out.push_back(line.toStdString());
+        return out;
+    }
     std::int64_t Notes() {
         return Server->Db().QueryInt("SELECT COUNT(*) FROM notes WHERE patient_id = ?", 100);
     }
@@ -114,16 +138,30 @@ TEST_F(TNoteSigningTest, WrongCodeIsRetypedAndNoCodeAsksBeforeSavingUnsigned) {
     EXPECT_EQ(LastParameters(QStringLiteral("NTQ SIGN RECORD")).value(0), Window->Run().NoteId);
 }
 
-TEST_F(TNoteSigningTest, RightCodeSignsWhenTheNoteIsFiledAndIsThenForgotten) {
+TEST_F(TNoteSigningTest, InterimNoteIsKeptLineByLineAndSignedWhenFiled) {
     ASSERT_TRUE(StartFor());
+    ShowExitPage();
+    Find<QRadioButton>("rbSoffice")->click();
+    Find<QPushButton>("btnInterimNote")->click();
+    ASSERT_TRUE(Editor()->NoteShown());
+    const QStringList lines = Editor()->NoteLines();
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(Window->Run().NoteTitle, Window->Site().ClinicNoteTitle);
     TypeSignature(QStringLiteral("PAULA123"));
-    Window->SubmitNote();
+    auto* submit = Find<QPushButton>("btnDCsign");
+    ASSERT_EQ(submit->text(), kSubmitNoteCaption);
+    submit->click();
     const std::string note = Window->Run().NoteId.toStdString();
     ASSERT_FALSE(note.empty());
     EXPECT_EQ(NoteField("status"), "unsigned");
-    // Face-to-face credit of the demo clinic; the encounter's category goes with the visit.
+    EXPECT_EQ(StoredLines(note), StdLines(lines));
+    // Face-to-face credit of the demo clinic for an office visit; the category goes with it.
     EXPECT_EQ(Window->Run().EncounterLocation, QStringLiteral("240"));
     EXPECT_EQ(NoteField("visit_string"), "240;" + Window->Run().VisitDateTime.toStdString() + ";A");
+    // One note per visit: the editor is closed and no other note can be begun.
+    EXPECT_TRUE(Editor()->isHidden());
+    for (const char* button : {"btnIntakeNote", "btnInterimNote", "btnDCstart"})
+        EXPECT_FALSE(Find<QPushButton>(button)->isEnabled()) << button;
 
     Window->FileProgressNote();
     EXPECT_EQ(NoteField("status"), "signed");
@@ -136,25 +174,41 @@ TEST_F(TNoteSigningTest, RightCodeSignsWhenTheNoteIsFiledAndIsThenForgotten) {
     EXPECT_EQ(NoteField("status", note), "signed");
 }
 
-TEST_F(TNoteSigningTest, DischargeNoteIsConfirmedAndEndsTheEnrolment) {
+TEST_F(TNoteSigningTest, DischargeNoteIsViewedConfirmedAndEndsTheEnrolment) {
     ASSERT_TRUE(StartFor());
-    Window->Run().NoteTitle = Window->Site().DischargeNoteTitle;
+    ShowExitPage();
+    Find<QPushButton>("btnDCstart")->click();
+    Find<QCheckBox>("ckbPViol")->click();
+    auto* sign = Find<QPushButton>("btnDCsign");
+    sign->click(); // "&Sign Note" shows the signature field
+    ASSERT_EQ(sign->text(), kSubmitNoteCaption);
     auto* discharged = Find<QCheckBox>("ckbDC");
     const std::int64_t before = Notes();
     TScriptedMessageBoxes boxes;
+    // The text was never viewed: it is made first, then the discharge is confirmed.
     boxes.Expect(QStringLiteral("Confirm Discharge"), mbNo,
                  QStringLiteral("Sending a Discharge note will also inactivate patient from anticoagulation "
                                 "clinic.  Send Note?"));
     TypeSignature(QStringLiteral("PAULA123"));
-    Window->SubmitNote();
+    sign->click();
+    EXPECT_TRUE(Editor()->DischargeTextBuilt());
     EXPECT_EQ(Notes(), before);
     EXPECT_FALSE(discharged->isChecked());
 
     boxes.Expect(QStringLiteral("Confirm Discharge"), mbYes);
-    Window->SubmitNote();
-    EXPECT_EQ(Notes(), before + 1);
+    TypeSignature(QStringLiteral("PAULA123"));
+    sign->click();
+    EXPECT_EQ(boxes.Pending(), 0);
+    ASSERT_EQ(Notes(), before + 1);
     EXPECT_EQ(NoteField("title"), Window->Site().DischargeNoteTitle.toStdString());
+    const std::vector<std::string> lines = StoredLines(Window->Run().NoteId.toStdString());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind(
+                  "Patient has not maintained conditions of Anticoagulation Treatment Agreement.", 0),
+              0u);
     EXPECT_TRUE(discharged->isChecked());
+    boxes.Expect(QStringLiteral("File Progress Note?"), mbNo);
+    Window->close();
     EXPECT_EQ(boxes.Pending(), 0);
 }
 

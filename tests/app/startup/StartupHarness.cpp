@@ -35,8 +35,7 @@ void TStartupFixture::SetUp() {
                : request.Buttons.contains(mbNo)   ? int(mbNo)
                                                   : int(mbOK);
     });
-    TTestServerOptions options;
-    Server = std::make_unique<TTestServer>(options);
+    Server = std::make_unique<TTestServer>(ServerOptions);
 }
 
 void TStartupFixture::TearDown() {
@@ -69,7 +68,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
     auto signOn = DriveNextModal<TfrmSignon>(
         QStringLiteral("frmSignon"),
         [this](TfrmSignon* window) {
-            if (CancelSignOn) {
+            if (!ExpectSignOnWindow)
+                ADD_FAILURE() << "the sign-on window showed";
+            if (CancelSignOn || !ExpectSignOnWindow) {
                 window->reject();
                 return;
             }
@@ -87,7 +88,8 @@ bool TStartupFixture::Start(const QStringList& extra) {
         },
         20000);
     const bool started = Window->FormCreate();
-    EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    if (ExpectSignOnWindow)
+        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());

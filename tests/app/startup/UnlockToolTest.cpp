@@ -8,6 +8,7 @@
 #include "foundation/remote/RemoteCall.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -80,9 +81,18 @@ TEST_F(TStartupFixture, Last4HeadingStandsOverTheDigitsAtEveryFontSize) {
                     QPoint(heading->contentsRect().left() + heading->margin() + heading->indent(), 0))
                 .x();
         EXPECT_EQ(headingX, digitsX) << points << " pt";
+        // The digits are in view, not cut by the list's edge.
+        const int digitsEnd = digitsX + QFontMetrics(list->font()).horizontalAdvance(row.section(u'\t', 1));
+        EXPECT_LE(digitsEnd, list->viewport()->mapToGlobal(QPoint(list->viewport()->width(), 0)).x())
+            << points << " pt";
         // The heading's text is drawn from there, in one line above the list.
         EXPECT_LE(heading->mapToGlobal(QPoint(0, heading->height())).y(),
                   combo->mapToGlobal(QPoint(0, 0)).y());
+        // The panel as drawn, to look at: <build>/screenshots/unlock_list_<points>pt.png.
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        heading->parentWidget()->grab().save(
+            QStringLiteral("%1/unlock_list_%2pt.png").arg(folder).arg(int(points)));
     }
     BridgeDialog.reset();
     Window.reset();

@@ -131,7 +131,7 @@ TEST_F(TStartupFixture, WindowFitsTheScreenForEveryDemoPatient) {
     }
 }
 
-TEST_F(TStartupFixture, ScreenshotsAtBothWidthsShowTheWholeWindow) {
+TEST_F(TStartupFixture, ScreenshotsAtEveryWidthShowTheWholeWindow) {
     for (const char* patient : {"100", "101", "102"}) {
         TScriptedMessageBoxes boxes;
         boxes.Always(QStringLiteral("Reminder"), mbOK);
@@ -139,7 +139,7 @@ TEST_F(TStartupFixture, ScreenshotsAtBothWidthsShowTheWholeWindow) {
         boxes.Always(QStringLiteral("No Flowsheet Entries"), mbOK);
         ASSERT_TRUE(StartPatient(QString::fromLatin1(patient))) << patient;
         ShowAndActivate();
-        for (const QSize size : {QSize(1280, 1024), QSize(1024, 768)}) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 1024), QSize(1024, 768)}) {
             Window->resize(size);
             QCoreApplication::processEvents();
             const QList<QImage> images = SavePages(*Window, QString::fromLatin1(patient));
