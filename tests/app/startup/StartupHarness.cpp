@@ -88,8 +88,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
         },
         20000);
     const bool started = Window->FormCreate();
-    if (ExpectSignOnWindow)
+    if (ExpectSignOnWindow) {
         EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    }
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());
