@@ -80,6 +80,7 @@ void TfrmTavrel::WireControls() {
     WireLetters();
     WireGoalAndIndication();
     WirePreferences();
+    WireNoteEditor();
     WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });

@@ -180,10 +180,10 @@ void TCompletedVisitLetterGroup::ChoiceClicked(QCheckBox* choice, bool checked) 
         return;
     }
     SetButton(false, false);
-    // Unchecking the schedule leaves the letter's inclusion open; a hold or take without its
-    // value has nothing to include yet.
+    // Unchecking the schedule leaves the letter's inclusion open (while the note editor is
+    // empty); a hold or take without its value has nothing to include yet.
     if (choice == ckbWS)
-        ckbCAInclInst->setEnabled(true);
+        OfferIncludeInNote();
     else
         ckbCAInclInst->setEnabled(false);
 }

@@ -474,6 +474,10 @@ QString TPreferencesPage::Risks() const {
     return FUi->memRisks->toPlainText();
 }
 
+bool TPreferencesPage::RisksInNote() const {
+    return FUi->ckbRiskNote->isChecked();
+}
+
 QString TPreferencesPage::SpecialInstructions() const {
     return FUi->memSpecial->toPlainText();
 }

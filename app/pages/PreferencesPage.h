@@ -64,6 +64,8 @@ public:
     void SetSpecialInstructions(const QString& text);
     QString People() const;
     QString Risks() const;
+    // The risks' "Include in Note?".
+    bool RisksInNote() const;
     QString SpecialInstructions() const;
 
     // A new patient: the enrolment fields are marked, standard complexity is proposed, the
