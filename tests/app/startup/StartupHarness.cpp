@@ -23,6 +23,8 @@ void TStartupFixture::SetUp() {
     Settings = std::make_unique<TTempSettingsScope>();
     ResetRemoteCallLayer();
     ResetStartupHooks();
+    // A screen reader running on the machine that runs the tests must not change what they see.
+    StartupHooks().ScreenReaderActive = [] { return false; };
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
