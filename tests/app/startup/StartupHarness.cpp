@@ -23,6 +23,8 @@ void TStartupFixture::SetUp() {
     Settings = std::make_unique<TTempSettingsScope>();
     ResetRemoteCallLayer();
     ResetStartupHooks();
+    // A screen reader running on the machine that runs the tests must not change what they see.
+    StartupHooks().ScreenReaderActive = [] { return false; };
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
@@ -35,8 +37,7 @@ void TStartupFixture::SetUp() {
                : request.Buttons.contains(mbNo)   ? int(mbNo)
                                                   : int(mbOK);
     });
-    TTestServerOptions options;
-    Server = std::make_unique<TTestServer>(options);
+    Server = std::make_unique<TTestServer>(ServerOptions);
 }
 
 void TStartupFixture::TearDown() {
@@ -69,7 +70,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
     auto signOn = DriveNextModal<TfrmSignon>(
         QStringLiteral("frmSignon"),
         [this](TfrmSignon* window) {
-            if (CancelSignOn) {
+            if (!ExpectSignOnWindow)
+                ADD_FAILURE() << "the sign-on window showed";
+            if (CancelSignOn || !ExpectSignOnWindow) {
                 window->reject();
                 return;
             }
@@ -87,7 +90,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
         },
         20000);
     const bool started = Window->FormCreate();
-    EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    if (ExpectSignOnWindow) {
+        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    }
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());

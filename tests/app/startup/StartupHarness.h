@@ -49,5 +49,9 @@ protected:
     bool CancelSignOn = false;
     // When set, the sign-on window is first answered with this wrong verify code.
     QString WrongVerifyFirst;
+    // False where the user is signed on without the window (by token): its appearance fails the test.
+    bool ExpectSignOnWindow = true;
+    // The in-process server's options, read by SetUp (a fixture sets them before it).
+    TTestServerOptions ServerOptions;
     TMessageBoxHandler FPreviousBoxes;
 };
