@@ -332,6 +332,8 @@ private:
     void SetPageQuietly(QWidget* page);
     void ShowAbout();
     void ShowHelpContents();
+    // F1: the help page of the control with the focus (else of the page shown).
+    void ShowContextHelp();
     void ShowCallLog();
 
     THeaderPanel* FHeader = nullptr;

@@ -6,6 +6,8 @@
 #include "app/dialogs/TfrmCosign.h"
 #include "app/dialogs/TfrmSplashTVL.h"
 
+#include "accessibility/AccessibleNames.h"
+#include "accessibility/ScreenReader.h"
 #include "encounter/TfrmVQE.h"
 
 #include "broker/SharedBroker.h"
@@ -13,6 +15,7 @@
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/SignOnWindows.h"
 #include "foundation/remote/RemoteCall.h"
+#include "help/ShowHelp.h"
 
 #include <QApplication>
 
@@ -42,7 +45,10 @@ int main(int argc, char* argv[]) {
     // and each box's and dialog's title is its caption alone. Boxes without a caption of their
     // own still read the program's name from here.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    application.setProperty("helpFile", QStringLiteral("Tavrel_help_file.chm"));
+    application.setProperty("helpFile", InstalledHelpFile());
+    // Every window's controls get their accessible names as they are first shown; with a screen
+    // reader, disabled controls get their placeholders.
+    InstallAccessibilityLayer(&application, ScreenReaderActive());
 
     // Sign-on goes through the sign-on windows, the server choice through its dialog.
     InstallSignOnWindows();

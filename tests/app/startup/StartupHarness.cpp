@@ -23,6 +23,8 @@ void TStartupFixture::SetUp() {
     Settings = std::make_unique<TTempSettingsScope>();
     ResetRemoteCallLayer();
     ResetStartupHooks();
+    // A screen reader running on the machine that runs the tests must not change what they see.
+    StartupHooks().ScreenReaderActive = [] { return false; };
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
@@ -88,8 +90,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
         },
         20000);
     const bool started = Window->FormCreate();
-    if (ExpectSignOnWindow)
+    if (ExpectSignOnWindow) {
         EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    }
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());
