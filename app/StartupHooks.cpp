@@ -1,12 +1,12 @@
 #include "app/StartupHooks.h"
 
-#include "base/MessageBox.h"
+#include "accessibility/ScreenReader.h"
 #include "foundation/calllog/TfrmBroker.h"
 #include "foundation/remote/RemoteCall.h"
 #include "foundation/timeout/TACTimeoutTimer.h"
+#include "help/ShowHelp.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdlib>
 
@@ -21,20 +21,15 @@ TStartupHooks Defaults() {
     };
     hooks.SetInactivityInterval = [](int milliseconds) { ::SetInactivityInterval(milliseconds); };
     hooks.InactivityTimedOut = [] { return ::InactivityTimedOut(); };
-    hooks.ScreenReaderActive = [] { return false; };
-    hooks.Speak = [](const QString&) {};
+    hooks.ScreenReaderActive = [] { return ::ScreenReaderActive(); };
+    hooks.Speak = [](const QString& text) { ::Speak(text); };
     hooks.UserHasKey = [](const QString& key) { return ::UserHasKey(key); };
     hooks.ShowCallLogViewer = [](QWidget* owner) {
         ::ShowCallLogViewer(
             owner, [](const QString& key) { return StartupHooks().UserHasKey(key); },
             StartupHooks().ScreenReaderActive());
     };
-    hooks.ShowHelpContents = [](QWidget*) {
-        QDir::setCurrent(QCoreApplication::applicationDirPath());
-        ShowMessageBox(
-            QStringLiteral("The help file \"Tavrel_help_file.chm\" is not available on this workstation."),
-            QStringLiteral("Help"), kMbInformation);
-    };
+    hooks.ShowHelp = [](QWidget* owner, const QString& topic) { ShowHelpTopic(owner, topic); };
     hooks.EndProcess = [] { std::_Exit(1); };
     return hooks;
 }

@@ -22,7 +22,8 @@ struct TStartupHooks {
     std::function<void(const QString& text)> Speak;
     std::function<bool(const QString& key)> UserHasKey;
     std::function<void(QWidget* owner)> ShowCallLogViewer;
-    std::function<void(QWidget* owner)> ShowHelpContents;
+    // Opens the help at a page of the guide ("flowsheet.html").
+    std::function<void(QWidget* owner, const QString& topic)> ShowHelp;
     // Ends the process at once (a time-out whose closing failed).
     std::function<void()> EndProcess;
 };

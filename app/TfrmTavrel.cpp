@@ -80,6 +80,8 @@ void TfrmTavrel::WireControls() {
     WireLetters();
     WireGoalAndIndication();
     WirePreferences();
+    WireNoteEditor();
+    WireNoteSigning();
     WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });

@@ -14,6 +14,7 @@
 //   TfrmTavrel_nextdraw.cpp   next draw date, weekend and no-draw days
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
+//   TfrmTavrel_noteeditor.cpp the note editor: the generated notes, opening and closing
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
@@ -21,7 +22,9 @@
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "app/logic/letters/LetterParameters.h"
+#include "app/logic/note/NoteComposition.h"
 #include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,7 +36,7 @@ class QMenu;
 class QTabWidget;
 class QWidget;
 class TDemographicsPage;
-class TExitPage;
+class TfrmCosign;
 class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
@@ -136,6 +139,32 @@ public:
     // "&Submit Note" of the note editor: checks the signature code, creates the note on the
     // server and names its co-signer.
     void SubmitNote();
+    // Pending consults of the patient: the consult list is filled and the panel offered.
+    void LookUpPendingConsults();
+    // The consult list holds an entry (the visit's completion then leaves the window open).
+    bool ConsultsPending() const;
+    // "&OK" and "&Cancel" of the consult panel; both close the window.
+    void btnConsultClick();
+    void btnCanConClick();
+    // The co-signer dialog the program entry created; without one the window makes its own.
+    void SetCosignDialog(TfrmCosign* dialog);
+    TfrmCosign* CosignDialog();
+
+    // The note editor. The builders put the generated note into the emptied editor and set
+    // the note's title and label; GeneratedNoteText keeps the text to tell a later edit.
+    void BuildStartNote();
+    void BuildClinicNote();
+    QString GeneratedNote() const { return GeneratedNoteText; }
+    void btnIntakeNoteClick();
+    void btnInterimNoteClick();
+    void btnDCstartClick();
+    // Shows or hides what the editor covers on the Exit page; each call inverts the last.
+    void ToggleExitVisible(TNoteButton button);
+    // The Exit page was shown: a note nobody has edited follows what changed on other pages.
+    void tsExitShow();
+    // After a submission: the editor closes, no other note can be opened in this run, the
+    // page's other groups come back and "&Complete visit" has the focus.
+    void CloseNoteEditorAfterSubmission();
 
     // Visit completion. btnCompClick validates, then places the lab orders, sends the encounter
     // data, the record top and the flowsheet entry, files the note and ends the program; a
@@ -267,6 +296,20 @@ private:
     // Weekend question and no-draw test of the next draw date; false on a no-draw day.
     bool CheckDrawDate();
 
+    // note editor
+    void WireNoteEditor();
+    // The indication check before a note opens; false after its warning.
+    bool CheckNoteIndication();
+    // Opens a start or interim note once the checks have passed.
+    void OpenNote(TNoteButton button);
+    note::TNoteInput NoteInput() const;
+
+    // note signing
+    void WireNoteSigning();
+    // The submit steps after the signature check; false when the user stopped.
+    bool ConfirmSubmission();
+    void CreateNote();
+
     // completion
     void WireCompletion();
     bool CompletionChecks();
@@ -289,6 +332,8 @@ private:
     void SetPageQuietly(QWidget* page);
     void ShowAbout();
     void ShowHelpContents();
+    // F1: the help page of the control with the focus (else of the page shown).
+    void ShowContextHelp();
     void ShowCallLog();
 
     THeaderPanel* FHeader = nullptr;
@@ -300,6 +345,7 @@ private:
     TExitPage* FExit = nullptr;
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
+    QPointer<TfrmCosign> FCosignDlg;
     QPointer<TfrmVQE> FVQEDlg;
 
     QMenu* FEditMenu = nullptr;
@@ -317,7 +363,7 @@ private:
     QString FPercentInGoalReply;
     QString FShowRateReply;
 
-    QWidget* ReturnFocus = nullptr;
+    TNoteButton ReturnFocus = TNoteButton::Interim;
     int FCreateProgress = 0;
     bool FTabCutWarn = false;
     bool FDosageWarn = false;

@@ -10,6 +10,7 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "help/HelpTopics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -111,8 +113,11 @@ void TfrmTavrel::BuildHelpMenu() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     QAction* contents = AddEntry(help, "mnuHelpContents", QStringLiteral("&Contents"));
-    contents->setShortcut(QKeySequence::HelpContents);
     connect(contents, &QAction::triggered, this, &TfrmTavrel::ShowHelpContents);
+    // F1 asks for the help of what is being worked on; "&Contents" opens the guide's first page.
+    auto* context = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    context->setObjectName(QStringLiteral("scHelpContext"));
+    connect(context, &QShortcut::activated, this, &TfrmTavrel::ShowContextHelp);
     FLastBrokerCall = AddEntry(help, "mnuHelpBroker", QStringLiteral("&Last Broker Call"));
     FLastBrokerCall->setVisible(false);
     FLastBrokerCall->setEnabled(false);
@@ -188,6 +193,8 @@ void TfrmTavrel::MainPageChanged(int) {
     }
     if (FPages->currentWidget() == FFlow && left != FFlow)
         FFlow->PageShown();
+    if (FPages->currentWidget() == FExit && left != FExit)
+        tsExitShow();
 }
 
 void TfrmTavrel::SetPageQuietly(QWidget* page) {
@@ -203,7 +210,14 @@ void TfrmTavrel::ShowAbout() {
 }
 
 void TfrmTavrel::ShowHelpContents() {
-    StartupHooks().ShowHelpContents(this);
+    StartupHooks().ShowHelp(this, kHelpContentsTopic);
+}
+
+void TfrmTavrel::ShowContextHelp() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this || !focused->isVisible())
+        focused = FPages->currentWidget();
+    StartupHooks().ShowHelp(this, HelpTopicFor(focused));
 }
 
 void TfrmTavrel::ShowCallLog() {

@@ -6,6 +6,8 @@
 #include "app/dialogs/TfrmCosign.h"
 #include "app/dialogs/TfrmSplashTVL.h"
 
+#include "accessibility/AccessibleNames.h"
+#include "accessibility/ScreenReader.h"
 #include "encounter/TfrmVQE.h"
 
 #include "broker/SharedBroker.h"
@@ -13,8 +15,11 @@
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/SignOnWindows.h"
 #include "foundation/remote/RemoteCall.h"
+#include "help/ShowHelp.h"
 
 #include <QApplication>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -31,13 +36,19 @@ int ChooseServerWithWindow(QString& server, QString& port) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The electronic signature code lives in memory until the note is signed: the program
+    // writes no core dump that could keep it.
+    prctl(PR_SET_DUMPABLE, 0);
     QApplication application(argc, argv);
     ShowSplash();
     // The name only: a display name would be appended to every window title (" — Tavrel"),
     // and each box's and dialog's title is its caption alone. Boxes without a caption of their
     // own still read the program's name from here.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    application.setProperty("helpFile", QStringLiteral("Tavrel_help_file.chm"));
+    application.setProperty("helpFile", InstalledHelpFile());
+    // Every window's controls get their accessible names as they are first shown; with a screen
+    // reader, disabled controls get their placeholders.
+    InstallAccessibilityLayer(&application, ScreenReaderActive());
 
     // Sign-on goes through the sign-on windows, the server choice through its dialog.
     InstallSignOnWindows();
@@ -50,6 +61,7 @@ int main(int argc, char* argv[]) {
     }
     // The companion dialogs live for the run next to the main window.
     TfrmCosign cosign(&window);
+    window.SetCosignDialog(&cosign);
     TBridgeCommentDlg bridgeComments(&window);
     window.SetBridgeCommentDialog(&bridgeComments);
     TfrmVQE serviceConnection(&window);

@@ -17,7 +17,7 @@ esac
 build="${TAVREL_BUILD_DIR:-build}"
 out="$(pwd)/$build/packages"
 cmake -S . -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tavrel tavrel-call tavrel-server tavrel_package_files
+cmake --build "$build" -j "$(nproc)" --target tavrel tavrel-call tavrel-server tavrel_package_files tavrel_help_file
 rm -rf "$out"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$build/cpack.log" 2>&1 || {
     cat "$build/cpack.log" >&2

@@ -218,6 +218,10 @@ TDemographicsPage::TDemographicsPage(TInrChart* chart, TPercentInGoalBox* percen
 
 TDemographicsPage::~TDemographicsPage() = default;
 
+QString TDemographicsPage::HctValue() const {
+    return FUi->lblHCT->text();
+}
+
 QString TDemographicsPage::HctDate() const {
     return FUi->lblHCTDate->text();
 }

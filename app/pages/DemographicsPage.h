@@ -28,6 +28,7 @@ public:
     ~TDemographicsPage() override;
 
     void ShowHct(const app::HctBox& box);
+    QString HctValue() const;
     QString HctDate() const;
     // A newer value replaces the last HCT and its date.
     void ReplaceHct(const QString& value, const QString& date);

@@ -371,6 +371,14 @@ QString TEnterInfoPage::TotalMilligrams() const {
     return FUi->edtTotM->text();
 }
 
+QString TEnterInfoPage::TotalTablets() const {
+    return FUi->edtTotT->text();
+}
+
+QString TEnterInfoPage::PillStrengthText() const {
+    return FUi->cboPS->Text();
+}
+
 void TEnterInfoPage::SetDosingCaption(const QString& caption) {
     FUi->gbxDailyDosing->setTitle(caption);
 }

@@ -73,6 +73,9 @@ public:
     TDayTexts Tablets() const;
     TDayTexts Milligrams() const;
     QString TotalMilligrams() const;
+    QString TotalTablets() const;
+    // The pill strength list's text as shown.
+    QString PillStrengthText() const;
     // The strength the arithmetic uses: its item is selected, or a strength outside the list
     // is shown as it is.
     void ShowPillStrength(float strength);

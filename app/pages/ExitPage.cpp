@@ -1,9 +1,13 @@
 #include "app/pages/ExitPage.h"
 
 #include "app/logic/visit/AppointmentTime.h"
+#include "app/pages/ConsultPanel.h"
 
 #include <QFocusEvent>
 
+#include "app/pages/CompletedVisitLetterGroup.h"
+#include "app/pages/MissedAppointmentLetterGroup.h"
+#include "app/pages/NoteEditorGroup.h"
 #include "app/pages/PageKit.h"
 
 #include <QGridLayout>
@@ -18,7 +22,9 @@ struct TExitControls {
     QFrame* pnlLettNote = nullptr;
     QPushButton* btnCV = nullptr;
     QPushButton* btnMA = nullptr;
-    QPushButton* btnNote = nullptr;
+    QPushButton* btnIntakeNote = nullptr;
+    QPushButton* btnInterimNote = nullptr;
+    QPushButton* btnDCstart = nullptr;
     QGroupBox* gbxNextDraw = nullptr;
     QDateEdit* dtpNextApp = nullptr;
     QTimeEdit* dtpAppTime = nullptr;
@@ -42,11 +48,13 @@ struct TExitControls {
     bool EncounterCredit = true;
     QLabel* lblICD = nullptr;
     QLineEdit* edtICD9 = nullptr;
-    QFrame* pnlDCsign = nullptr;
-    QLabel* lblSigDC = nullptr;
-    QLineEdit* edtSigDC = nullptr;
+    TNoteEditorGroup* gbxDC = nullptr;
+    // What the note editor hid, to be shown again when it closes.
+    QList<QWidget*> HiddenForNote;
+    bool NoteLayout = false;
     QPushButton* btnComp = nullptr;
     QPushButton* btnTempSave = nullptr;
+    TConsultPanel* pnlConsult = nullptr;
 };
 
 namespace {
@@ -57,7 +65,11 @@ void BuildLettersAndNotes(TExitControls& u, QWidget* owner) {
     u.pnlLettNote->setFrameShape(QFrame::StyledPanel);
     u.btnCV = MakeButton(u.pnlLettNote, QStringLiteral("btnCV"), QStringLiteral("Completed &Visit"));
     u.btnMA = MakeButton(u.pnlLettNote, QStringLiteral("btnMA"), QStringLiteral("Missed &Appointment "));
-    u.btnNote = MakeButton(u.pnlLettNote, QStringLiteral("btnNote"), QStringLiteral("Inte&rim Note"));
+    u.btnIntakeNote =
+        MakeButton(u.pnlLettNote, QStringLiteral("btnIntakeNote"), QStringLiteral("Inta&ke Note"));
+    u.btnInterimNote =
+        MakeButton(u.pnlLettNote, QStringLiteral("btnInterimNote"), QStringLiteral("Inte&rim Note"));
+    u.btnDCstart = MakeButton(u.pnlLettNote, QStringLiteral("btnDCstart"), QStringLiteral("D&/C Note"));
     auto* letters = new QGridLayout(u.pnlLettNote);
     letters->addWidget(MakeLabel(u.pnlLettNote, QStringLiteral("lblLetters"), QStringLiteral("Letters:")), 0,
                        0);
@@ -65,7 +77,9 @@ void BuildLettersAndNotes(TExitControls& u, QWidget* owner) {
     letters->addWidget(u.btnMA, 2, 0);
     letters->addWidget(
         MakeLabel(u.pnlLettNote, QStringLiteral("lblNotes"), QStringLiteral("Progress Notes:")), 0, 1);
-    letters->addWidget(u.btnNote, 1, 1);
+    letters->addWidget(u.btnIntakeNote, 1, 1);
+    letters->addWidget(u.btnInterimNote, 2, 1);
+    letters->addWidget(u.btnDCstart, 3, 1);
 }
 
 // "Return for INR Draw": date, time (for clinics that use draw times) and the shortcuts.
@@ -142,20 +156,6 @@ void BuildEncounterData(TExitControls& u, QWidget* owner) {
     pce->addWidget(u.edtICD9, 4, 2);
 }
 
-// The electronic signature code of the note.
-void BuildSigning(TExitControls& u, QWidget* owner) {
-    u.pnlDCsign = Named(new QFrame(owner), QStringLiteral("pnlDCsign"));
-    u.lblSigDC =
-        MakeLabel(u.pnlDCsign, QStringLiteral("lblSigDC"), QStringLiteral("Electronic Signature Code:"));
-    u.lblSigDC->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    u.edtSigDC =
-        MakeEdit(u.pnlDCsign, QStringLiteral("edtSigDC"), QStringLiteral("Electronic Signature Code"));
-    u.edtSigDC->setEchoMode(QLineEdit::Password);
-    auto* sign = new QHBoxLayout(u.pnlDCsign);
-    sign->addWidget(u.lblSigDC);
-    sign->addWidget(u.edtSigDC);
-}
-
 } // namespace
 
 TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TExitControls>()) {
@@ -167,15 +167,17 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     BuildNoDraw(u, this);
     BuildLabs(u, this);
     BuildEncounterData(u, this);
-    BuildSigning(u, this);
+    u.gbxDC = new TNoteEditorGroup(this);
 
     u.btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
     u.btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));
 
+    u.pnlConsult = new TConsultPanel(this);
+
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
     BuildLetterGroups(left);
-    left->addWidget(u.pnlDCsign);
+    left->addWidget(u.pnlConsult);
     left->addStretch();
     auto* middle = new QVBoxLayout;
     middle->addWidget(u.gbxNextDraw);
@@ -190,11 +192,22 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     finish->addWidget(u.btnTempSave);
     finish->addWidget(u.btnComp);
     right->addLayout(finish);
-    auto* page = new QHBoxLayout(this);
-    page->addLayout(left, 2);
-    page->addLayout(middle, 1);
-    page->addLayout(right, 2);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 2);
+    columns->addLayout(middle, 1);
+    columns->addLayout(right, 2);
+    // The note editor takes the page below the columns, or all of it when they are hidden.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(columns);
+    page->addWidget(u.gbxDC, 1);
 
+    connect(u.btnIntakeNote, &QPushButton::clicked, this,
+            [this] { emit NoteButtonClicked(TNoteButton::Intake); });
+    connect(u.btnInterimNote, &QPushButton::clicked, this,
+            [this] { emit NoteButtonClicked(TNoteButton::Interim); });
+    connect(u.btnDCstart, &QPushButton::clicked, this,
+            [this] { emit NoteButtonClicked(TNoteButton::Discharge); });
     connect(u.btnPlus14, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(14); });
     connect(u.btnPlus28, &QPushButton::clicked, this, [this] { emit PlusDaysClicked(28); });
     connect(u.btnComp, &QPushButton::clicked, this, &TExitPage::CompleteClicked);
@@ -379,7 +392,7 @@ void TExitPage::ShowDischarged(bool discharged, bool inrOrderable, bool cbcOrder
 }
 
 void TExitPage::EnterNewPatientMode(const QDate& entryDate) {
-    MarkRequired(FUi->edtSigDC, FUi->lblSigDC);
+    FUi->gbxDC->MarkSignatureRequired();
     MarkRequired(FUi->dtpNextApp, FUi->gbxNextDraw);
     if (entryDate.isValid())
         FUi->dtpNextApp->setDate(entryDate);
@@ -388,4 +401,64 @@ void TExitPage::EnterNewPatientMode(const QDate& entryDate) {
 void TExitPage::MakeStaticTextsReachable() {
     if (!FUi->lblNoDraw->text().trimmed().isEmpty())
         FUi->lblNoDraw->setFocusPolicy(Qt::TabFocus);
+}
+
+TConsultPanel* TExitPage::ConsultPanel() const {
+    return FUi->pnlConsult;
+}
+
+TNoteEditorGroup* TExitPage::NoteEditor() const {
+    return FUi->gbxDC;
+}
+
+void TExitPage::ToggleNotePanels(bool wholePage) {
+    TExitControls& u = *FUi;
+    if (u.NoteLayout) {
+        for (QWidget* widget : std::as_const(u.HiddenForNote))
+            widget->show();
+        u.HiddenForNote.clear();
+        u.NoteLayout = false;
+        return;
+    }
+    // Only what is shown now is hidden, so closing the editor brings back exactly that (a
+    // discharged patient's next draw stays hidden).
+    QList<QWidget*> panels{u.pnlLettNote};
+    if (wholePage)
+        panels += {u.gbxNextDraw, u.gbxLabs, u.gbxPCE, u.btnTempSave, u.btnComp};
+    for (QWidget* widget : panels) {
+        if (widget->isHidden())
+            continue;
+        widget->hide();
+        u.HiddenForNote += widget;
+    }
+    u.NoteLayout = true;
+}
+
+void TExitPage::FocusNoteButton(TNoteButton button) {
+    TExitControls& u = *FUi;
+    QPushButton* target = button == TNoteButton::Intake    ? u.btnIntakeNote
+                          : button == TNoteButton::Interim ? u.btnInterimNote
+                                                           : u.btnDCstart;
+    target->setFocus();
+}
+
+void TExitPage::DisableNoteButtons() {
+    for (QPushButton* button : {FUi->btnIntakeNote, FUi->btnInterimNote, FUi->btnDCstart})
+        button->setEnabled(false);
+}
+
+bool TExitPage::NoteButtonEnabled(TNoteButton button) const {
+    const TExitControls& u = *FUi;
+    return (button == TNoteButton::Intake    ? u.btnIntakeNote
+            : button == TNoteButton::Interim ? u.btnInterimNote
+                                             : u.btnDCstart)
+        ->isEnabled();
+}
+
+void TExitPage::FocusCompleteVisit() {
+    FUi->btnComp->setFocus();
+}
+
+bool TExitPage::InstructionsInNote() const {
+    return CompletedVisitLetter()->IncludeInNote() || MissedAppointmentLetter()->IncludeInNote();
 }

@@ -3,11 +3,12 @@
 // editor's signing field and the buttons that finish the visit.
 //
 // Control names: pnlLettNote with btnCV ("Completed &Visit"), btnMA ("Missed &Appointment "),
-// btnNote; gbxNextDraw ("Return for INR Draw") with dtpNextApp, dtpAppTime, btnPlus14,
+// btnIntakeNote ("Inta&ke Note"), btnInterimNote ("Inte&rim Note"), btnDCstart ("D&/C Note");
+// gbxNextDraw ("Return for INR Draw") with dtpNextApp, dtpAppTime, btnPlus14,
 // btnPlus28, ckbCallback ("next day callback"); pnlNoDraw ("Do NOT draw on:") with lblNoDraw;
 // gbxLabs with ckbOrderINR, ckbOrderCBC; gbxPCE ("VQE Data") with rbPhoneS, rbPhoneC,
-// rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; pnlDCsign with lblSigDC
-// and edtSigDC; btnComp, btnTempSave.
+// rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
+// the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
 #include "app/logic/completion/VisitKind.h"
 
 #include <QDate>
@@ -17,6 +18,11 @@
 #include <memory>
 
 struct TExitControls;
+class TConsultPanel;
+class TNoteEditorGroup;
+
+// The three buttons that open the note editor.
+enum class TNoteButton { Intake, Interim, Discharge };
 class TCompletedVisitLetterGroup;
 class TMissedAppointmentLetterGroup;
 
@@ -86,7 +92,25 @@ public:
     // With a screen reader the page's texts join the Tab order.
     void MakeStaticTextsReachable();
 
+    // The note editor (start, interim and discharge notes).
+    TNoteEditorGroup* NoteEditor() const;
+    // The page's part of opening and closing the editor: each call hides what is shown of the
+    // letters and notes panel (with the next draw, labs, encounter data and the finishing
+    // buttons when the note takes the whole page), or shows again what the last call hid.
+    void ToggleNotePanels(bool wholePage);
+    void FocusNoteButton(TNoteButton button);
+    bool NoteButtonEnabled(TNoteButton button) const;
+    // One note per visit: once one is submitted none can be opened.
+    void DisableNoteButtons();
+    void FocusCompleteVisit();
+    // A letter's "Include in Note?" is ticked.
+    bool InstructionsInNote() const;
+
+    // The pending consults a start note may resolve (its own widget, shown over the page).
+    TConsultPanel* ConsultPanel() const;
+
 signals:
+    void NoteButtonClicked(TNoteButton button);
     // "Completed &Visit" / "Missed &Appointment ".
     void CompletedVisitClicked();
     void MissedAppointmentClicked();

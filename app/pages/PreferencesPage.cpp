@@ -410,6 +410,10 @@ bool TPreferencesPage::Discharged() const {
     return FUi->ckbDC->isChecked();
 }
 
+void TPreferencesPage::TickDischarged() {
+    FUi->ckbDC->setChecked(true);
+}
+
 void TPreferencesPage::ShowDischarged(bool discharged, const QDate& today) {
     TPreferencesControls& u = *FUi;
     if (discharged) {
@@ -472,6 +476,10 @@ QString TPreferencesPage::People() const {
 
 QString TPreferencesPage::Risks() const {
     return FUi->memRisks->toPlainText();
+}
+
+bool TPreferencesPage::RisksInNote() const {
+    return FUi->ckbRiskNote->isChecked();
 }
 
 QString TPreferencesPage::SpecialInstructions() const {

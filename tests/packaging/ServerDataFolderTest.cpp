@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 TEST(ServerDataFolderTest, IsTheBuildFoldersShareTavrelWhichHoldsTheSourceData) {
     EXPECT_EQ(fs::weakly_canonical(ServerDataFolder()), fs::weakly_canonical(TAVREL_BUILD_DATADIR));
-    for (const char* folder : {"lexicon", "letters", "help"}) {
+    for (const char* folder : {"lexicon", "letters"}) {
         SCOPED_TRACE(folder);
         const fs::path source = fs::path(TAVREL_SOURCE_DATA_DIR) / folder;
         EXPECT_EQ(fs::exists(ServerDataFolder() / folder), fs::exists(source));

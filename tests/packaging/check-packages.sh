@@ -2,7 +2,7 @@
 # Checks the Debian packages tavrel and tavrel-server that scripts/package.sh made in FOLDER, and
 # fails on any fault:
 #  1. each package holds exactly the files of tavrel.files / tavrel-server.files plus the files of
-#     the data folders it ships (data/letters, data/help; data/lexicon), with sound control fields;
+#     the data folders it ships (data/letters; data/lexicon), with sound control fields;
 #  2. lintian finds no error or warning (when lintian is installed);
 #  3. unpacked into a temporary folder, the server runs from it with the demo data (the lexicon read
 #     from the unpacked tree), tavrel-call answers from it, --backup and --check work, and the
@@ -87,9 +87,9 @@ depends_on() {
 }
 
 step "file lists and control fields"
-check_files tavrel "$client" tavrel.files letters help
+check_files tavrel "$client" tavrel.files letters
 check_files tavrel-server "$server" tavrel-server.files lexicon
-for package in qt6-qpa-plugins libqt6widgets6; do depends_on "$client" "$package"; done
+for package in qt6-qpa-plugins libqt6widgets6 libqt6help6 libqt6sql6-sqlite; do depends_on "$client" "$package"; done
 for package in adduser libsqlite3-0 libsodium23 libxmlsec1-openssl; do depends_on "$server" "$package"; done
 mkdir -p "$work/control"
 dpkg-deb -e "$server" "$work/control"

@@ -108,6 +108,8 @@ TEST_F(CompletionTest, AWholeVisitIsSavedAndTheNextStartShowsItsEntryLast) {
     const TDayTexts milligrams = Window->EnterInfo()->Milligrams();
     const QString schedule = QStringList(milligrams.begin(), milligrams.end()).join(u'|');
     const std::string visit = Visit();
+    // As a printed letter leaves them: one entry, its line break sent as a blank.
+    Window->Run().PatientInstructions = {QStringLiteral("Take 5 mg every day.\r\nBring your pill bottles.")};
 
     // The conditions answered incompletely come back with a warning; then Service Connected Yes.
     std::unique_ptr<TModalDriver> second;
@@ -139,6 +141,11 @@ TEST_F(CompletionTest, AWholeVisitIsSavedAndTheNextStartShowsItsEntryLast) {
                   .substr(0, 38),
               "^SC~1^AO~^IR~^EC~^MST~^HNC~^CV~^SHAD~ ");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM orders WHERE patient_id = 100 AND status = 'unsigned'"), 1);
+    EXPECT_EQ(
+        Text("SELECT group_concat(text, '|') FROM patient_instruction_lines WHERE entry_id = (SELECT id "
+             "FROM flowsheet_entries WHERE visit_datetime = ?)",
+             visit),
+        "Take 5 mg every day.  Bring your pill bottles.");
 
     // The next start: the entry is the last of the flowsheet, with its comments, schedule and INR.
     TScriptedMessageBoxes quiet;

@@ -38,7 +38,7 @@ TEST_F(TStartupFixture, AccessKeysOnTheExitPage) {
     auto* completedVisit = Find<QPushButton>("btnCV");
     auto* orderInr = Find<QCheckBox>("ckbOrderINR");
     ASSERT_TRUE(completedVisit && orderInr);
-    Find<QWidget>("edtSigDC")->setFocus();
+    Find<QWidget>("edtICD9")->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
 
     // Alt+V is the View menu's, though "Completed &Visit" has the same letter.
@@ -59,7 +59,7 @@ TEST_F(TStartupFixture, AccessKeysOnTheExitPage) {
     second->setObjectName(QStringLiteral("ckbSameLetter"));
     second->show();
     const bool inrChecked = orderInr->isChecked();
-    Find<QWidget>("edtSigDC")->setFocus();
+    Find<QWidget>("edtICD9")->setFocus();
     QWidget* expected[] = {orderInr, second, orderInr};
     for (QWidget* next : expected) {
         PressAlt(Qt::Key_I);

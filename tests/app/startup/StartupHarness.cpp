@@ -23,6 +23,8 @@ void TStartupFixture::SetUp() {
     Settings = std::make_unique<TTempSettingsScope>();
     ResetRemoteCallLayer();
     ResetStartupHooks();
+    // A screen reader running on the machine that runs the tests must not change what they see.
+    StartupHooks().ScreenReaderActive = [] { return false; };
     signon::ResetSignonValues();
     signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
     InstallSignOnWindows();
@@ -35,8 +37,7 @@ void TStartupFixture::SetUp() {
                : request.Buttons.contains(mbNo)   ? int(mbNo)
                                                   : int(mbOK);
     });
-    TTestServerOptions options;
-    Server = std::make_unique<TTestServer>(options);
+    Server = std::make_unique<TTestServer>(ServerOptions);
 }
 
 void TStartupFixture::TearDown() {
@@ -69,7 +70,9 @@ bool TStartupFixture::Start(const QStringList& extra) {
     auto signOn = DriveNextModal<TfrmSignon>(
         QStringLiteral("frmSignon"),
         [this](TfrmSignon* window) {
-            if (CancelSignOn) {
+            if (!ExpectSignOnWindow)
+                ADD_FAILURE() << "the sign-on window showed";
+            if (CancelSignOn || !ExpectSignOnWindow) {
                 window->reject();
                 return;
             }
@@ -77,17 +80,19 @@ bool TStartupFixture::Start(const QStringList& extra) {
             auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
             if (!WrongVerifyFirst.isEmpty()) {
                 // The refusal's box is answered by the test's boxes; the window stays for another try.
-                QTest::keyClicks(access, QStringLiteral("prov1234"));
+                QTest::keyClicks(access, AccessCode);
                 QTest::keyClicks(verify, WrongVerifyFirst);
                 QTest::keyClick(verify, Qt::Key_Return);
             }
-            QTest::keyClicks(access, QStringLiteral("prov1234"));
-            QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
+            QTest::keyClicks(access, AccessCode);
+            QTest::keyClicks(verify, VerifyCode);
             QTest::keyClick(verify, Qt::Key_Return);
         },
         20000);
     const bool started = Window->FormCreate();
-    EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    if (ExpectSignOnWindow) {
+        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    }
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());

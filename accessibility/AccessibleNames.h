@@ -1,0 +1,23 @@
+#pragma once
+// Every control a user can reach with the keyboard carries a name a screen reader reads out.
+// A control's own name stays; one without gets, in this order, the text of the label that
+// names it (the label's buddy, else the label just left of it or just above it), its hint, its
+// own caption or text, or the hint text shown in an empty edit box.
+#include <QList>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// The name the control would get (empty when nothing names it).
+QString AccessibleNameFor(const QWidget* control);
+// Names every focusable control below `root` (root included) that has no name yet.
+void AssignAccessibleNames(QWidget* root);
+// The focusable controls below `root` whose accessible interface reports no name.
+QList<QWidget*> UnnamedFocusableControls(QWidget* root);
+
+// From now on names are given to each window and each page of a tab or stack when it is
+// first shown (an application-wide event filter); with a screen reader active, disabled
+// controls of those windows get their placeholders too. Calling it again only changes whether
+// placeholders are made.
+void InstallAccessibilityLayer(QObject* application, bool screenReaderActive);
