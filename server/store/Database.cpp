@@ -296,9 +296,9 @@ void TDatabase::SyncLog() {
     sqlite3_file* log = nullptr;
     if (sqlite3_file_control(FDb, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
         !log->pMethods)
-        throw EDatabaseError("sync: the write-ahead log is not open");
+        throw EDurabilityError("sync: the write-ahead log is not open");
     if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
-        throw EDatabaseError(std::string("sync: ") + sqlite3_errstr(rc));
+        throw EDurabilityError(std::string("sync: ") + sqlite3_errstr(rc));
 }
 
 void TDatabase::ObserveCompiles(std::function<void(const std::string&)> observer) {
