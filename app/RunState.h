@@ -28,6 +28,7 @@ struct TRunState {
     QString VisitCategory;
     // the visit's progress note and the person chosen to co-sign it or to order its labs
     QString NoteId;
+    bool NoteFiled = false; // its locations are set and the signing call went out
     QString NoteTitle;
     int CosignMode = 0; // 1 choosing a note co-signer, 2 choosing an ordering provider
     QString CosignerId;

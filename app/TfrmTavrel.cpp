@@ -81,6 +81,7 @@ void TfrmTavrel::WireControls() {
     WireGoalAndIndication();
     WirePreferences();
     WireNoteEditor();
+    WireNoteSigning();
     WireCompletion();
     connect(FDem, &TDemographicsPage::Pressed, this, [this] { KeepAbove(false); });
     connect(FHeader, &THeaderPanel::ChoiceTouched, this, [this] { KeepAbove(false); });

@@ -15,6 +15,7 @@
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
 //   TfrmTavrel_noteeditor.cpp the note editor: the generated notes, opening and closing
+//   TfrmTavrel_notesigning.cpp submitting and signing the note, co-signer, lab orders, consults
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
@@ -36,6 +37,7 @@ class QMenu;
 class QTabWidget;
 class QWidget;
 class TDemographicsPage;
+class TfrmCosign;
 class TFlowsheetPage;
 class THeaderPanel;
 class TPreferencesPage;
@@ -138,6 +140,16 @@ public:
     // "&Submit Note" of the note editor: checks the signature code, creates the note on the
     // server and names its co-signer.
     void SubmitNote();
+    // Pending consults of the patient: the consult list is filled and the panel offered.
+    void LookUpPendingConsults();
+    // The consult list holds an entry (the visit's completion then leaves the window open).
+    bool ConsultsPending() const;
+    // "&OK" and "&Cancel" of the consult panel; both close the window.
+    void btnConsultClick();
+    void btnCanConClick();
+    // The co-signer dialog the program entry created; without one the window makes its own.
+    void SetCosignDialog(TfrmCosign* dialog);
+    TfrmCosign* CosignDialog();
 
     // The note editor. The builders put the generated note into the emptied editor and set
     // the note's title and label; GeneratedNoteText keeps the text to tell a later edit.
@@ -292,6 +304,13 @@ private:
     // Opens a start or interim note once the checks have passed.
     void OpenNote(TNoteButton button);
     note::TNoteInput NoteInput() const;
+
+    // note signing
+    void WireNoteSigning();
+    // The submit steps after the signature check; false when the user stopped.
+    bool ConfirmSubmission();
+    void CreateNote();
+
     // completion
     void WireCompletion();
     bool CompletionChecks();
@@ -327,6 +346,7 @@ private:
     TExitPage* FExit = nullptr;
     TUtilitiesPage* FStat = nullptr;
     QPointer<TBridgeCommentDlg> FBridgeDlg;
+    QPointer<TfrmCosign> FCosignDlg;
     QPointer<TfrmVQE> FVQEDlg;
 
     QMenu* FEditMenu = nullptr;

@@ -116,10 +116,9 @@ void TfrmTavrel::SetEClinic() {
     FRun.VisitCategory = place.Category;
 }
 
-// The consults a start note may resolve keep the window open after the save. The consult list
-// belongs to the note signing; until it lists anything, none is pending.
+// The consults a start note may resolve keep the window open after the save.
 bool TfrmTavrel::PendingConsultsListed() const {
-    return false;
+    return ConsultsPending();
 }
 
 void TfrmTavrel::btnTempSaveClick() {

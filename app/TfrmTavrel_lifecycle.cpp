@@ -67,8 +67,9 @@ void TfrmTavrel::ReleaseRecordLock() {
 }
 
 // A note created in this run and not yet signed is filed or deleted, as the user chooses.
+// A note filed already (the visit was completed and a consult waits) is no longer pending.
 void TfrmTavrel::SettlePendingNote() {
-    if (FRun.NoteId.isEmpty())
+    if (FRun.NoteId.isEmpty() || FRun.NoteFiled)
         return;
     const int answer = ShowMessageBox(QStringLiteral("You have a progress note, do you want to file it?"),
                                       QStringLiteral("File Progress Note?"), kMbQuestionYesNo);

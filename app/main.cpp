@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+#include <sys/prctl.h>
+
 namespace {
 
 // The server choice the connect runs when the command line names no server or port.
@@ -34,6 +36,9 @@ int ChooseServerWithWindow(QString& server, QString& port) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The electronic signature code lives in memory until the note is signed: the program
+    // writes no core dump that could keep it.
+    prctl(PR_SET_DUMPABLE, 0);
     QApplication application(argc, argv);
     ShowSplash();
     // The name only: a display name would be appended to every window title (" — Tavrel"),
@@ -56,6 +61,7 @@ int main(int argc, char* argv[]) {
     }
     // The companion dialogs live for the run next to the main window.
     TfrmCosign cosign(&window);
+    window.SetCosignDialog(&cosign);
     TBridgeCommentDlg bridgeComments(&window);
     window.SetBridgeCommentDialog(&bridgeComments);
     TfrmVQE serviceConnection(&window);

@@ -1,26 +1,252 @@
 #include "app/dialogs/TfrmCosign.h"
 
-#include "foundation/controls/KDComboBox.h"
+#include "app/NoteCalls.h"
+#include "app/RemoteCalls.h"
+#include "app/TfrmTavrel.h"
+#include "app/logic/notes/NoteSigningRules.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/PageKit.h"
+#include "base/MessageBox.h"
+#include "base/Pieces.h"
+#include "foundation/controls/KDListBox.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
-TfrmCosign::TfrmCosign(QWidget* parent) : QDialog(parent) {
+#include <functional>
+
+using namespace app;
+
+namespace {
+
+bool IsEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// The warnings of a choice the "&OK" cannot take, by mode.
+struct TChoiceTexts {
+    QString NothingTyped, NothingTypedCaption, Unrecognized, UnrecognizedCaption;
+};
+
+const TChoiceTexts& CosignerTexts() {
+    static const TChoiceTexts texts{
+        QStringLiteral("No cosigner is selected."), QStringLiteral("Select Cosigner"),
+        QStringLiteral("Unrecognized selection.\r\nPlease click on the provider who will cosign your note."),
+        QStringLiteral("Select Cosigner")};
+    return texts;
+}
+
+const TChoiceTexts& ProviderTexts() {
+    static const TChoiceTexts texts{
+        QStringLiteral("No Pharmacist selected."), QStringLiteral("Need Pharmacist"),
+        QStringLiteral(
+            "Unrecognized selection.\r\nPlease click on the pharmacist who will sign the lab order."),
+        QStringLiteral("Select Pharmacist")};
+    return texts;
+}
+
+} // namespace
+
+TfrmCosign::TfrmCosign(TfrmTavrel* window) : QDialog(window), FWindow(window) {
     setObjectName(QStringLiteral("frmCosign"));
-    setWindowTitle(QStringLiteral("Select Co-signer"));
+    setWindowTitle(QStringLiteral("Choose a Co-signer:"));
+    setModal(true);
+    FBanner = MakeLabel(this, QStringLiteral("lblCoSign"),
+                        QStringLiteral("You must choose a co-signer before signing this document."));
+    FBanner->setWordWrap(true);
+    FName = MakeEdit(this, QStringLiteral("edtCoSign"), QStringLiteral("Co-signer name"));
+    FList = new TKDListBox(this);
+    FList->setObjectName(QStringLiteral("lbCoSign"));
+    FList->SetPieces(QStringLiteral("2,3"));
+    FList->SetTabPositions(QStringLiteral("30"));
+    FList->SetCaption(QStringLiteral("People who may sign"));
+    FOk = MakeButton(this, QStringLiteral("butCoSign"), QStringLiteral("&OK"));
+    FCancel = MakeButton(this, QStringLiteral("butXCoSign"), QStringLiteral("&Cancel Note"));
+    // Enter in the name field has its own meaning; no button answers it for the dialog.
+    FOk->setAutoDefault(false);
+    FCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(FOk);
+    buttons->addWidget(FCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Co-signer:"), this));
-    FCosigners = new TKDComboBox(this);
-    FCosigners->setObjectName(QStringLiteral("lbCoSign"));
-    FCosigners->SetStyle(TKDComboStyle::orcsSimple);
-    FCosigners->SetPieces(QStringLiteral("2"));
-    FCosigners->SetCaption(QStringLiteral("Co-signer"));
-    layout->addWidget(FCosigners, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    resize(360, 300);
+    layout->addWidget(FBanner);
+    layout->addWidget(FName);
+    layout->addWidget(FList, 1);
+    layout->addLayout(buttons);
+    resize(380, 340);
+
+    FName->installEventFilter(this);
+    connect(FName, &QLineEdit::textChanged, this, &TfrmCosign::edtCoSignChange);
+    connect(FList, &TKDListBox::Clicked, this, &TfrmCosign::lbCoSignClick);
+    connect(FOk, &QPushButton::clicked, this, &TfrmCosign::butCoSignClick);
+    connect(FCancel, &QPushButton::clicked, this, &TfrmCosign::butXCoSignClick);
+}
+
+void TfrmCosign::PrepareForMode(int mode) {
+    const bool order = mode == 2;
+    FCancel->setText(order ? QStringLiteral("&Cancel Order") : QStringLiteral("&Cancel Note"));
+    FCancel->setAccessibleName(order ? QStringLiteral("Cancel Order") : QStringLiteral("Cancel Note"));
+    FBanner->setText(order ? QStringLiteral("You must choose a Provider before placing order(s).")
+                           : QStringLiteral("You must choose a co-signer before signing this document."));
+    FBanner->setAccessibleName(FBanner->text());
+    setWindowTitle(order ? QStringLiteral("Choose a Provider for the Order(s).")
+                         : QStringLiteral("Choose a Co-signer:"));
+}
+
+// The default person heads the list and stands in the name field, selected.
+void TfrmCosign::OfferDefault(const QString& id, const QString& name) {
+    FList->SetItems(CallLines(QStringLiteral("KDWTPP GETCOS"), {name.toUpper(), QStringLiteral("1"), {}}));
+    FName->setText(name);
+    FList->SelectByID(id);
+}
+
+void TfrmCosign::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FName->setFocus();
+    FOk->setEnabled(false);
+}
+
+bool TfrmCosign::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FName && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnter(key)) {
+            if (event->type() == QEvent::KeyPress)
+                edtCoSignKeyPress();
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease)
+            FOk->setEnabled(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Search as the name is typed: the list starts at the text without its last two characters,
+// so a misspelt ending still finds the name.
+void TfrmCosign::edtCoSignChange() {
+    try {
+        FList->SetItems(CallLines(QStringLiteral("KDWTPP GETCOS"),
+                                  {notes::CosignerSearchText(FName->text()), QStringLiteral("1"), {}}));
+    } catch (const std::exception& error) {
+        ShowMessageBox(QString::fromUtf8(error.what()), QStringLiteral("Co-signer Search"), kMbError);
+    }
+}
+
+void TfrmCosign::edtCoSignKeyPress() {
+    if (FOk->isEnabled()) {
+        FOk->click();
+        return;
+    }
+    if (FList->Count() > 0)
+        TakeEntry(FList->Record(0));
+}
+
+void TfrmCosign::lbCoSignClick() {
+    if (FList->ItemIndex() >= 0)
+        TakeEntry(FList->Record(FList->ItemIndex()));
+}
+
+void TfrmCosign::TakeEntry(const QString& record) {
+    if (!FWindow)
+        return;
+    FWindow->Run().CosignerId = PieceOf(record, u'^', 1);
+    FName->setText(PieceOf(record, u'^', 2));
+    FOk->setEnabled(true);
+}
+
+void TfrmCosign::butCoSignClick() {
+    if (!FWindow) {
+        QDialog::accept();
+        return;
+    }
+    switch (FWindow->Run().CosignMode) {
+    case 1:
+        ChooseCosigner();
+        break;
+    case 2:
+        ChooseOrderingProvider();
+        break;
+    default:
+        QDialog::accept();
+    }
+}
+
+namespace {
+
+// Whether the choice names a person; warns as the mode says when it does not.
+bool CheckChoice(TRunState& run, const QString& typed, const TChoiceTexts& texts,
+                 const std::function<void()>& takeHighlighted) {
+    if (run.CosignerId.isEmpty()) {
+        if (typed.isEmpty()) {
+            ShowMessageBox(texts.NothingTyped, texts.NothingTypedCaption, kMbWarning);
+            return false;
+        }
+        takeHighlighted();
+    }
+    if (!notes::IsChosenPerson(run.CosignerId)) {
+        ShowMessageBox(texts.Unrecognized, texts.UnrecognizedCaption, kMbWarning);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TfrmCosign::ChooseCosigner() {
+    TRunState& run = FWindow->Run();
+    if (!CheckChoice(run, FName->text(), CosignerTexts(), [this] { lbCoSignClick(); }))
+        return;
+    if (FName->text().isEmpty())
+        return;
+    QString reply;
+    try {
+        reply = UpdateNoteRecord(
+            run.NoteId, {{QStringLiteral("(1202)"), run.UserId}, {QStringLiteral("(1208)"), run.CosignerId}});
+    } catch (const std::exception&) {
+        reply.clear(); // not accepted: the user is told below to check the note
+    }
+    if (!notes::IsAcceptedReply(reply))
+        ShowMessageBox(
+            QStringLiteral("Unrecognized co-signer.\r\nPlease check in Nuvrel for the status of this note."),
+            QStringLiteral("Problem Identifying Cosigner"), kMbWarning);
+    QDialog::accept();
+}
+
+void TfrmCosign::ChooseOrderingProvider() {
+    TRunState& run = FWindow->Run();
+    if (!CheckChoice(run, FName->text(), ProviderTexts(), [this] { lbCoSignClick(); }))
+        return;
+    if (FName->text().isEmpty())
+        return;
+    const QString provider = run.CosignerId;
+    if (FWindow->ExitPage()->InrOrderChecked())
+        FWindow->OrderLab(run.PatientId, provider, QStringLiteral("INR"));
+    if (FWindow->ExitPage()->CbcOrderChecked())
+        FWindow->OrderLab(run.PatientId, provider, QStringLiteral("CBC"));
+    QDialog::accept();
+}
+
+// Without a co-signer the just created note cannot stand: it is deleted. Without a provider no
+// order is placed.
+void TfrmCosign::butXCoSignClick() {
+    if (FWindow && FWindow->Run().CosignMode == 1 && !FWindow->Run().NoteId.isEmpty()) {
+        TRunState& run = FWindow->Run();
+        try {
+            const QString reply = CallLine(QStringLiteral("NTQ DELETE RECORD"), {run.NoteId});
+            if (PieceOf(reply, u'^', 1) == u"1")
+                ShowMessageBox(QStringLiteral("Unable to delete note: ") + PieceOf(reply, u'^', 2),
+                               QStringLiteral("Deletion not Permitted"), kMbWarning);
+        } catch (const std::exception& error) {
+            ShowMessageBox(QStringLiteral("Unable to delete note: ") + QString::fromUtf8(error.what()),
+                           QStringLiteral("Deletion not Permitted"), kMbWarning);
+        }
+        run.NoteId.clear();
+    }
+    QDialog::reject();
+}
+
+void TfrmCosign::reject() {
+    butXCoSignClick();
 }

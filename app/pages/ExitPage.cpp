@@ -1,6 +1,7 @@
 #include "app/pages/ExitPage.h"
 
 #include "app/logic/visit/AppointmentTime.h"
+#include "app/pages/ConsultPanel.h"
 
 #include <QFocusEvent>
 
@@ -53,6 +54,7 @@ struct TExitControls {
     bool NoteLayout = false;
     QPushButton* btnComp = nullptr;
     QPushButton* btnTempSave = nullptr;
+    TConsultPanel* pnlConsult = nullptr;
 };
 
 namespace {
@@ -170,9 +172,12 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent), FUi(std::make_unique<TE
     u.btnComp = MakeButton(this, QStringLiteral("btnComp"), QStringLiteral("&Complete visit"));
     u.btnTempSave = MakeButton(this, QStringLiteral("btnTempSave"), QStringLiteral("&Temp Save"));
 
+    u.pnlConsult = new TConsultPanel(this);
+
     auto* left = new QVBoxLayout;
     left->addWidget(u.pnlLettNote);
     BuildLetterGroups(left);
+    left->addWidget(u.pnlConsult);
     left->addStretch();
     auto* middle = new QVBoxLayout;
     middle->addWidget(u.gbxNextDraw);
@@ -396,6 +401,10 @@ void TExitPage::EnterNewPatientMode(const QDate& entryDate) {
 void TExitPage::MakeStaticTextsReachable() {
     if (!FUi->lblNoDraw->text().trimmed().isEmpty())
         FUi->lblNoDraw->setFocusPolicy(Qt::TabFocus);
+}
+
+TConsultPanel* TExitPage::ConsultPanel() const {
+    return FUi->pnlConsult;
 }
 
 TNoteEditorGroup* TExitPage::NoteEditor() const {

@@ -18,6 +18,7 @@
 #include <memory>
 
 struct TExitControls;
+class TConsultPanel;
 class TNoteEditorGroup;
 
 // The three buttons that open the note editor.
@@ -104,6 +105,9 @@ public:
     void FocusCompleteVisit();
     // A letter's "Include in Note?" is ticked.
     bool InstructionsInNote() const;
+
+    // The pending consults a start note may resolve (its own widget, shown over the page).
+    TConsultPanel* ConsultPanel() const;
 
 signals:
     void NoteButtonClicked(TNoteButton button);

@@ -410,6 +410,10 @@ bool TPreferencesPage::Discharged() const {
     return FUi->ckbDC->isChecked();
 }
 
+void TPreferencesPage::TickDischarged() {
+    FUi->ckbDC->setChecked(true);
+}
+
 void TPreferencesPage::ShowDischarged(bool discharged, const QDate& today) {
     TPreferencesControls& u = *FUi;
     if (discharged) {

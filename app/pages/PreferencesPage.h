@@ -48,6 +48,8 @@ public:
     // The level chosen with the radio buttons: 0, 1, or -1 when neither is chosen.
     int ChosenComplexity() const;
     bool Discharged() const;
+    // Ticks "d/c from clinic" (a discharge note was sent); the discharge handling follows.
+    void TickDischarged();
     // The page's part of a discharge: the stop date is today, the duration and the level of
     // complexity cannot be changed; undoing it gives them back with the standard level.
     void ShowDischarged(bool discharged, const QDate& today);

@@ -15,6 +15,7 @@
 #include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
+#include "encounter/TfrmVQE.h"
 #include "foundation/remote/RemoteCall.h"
 #include "gui/GuiHarness.h"
 #include "server/TestServer.h"
@@ -85,6 +86,9 @@ int main(int argc, char* argv[]) {
         TRun run;
         {
             TfrmTavrel window;
+            // As the program entry does, the conditions dialog exists before the button is pressed.
+            TfrmVQE serviceConnection(&window);
+            window.SetVQEDialog(&serviceConnection);
             if (window.FormCreate()) {
                 window.show();
                 QApplication::processEvents();

@@ -71,6 +71,11 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " +
                 LogValue(e.what(), kLogLineLimit / 4));
         return e.what();
+    } catch (const EDurabilityError& e) {
+        LogLine("session " + std::to_string(session.Id) + " could not sync the commit of " + procedure +
+                ": " + LogValue(e.what(), kLogLineLimit / 4));
+        return "The server could not make sure that " + procedure +
+               " reached the disk: it may have been saved. Look at the record before entering it again.";
     } catch (const EDatabaseError& e) {
         LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " +
                 LogValue(e.what(), kLogLineLimit / 4));

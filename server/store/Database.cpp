@@ -19,6 +19,15 @@ std::mutex GObserverMutex;
 std::function<void(const std::string&)> GObserver;
 std::atomic<bool> GObserved{false};
 
+void ConfigureOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // SQLite keeps memory statistics under one process-wide mutex taken on every allocation;
+        // with a connection per worker that mutex is where the workers would queue.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
 void NoteCompiled(const std::string& sql) {
     if (!GObserved.load(std::memory_order_relaxed))
         return;
@@ -149,6 +158,7 @@ bool TStatement::IsNull(int column) const {
 
 TDatabase::TDatabase(const std::string& path, int busyTimeoutMs, std::shared_ptr<TWriterGate> gate)
     : FGate(std::move(gate)), FPath(path) {
+    ConfigureOnce();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         std::string message = "cannot open database " + path + ": " + (FDb ? sqlite3_errmsg(FDb) : "");
@@ -286,9 +296,9 @@ void TDatabase::SyncLog() {
     sqlite3_file* log = nullptr;
     if (sqlite3_file_control(FDb, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
         !log->pMethods)
-        throw EDatabaseError("sync: the write-ahead log is not open");
+        throw EDurabilityError("sync: the write-ahead log is not open");
     if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
-        throw EDatabaseError(std::string("sync: ") + sqlite3_errstr(rc));
+        throw EDurabilityError(std::string("sync: ") + sqlite3_errstr(rc));
 }
 
 void TDatabase::ObserveCompiles(std::function<void(const std::string&)> observer) {

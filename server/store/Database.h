@@ -29,6 +29,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The sync of a commit failed: the commit is written and other connections see it, but it may not
+// survive a power failure. Its writer must not be told that nothing was saved.
+class EDurabilityError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 class TStatement {
 public:
     TStatement(sqlite3* db, std::string_view sql);

@@ -1,6 +1,7 @@
 // What the note signing steps read: whether a note needs a co-signer ("NTQ REQUIRES
 // COSIGNATURE"), the user's default co-signer ("KDWTPP GETDCOS"), the co-signers to choose from
-// ("KDWTPP GETCOS") and the patient's pending consults ("KDTVX CONSULT").
+// ("KDWTPP GETCOS") and the patient's pending consults ("KDTVX CONSULT"); for support staff, a
+// note as the server keeps it ("KDTVX NOTE", never called by the client).
 #include "server/rpc/Procedure.h"
 #include "server/rpc/reads/ReadGroups.h"
 #include "server/rpc/reads/ReadSupport.h"
@@ -83,6 +84,34 @@ std::string PendingConsults(TRpcContext& ctx, const TRpcArgs& args) {
     return JoinLines(lines);
 }
 
+// "KDTVX NOTE" (note): the note as kept, for support staff checking what a client filed. The
+// first line: id ^ patient ^ title ^ status ^ author id ^ author ^ co-signer id ^ co-signer ^
+// location ^ visit location ^ visit ^ created ^ signed at ^ signed by; then its text lines,
+// exactly as they were sent. "0^reason" when there is no such note.
+std::string NoteAsKept(TRpcContext& ctx, const TRpcArgs& args) {
+    const auto id = WholeNumber(Trimmed(args.Literal(0)));
+    if (!id || *id <= 0)
+        return "0^The note identifier must be a whole number above 0.";
+    TDatabase& db = ctx.Db();
+    TStatement st = db.Prepare(
+        "SELECT n.patient_id, n.title, n.status, COALESCE(n.author_id, ''), COALESCE(a.name, ''), "
+        "COALESCE(n.cosigner_id, ''), COALESCE(c.name, ''), n.location, n.visit_location, n.visit_string, "
+        "n.created_at, n.signed_at, COALESCE(n.signed_by, '') FROM notes n "
+        "LEFT JOIN users a ON a.id = n.author_id LEFT JOIN users c ON c.id = n.cosigner_id WHERE n.id = ?");
+    st.Bind(1, *id);
+    if (!st.Step())
+        return "0^There is no note " + std::to_string(*id) + ".";
+    std::string header = std::to_string(*id) + "^" + std::to_string(st.Int(0));
+    for (int column = 1; column <= 12; ++column)
+        header += "^" + OnePiece(st.Text(column));
+    std::vector<std::string> lines{header};
+    TStatement text = db.Prepare("SELECT text FROM note_text_lines WHERE note_id = ? ORDER BY line_no");
+    text.Bind(1, *id);
+    while (text.Step())
+        lines.push_back(OneLine(text.Text(0)));
+    return JoinLines(lines);
+}
+
 } // namespace
 
 void RegisterNoteReadProcedures(TProcedureTable& table) {
@@ -90,4 +119,5 @@ void RegisterNoteReadProcedures(TProcedureTable& table) {
     table.Add("KDWTPP GETDCOS", &DefaultCosigner, TAccess::ApplicationContext);
     table.Add("KDWTPP GETCOS", &Cosigners, TAccess::ApplicationContext);
     table.Add("KDTVX CONSULT", &PendingConsults, TAccess::ApplicationContext);
+    table.Add("KDTVX NOTE", &NoteAsKept, TAccess::ApplicationContext);
 }

@@ -7,4 +7,4 @@ void RegisterStatisticsProcedures(TProcedureTable& table);     // KDTV1 PCGOAL, 
 void RegisterClinicReportProcedures(TProcedureTable& table);   // KDTV2 ALLGOAL, KDTV2 PTAPPT, KDTV2 NOACT
 void RegisterPoorControlProcedures(TProcedureTable& table);    // KDTV2 POORCTL
 void RegisterVisitConditionProcedures(TProcedureTable& table); // KDWVQE SCDIS, KDWVQE SCSEL
-void RegisterNoteReadProcedures(TProcedureTable& table);       // co-signers, consults
+void RegisterNoteReadProcedures(TProcedureTable& table);       // co-signers, consults, a kept note

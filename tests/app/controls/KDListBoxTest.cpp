@@ -245,47 +245,51 @@ TEST_F(KDListBoxTest, ItemTipStaysWhileThePointerRestsOnItsRow) {
     EXPECT_FALSE(tip->isVisible());
 }
 
-// Under a real X server (the xvfb run of this suite): the real pointer brings the tip of a
-// dropped-down list up and keeps it while it rests; offscreen this case skips itself.
-TEST(KDListBoxRealPointer, ItemTipShowsOverADroppedDownListUnderTheRealPointer) {
+// Under a real X server (the xvfb run of this suite): the real pointer brings the tip up over a
+// dropped-down list (the indication list) and a list shown in its form (the unlock list), and
+// keeps it while it rests; offscreen this case skips itself.
+TEST(KDListBoxRealPointer, ItemTipShowsUnderTheRealPointer) {
     EnsureGuiApplication();
     if (QGuiApplication::platformName() != u"xcb"_s)
         GTEST_SKIP() << "needs a real X server";
-    QWidget form;
-    form.resize(300, 240);
-    auto* combo = new TKDComboBox(&form);
-    combo->setObjectName(u"cbxIndic"_s);
-    combo->SetStyle(TKDComboStyle::orcsDropDown);
-    combo->SetPieces(u"1"_s);
-    combo->SetItems({u"Valve-Mech with a long note of its own^1"_s, u"PE^2"_s});
-    combo->setGeometry(10, 10, 120, 24);
-    ASSERT_TRUE(ActivateAndWait(&form));
-    combo->SetDroppedDown(true);
-    TKDListBox* list = combo->ListBox();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->DropDownWindow()));
-    const QPoint row = list->visualItemRect(list->item(0)).center();
-    QCursor::setPos(list->viewport()->mapToGlobal(row));
-    QCursor::setPos(list->viewport()->mapToGlobal(row + QPoint(4, 0)));
-    TItemTip* tip = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        tip = TItemTip::Existing();
-        return tip && tip->isVisible() && tip->Owner() == list;
-    }));
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->Text(), u"Valve-Mech with a long note of its own"_s);
-    // Wider than the list, to show the whole item.
-    EXPECT_GT(tip->width(), list->viewport()->width());
-    // Resting on the row, the tip stays up (it lets the pointer through to the list). Asking
-    // the server where the pointer is makes it send every crossing event it made before.
-    for (int i = 0; i < 3; ++i) {
-        static_cast<void>(QCursor::pos());
-        QCoreApplication::processEvents();
+    for (const TKDComboStyle style : {TKDComboStyle::orcsDropDown, TKDComboStyle::orcsSimple}) {
+        const bool dropDown = style == TKDComboStyle::orcsDropDown;
+        QWidget form;
+        form.resize(300, 240);
+        auto* combo = new TKDComboBox(&form);
+        combo->setObjectName(dropDown ? u"cbxIndic"_s : u"orbxPTlU"_s);
+        combo->SetStyle(style);
+        combo->SetPieces(u"2"_s);
+        combo->SetItems({u"1^Valve-Mech with a long note of its own"_s, u"2^PE"_s});
+        combo->setGeometry(10, 10, 120, dropDown ? 24 : 120);
+        ASSERT_TRUE(ActivateAndWait(&form));
+        combo->SetDroppedDown(true);
+        TKDListBox* list = combo->ListBox();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QCursor::setPos(list->viewport()->mapToGlobal(row));
+        QCursor::setPos(list->viewport()->mapToGlobal(row + QPoint(4, 0)));
+        TItemTip* tip = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            tip = TItemTip::Existing();
+            return tip && tip->isVisible() && tip->Owner() == list;
+        })) << dropDown;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->Text(), u"Valve-Mech with a long note of its own"_s);
+        // Wider than the list, to show the whole item.
+        EXPECT_GT(tip->width(), list->viewport()->width());
+        // Resting on the row, the tip stays up (it lets the pointer through to the list). Asking
+        // the server where the pointer is makes it send every crossing event it made before.
+        for (int i = 0; i < 3; ++i) {
+            static_cast<void>(QCursor::pos());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(tip->isVisible()) << dropDown;
+        EXPECT_EQ(tip->Row(), 0);
+        // Moving off the list takes it away.
+        QCursor::setPos(form.mapToGlobal(QPoint(200, 200)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); })) << dropDown;
     }
-    EXPECT_TRUE(tip->isVisible());
-    EXPECT_EQ(tip->Row(), 0);
-    // Moving off the list takes it away.
-    QCursor::setPos(form.mapToGlobal(QPoint(200, 200)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }));
 }
 
 TEST_F(KDListBoxTest, CaptionNamesTheListForAScreenReader) {

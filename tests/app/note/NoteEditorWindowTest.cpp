@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -370,6 +372,73 @@ TEST_F(NoteEditorTest, NewPatientGetsItsStartNoteWhenTheExitPageIsShown) {
     Find<QPushButton>("btnDC")->click();
     EXPECT_TRUE(Editor()->isHidden());
     EXPECT_FALSE(Find<QWidget>("btnComp")->isHidden());
+}
+
+TEST_F(NoteEditorTest, TheClinicNoteReadsTheVisitFromEveryPage) {
+    OpenExitPage();
+    ChooseVisitKind();
+    TScriptedMessageBoxes boxes;
+    Window->Preferences()->SetRisks(QStringLiteral("Fall risk\nOn aspirin"));
+    Find<QCheckBox>("ckbTWD")->setChecked(true);
+    // The letter's text goes into the note when its "Include in Note?" is ticked.
+    Window->Run().PatientInstructions = {QStringLiteral("Continue weekly schedule.")};
+    auto* include = Find<QCheckBox>("ckbCAInclInst");
+    include->setEnabled(true);
+    include->setChecked(true);
+    Find<QPushButton>("btnInterimNote")->click();
+
+    const QStringList lines = Editor()->NoteLines();
+    const auto at = [&lines](const QString& line) { return lines.indexOf(line); };
+    EXPECT_GE(at(QStringLiteral("  Fall risk")), 0);
+    EXPECT_EQ(at(QStringLiteral("  On aspirin")), at(QStringLiteral("  Fall risk")) + 1);
+    EXPECT_GE(at(QStringLiteral("Patient was started on Warfarin (Coumadin): ") +
+                 Find<QLineEdit>("edtStart")->text() + u'.'),
+              0);
+    EXPECT_GE(at(QStringLiteral("  INR Target Range: ") + Window->Header()->Goal()), 0);
+    EXPECT_GE(at(QStringLiteral("       Current INR: ") + Window->Header()->LastInrValue()), 0);
+    const qsizetype instructions = at(QStringLiteral("Patient Instructions (from Letter):"));
+    ASSERT_GE(instructions, 0);
+    EXPECT_EQ(lines.value(instructions + 1), QStringLiteral("Continue weekly schedule."));
+    EXPECT_GE(at(QStringLiteral(" Total Weekly Dose: ") + Find<QLineEdit>("edtTotM")->text() +
+                 QStringLiteral(" mg.")),
+              0);
+    const qsizetype tablets = lines.indexOf(QRegularExpression(QStringLiteral("tab.*")));
+    ASSERT_GE(tablets, 0);
+    EXPECT_EQ(lines[tablets - 1], QStringLiteral("      Sun   Mon   Tue   Wed   Thu   Fri   Sat      Tot"));
+    EXPECT_TRUE(lines[tablets].endsWith(Find<QLineEdit>("edtTotT")->text()));
+    EXPECT_TRUE(lines[tablets + 1].startsWith(QStringLiteral("mgs") +
+                                              Find<QLineEdit>("edtCMSun")->text().rightJustified(6, u' ')));
+    Find<QPushButton>("btnDC")->click();
+
+    // Without the risks' "Include in Note?" and the weekly dose, neither block is written.
+    Find<QCheckBox>("ckbRiskNote")->setChecked(false);
+    Find<QCheckBox>("ckbTWD")->setChecked(false);
+    include->setChecked(false);
+    Find<QPushButton>("btnInterimNote")->click();
+    const QString text = Editor()->NoteText();
+    EXPECT_FALSE(text.contains(QStringLiteral("Risks:")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Total Weekly Dose")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Patient Instructions")));
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(NoteEditorTest, EnterInTheSignatureFieldSubmitsAndKeepsCancelInReach) {
+    OpenExitPage();
+    ChooseVisitKind();
+    TScriptedMessageBoxes boxes;
+    boxes.Always(QStringLiteral("Invalid Signature Code"), mbOK);
+    boxes.Always(QStringLiteral("Save Without Signature?"), mbNo);
+    Find<QPushButton>("btnIntakeNote")->click();
+    ASSERT_TRUE(WaitForFocus("edtSigDC"));
+    QSignalSpy submitted(Editor(), &TNoteEditorGroup::SubmitRequested);
+    QTest::keyClicks(Find<QLineEdit>("edtSigDC"), QStringLiteral("WRONG"));
+    QTest::keyClick(Find<QLineEdit>("edtSigDC"), Qt::Key_Return);
+    EXPECT_EQ(submitted.count(), 1);
+    EXPECT_EQ(Caption("btnDCsign"), kSubmitNoteCaption);
+    // Whatever became of the code, the note can still be discarded.
+    EXPECT_EQ(Caption("btnDC"), kCancelNoteCaption);
+    Find<QPushButton>("btnDC")->click();
+    EXPECT_TRUE(Editor()->isHidden());
 }
 
 } // namespace

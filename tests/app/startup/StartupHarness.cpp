@@ -80,18 +80,19 @@ bool TStartupFixture::Start(const QStringList& extra) {
             auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
             if (!WrongVerifyFirst.isEmpty()) {
                 // The refusal's box is answered by the test's boxes; the window stays for another try.
-                QTest::keyClicks(access, QStringLiteral("prov1234"));
+                QTest::keyClicks(access, AccessCode);
                 QTest::keyClicks(verify, WrongVerifyFirst);
                 QTest::keyClick(verify, Qt::Key_Return);
             }
-            QTest::keyClicks(access, QStringLiteral("prov1234"));
-            QTest::keyClicks(verify, QStringLiteral("prov1234!!"));
+            QTest::keyClicks(access, AccessCode);
+            QTest::keyClicks(verify, VerifyCode);
             QTest::keyClick(verify, Qt::Key_Return);
         },
         20000);
     const bool started = Window->FormCreate();
-    if (ExpectSignOnWindow)
+    if (ExpectSignOnWindow) {
         EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+    }
     if (started) {
         BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
         Window->SetBridgeCommentDialog(BridgeDialog.get());

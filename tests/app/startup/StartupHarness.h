@@ -47,6 +47,9 @@ protected:
     int Terminations = 0;
     // The sign-on window is cancelled instead of answered.
     bool CancelSignOn = false;
+    // The codes the sign-on window is answered with (the demo provider's unless a test says).
+    QString AccessCode = QStringLiteral("prov1234");
+    QString VerifyCode = QStringLiteral("prov1234!!");
     // When set, the sign-on window is first answered with this wrong verify code.
     QString WrongVerifyFirst;
     // False where the user is signed on without the window (by token): its appearance fails the test.

@@ -80,6 +80,11 @@ TEST_F(TNoteTest, NoteIsCreatedUnsignedAndSignedOnlyWithTheRightCode) {
     EXPECT_EQ(Sign(*session, note, "SIGN10"), "1");
     EXPECT_EQ(Status(note), "signed");
     EXPECT_EQ(Query("SELECT signed_by FROM notes WHERE id = ?", std::stoll(note)), "10");
+    const std::string signedAt = Query("SELECT signed_at FROM notes WHERE id = ?", std::stoll(note));
+    EXPECT_FALSE(signedAt.empty());
+    // A second signature is refused and changes nothing.
+    EXPECT_EQ(Sign(*session, note, "SIGN10"), "0^The note is signed and can no longer be changed.");
+    EXPECT_EQ(Query("SELECT signed_at FROM notes WHERE id = ?", std::stoll(note)), signedAt);
 
     // A signed note is final.
     EXPECT_EQ(Update(*session, note, {{"(1205)", "ELSEWHERE"}}).substr(0, 2), "0^");
@@ -153,6 +158,29 @@ TEST_F(TNoteTest, MalformedNoteIsNotCreated) {
         EXPECT_NE(reply.Text.find(c.Named), std::string::npos) << c.Name << ": " << reply.Text;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM notes"), 0);
+}
+
+// Support staff read a note back as it is kept: every line exactly (an empty line and a line of
+// one blank kept apart, carets and inner blanks as sent), with its title, people and state.
+TEST_F(TNoteTest, NoteReadsBackExactlyAsKept) {
+    auto session = SignOn(kProvider);
+    const std::vector<std::string> lines = {"Anticoagulation clinic note", "", " ", "  Mon ^ Tue  ", "End."};
+    const std::string note = Create(*session, lines);
+    EXPECT_EQ(Update(*session, note, {{"(1202)", "10"}, {"(1208)", std::to_string(kCosigner)}}), note);
+    EXPECT_EQ(Update(*session, note, {{"(1205)", "ANTICOAG LOC"}, {"(1211)", "VISIT LOC"}}), note);
+    EXPECT_EQ(Sign(*session, note, "SIGN10"), "1");
+
+    const auto reply = Lines(*session, "KDTVX NOTE", {note});
+    ASSERT_EQ(reply.size(), lines.size() + 1);
+    const std::string header = reply.at(0);
+    EXPECT_EQ(header.substr(0, note.size() + 1), note + "^");
+    for (const std::string& expected : {std::string("^3^signed^10^"), std::string("^12^"),
+                                        std::string("^ANTICOAG LOC^VISIT LOC^ANTICOAG LOC;3261220.12;A^")})
+        EXPECT_NE(header.find(expected), std::string::npos) << expected << " in " << header;
+    EXPECT_EQ(std::vector<std::string>(reply.begin() + 1, reply.end()), lines);
+
+    EXPECT_EQ(Lines(*session, "KDTVX NOTE", {"9999"}).at(0), "0^There is no note 9999.");
+    EXPECT_EQ(Lines(*session, "KDTVX NOTE", {"x"}).at(0).substr(0, 2), "0^");
 }
 
 } // namespace
