@@ -8,6 +8,8 @@ std::uint64_t TGroupSync::Committed() {
 void TGroupSync::WaitDurable(std::uint64_t number, const std::function<void()>& sync) {
     std::unique_lock lock(FMutex);
     while (FDurable < number) {
+        if (FFailure)
+            std::rethrow_exception(FFailure);
         if (FSyncing) {
             FSynced.wait(lock);
             continue;
@@ -20,6 +22,7 @@ void TGroupSync::WaitDurable(std::uint64_t number, const std::function<void()>& 
             sync();
         } catch (...) {
             lock.lock();
+            FFailure = std::current_exception();
             FSyncing = false;
             FSynced.notify_all();
             throw;

@@ -10,6 +10,7 @@
 //     sync.WaitDurable(mine, [&] { SyncTheLog(); });
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -18,8 +19,10 @@ public:
     // Numbers a commit whose log records have been written (not yet synced).
     std::uint64_t Committed();
     // Returns once commit `number` is on disk. Runs `sync` (which syncs the log) unless a sync that
-    // began after that commit is under way or done; a failing sync is thrown to its caller, and the
-    // others waiting try again with a sync of their own.
+    // began after that commit is under way or done. A failing sync is thrown to its caller and to
+    // every caller after it, waiting or new: after a failed sync the system may have dropped the
+    // log's unwritten pages and a later sync can succeed without them, so no commit is called
+    // durable again until the server is restarted.
     void WaitDurable(std::uint64_t number, const std::function<void()>& sync);
 
     // How many syncs and commits there have been (the tests compare them).
@@ -33,4 +36,5 @@ private:
     std::uint64_t FDurable = 0;   // every commit up to this number is on disk
     std::uint64_t FSyncs = 0;
     bool FSyncing = false;
+    std::exception_ptr FFailure; // the first failed sync, thrown to every caller after it
 };

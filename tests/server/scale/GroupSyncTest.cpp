@@ -1,6 +1,6 @@
 // Commits made durable in groups: a writer returns only after a sync that began after its commit,
-// one sync serves every commit written before it began, and a failed sync leaves the commits
-// waiting for the next one. Then the server's pool: many writers' commits all arrive, each counted,
+// one sync serves every commit written before it began, and after a failed sync no commit is
+// confirmed again. Then the server's pool: many writers' commits all arrive, each counted,
 // with fewer or as many syncs as commits.
 #include "server/store/GroupSync.h"
 #include "server/store/DatabasePool.h"
@@ -48,15 +48,18 @@ TEST(GroupSyncTest, CommitWrittenDuringASyncWaitsForTheNextOne) {
     EXPECT_EQ(syncs, 2);
 }
 
-TEST(GroupSyncTest, FailedSyncIsThrownAndTheCommitWaitsForTheNextSync) {
+TEST(GroupSyncTest, AfterAFailedSyncNoCommitIsCalledDurableAgain) {
     TGroupSync sync;
     const std::uint64_t commit = sync.Committed();
     EXPECT_THROW(sync.WaitDurable(commit, [] { throw std::runtime_error("disk failed"); }),
                  std::runtime_error);
     EXPECT_EQ(sync.Syncs(), 0u);
+    // A later sync could succeed without the pages the failed one dropped: neither the same
+    // commit nor a new one is confirmed, and no sync is tried.
     int syncs = 0;
-    sync.WaitDurable(commit, [&] { ++syncs; });
-    EXPECT_EQ(syncs, 1);
+    EXPECT_THROW(sync.WaitDurable(commit, [&] { ++syncs; }), std::runtime_error);
+    EXPECT_THROW(sync.WaitDurable(sync.Committed(), [&] { ++syncs; }), std::runtime_error);
+    EXPECT_EQ(syncs, 0);
 }
 
 class GroupSyncPoolTest : public ::testing::Test {
