@@ -7,6 +7,8 @@
 #include "foundation/controls/KDListBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
@@ -56,9 +58,20 @@ bool IsInnerPart(const QWidget* control) {
     return false;
 }
 
+// A screen reader counts every widget that can take the focus, by keyboard or by mouse.
 bool TakesKeyboardFocus(const QWidget* control) {
-    return (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy() && !IsInnerPart(control);
+    return control->focusPolicy() != Qt::NoFocus && !IsInnerPart(control);
 }
+
+// The tab widget page `widget` is, or nullptr.
+const QTabWidget* TabWidgetOfPage(const QWidget* widget) {
+    const QWidget* stack = widget->parentWidget();
+    if (!stack || !qobject_cast<const QStackedWidget*>(stack))
+        return nullptr;
+    return qobject_cast<const QTabWidget*>(stack->parentWidget());
+}
+
+QString FirstLabelText(const QWidget* page);
 
 const QLabel* BuddyLabel(const QWidget* control) {
     const QWidget* window = control->window();
@@ -74,7 +87,8 @@ const QLabel* BuddyLabel(const QWidget* control) {
 const QLabel* NearbyLabel(const QWidget* control) {
     const QWidget* window = control->window();
     const QWidget* scope = control->parentWidget();
-    if (!scope)
+    // A window of its own (a popup list) has no neighbours.
+    if (!scope || control->isWindow())
         return nullptr;
     if (scope->parentWidget() && !scope->isWindow())
         scope = scope->parentWidget();
@@ -82,7 +96,8 @@ const QLabel* NearbyLabel(const QWidget* control) {
     const QLabel* best = nullptr;
     int bestDistance = 0;
     for (const QLabel* label : scope->findChildren<QLabel*>()) {
-        if (label->isHidden() || label->buddy() || !label->isVisibleTo(window) || LabelText(label).isEmpty())
+        if (label->isHidden() || label->buddy() || label->window() != window || !label->isVisibleTo(window) ||
+            LabelText(label).isEmpty())
             continue;
         // A static text that takes the focus shows a value of its own, not a caption.
         if (qobject_cast<const TStaticTextFocusRect*>(label) || label->focusPolicy() != Qt::NoFocus)
@@ -114,10 +129,19 @@ QString OwnText(const QWidget* control) {
         return StrippedText(button->text());
     if (const auto* group = qobject_cast<const QGroupBox*>(control))
         return StrippedText(group->title());
-    if (const auto* tabs = qobject_cast<const QTabBar*>(control)) {
+    if (const QTabWidget* tabs = TabWidgetOfPage(control)) {
+        const QString title = StrippedText(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(control))));
+        return title.isEmpty() ? FirstLabelText(control) : title;
+    }
+    const QTabBar* tabs = qobject_cast<const QTabBar*>(control);
+    if (const auto* tabWidget = qobject_cast<const QTabWidget*>(control))
+        tabs = tabWidget->tabBar();
+    if (tabs) {
         QStringList names;
-        for (int i = 0; i < tabs->count(); ++i)
-            names << StrippedText(tabs->tabText(i));
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i) && !StrippedText(tabs->tabText(i)).isEmpty())
+                names << StrippedText(tabs->tabText(i));
+        }
         return names.isEmpty() ? QString() : QStringLiteral("Pages: ") + names.join(QStringLiteral(", "));
     }
     return {};
@@ -149,6 +173,31 @@ QString HintText(const QWidget* control) {
         return area->window()->windowTitle();
     }
     return {};
+}
+
+QString FirstLabelText(const QWidget* page) {
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        const QString text = LabelText(label);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// A tab without a title (a page the user never picks) is named by its page.
+void NameUntitledTabs(QWidget* root) {
+    QList<QTabWidget*> tabWidgets = root->findChildren<QTabWidget*>();
+    if (auto* self = qobject_cast<QTabWidget*>(root))
+        tabWidgets.prepend(self);
+    for (QTabWidget* tabs : tabWidgets) {
+        QTabBar* bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!StrippedText(tabs->tabText(i)).isEmpty() || !bar->accessibleTabName(i).isEmpty())
+                continue;
+            const QString name = FirstLabelText(tabs->widget(i));
+            bar->setAccessibleTabName(i, name.isEmpty() ? QStringLiteral("Page %1").arg(i + 1) : name);
+        }
+    }
 }
 
 bool IsPageOfStack(const QWidget* widget) {
@@ -185,6 +234,15 @@ QPointer<TAccessibilityLayer> GLayer;
 } // namespace
 
 QString AccessibleNameFor(const QWidget* control) {
+    // The viewport of a list, table, chart or scrolled area speaks for the control it belongs to.
+    if (const auto* owner = control->parentWidget()
+                                ? qobject_cast<const QAbstractScrollArea*>(control->parentWidget())
+                                : nullptr;
+        owner && owner->viewport() == control) {
+        if (!owner->accessibleName().isEmpty())
+            return owner->accessibleName();
+        return AccessibleNameFor(owner);
+    }
     if (const QLabel* buddy = BuddyLabel(control))
         return LabelText(buddy);
     // Captions of their own come before a neighbouring label: a button or a check box says what it is.
@@ -200,7 +258,45 @@ QString AccessibleNameFor(const QWidget* control) {
     return HintText(control);
 }
 
+// The parts a screen reader lists below a control (the edit box and the list of a combo box, the
+// viewport of a list or chart) carry the control's name.
+void NameInnerParts(QWidget* root) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        const bool composite = qobject_cast<QComboBox*>(widget) || qobject_cast<TKDComboBox*>(widget) ||
+                               qobject_cast<QAbstractSpinBox*>(widget);
+        if (!composite && !qobject_cast<QAbstractScrollArea*>(widget))
+            continue;
+        const QString owner =
+            !widget->accessibleName().isEmpty() ? widget->accessibleName() : AccessibleNameFor(widget);
+        if (owner.isEmpty())
+            continue;
+        QList<QWidget*> parts;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            parts << combo->lineEdit() << combo->view();
+            if (combo->view())
+                parts << combo->view()->viewport();
+        }
+        if (composite) {
+            for (QWidget* part : widget->findChildren<QWidget*>()) {
+                if (part->focusPolicy() != Qt::NoFocus)
+                    parts << part;
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(part))
+                    parts << area->viewport();
+            }
+        } else if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+            parts << area->viewport();
+        }
+        for (QWidget* part : parts) {
+            if (part && part->accessibleName().isEmpty())
+                part->setAccessibleName(owner);
+        }
+    }
+}
+
 void AssignAccessibleNames(QWidget* root) {
+    NameUntitledTabs(root);
     QList<QWidget*> controls = root->findChildren<QWidget*>();
     controls.prepend(root);
     for (QWidget* control : controls) {
@@ -210,6 +306,7 @@ void AssignAccessibleNames(QWidget* root) {
         if (!name.isEmpty())
             control->setAccessibleName(name);
     }
+    NameInnerParts(root);
 }
 
 QList<QWidget*> UnnamedFocusableControls(QWidget* root) {

@@ -1,8 +1,9 @@
 #pragma once
-// Every control a user can reach with the keyboard carries a name a screen reader reads out.
+// Every control that can take the focus carries a name a screen reader reads out.
 // A control's own name stays; one without gets, in this order, the text of the label that
 // names it (the label's buddy, else the label just left of it or just above it), its hint, its
-// own caption or text, or the hint text shown in an empty edit box.
+// own caption or text (a tab page: its tab's title), or what it shows of itself (the hint text of
+// an empty edit box, the first line of a read-only text; a viewport speaks for its control).
 #include <QList>
 #include <QString>
 

@@ -15,6 +15,7 @@
 //   TfrmTavrel_saveexit.cpp   "&Save/Exit" of the preferences
 //   TfrmTavrel_goal.cpp       INR goal, indication look-up, reminder
 //   TfrmTavrel_noteeditor.cpp the note editor: the generated notes, opening and closing
+//   TfrmTavrel_notesigning.cpp submitting and signing the note, co-signer, lab orders, consults
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
@@ -315,7 +316,6 @@ private:
     bool CompletionChecks();
     bool SaveVisit(const QString& saveMode, bool noFile);
     void SendVisitSave(const QStringList& items);
-    bool PendingConsultsListed() const;
 
     // life cycle
     void FormClose();

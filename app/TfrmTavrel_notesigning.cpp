@@ -212,9 +212,13 @@ void TfrmTavrel::SubmitNote() {
                        QStringLiteral("Note Not Saved"), kMbError);
         return;
     }
-    // A discharge note cancelled in the co-signer dialog is gone; the patient stays enrolled.
-    if (FRun.NoteTitle == FSite.DischargeNoteTitle && !FRun.NoteId.isEmpty())
+    if (FRun.NoteId.isEmpty()) {
+        // Cancelled in the co-signer dialog: the note is gone, and with it the need for its
+        // signature code. A discharge note so cancelled leaves the patient enrolled.
+        editor->ClearSignature();
+    } else if (FRun.NoteTitle == FSite.DischargeNoteTitle) {
         FUp->TickDischarged();
+    }
     CloseNoteEditorAfterSubmission();
 }
 

@@ -15,7 +15,9 @@
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -367,6 +369,67 @@ TEST_F(CompletionTest, ARefusedWriteWithoutTheLockSaysNothingWasSaved) {
     }
     EXPECT_EQ(Terminations, 0);
     EXPECT_TRUE(Writes("100").isEmpty());
+}
+
+TEST_F(CompletionTest, AnOutsideLabEntryCarriesItsLaboratoryAndAnUndefinedClinicIsToldWhileTheSaveGoesOn) {
+    Open(QStringLiteral("100"));
+    Window->pcMain()->setCurrentWidget(Window->EnterInfo());
+    Window->EnterInfo()->SelectSubPage(TInfoSubPage::OutsideLab);
+    Find<QLineEdit>("edtLoc")->setText(QStringLiteral("City Lab"));
+    Find<QLineEdit>("edtLPhone")->setText(QStringLiteral("217-555-0400"));
+    Find<QLineEdit>("edtLFax")->setText(QStringLiteral("217-555-0401"));
+    Find<QLineEdit>("edtNewInr")->setText(QStringLiteral("3.1"));
+    Find<QDateEdit>("dtpINR")->setDate(Today());
+    Find<QPushButton>("btnINRClose")->click();
+    ASSERT_TRUE(Window->Run().OutsideLabEntered);
+    FillVisit();
+    // The clearing call names a clinic without a parameter set: the user is told, the save goes on.
+    Window->Run().DischargeClinicName = QStringLiteral("NO SUCH CLINIC");
+    const std::string visit = Visit();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Clinic Parameter Undefined"), mbOK,
+                     QStringLiteral("\r\nPlease notify your CAC."));
+        auto conditions = AnswerConditions({QStringLiteral("chkSCYes")});
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(
+        Text("SELECT inr_date || ' ' || inr_value || ' ' || lab_location || ' ' || lab_phone || ' ' || "
+             "lab_fax || ' ' || timing_code FROM flowsheet_entries WHERE visit_datetime = ?",
+             visit),
+        QString(Today().toString(Qt::ISODate) + QStringLiteral(" 3.1 City Lab 217-555-0400 217-555-0401 2"))
+            .toStdString());
+}
+
+TEST_F(CompletionTest, APastInrIsFiledAsAHistoricalEntryWithoutEncounterData) {
+    Open(QStringLiteral("100"));
+    const QDate past = ShortDateValue(Window->Header()->LastInrDate()).addDays(-10);
+    Window->pcMain()->setCurrentWidget(Window->EnterInfo());
+    Window->EnterInfo()->SelectSubPage(TInfoSubPage::OutsideLab);
+    Find<QLineEdit>("edtLoc")->setText(QStringLiteral("City Lab"));
+    Find<QLineEdit>("edtNewInr")->setText(QStringLiteral("2.45"));
+    Find<QDateEdit>("dtpINR")->setDate(past);
+    Find<QPushButton>("btnINRClose")->click();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Past INR"), mbOK);
+        Find<QPushButton>("btnYHx")->click();
+    }
+    ASSERT_TRUE(Window->Run().HistoricalEntry);
+    FillVisit(QStringLiteral("Result from City Lab entered late."));
+    const std::string visit = Visit();
+    {
+        TScriptedMessageBoxes boxes; // nothing is asked: no encounter data for a past entry
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Window->Run().VisitTypeCode, QStringLiteral("0"));
+    EXPECT_FALSE(Writes("100").contains(QStringLiteral("KDTVX VQESET")));
+    EXPECT_EQ(Text("SELECT inr_date || ' ' || inr_value || ' ' || lab_location FROM flowsheet_entries WHERE "
+                   "visit_datetime = ?",
+                   visit),
+              QString(past.toString(Qt::ISODate) + QStringLiteral(" 2.45 City Lab")).toStdString());
 }
 
 TEST_F(CompletionTest, CancellingTheConditionsStopsTheCompletion) {

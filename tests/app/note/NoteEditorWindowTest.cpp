@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -419,6 +420,25 @@ TEST_F(NoteEditorTest, TheClinicNoteReadsTheVisitFromEveryPage) {
     EXPECT_FALSE(text.contains(QStringLiteral("Total Weekly Dose")));
     EXPECT_FALSE(text.contains(QStringLiteral("Patient Instructions")));
     EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+TEST_F(NoteEditorTest, EnterInTheSignatureFieldSubmitsAndKeepsCancelInReach) {
+    OpenExitPage();
+    ChooseVisitKind();
+    TScriptedMessageBoxes boxes;
+    boxes.Always(QStringLiteral("Invalid Signature Code"), mbOK);
+    boxes.Always(QStringLiteral("Save Without Signature?"), mbNo);
+    Find<QPushButton>("btnIntakeNote")->click();
+    ASSERT_TRUE(WaitForFocus("edtSigDC"));
+    QSignalSpy submitted(Editor(), &TNoteEditorGroup::SubmitRequested);
+    QTest::keyClicks(Find<QLineEdit>("edtSigDC"), QStringLiteral("WRONG"));
+    QTest::keyClick(Find<QLineEdit>("edtSigDC"), Qt::Key_Return);
+    EXPECT_EQ(submitted.count(), 1);
+    EXPECT_EQ(Caption("btnDCsign"), kSubmitNoteCaption);
+    // Whatever became of the code, the note can still be discarded.
+    EXPECT_EQ(Caption("btnDC"), kCancelNoteCaption);
+    Find<QPushButton>("btnDC")->click();
+    EXPECT_TRUE(Editor()->isHidden());
 }
 
 } // namespace

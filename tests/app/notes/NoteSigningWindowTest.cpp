@@ -8,6 +8,9 @@
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/NoteEditorGroup.h"
+#include "base/Clock.h"
+#include "encounter/TfrmVQE.h"
+#include "encounter/VQEData.h"
 #include "foundation/controls/KDListBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -256,6 +260,7 @@ TEST_F(TNoteSigningTest, CancellingTheCosignerDeletesTheNote) {
     Window->SubmitNote();
     EXPECT_TRUE(driver->Done());
     EXPECT_TRUE(Window->Run().NoteId.isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>("edtSigDC")->text().isEmpty());
     const QStringList deleted = LastParameters(QStringLiteral("NTQ DELETE RECORD"));
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(NoteField("status", deleted.first().toStdString()), "deleted");
@@ -369,6 +374,63 @@ TEST_F(TNoteSigningTest, ClosingWithAPendingNoteFilesOrDeletesIt) {
         Window.reset();
         ResetRemoteCallLayer();
     }
+}
+
+// The whole road for a pharmacist: the note names its co-signer when submitted, the completion
+// has him choose the provider of the INR order, and the note is signed as the visit is saved.
+TEST_F(TNoteSigningTest, PharmacistCompletesAVisitWithCosignerAndOrderingProvider) {
+    ProgramVQEData().Clear();
+    SignOnAsPharmacist();
+    ASSERT_TRUE(StartFor());
+    ShowExitPage();
+    QDate draw = Today().addDays(21);
+    while (draw.dayOfWeek() > 5)
+        draw = draw.addDays(1);
+    Window->ExitPage()->ShowNextDraw(draw);
+    Find<QRadioButton>("rbSoffice")->click();
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("INR in goal. No change."));
+    Find<QCheckBox>("ckbOrderINR")->setChecked(true);
+    Find<QCheckBox>("ckbOrderCBC")->setChecked(false);
+
+    // Enter takes the offered default, a second Enter presses "&OK".
+    const auto chooseDefault = [](TfrmCosign* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("edtCoSign"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    Find<QPushButton>("btnInterimNote")->click();
+    const QStringList lines = Editor()->NoteLines();
+    TypeSignature(QStringLiteral("PETE1234"));
+    auto cosigner = DriveNextModal<TfrmCosign>(QStringLiteral("frmCosign"), chooseDefault);
+    Find<QPushButton>("btnDCsign")->click();
+    EXPECT_TRUE(cosigner->Done());
+    const std::string note = Window->Run().NoteId.toStdString();
+    ASSERT_FALSE(note.empty());
+
+    QString providerTitle;
+    auto provider = DriveNextModal<TfrmCosign>(QStringLiteral("frmCosign"), [&](TfrmCosign* dialog) {
+        providerTitle = dialog->windowTitle();
+        chooseDefault(dialog);
+    });
+    auto conditions = DriveNextModal<TfrmVQE>(QStringLiteral("frmVQE"), [](TfrmVQE* dialog) {
+        dialog->findChild<QCheckBox*>(QStringLiteral("chkSCYes"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    Find<QPushButton>("btnComp")->click();
+    EXPECT_TRUE(provider->Done());
+    EXPECT_TRUE(conditions->Done());
+    EXPECT_EQ(providerTitle, QStringLiteral("Choose a Provider for the Order(s)."));
+    EXPECT_EQ(Terminations, 1);
+
+    EXPECT_EQ(NoteField("status || '/' || cosigner_id || '/' || author_id", note), "signed/10/11");
+    EXPECT_EQ(StoredLines(note), StdLines(lines));
+    EXPECT_EQ(Server->Db().QueryText("SELECT item_id || '/' || provider_id || '/' || ordered_by FROM orders "
+                                     "WHERE patient_id = 100 ORDER BY id DESC"),
+              "501/10/11");
+    EXPECT_EQ(Server->Db().QueryText("SELECT COALESCE(cosigner_id, '') || '/' || provider_id FROM encounters "
+                                     "WHERE visit_datetime = ?",
+                                     Window->Run().VisitDateTime.toStdString()),
+              "10/11");
 }
 
 } // namespace
