@@ -83,7 +83,8 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // new user the demo's codes ("(signature code PAULA123)").
 std::size_t CodeOutsideIntroduction(const QString& path, const QString& code) {
     const std::string text = FileText(path);
-    return Occurrences(text, code.toStdString()) - Occurrences(text, "(signature code " + code.toStdString() + ")");
+    return Occurrences(text, code.toStdString()) -
+           Occurrences(text, "(signature code " + code.toStdString() + ")");
 }
 
 // The header pieces of a "KDTVX NOTE" answer.
@@ -241,7 +242,8 @@ protected:
         QTest::keyClick(Focused(), Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Run().PillStrength == 5.0f; }));
         Press("btnDD");
-        const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"};
+        const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed",
+                              "edtCTThu", "edtCTFri", "edtCTSat"};
         const QString tablets[] = {u"1.5"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"0.5"_s};
         for (int d = 0; d < 7; ++d)
             Type(days[d], tablets[d]);
