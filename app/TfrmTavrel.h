@@ -316,7 +316,6 @@ private:
     bool CompletionChecks();
     bool SaveVisit(const QString& saveMode, bool noFile);
     void SendVisitSave(const QStringList& items);
-    bool PendingConsultsListed() const;
 
     // life cycle
     void FormClose();

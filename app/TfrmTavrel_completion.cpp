@@ -116,11 +116,6 @@ void TfrmTavrel::SetEClinic() {
     FRun.VisitCategory = place.Category;
 }
 
-// The consults a start note may resolve keep the window open after the save.
-bool TfrmTavrel::PendingConsultsListed() const {
-    return ConsultsPending();
-}
-
 void TfrmTavrel::btnTempSaveClick() {
     FRun.SaveMode = QStringLiteral("TEMPSAVE");
     FExit->CheckNoFile();
@@ -139,7 +134,8 @@ void TfrmTavrel::btnCompClick() {
     FCompleting = false;
     if (!saved || !Connected())
         return;
-    if (PendingConsultsListed())
+    // Pending consults a start note may resolve keep the window open for their choice.
+    if (ConsultsPending())
         return;
     // The closing steps do not run: the note is filed and the server ends the session's lock.
     FClosed = true;

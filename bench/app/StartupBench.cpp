@@ -23,11 +23,13 @@
 #include "gui/GuiHarness.h"
 #include "server/Server.h"
 #include "server/TestServer.h"
+#include "server/WireClient.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +129,21 @@ int main(int argc, char* argv[]) {
         std::printf("  connect to loaded (s):             %.3f\n", run.Seconds);
         targets.Holds("started", run.Started && run.RoundTrips > 0);
         targets.AtMost("ratio to round trips x 20 ms", ratio, 1.2);
+        // What a round trip through the proxy really takes on this machine now (a call refused
+        // before sign-on: no work at the server), so a loaded machine's timer slack in the proxy
+        // can be told from the client's own time. Printed only; the target stays on 20 ms.
+        TWireClient ping;
+        ping.Connect(proxy.Port());
+        std::vector<double> trips;
+        for (int i = 0; i < 26; ++i) {
+            const auto began = TClockType::now();
+            ping.Call("KDWU PARAM", {"KDTV GUI VERSION"});
+            trips.push_back(std::chrono::duration<double, std::milli>(TClockType::now() - began).count());
+        }
+        std::sort(trips.begin(), trips.end());
+        const double trip = trips[trips.size() / 2];
+        std::printf("  proxy round trip measured (ms):    %.2f; ratio to round trips x that: %.3f\n", trip,
+                    run.RoundTrips > 0 ? run.Seconds * 1000.0 / (run.RoundTrips * trip) : 0.0);
     }
 
     {
