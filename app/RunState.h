@@ -32,6 +32,9 @@ struct TRunState {
     QString NoteTitle;
     int CosignMode = 0; // 1 choosing a note co-signer, 2 choosing an ordering provider
     QString CosignerId;
+    // the notice of the user's unsigned notes for this patient, shown once when the window is
+    // first active; empty when none is waiting or once shown
+    QString UnsignedNoteNotice;
     // encounter coding of the visit
     QString EncounterLocation;
     QString VisitTypeCode;

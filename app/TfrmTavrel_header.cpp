@@ -8,6 +8,7 @@
 #include "app/logic/HeaderText.h"
 #include "app/logic/PieceText.h"
 #include "app/logic/RecordTop.h"
+#include "app/logic/notes/UnsignedNoteNotice.h"
 #include "app/logic/visit/LastInrColour.h"
 #include "app/logic/visit/PeopleSentence.h"
 #include "app/pages/DemographicsPage.h"
@@ -32,6 +33,7 @@ void TfrmTavrel::LoadPatientHeader(const QString& reply) {
     FRun.InitialClinicId = FRun.ClinicId;
     FRun.TimeoutSeconds = WholeNumber(Pc(reply, 9), 300);
     FRun.VisitDateTime = Pc(reply, 10);
+    FRun.UnsignedNoteNotice = UnsignedNoteNotice(Pc(reply, 11), Pc(reply, 12));
 }
 
 void TfrmTavrel::LoadHct(const QString& reply) {

@@ -7,6 +7,7 @@
 #include "app/dialogs/TfrmSplashTVL.h"
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/PendingNote.h"
+#include "app/logic/notes/UnsignedNoteNotice.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -19,16 +20,24 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include <utility>
+
 using namespace app;
 
 // The splash goes and the window stops staying above the others; a due reminder is
-// announced once; the new entry is refreshed and its sub-page chosen by the lab location.
+// announced once, and so are the user's unsigned notes waiting for this patient; the new
+// entry is refreshed and its sub-page chosen by the lab location.
 void TfrmTavrel::FormActivate() {
     CloseSplash();
     KeepAbove(false);
     if (FRun.ReminderState == TReminderState::Due) {
         FRun.ReminderState = TReminderState::Set;
         ShowMessageBox(FRun.ReminderMessage, QStringLiteral("Reminder"), kMbInformation);
+    }
+    if (!FRun.UnsignedNoteNotice.isEmpty()) {
+        // Cleared first: the box's closing activates the window again.
+        const QString notice = std::exchange(FRun.UnsignedNoteNotice, QString());
+        ShowMessageBox(notice, QString::fromUtf16(kUnsignedNoteCaption), kMbInformation);
     }
     UpdateNewEntry();
     FInfo->SelectSubPageForLabLocation();

@@ -56,6 +56,20 @@ std::string TwoDigitYearDate(std::chrono::year_month_day d) {
     return buf;
 }
 
+// The signed-on user's notes for the patient that were created and never signed (a run that was
+// killed before filing its note leaves one behind): their number and the newest one's creation
+// date. Other authors' notes are theirs to settle.
+std::pair<std::string, std::string> UnsignedNotesOfUser(TRpcContext& ctx, std::int64_t patient) {
+    TStatement st = ctx.Db().Prepare("SELECT COUNT(*), COALESCE(MAX(created_at), '') FROM notes "
+                                     "WHERE patient_id = ? AND author_id = ? AND status = 'unsigned'");
+    st.Bind(1, patient).Bind(2, ctx.UserId());
+    if (!st.Step() || st.Int(0) == 0)
+        return {"0", ""};
+    return {std::to_string(st.Int(0)), DisplayDate(st.Text(1))};
+}
+
+// Pieces 11 and 12 follow the header's ten: the number of the user's unsigned notes for the
+// patient and the date of the newest, so the start-up can tell him without another call.
 std::string Patient(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string requested = args.Literal(0);
     // Without a patient the client tells the user to choose one in the desktop application.
@@ -70,9 +84,10 @@ std::string Patient(TRpcContext& ctx, const TRpcArgs& args) {
         return "0";
     const TDateTime now = LocalDateTime(ctx.Now());
     const std::int64_t timeout = ctx.Db().QueryInt("SELECT dtime FROM users WHERE id = ?", ctx.UserId(), 900);
+    const auto [unsignedNotes, newestUnsigned] = UnsignedNotesOfUser(ctx, *id);
     return JoinPieces({std::to_string(st.Int(0)), st.Text(1), st.Text(2), "", DisplayDate(st.Text(3)),
                        st.Text(4), TwoDigitYearDate(now.Date), ClinicOfPatient(ctx.Db(), *id),
-                       std::to_string(timeout), ServerDateNumber(now)});
+                       std::to_string(timeout), ServerDateNumber(now), unsignedNotes, newestUnsigned});
 }
 
 std::string PatientCheck(TRpcContext& ctx, const TRpcArgs& args) {

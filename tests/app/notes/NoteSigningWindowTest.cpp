@@ -376,6 +376,53 @@ TEST_F(TNoteSigningTest, ClosingWithAPendingNoteFilesOrDeletesIt) {
     }
 }
 
+// A run that ends without its closing steps (the program killed) leaves its note unsigned on the
+// server. Another user's start of the patient says nothing of it; the author's next start tells
+// him once, as the window is first active, that the note waits for his signature.
+TEST_F(TNoteSigningTest, NoteLeftUnsignedByAKilledRunIsAnnouncedToItsAuthorOnly) {
+    auto endRun = [this] {
+        BridgeDialog.reset();
+        Window.reset(); // no closing steps: the pending note is not settled
+        ResetRemoteCallLayer();
+        // The dropped session's record lock ends with it.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Server->Server().Locks().Holder(100).has_value(); }));
+    };
+    ASSERT_TRUE(StartFor());
+    TypeSignature(QStringLiteral("PAULA123"));
+    Window->SubmitNote();
+    const std::string note = Window->Run().NoteId.toStdString();
+    ASSERT_FALSE(note.empty());
+    endRun();
+    ASSERT_EQ(NoteField("status", note), "unsigned");
+    const std::string created =
+        Server->Db().QueryText("SELECT substr(created_at, 6, 2) || '/' || substr(created_at, 9, 2) || '/' || "
+                               "substr(created_at, 1, 4) "
+                               "FROM notes WHERE id = ?",
+                               note);
+
+    // Another author: no box (one outside the script fails the test).
+    SignOnAsPharmacist();
+    ASSERT_TRUE(StartFor());
+    ShowAndActivate();
+    if (Window->isVisible())
+        Window->close();
+    endRun();
+
+    AccessCode = QStringLiteral("prov1234");
+    VerifyCode = QStringLiteral("prov1234!!");
+    ASSERT_TRUE(StartFor());
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Unsigned Progress Note"), mbOK,
+                 QString::fromStdString("You have an unsigned progress note for this patient from " +
+                                        created + ".\r\nIt is waiting on the server for your signature"));
+    ShowAndActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Pending() == 0; }));
+    // Told once: the window's next activation shows nothing more.
+    Window->FormActivate();
+    EXPECT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(NoteField("status", note), "unsigned");
+}
+
 // The whole road for a pharmacist: the note names its co-signer when submitted, the completion
 // has him choose the provider of the INR order, and the note is signed as the visit is saved.
 TEST_F(TNoteSigningTest, PharmacistCompletesAVisitWithCosignerAndOrderingProvider) {

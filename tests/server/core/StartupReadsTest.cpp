@@ -71,6 +71,30 @@ TEST_F(StartupReadsTest, PatientHeaderLine) {
     EXPECT_EQ(Piece(Line("KDTV PATIENT", {"10; DROP TABLE patients"}), 1), "0");
 }
 
+// Pieces 11 and 12: how many notes of the signed-on user (the demo provider, user 10) for the
+// patient wait unsigned, and the newest one's date. Signed and deleted notes and another
+// author's unsigned note do not count.
+TEST_F(StartupReadsTest, PatientLineCountsTheUsersUnsignedNotes) {
+    auto unsignedPieces = [&] {
+        const auto p = SplitPieces(Line("KDTV PATIENT", {"102"}));
+        EXPECT_EQ(p.size(), 12u);
+        return p.size() < 12 ? std::pair<std::string, std::string>{}
+                             : std::pair<std::string, std::string>{p[10], p[11]};
+    };
+    EXPECT_EQ(unsignedPieces(), (std::pair<std::string, std::string>{"0", ""}));
+    Server->Db().Exec("INSERT INTO notes(patient_id, title, author_id, status, created_at) VALUES "
+                      "(102, '3', 10, 'signed', '2026-12-19 09:00'), "
+                      "(102, '3', 10, 'deleted', '2026-12-19 10:00'), "
+                      "(102, '3', 11, 'unsigned', '2026-12-20 11:00'), "
+                      "(103, '3', 10, 'unsigned', '2026-12-20 12:00')");
+    EXPECT_EQ(unsignedPieces(), (std::pair<std::string, std::string>{"0", ""}));
+    Server->Db().Exec("INSERT INTO notes(patient_id, title, author_id, status, created_at) VALUES "
+                      "(102, '3', 10, 'unsigned', '2026-12-17 08:30'), "
+                      "(102, '3', 10, 'unsigned', '2026-12-18 14:05')");
+    EXPECT_EQ(unsignedPieces(), (std::pair<std::string, std::string>{"2", "12/18/2026"}));
+    Server->Db().Exec("DELETE FROM notes WHERE patient_id IN (102, 103)");
+}
+
 TEST_F(StartupReadsTest, EnrolmentCheck) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"100", "0"}, {"101", "1"}, {"102", "0"}, {"103", "0"}, {"104", "0"}};

@@ -1,0 +1,458 @@
+// The progress note on a real X server (run under xvfb-run) against the server program itself,
+// `tavrel-server --demo` started as a child process on a fresh database, typed with the keyboard:
+// a visit with a new dose, an interim note signed with the signature code and filed at
+// completion; the server's copy, read back as support staff read it ("KDTVX NOTE" over the wire),
+// is the editor's text line for line with its dose table, signed by its author. The pharmacist's
+// note names a co-signer in the co-signer dialog and the server keeps that co-signer. The code is
+// never found in the call log, the settings, the server's output or its database files.
+#include "gui/GuiHarness.h"
+#include "server/ServerProcess.h"
+#include "server/WireClient.h"
+
+#include "app/StartupHooks.h"
+#include "app/TfrmTavrel.h"
+#include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/dialogs/TfrmCosign.h"
+#include "app/pages/EnterInfoPage.h"
+#include "app/pages/ExitPage.h"
+#include "app/pages/NoteEditorGroup.h"
+#include "base/Clock.h"
+#include "broker/signon/IntroWindow.h"
+#include "broker/signon/Loginfrm.h"
+#include "broker/signon/SelDiv.h"
+#include "broker/signon/SignOnWindows.h"
+#include "broker/signon/SignonValues.h"
+#include "encounter/TfrmVQE.h"
+#include "foundation/controls/KDComboBox.h"
+#include "foundation/remote/CallLog.h"
+#include "foundation/remote/RemoteCall.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QWidget* Focused() {
+    return QApplication::focusWidget();
+}
+
+bool WaitForFocus(QWidget* control) {
+    return QTest::qWaitFor(
+        [control] { return control->hasFocus() || (Focused() && control->isAncestorOf(Focused())); });
+}
+
+// The control is clicked into (the window made active first: without a window manager a closed
+// dialog does not hand the activation back), then its focus is waited for.
+bool FocusInto(QWidget* control) {
+    if (!control->window()->isActiveWindow() && !ActivateAndWait(control->window()))
+        return false;
+    control->setFocus(Qt::MouseFocusReason);
+    return WaitForFocus(control);
+}
+
+std::string FileText(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Where the code stands in the file other than in the demo's introduction text, which tells a
+// new user the demo's codes ("(signature code PAULA123)").
+std::size_t CodeOutsideIntroduction(const QString& path, const QString& code) {
+    const std::string text = FileText(path);
+    return Occurrences(text, code.toStdString()) -
+           Occurrences(text, "(signature code " + code.toStdString() + ")");
+}
+
+// The header pieces of a "KDTVX NOTE" answer.
+enum TNotePiece { kTitle = 2, kStatus = 3, kAuthorId = 4, kCosignerId = 6, kCosigner = 7, kSignedBy = 13 };
+
+std::string Piece(const std::string& line, int index) {
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = line.find('^', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return line.substr(start, line.find('^', start) - start);
+}
+
+struct TUser {
+    QString Access;
+    QString Verify;
+    QString Signature;
+    bool ChoosesDivision = false;
+};
+const TUser kProvider{u"prov1234"_s, u"prov1234!!"_s, u"PAULA123"_s};
+const TUser kPharmacist{u"pharm1234"_s, u"pharm1234!!"_s, u"PETE1234"_s, true};
+
+class ServerProgramNoteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureGuiApplication(); }
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
+                         << QGuiApplication::platformName().toStdString();
+        Settings = std::make_unique<TTempSettingsScope>();
+        ResetRemoteCallLayer();
+        ResetStartupHooks();
+        signon::ResetSignonValues();
+        signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
+        InstallSignOnWindows();
+        SetTerminationHandler([this] { ++Terminations; });
+        Server = std::make_unique<TServerProcess>(TAVREL_SERVER_EXE, std::vector<std::string>{"--demo"});
+        ASSERT_TRUE(Server->Running()) << Server->Log();
+    }
+
+    void TearDown() override {
+        CloseWindow();
+        ResetStartupHooks();
+        SetTerminationHandler({});
+        if (Server) {
+            EXPECT_EQ(Server->Stop(), 0) << Server->Log();
+        }
+        Server.reset();
+        Settings.reset();
+    }
+
+    // The program started for patient 100, the user's codes typed into the sign-on window (and
+    // the pharmacist's default division taken with OK).
+    bool Start(const TUser& user) {
+        const QStringList arguments = {u"S="_s + QString::fromStdString(Server->Host()),
+                                       u"P="_s + QString::number(Server->Port()), u"D=100"_s};
+        StartupHooks().Arguments = [arguments] { return arguments; };
+        StartupHooks().Connect = [arguments](const QString& context) {
+            return ConnectFromCommandLine(context, arguments);
+        };
+        Window = std::make_unique<TfrmTavrel>();
+        bool typed = false;
+        auto signOn = DriveNextModal<TfrmSignon>(
+            u"frmSignon"_s,
+            [&typed, &user](TfrmSignon* window) {
+                auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
+                auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
+                if (!ActivateAndWait(window) || !WaitForFocus(access)) {
+                    window->reject();
+                    return;
+                }
+                QTest::keyClicks(Focused(), user.Access);
+                QTest::keyClick(Focused(), Qt::Key_Tab);
+                if (!WaitForFocus(verify)) {
+                    window->reject();
+                    return;
+                }
+                QTest::keyClicks(Focused(), user.Verify);
+                QTest::keyClick(Focused(), Qt::Key_Return);
+                typed = true;
+            },
+            30000);
+        std::unique_ptr<TModalDriver> division;
+        if (user.ChoosesDivision)
+            division = DriveNextModal<TSelDivForm>(
+                u"SelDivForm"_s,
+                [](TSelDivForm* dialog) {
+                    auto* ok = dialog->findChild<QPushButton*>(u"btnOk"_s);
+                    if (FocusInto(ok))
+                        QTest::keyClick(Focused(), Qt::Key_Space);
+                    else
+                        dialog->reject();
+                },
+                30000);
+        const bool started = Window->FormCreate();
+        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
+        EXPECT_TRUE(typed) << "the sign-on window never had the focus in its access code";
+        if (division) {
+            EXPECT_TRUE(division->Done()) << "the division was never asked";
+        }
+        if (!started)
+            return false;
+        BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
+        Window->SetBridgeCommentDialog(BridgeDialog.get());
+        return ActivateAndWait(Window.get());
+    }
+
+    void CloseWindow() {
+        if (Window && Window->isVisible())
+            Window->close();
+        BridgeDialog.reset();
+        Window.reset();
+        ResetRemoteCallLayer();
+    }
+
+    template <typename T> T* Find(const char* name) const {
+        T* widget = Window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    bool Enter(QWidget* control) {
+        const bool focused = FocusInto(control);
+        EXPECT_TRUE(focused) << control->objectName().toStdString();
+        return focused;
+    }
+    void Type(QLineEdit* field, const QString& text) {
+        if (!Enter(field))
+            return;
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), text);
+    }
+    void Type(const char* name, const QString& text) { Type(Find<QLineEdit>(name), text); }
+    void Press(const char* name) {
+        if (Enter(Find<QWidget>(name)))
+            QTest::keyClick(Focused(), Qt::Key_Space);
+    }
+    void ShowPage(QTabWidget* pages, QWidget* page) {
+        if (!Enter(pages->tabBar()))
+            return;
+        for (int step = 0; step < pages->count() && pages->currentWidget() != page; ++step)
+            QTest::keyClick(Focused(),
+                            pages->indexOf(page) > pages->currentIndex() ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_EQ(pages->currentWidget(), page);
+    }
+
+    // The new weekly schedule at 5 mg, typed on the "New Flow Sheet Entry" page.
+    void TypeNewSchedule() {
+        ShowPage(Window->pcMain(), Window->EnterInfo());
+        ShowPage(Find<QTabWidget>("pcInfo"), Find<QWidget>("tsNewFSEntry"));
+        Type(Find<TKDComboBox>("cboPS")->EditBox(), u"5"_s);
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Run().PillStrength == 5.0f; }));
+        Press("btnDD");
+        const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed",
+                              "edtCTThu", "edtCTFri", "edtCTSat"};
+        const QString tablets[] = {u"1.5"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"0.5"_s};
+        for (int d = 0; d < 7; ++d)
+            Type(days[d], tablets[d]);
+        Press("btnDD");
+        ASSERT_EQ(Find<QLineEdit>("edtCMSat")->text(), u"2.5"_s);
+    }
+
+    // The visit's comment on the "New Flow Sheet Entry" page.
+    void TypeComment(const QString& comment) {
+        ShowPage(Window->pcMain(), Window->EnterInfo());
+        ShowPage(Find<QTabWidget>("pcInfo"), Find<QWidget>("tsNewFSEntry"));
+        if (Enter(Find<QPlainTextEdit>("memNCom")))
+            QTest::keyClicks(Focused(), comment);
+    }
+
+    // Exit page: the next draw, an office visit, the interim note opened and a line of the
+    // clinician's own typed at its end; the editor's lines as shown.
+    QStringList WriteInterimNote(const QString& ownLine) {
+        ShowPage(Window->pcMain(), Window->ExitPage());
+        Press("btnPlus28");
+        Press("rbSoffice");
+        Press("btnInterimNote");
+        auto* editor = Window->ExitPage()->NoteEditor();
+        EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->NoteShown(); }));
+        auto* memo = Find<QPlainTextEdit>("memDCnote");
+        if (Enter(memo)) {
+            QTest::keyClick(Focused(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(Focused(), Qt::Key_Return);
+            QTest::keyClicks(Focused(), ownLine);
+        }
+        return editor->NoteLines();
+    }
+
+    // "&Sign Note" pressed, the code typed into the signature field, Enter submits.
+    void SignWith(const QString& code) {
+        if (Find<QPushButton>("btnDCsign")->text() != u"&Submit Note"_s)
+            Press("btnDCsign");
+        auto* signature = Find<QLineEdit>("edtSigDC");
+        ASSERT_TRUE(signature->isVisible());
+        ASSERT_TRUE(Enter(signature));
+        QTest::keyClicks(Focused(), code);
+        QTest::keyClick(Focused(), Qt::Key_Return);
+    }
+
+    // "&Complete visit" with the conditions dialog answered by the keyboard; the program asks
+    // to end.
+    void Complete(TScriptedMessageBoxes& boxes) {
+        auto conditions = DriveNextModal<TfrmVQE>(
+            u"frmVQE"_s,
+            [](TfrmVQE* dialog) {
+                auto* yes = dialog->findChild<QCheckBox*>(u"chkSCYes"_s);
+                auto* ok = dialog->findChild<QPushButton*>(u"btnOK"_s);
+                if (!ActivateAndWait(dialog)) {
+                    dialog->reject();
+                    return;
+                }
+                if (!yes->isChecked() && FocusInto(yes))
+                    QTest::keyClick(Focused(), Qt::Key_Space);
+                if (FocusInto(ok))
+                    QTest::keyClick(Focused(), Qt::Key_Space);
+                else
+                    dialog->reject();
+            },
+            20000);
+        if (Window->ExitPage()->NextDrawDate() == Window->Run().ScheduledDrawDate.date())
+            boxes.Expect(u"Draw Date Not Changed"_s, mbYes);
+        Press("btnComp");
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }, 30000));
+        EXPECT_TRUE(conditions->Done());
+    }
+
+    // The note as the server keeps it, read as support staff read it.
+    std::vector<std::string> NoteAsKept(const QString& note) {
+        TWireClient support;
+        support.Connect(Server->Port());
+        support.SignOnProvider();
+        const TWireReply reply = support.Call("KDTVX NOTE", {note.toStdString()});
+        EXPECT_TRUE(reply.Received && !reply.IsError) << reply.Text;
+        support.Goodbye();
+        return reply.Lines();
+    }
+
+    // Where the signature code must never be: the call log, the program's settings, what the
+    // server printed and the server's database files.
+    void ExpectCodeNowhere(const QString& code) {
+        for (int i = 0; i < CallLogCount(); ++i) {
+            QStringList entry;
+            LoadCallLogEntry(entry, i);
+            EXPECT_FALSE(entry.join(u'\n').contains(code, Qt::CaseInsensitive)) << "call log entry " << i;
+        }
+        QDirIterator settings(Settings->Path(), QDir::Files, QDirIterator::Subdirectories);
+        while (settings.hasNext()) {
+            const QString file = settings.next();
+            EXPECT_EQ(CodeOutsideIntroduction(file, code), 0u) << file.toStdString();
+        }
+        EXPECT_EQ(Server->Log().find(code.toStdString()), std::string::npos) << Server->Log();
+        // The server's folder: the database with its journal files and the program's output.
+        const QString data = QFileInfo(QString::fromStdString(Server->DatabasePath())).absolutePath();
+        int files = 0;
+        QDirIterator server(data, QDir::Files, QDirIterator::Subdirectories);
+        while (server.hasNext()) {
+            const QString file = server.next();
+            ++files;
+            EXPECT_EQ(CodeOutsideIntroduction(file, code), 0u) << file.toStdString();
+        }
+        EXPECT_GT(files, 0) << data.toStdString();
+    }
+
+    static std::vector<std::string> StdLines(const QStringList& lines) {
+        std::vector<std::string> out;
+        for (const QString& line : lines)
+            out.push_back(line.toStdString());
+        return out;
+    }
+
+    std::unique_ptr<TTempSettingsScope> Settings;
+    std::unique_ptr<TServerProcess> Server;
+    std::unique_ptr<TfrmTavrel> Window;
+    std::unique_ptr<TBridgeCommentDlg> BridgeDialog;
+    int Terminations = 0;
+};
+
+TEST_F(ServerProgramNoteTest, InterimNoteSignedWithTheCodeIsKeptLineForLineWithItsDoseTable) {
+    TScriptedMessageBoxes boxes;
+    boxes.Always(u"Saturday Draw Date"_s, mbNo).Always(u"Sunday Draw Date"_s, mbNo);
+    ASSERT_TRUE(Start(kProvider));
+    TypeNewSchedule();
+    TypeComment(u"INR above goal; new schedule."_s);
+    const QStringList lines = WriteInterimNote(u"Seen in the office; no bleeding, no missed doses."_s);
+    // The dose table as the editor shows it.
+    const QString shown = Find<QPlainTextEdit>("memDCnote")->toPlainText();
+    const QString header = u"      Sun   Mon   Tue   Wed   Thu   Fri   Sat      Tot"_s;
+    const qsizetype table = lines.indexOf(header);
+    ASSERT_GE(table, 1) << shown.toStdString();
+    ASSERT_LT(table + 2, lines.size());
+    EXPECT_TRUE(shown.contains(header + u'\n' + lines[table + 1] + u'\n' + lines[table + 2]));
+    EXPECT_EQ(lines[table - 1], u"Current Dosing is (using a 5 mg tablet):"_s);
+    EXPECT_TRUE(lines[table + 1].startsWith(u"tab"_s)) << lines[table + 1].toStdString();
+    EXPECT_TRUE(lines[table + 2].startsWith(u"mgs"_s)) << lines[table + 2].toStdString();
+    EXPECT_TRUE(lines[table + 2].contains(u"7.5"_s) && lines[table + 2].contains(u"40"_s))
+        << lines[table + 2].toStdString();
+
+    SignWith(kProvider.Signature);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Run().NoteId.isEmpty(); }));
+    const QString note = Window->Run().NoteId;
+    // Created at submission, signed when the visit is filed.
+    EXPECT_EQ(Piece(NoteAsKept(note).at(0), kStatus), "unsigned");
+    Complete(boxes);
+
+    const std::vector<std::string> kept = NoteAsKept(note);
+    ASSERT_FALSE(kept.empty());
+    SCOPED_TRACE(kept.front());
+    EXPECT_EQ(Piece(kept.front(), kTitle), Window->Site().ClinicNoteTitle.toStdString());
+    EXPECT_EQ(Piece(kept.front(), kStatus), "signed");
+    EXPECT_EQ(Piece(kept.front(), kAuthorId), "10");
+    EXPECT_EQ(Piece(kept.front(), kSignedBy), "10");
+    EXPECT_EQ(Piece(kept.front(), kCosignerId), "");
+    EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
+    ExpectCodeNowhere(kProvider.Signature);
+}
+
+TEST_F(ServerProgramNoteTest, PharmacistsNoteNamesTheCosignerTypedInTheDialog) {
+    TScriptedMessageBoxes boxes;
+    boxes.Always(u"Saturday Draw Date"_s, mbNo).Always(u"Sunday Draw Date"_s, mbNo);
+    ASSERT_TRUE(Start(kPharmacist));
+    TypeComment(u"INR in goal; schedule unchanged."_s);
+    const QStringList lines = WriteInterimNote(u"Reviewed with the patient by telephone."_s);
+
+    // The co-signer searched for as the name is typed; Enter takes the first entry found, a
+    // second Enter presses "&OK".
+    bool chosen = false;
+    auto cosigner = DriveNextModal<TfrmCosign>(
+        u"frmCosign"_s,
+        [&chosen](TfrmCosign* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(u"edtCoSign"_s);
+            auto* ok = dialog->findChild<QPushButton*>(u"butCoSign"_s);
+            if (!ActivateAndWait(dialog) || !FocusInto(name)) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Focused(), u"provider"_s);
+            QTest::keyClick(Focused(), Qt::Key_Return);
+            if (!QTest::qWaitFor([ok] { return ok->isEnabled(); })) {
+                dialog->reject();
+                return;
+            }
+            chosen = name->text() == u"PROVIDER,PAULA"_s;
+            QTest::keyClick(Focused(), Qt::Key_Return);
+        },
+        20000);
+    SignWith(kPharmacist.Signature);
+    EXPECT_TRUE(cosigner->Done());
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Run().NoteId.isEmpty(); }));
+    const QString note = Window->Run().NoteId;
+    EXPECT_EQ(Window->Run().CosignerId, u"10"_s);
+    Complete(boxes);
+
+    const std::vector<std::string> kept = NoteAsKept(note);
+    ASSERT_FALSE(kept.empty());
+    SCOPED_TRACE(kept.front());
+    EXPECT_EQ(Piece(kept.front(), kStatus), "signed");
+    EXPECT_EQ(Piece(kept.front(), kAuthorId), "11");
+    EXPECT_EQ(Piece(kept.front(), kSignedBy), "11");
+    EXPECT_EQ(Piece(kept.front(), kCosignerId), "10");
+    EXPECT_EQ(Piece(kept.front(), kCosigner), "PROVIDER,PAULA");
+    EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
+    ExpectCodeNowhere(kPharmacist.Signature);
+}
+
+} // namespace
