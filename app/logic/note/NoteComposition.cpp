@@ -153,12 +153,14 @@ QStringList BuildStartNote(const TNoteInput& input) {
 }
 
 QStringList BuildClinicNote(const TNoteInput& input) {
-    QStringList lines{
-        QStringLiteral("Patient ") +
-            (input.ClinicChanged ? QStringLiteral("will now") : QStringLiteral("continues to")) +
-            QStringLiteral(" be followed in the ") + input.ClinicName +
-            ClinicSentenceEnding(input.ClinicName),
-        QString()};
+    // Appended one part at a time: GCC 12 takes the string-builder form of this line for a write
+    // into the shared empty string and warns.
+    QString opening = QStringLiteral("Patient ");
+    opening += input.ClinicChanged ? QStringLiteral("will now") : QStringLiteral("continues to");
+    opening += QStringLiteral(" be followed in the ");
+    opening += input.ClinicName;
+    opening += ClinicSentenceEnding(input.ClinicName);
+    QStringList lines{opening, QString()};
     Append(lines, IndicationBlock(input));
     Append(lines, RisksBlock(input));
     lines += QString();
