@@ -29,7 +29,7 @@
 
 class TSession;
 
-class TServer : public ISessionHost {
+class TServer final : public ISessionHost {
 public:
     explicit TServer(TServerSettings settings);
     ~TServer();
