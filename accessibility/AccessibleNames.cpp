@@ -1,5 +1,6 @@
 #include "accessibility/AccessibleNames.h"
 
+#include "accessibility/ControlText.h"
 #include "accessibility/DisabledPlaceholders.h"
 
 #include "foundation/controls/CaptionEdit.h"
@@ -32,35 +33,15 @@ QString LabelText(const QLabel* label) {
     QString text = label->text();
     if (Qt::mightBeRichText(text))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(u'&');
-    text.replace(u'\x01', u'&');
-    text = text.simplified();
+    text = accessibility::WithoutAccelerators(text);
     while (text.endsWith(u':'))
         text.chop(1);
     return text.trimmed();
 }
 
-QString StrippedText(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(u'&');
-    text.replace(u'\x01', u'&');
-    return text.simplified();
-}
-
-// Parts of composite controls take the focus on their owner's behalf and are named with it.
-bool IsInnerPart(const QWidget* control) {
-    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-            qobject_cast<const TKDComboBox*>(w))
-            return true;
-    }
-    return false;
-}
-
 // A screen reader counts every widget that can take the focus, by keyboard or by mouse.
 bool TakesKeyboardFocus(const QWidget* control) {
-    return control->focusPolicy() != Qt::NoFocus && !IsInnerPart(control);
+    return control->focusPolicy() != Qt::NoFocus && !accessibility::IsInnerPart(control);
 }
 
 // The tab widget page `widget` is, or nullptr.
@@ -126,11 +107,11 @@ QString OwnText(const QWidget* control) {
     if (const auto* combo = qobject_cast<const TKDComboBox*>(control); combo && !combo->Caption().isEmpty())
         return combo->Caption();
     if (const auto* button = qobject_cast<const QAbstractButton*>(control))
-        return StrippedText(button->text());
+        return accessibility::WithoutAccelerators(button->text());
     if (const auto* group = qobject_cast<const QGroupBox*>(control))
-        return StrippedText(group->title());
+        return accessibility::WithoutAccelerators(group->title());
     if (const QTabWidget* tabs = TabWidgetOfPage(control)) {
-        const QString title = StrippedText(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(control))));
+        const QString title = accessibility::WithoutAccelerators(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(control))));
         return title.isEmpty() ? FirstLabelText(control) : title;
     }
     const QTabBar* tabs = qobject_cast<const QTabBar*>(control);
@@ -139,8 +120,8 @@ QString OwnText(const QWidget* control) {
     if (tabs) {
         QStringList names;
         for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->isTabVisible(i) && !StrippedText(tabs->tabText(i)).isEmpty())
-                names << StrippedText(tabs->tabText(i));
+            if (tabs->isTabVisible(i) && !accessibility::WithoutAccelerators(tabs->tabText(i)).isEmpty())
+                names << accessibility::WithoutAccelerators(tabs->tabText(i));
         }
         return names.isEmpty() ? QString() : QStringLiteral("Pages: ") + names.join(QStringLiteral(", "));
     }
@@ -192,7 +173,7 @@ void NameUntitledTabs(QWidget* root) {
     for (QTabWidget* tabs : tabWidgets) {
         QTabBar* bar = tabs->tabBar();
         for (int i = 0; i < tabs->count(); ++i) {
-            if (!StrippedText(tabs->tabText(i)).isEmpty() || !bar->accessibleTabName(i).isEmpty())
+            if (!accessibility::WithoutAccelerators(tabs->tabText(i)).isEmpty() || !bar->accessibleTabName(i).isEmpty())
                 continue;
             const QString name = FirstLabelText(tabs->widget(i));
             bar->setAccessibleTabName(i, name.isEmpty() ? QStringLiteral("Page %1").arg(i + 1) : name);

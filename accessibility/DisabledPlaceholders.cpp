@@ -1,6 +1,7 @@
 #include "accessibility/DisabledPlaceholders.h"
 
 #include "accessibility/AccessibleNames.h"
+#include "accessibility/ControlText.h"
 
 #include "foundation/controls/CaptionEdit.h"
 #include "foundation/controls/KDComboBox.h"
@@ -25,36 +26,18 @@ namespace {
 constexpr char kPlaceholderProperty[] = "tavrelDisabledPlaceholder";
 constexpr char kWatchedProperty[] = "tavrelPlaceholderWatched";
 
-QString WithoutAccelerators(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(u'&');
-    text.replace(u'\x01', u'&');
-    return text.simplified();
-}
-
-// Inner parts of a composite control (the edit box of a date picker or a combo box) are
-// disabled with it; the composite has the one placeholder.
-bool IsInnerPart(const QWidget* control) {
-    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-            qobject_cast<const TKDComboBox*>(w))
-            return true;
-    }
-    return false;
-}
-
 QString Caption(const QWidget* control) {
     if (const auto* edit = qobject_cast<const TCaptionEdit*>(control))
         return edit->Caption();
     if (const auto* combo = qobject_cast<const TKDComboBox*>(control))
         return combo->Caption();
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
-        const QString text = WithoutAccelerators(button->text());
+        const QString text = accessibility::WithoutAccelerators(button->text());
         if (!text.isEmpty())
             return text;
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(control))
-        return WithoutAccelerators(group->title());
+        return accessibility::WithoutAccelerators(group->title());
     if (!control->accessibleName().isEmpty())
         return control->accessibleName();
     return AccessibleNameFor(control);
@@ -171,7 +154,7 @@ QString PlaceholderText(const QWidget* control) {
 }
 
 void WatchForPlaceholder(QWidget* control) {
-    if (PlaceholderKind(control).isEmpty() || IsInnerPart(control) ||
+    if (PlaceholderKind(control).isEmpty() || accessibility::IsInnerPart(control) ||
         control->property(kWatchedProperty).toBool())
         return;
     control->setProperty(kWatchedProperty, true);
