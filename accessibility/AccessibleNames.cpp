@@ -111,7 +111,8 @@ QString OwnText(const QWidget* control) {
     if (const auto* group = qobject_cast<const QGroupBox*>(control))
         return accessibility::WithoutAccelerators(group->title());
     if (const QTabWidget* tabs = TabWidgetOfPage(control)) {
-        const QString title = accessibility::WithoutAccelerators(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(control))));
+        const QString title =
+            accessibility::WithoutAccelerators(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(control))));
         return title.isEmpty() ? FirstLabelText(control) : title;
     }
     const QTabBar* tabs = qobject_cast<const QTabBar*>(control);
@@ -173,7 +174,8 @@ void NameUntitledTabs(QWidget* root) {
     for (QTabWidget* tabs : tabWidgets) {
         QTabBar* bar = tabs->tabBar();
         for (int i = 0; i < tabs->count(); ++i) {
-            if (!accessibility::WithoutAccelerators(tabs->tabText(i)).isEmpty() || !bar->accessibleTabName(i).isEmpty())
+            if (!accessibility::WithoutAccelerators(tabs->tabText(i)).isEmpty() ||
+                !bar->accessibleTabName(i).isEmpty())
                 continue;
             const QString name = FirstLabelText(tabs->widget(i));
             bar->setAccessibleTabName(i, name.isEmpty() ? QStringLiteral("Page %1").arg(i + 1) : name);

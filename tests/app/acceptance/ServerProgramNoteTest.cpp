@@ -5,6 +5,8 @@
 // is the editor's text line for line with its dose table, signed by its author. The pharmacist's
 // note names a co-signer in the co-signer dialog and the server keeps that co-signer. The code is
 // never found in the call log, the settings, the server's output or its database files.
+#include "ServerProgramFixture.h"
+
 #include "gui/GuiHarness.h"
 #include "server/ServerProcess.h"
 #include "server/WireClient.h"
@@ -48,24 +50,7 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QWidget* Focused() {
-    return QApplication::focusWidget();
-}
-
-bool WaitForFocus(QWidget* control) {
-    return QTest::qWaitFor(
-        [control] { return control->hasFocus() || (Focused() && control->isAncestorOf(Focused())); });
-}
-
-// The control is clicked into (the window made active first: without a window manager a closed
-// dialog does not hand the activation back), then its focus is waited for.
-bool FocusInto(QWidget* control) {
-    if (!control->window()->isActiveWindow() && !ActivateAndWait(control->window()))
-        return false;
-    control->setFocus(Qt::MouseFocusReason);
-    return WaitForFocus(control);
-}
+using namespace acceptance;
 
 std::string FileText(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
@@ -101,139 +86,8 @@ std::string Piece(const std::string& line, int index) {
     return line.substr(start, line.find('^', start) - start);
 }
 
-struct TUser {
-    QString Access;
-    QString Verify;
-    QString Signature;
-    bool ChoosesDivision = false;
-};
-const TUser kProvider{u"prov1234"_s, u"prov1234!!"_s, u"PAULA123"_s};
-const TUser kPharmacist{u"pharm1234"_s, u"pharm1234!!"_s, u"PETE1234"_s, true};
-
-class ServerProgramNoteTest : public ::testing::Test {
+class ServerProgramNoteTest : public TServerProgramFixture {
 protected:
-    static void SetUpTestSuite() { EnsureGuiApplication(); }
-
-    void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
-                         << QGuiApplication::platformName().toStdString();
-        Settings = std::make_unique<TTempSettingsScope>();
-        ResetRemoteCallLayer();
-        ResetStartupHooks();
-        signon::ResetSignonValues();
-        signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
-        InstallSignOnWindows();
-        SetTerminationHandler([this] { ++Terminations; });
-        Server = std::make_unique<TServerProcess>(TAVREL_SERVER_EXE, std::vector<std::string>{"--demo"});
-        ASSERT_TRUE(Server->Running()) << Server->Log();
-    }
-
-    void TearDown() override {
-        CloseWindow();
-        ResetStartupHooks();
-        SetTerminationHandler({});
-        if (Server) {
-            EXPECT_EQ(Server->Stop(), 0) << Server->Log();
-        }
-        Server.reset();
-        Settings.reset();
-    }
-
-    // The program started for patient 100, the user's codes typed into the sign-on window (and
-    // the pharmacist's default division taken with OK).
-    bool Start(const TUser& user) {
-        const QStringList arguments = {u"S="_s + QString::fromStdString(Server->Host()),
-                                       u"P="_s + QString::number(Server->Port()), u"D=100"_s};
-        StartupHooks().Arguments = [arguments] { return arguments; };
-        StartupHooks().Connect = [arguments](const QString& context) {
-            return ConnectFromCommandLine(context, arguments);
-        };
-        Window = std::make_unique<TfrmTavrel>();
-        bool typed = false;
-        auto signOn = DriveNextModal<TfrmSignon>(
-            u"frmSignon"_s,
-            [&typed, &user](TfrmSignon* window) {
-                auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
-                auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
-                if (!ActivateAndWait(window) || !WaitForFocus(access)) {
-                    window->reject();
-                    return;
-                }
-                QTest::keyClicks(Focused(), user.Access);
-                QTest::keyClick(Focused(), Qt::Key_Tab);
-                if (!WaitForFocus(verify)) {
-                    window->reject();
-                    return;
-                }
-                QTest::keyClicks(Focused(), user.Verify);
-                QTest::keyClick(Focused(), Qt::Key_Return);
-                typed = true;
-            },
-            30000);
-        std::unique_ptr<TModalDriver> division;
-        if (user.ChoosesDivision)
-            division = DriveNextModal<TSelDivForm>(
-                u"SelDivForm"_s,
-                [](TSelDivForm* dialog) {
-                    auto* ok = dialog->findChild<QPushButton*>(u"btnOk"_s);
-                    if (FocusInto(ok))
-                        QTest::keyClick(Focused(), Qt::Key_Space);
-                    else
-                        dialog->reject();
-                },
-                30000);
-        const bool started = Window->FormCreate();
-        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
-        EXPECT_TRUE(typed) << "the sign-on window never had the focus in its access code";
-        if (division) {
-            EXPECT_TRUE(division->Done()) << "the division was never asked";
-        }
-        if (!started)
-            return false;
-        BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
-        Window->SetBridgeCommentDialog(BridgeDialog.get());
-        return ActivateAndWait(Window.get());
-    }
-
-    void CloseWindow() {
-        if (Window && Window->isVisible())
-            Window->close();
-        BridgeDialog.reset();
-        Window.reset();
-        ResetRemoteCallLayer();
-    }
-
-    template <typename T> T* Find(const char* name) const {
-        T* widget = Window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    bool Enter(QWidget* control) {
-        const bool focused = FocusInto(control);
-        EXPECT_TRUE(focused) << control->objectName().toStdString();
-        return focused;
-    }
-    void Type(QLineEdit* field, const QString& text) {
-        if (!Enter(field))
-            return;
-        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(Focused(), text);
-    }
-    void Type(const char* name, const QString& text) { Type(Find<QLineEdit>(name), text); }
-    void Press(const char* name) {
-        if (Enter(Find<QWidget>(name)))
-            QTest::keyClick(Focused(), Qt::Key_Space);
-    }
-    void ShowPage(QTabWidget* pages, QWidget* page) {
-        if (!Enter(pages->tabBar()))
-            return;
-        for (int step = 0; step < pages->count() && pages->currentWidget() != page; ++step)
-            QTest::keyClick(Focused(),
-                            pages->indexOf(page) > pages->currentIndex() ? Qt::Key_Right : Qt::Key_Left);
-        ASSERT_EQ(pages->currentWidget(), page);
-    }
-
     // The new weekly schedule at 5 mg, typed on the "New Flow Sheet Entry" page.
     void TypeNewSchedule() {
         ShowPage(Window->pcMain(), Window->EnterInfo());
@@ -358,18 +212,12 @@ protected:
             out.push_back(line.toStdString());
         return out;
     }
-
-    std::unique_ptr<TTempSettingsScope> Settings;
-    std::unique_ptr<TServerProcess> Server;
-    std::unique_ptr<TfrmTavrel> Window;
-    std::unique_ptr<TBridgeCommentDlg> BridgeDialog;
-    int Terminations = 0;
 };
 
 TEST_F(ServerProgramNoteTest, InterimNoteSignedWithTheCodeIsKeptLineForLineWithItsDoseTable) {
     TScriptedMessageBoxes boxes;
     boxes.Always(u"Saturday Draw Date"_s, mbNo).Always(u"Sunday Draw Date"_s, mbNo);
-    ASSERT_TRUE(Start(kProvider));
+    ASSERT_TRUE(Start(kDemoProvider));
     TypeNewSchedule();
     TypeComment(u"INR above goal; new schedule."_s);
     const QStringList lines = WriteInterimNote(u"Seen in the office; no bleeding, no missed doses."_s);
@@ -386,7 +234,7 @@ TEST_F(ServerProgramNoteTest, InterimNoteSignedWithTheCodeIsKeptLineForLineWithI
     EXPECT_TRUE(lines[table + 2].contains(u"7.5"_s) && lines[table + 2].contains(u"40"_s))
         << lines[table + 2].toStdString();
 
-    SignWith(kProvider.Signature);
+    SignWith(kDemoProvider.Signature);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Run().NoteId.isEmpty(); }));
     const QString note = Window->Run().NoteId;
     // Created at submission, signed when the visit is filed.
@@ -402,13 +250,13 @@ TEST_F(ServerProgramNoteTest, InterimNoteSignedWithTheCodeIsKeptLineForLineWithI
     EXPECT_EQ(Piece(kept.front(), kSignedBy), "10");
     EXPECT_EQ(Piece(kept.front(), kCosignerId), "");
     EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
-    ExpectCodeNowhere(kProvider.Signature);
+    ExpectCodeNowhere(kDemoProvider.Signature);
 }
 
 TEST_F(ServerProgramNoteTest, PharmacistsNoteNamesTheCosignerTypedInTheDialog) {
     TScriptedMessageBoxes boxes;
     boxes.Always(u"Saturday Draw Date"_s, mbNo).Always(u"Sunday Draw Date"_s, mbNo);
-    ASSERT_TRUE(Start(kPharmacist));
+    ASSERT_TRUE(Start(kDemoPharmacist));
     TypeComment(u"INR in goal; schedule unchanged."_s);
     const QStringList lines = WriteInterimNote(u"Reviewed with the patient by telephone."_s);
 
@@ -435,7 +283,7 @@ TEST_F(ServerProgramNoteTest, PharmacistsNoteNamesTheCosignerTypedInTheDialog) {
             QTest::keyClick(Focused(), Qt::Key_Return);
         },
         20000);
-    SignWith(kPharmacist.Signature);
+    SignWith(kDemoPharmacist.Signature);
     EXPECT_TRUE(cosigner->Done());
     EXPECT_TRUE(chosen);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Run().NoteId.isEmpty(); }));
@@ -452,7 +300,7 @@ TEST_F(ServerProgramNoteTest, PharmacistsNoteNamesTheCosignerTypedInTheDialog) {
     EXPECT_EQ(Piece(kept.front(), kCosignerId), "10");
     EXPECT_EQ(Piece(kept.front(), kCosigner), "PROVIDER,PAULA");
     EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
-    ExpectCodeNowhere(kPharmacist.Signature);
+    ExpectCodeNowhere(kDemoPharmacist.Signature);
 }
 
 } // namespace

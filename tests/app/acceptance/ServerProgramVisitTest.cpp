@@ -3,6 +3,8 @@
 // changed, a "Meds Changed" letter holding two days saved as PDF from the real print preview, the
 // visit completed, all typed with the keyboard; then a second start of the client against the
 // same server shows the new entry last in the flowsheet.
+#include "ServerProgramFixture.h"
+
 #include "gui/GuiHarness.h"
 #include "gui/PdfText.h"
 #include "server/ServerProcess.h"
@@ -47,148 +49,20 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace acceptance;
 
-// The control that has the keyboard focus.
-QWidget* Focused() {
-    return QApplication::focusWidget();
-}
-
-// Waits until `control` (or a control inside it) has the focus.
-bool WaitForFocus(QWidget* control) {
-    return QTest::qWaitFor(
-        [control] { return control->hasFocus() || (Focused() && control->isAncestorOf(Focused())); });
-}
-
-class ServerProgramVisitTest : public ::testing::Test {
+class ServerProgramVisitTest : public TServerProgramFixture {
 protected:
-    static void SetUpTestSuite() { EnsureGuiApplication(); }
-
     void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
-                         << QGuiApplication::platformName().toStdString();
-        Settings = std::make_unique<TTempSettingsScope>();
-        ResetRemoteCallLayer();
-        ResetStartupHooks();
-        signon::ResetSignonValues();
-        signon::SetScreenTraitsOverride(signon::TScreenTraits{1280, false});
-        InstallSignOnWindows();
-        SetTerminationHandler([this] { ++Terminations; });
-        Server = std::make_unique<TServerProcess>(TAVREL_SERVER_EXE, std::vector<std::string>{"--demo"});
-        ASSERT_TRUE(Server->Running()) << Server->Log();
+        TServerProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(Kept.isValid() && Saved.isValid());
         report::SetKeptLetterFolder(Kept.path());
     }
 
-    void TearDown() override {
-        CloseWindow();
-        ResetStartupHooks();
-        SetTerminationHandler({});
-        if (Server) {
-            // The server program ends cleanly on SIGTERM.
-            EXPECT_EQ(Server->Stop(), 0) << Server->Log();
-        }
-        Server.reset();
-        Settings.reset();
-    }
-
-    // The program started with the server's address, its port and the patient, signed on by
-    // typing the demo provider's codes into the sign-on window.
-    bool Start() {
-        const QStringList arguments = {u"S="_s + QString::fromStdString(Server->Host()),
-                                       u"P="_s + QString::number(Server->Port()), u"D=100"_s};
-        StartupHooks().Arguments = [arguments] { return arguments; };
-        StartupHooks().Connect = [arguments](const QString& context) {
-            return ConnectFromCommandLine(context, arguments);
-        };
-        Window = std::make_unique<TfrmTavrel>();
-        bool typed = false;
-        auto signOn = DriveNextModal<TfrmSignon>(
-            u"frmSignon"_s,
-            [&typed](TfrmSignon* window) {
-                auto* access = window->findChild<QLineEdit*>(u"edtAccessCode"_s);
-                auto* verify = window->findChild<QLineEdit*>(u"edtVerifyCode"_s);
-                if (!ActivateAndWait(window) || !WaitForFocus(access)) {
-                    window->reject();
-                    return;
-                }
-                QTest::keyClicks(Focused(), u"prov1234"_s);
-                QTest::keyClick(Focused(), Qt::Key_Tab);
-                if (!WaitForFocus(verify)) {
-                    window->reject();
-                    return;
-                }
-                QTest::keyClicks(Focused(), u"prov1234!!"_s);
-                QTest::keyClick(Focused(), Qt::Key_Return);
-                typed = true;
-            },
-            30000);
-        const bool started = Window->FormCreate();
-        EXPECT_TRUE(signOn->Done()) << "the sign-on window never showed";
-        EXPECT_TRUE(typed) << "the sign-on window never had the focus in its access code";
-        if (!started)
-            return false;
-        BridgeDialog = std::make_unique<TBridgeCommentDlg>(Window.get());
-        Window->SetBridgeCommentDialog(BridgeDialog.get());
-        return ActivateAndWait(Window.get());
-    }
-
-    // Ends the run as the program's end does (the window goes, the connection with it).
-    void CloseWindow() {
-        if (Window && Window->isVisible())
-            Window->close();
-        BridgeDialog.reset();
-        Window.reset();
-        ResetRemoteCallLayer();
-    }
-
-    template <typename T> T* Find(const char* name) const {
-        T* widget = Window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-
-    // The clinician clicks into the control; from then on everything is typed.
-    // A window without a window manager is not made active again when a dialog over it closes:
-    // the clinician's click does that.
-    bool Enter(QWidget* control) {
-        if (!control->window()->isActiveWindow()) {
-            EXPECT_TRUE(ActivateAndWait(control->window())) << control->window()->objectName().toStdString();
-        }
-        control->setFocus(Qt::MouseFocusReason);
-        const bool focused = WaitForFocus(control);
-        EXPECT_TRUE(focused) << control->objectName().toStdString();
-        return focused;
-    }
-    void Type(QLineEdit* field, const QString& text) {
-        if (!Enter(field))
-            return;
-        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(Focused(), text);
-    }
-    void Type(const char* name, const QString& text) { Type(Find<QLineEdit>(name), text); }
-    // Space on a button, check box or radio button, as the keyboard presses it.
-    void Press(const char* name) {
-        if (Enter(Find<QWidget>(name)))
-            QTest::keyClick(Focused(), Qt::Key_Space);
-    }
-    // The page is chosen on the page tabs with the arrow keys.
-    void ShowPage(QTabWidget* pages, QWidget* page) {
-        if (!Enter(pages->tabBar()))
-            return;
-        for (int step = 0; step < pages->count() && pages->currentWidget() != page; ++step)
-            QTest::keyClick(Focused(),
-                            pages->indexOf(page) > pages->currentIndex() ? Qt::Key_Right : Qt::Key_Left);
-        ASSERT_EQ(pages->currentWidget(), page);
-    }
-
-    std::unique_ptr<TTempSettingsScope> Settings;
-    std::unique_ptr<TServerProcess> Server;
-    std::unique_ptr<TfrmTavrel> Window;
-    std::unique_ptr<TBridgeCommentDlg> BridgeDialog;
     QTemporaryDir Kept;  // the clinic's folder of kept letters
     QTemporaryDir Saved; // where the clinician saves the letter from the preview
-    int Terminations = 0;
 };
 
 TEST_F(ServerProgramVisitTest, AChangedDoseWithAHoldLetterSavedAsPdfIsCompletedAndShownLastAtTheNextStart) {
