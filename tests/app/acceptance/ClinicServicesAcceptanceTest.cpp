@@ -2,7 +2,7 @@
 // data: the Utilities page reached and its three reports run with the keyboard, and the window
 // left idle for the user's time-out counting down, closing and freeing the patient's record.
 // Time passes on a manual clock, so the minutes of the time-out take no time.
-#include "StartupHarness.h"
+#include "KeyboardStartupFixture.h"
 
 #include "app/StartupHooks.h"
 #include "app/pages/UtilitiesPage.h"
@@ -28,51 +28,23 @@ using namespace Qt::StringLiterals;
 
 constexpr std::int64_t kPatient = 100;
 
-class ClinicServicesAcceptanceTest : public TStartupFixture {
+class ClinicServicesAcceptanceTest : public TKeyboardStartupFixture {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
-                         << QGuiApplication::platformName().toStdString();
-        TStartupFixture::SetUp();
+        TKeyboardStartupFixture::SetUp();
+        if (IsSkipped())
+            return;
         SetTimeoutClock(&Clock);
         SetTimeoutBeep([] {});
     }
     void TearDown() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
+        if (!OnRealXServer())
             return;
-        TStartupFixture::TearDown();
+        TKeyboardStartupFixture::TearDown();
         SetTimeoutClock(nullptr);
         SetTimeoutBeep({});
     }
-    bool Open() { return StartPatient(QString::number(kPatient)) && ActivateAndWait(Window.get()); }
-    void Enter(QWidget* control) {
-        control->setFocus(Qt::MouseFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([control] {
-            return control->hasFocus() || control->isAncestorOf(QApplication::focusWidget());
-        })) << control->objectName().toStdString();
-    }
-    void Type(const char* name, const QString& text) {
-        auto* field = Find<QLineEdit>(name);
-        Enter(field);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-    }
-    // Space on the focused button, as the keyboard presses it.
-    void Press(const char* name) {
-        auto* button = Find<QPushButton>(name);
-        Enter(button);
-        QTest::keyClick(button, Qt::Key_Space);
-    }
-    // The page is chosen on the page tabs with the arrow keys.
-    void ShowPage(QWidget* page) {
-        QTabWidget* pages = Window->pcMain();
-        Enter(pages->tabBar());
-        for (int step = 0; step < pages->count() && pages->currentWidget() != page; ++step)
-            QTest::keyClick(pages->tabBar(),
-                            pages->indexOf(page) > pages->currentIndex() ? Qt::Key_Right : Qt::Key_Left);
-        ASSERT_EQ(pages->currentWidget(), page);
-    }
+    bool Open() { return TKeyboardStartupFixture::Open(QString::number(kPatient)); }
     QString Text(const char* name) const { return Find<QLabel>(name)->text(); }
     QStringList Lines(const char* name) const {
         const QString text = Find<QPlainTextEdit>(name)->toPlainText();

@@ -1,7 +1,7 @@
 // A visit finished with the keyboard on a real X server (run under xvfb-run), against the server
 // with its demo data: a changed dose, a "Meds Changed" letter holding two days kept as PDF, the
 // completion with its conditions dialog, and the next start showing the new entry last.
-#include "StartupHarness.h"
+#include "KeyboardStartupFixture.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/letters/LetterDates.h"
@@ -31,42 +31,23 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class CompletionAcceptanceTest : public TStartupFixture {
+class CompletionAcceptanceTest : public TKeyboardStartupFixture {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
-                         << QGuiApplication::platformName().toStdString();
-        TStartupFixture::SetUp();
+        TKeyboardStartupFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        EnterReason = Qt::TabFocusReason;
         ASSERT_TRUE(Kept.isValid());
         report::SetKeptLetterFolder(Kept.path());
         // The preview answers as the user's "Print" does.
         report::SetReportPreviewHandler([](report::TReportDocument&, QPrinter&, QWidget*) { return true; });
     }
     void TearDown() override {
-        if (QGuiApplication::platformName() == u"xcb"_s)
+        if (OnRealXServer())
             report::SetReportPreviewHandler({});
-        TStartupFixture::TearDown();
+        TKeyboardStartupFixture::TearDown();
     }
-    bool Open() { return StartPatient(u"100"_s) && ActivateAndWait(Window.get()); }
-    void Enter(QWidget* control) {
-        control->setFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([control] {
-            return control->hasFocus() || control->isAncestorOf(QApplication::focusWidget());
-        })) << control->objectName().toStdString();
-    }
-    void Type(const char* name, const QString& text) {
-        auto* field = Find<QLineEdit>(name);
-        Enter(field);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-    }
-    // Space on the focused button, check box or radio button.
-    void Press(QWidget* control) {
-        Enter(control);
-        QTest::keyClick(control, Qt::Key_Space);
-    }
-    void Press(const char* name) { Press(Find<QWidget>(name)); }
 
     QTemporaryDir Kept;
 };

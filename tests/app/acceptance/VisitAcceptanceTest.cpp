@@ -2,7 +2,7 @@
 // against the server with its demo data: the dosing grid, the warnings, the next draw, the
 // indication looked up through "Other", and what "&Save/Exit" and an edited entry leave on file
 // for the next start.
-#include "StartupHarness.h"
+#include "KeyboardStartupFixture.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/EnterInfoPage.h"
@@ -30,19 +30,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class VisitAcceptanceTest : public TStartupFixture {
+class VisitAcceptanceTest : public TKeyboardStartupFixture {
 protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs a real X server (run under xvfb-run), platform is "
-                         << QGuiApplication::platformName().toStdString();
-        TStartupFixture::SetUp();
-    }
-    bool Open() {
-        if (!StartPatient(u"100"_s))
-            return false;
-        return ActivateAndWait(Window.get());
-    }
     // Ends the run as the program's end does and starts it again for the same patient.
     bool Restart() {
         if (Window && Window->isVisible())
@@ -51,25 +40,6 @@ protected:
         Window.reset();
         ResetRemoteCallLayer();
         return Open();
-    }
-    // The clinician clicks into the control: it has the focus once the window is active.
-    void Enter(QWidget* control) {
-        control->setFocus(Qt::MouseFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([control] {
-            return control->hasFocus() || control->isAncestorOf(QApplication::focusWidget());
-        })) << control->objectName().toStdString();
-    }
-    // Replaces the field's text key by key.
-    void Type(QLineEdit* field, const QString& text) {
-        Enter(field);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-    }
-    void Type(const char* name, const QString& text) { Type(Find<QLineEdit>(name), text); }
-    // Space on the focused button or check box, as the keyboard presses it.
-    void Press(QWidget* control) {
-        Enter(control);
-        QTest::keyClick(control, Qt::Key_Space);
     }
     QString Text(const char* name) const { return Find<QLineEdit>(name)->text(); }
 };
