@@ -136,19 +136,32 @@ QStringList ClosingLines() {
             QStringLiteral("Tab. Click on Tavrel.")};
 }
 
-QStringList BuildStartNote(const TNoteInput& input) {
-    QStringList lines{QStringLiteral("Patient is currently enrolled in the ") + input.ClinicName +
-                      ClinicSentenceEnding(input.ClinicName)};
-    lines += QString(); // the line break before the indication block
+namespace {
+
+// What both notes hold after their opening: the indication and the risks, the note's own lines
+// before the laboratory lines, then the instructions, the weekly doses, the complications and the
+// closing lines.
+QStringList VisitBlocks(const TNoteInput& input, const QStringList& beforeLaboratory) {
+    QStringList lines;
     Append(lines, IndicationBlock(input));
     Append(lines, RisksBlock(input));
-    lines += kSpaceLine;
+    Append(lines, beforeLaboratory);
     Append(lines, LaboratoryLines(input));
     lines += kSpaceLine;
     Append(lines, InstructionsBlock(input));
     Append(lines, WeeklyDoseBlock(input.Dose));
     Append(lines, ComplicationsBlock(input.Complications));
     Append(lines, ClosingLines());
+    return lines;
+}
+
+} // namespace
+
+QStringList BuildStartNote(const TNoteInput& input) {
+    QStringList lines{QStringLiteral("Patient is currently enrolled in the ") + input.ClinicName +
+                      ClinicSentenceEnding(input.ClinicName)};
+    lines += QString(); // the line break before the indication block
+    Append(lines, VisitBlocks(input, {kSpaceLine}));
     return lines;
 }
 
@@ -161,16 +174,9 @@ QStringList BuildClinicNote(const TNoteInput& input) {
     opening += input.ClinicName;
     opening += ClinicSentenceEnding(input.ClinicName);
     QStringList lines{opening, QString()};
-    Append(lines, IndicationBlock(input));
-    Append(lines, RisksBlock(input));
-    lines += QString();
-    lines += QStringLiteral("Patient was started on Warfarin (Coumadin): ") + input.StartDate + u'.';
-    Append(lines, LaboratoryLines(input));
-    lines += kSpaceLine;
-    Append(lines, InstructionsBlock(input));
-    Append(lines, WeeklyDoseBlock(input.Dose));
-    Append(lines, ComplicationsBlock(input.Complications));
-    Append(lines, ClosingLines());
+    Append(lines,
+           VisitBlocks(input, {QString(), QStringLiteral("Patient was started on Warfarin (Coumadin): ") +
+                                              input.StartDate + u'.'}));
     return lines;
 }
 
