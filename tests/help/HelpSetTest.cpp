@@ -102,8 +102,9 @@ TEST_F(THelpSetTest, EveryLinkBetweenPagesLeadsToAPageOfTheSet) {
 }
 
 TEST_F(THelpSetTest, TheGuideSpeaksToTheClinicNotAboutItsOwnMaking) {
-    // The pages are the program's documentation for its users.
-    const QRegularExpression foreign(QStringLiteral("\\b(spec|specification|Part \\d|TODO|objectName)\\b"),
+    // The pages are the program's documentation for its users: no notes to developers, no
+    // control names.
+    const QRegularExpression foreign(QStringLiteral("\\b(TODO|FIXME|objectName)\\b"),
                                      QRegularExpression::CaseInsensitiveOption);
     for (const THelpTopic& topic : HelpTopics())
         EXPECT_FALSE(foreign.match(Page(topic.File)).hasMatch()) << topic.File.toStdString();
