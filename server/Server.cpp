@@ -54,23 +54,25 @@ void TServer::Start() {
     FPort = FAcceptor.local_endpoint().port();
     FStarted = true;
 
-    // Thread counts, from the server bench (bench/server) on 15 cores with a generated clinic,
-    // 256 sessions each replaying a start-up of its own patient:
-    // - network threads only read, parse and write bytes once the calls run elsewhere: 1, 2, 4 and
-    //   8 of them carried 16,200, 16,700, 19,800 and 21,200 calls/s at the same p99 (36-45 ms);
-    //   4 take most of that gain, more only add threads waking on the io_context;
-    // - database workers: SQLite readers in WAL run side by side, so one per core helps until the
-    //   cores are busy; writers take turns at the writer gate whatever the count. Capped at 16, as
-    //   each worker keeps a connection with its statement cache;
-    // - report workers: a quarter of the database workers (at least one), so a burst of clinic
-    //   reports waits in its own queue and never holds more than that share of the machine
-    //   (15 reports at once left a probe call's p99 at 5-7 ms, was 15 s).
+    // Thread counts, from the server bench (bench/server) on 15 cores with the generated clinic of
+    // 50,000 patients, each session replaying a start-up of its own patient:
+    // - database workers: fewer than the cores. A worker that finds the queue empty sleeps, and
+    //   waking it costs more than most calls; with many workers most calls wake one, and the
+    //   server's CPU per call doubled. 2, 3, 4, 6, 8 and 16 workers carried 27-29, 32-36, 31-43,
+    //   30-36, 23-29 and 17-20 thousand calls/s at 16 sessions, and at 256 sessions 33-40, 44-56,
+    //   63-71, 76-86, 88-92 and 47-55 thousand (p99 9-12 ms at 6 and 8, 13-15 at 16, 14 at 4, 27
+    //   at 2). Two fifths of the cores, 4 to 8: 6 here, 4 on small machines;
+    // - network threads only read, parse and write bytes, as the calls run on the workers: with
+    //   6 workers, 2, 3 and 4 of them carried 34-38, 41 and 29-35 thousand calls/s at 16 sessions
+    //   and 85-91, 86-102 and 77-83 thousand at 256. A fifth of the cores, 2 to 4;
+    // - report workers: a quarter of the cores (at least one), in a pool of their own, so a burst
+    //   of clinic reports waits in its own queue and never holds more than that share of the
+    //   machine (15 reports at once left a probe call's p99 at 5-7 ms, was 15 s).
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : 4;
+    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : std::clamp(cores / 5, 2, 4);
     FDatabaseWorkerCount =
-        FSettings.DatabaseWorkers > 0 ? FSettings.DatabaseWorkers : std::clamp(cores, 4, 16);
-    FReportWorkerCount =
-        FSettings.ReportWorkers > 0 ? FSettings.ReportWorkers : std::max(1, FDatabaseWorkerCount / 4);
+        FSettings.DatabaseWorkers > 0 ? FSettings.DatabaseWorkers : std::clamp(cores * 2 / 5, 4, 8);
+    FReportWorkerCount = FSettings.ReportWorkers > 0 ? FSettings.ReportWorkers : std::max(1, cores / 4);
     FDatabaseWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FDatabaseWorkerCount));
     FReportWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FReportWorkerCount));
 
