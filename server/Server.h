@@ -72,7 +72,8 @@ public:
     // the clinic reports on the report workers, every other call on the database workers.
     asio::thread_pool& WorkersFor(std::string_view procedure) override;
     static bool IsClinicReport(std::string_view procedure) {
-        return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT";
+        return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT" ||
+               procedure == "KDTV2 POORCTL";
     }
     int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
     int DatabaseWorkers() const { return FDatabaseWorkerCount; }

@@ -3,13 +3,23 @@
 // session's calls are all answered, and no more reports run at once than the report workers.
 #include "../writes/WritesFixture.h"
 
+#include "broker/wire/Request.h"
+
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-class TReportIsolationTest : public TWritesTest {
+// Each clinic report, with arguments it takes.
+struct TClinicReport {
+    const char* Procedure;
+    std::vector<std::string> Args;
+};
+
+class TReportIsolationTest : public TWritesTest, public ::testing::WithParamInterface<TClinicReport> {
 protected:
     // A report that stays in its handler until released.
     struct THeldReports {
@@ -21,8 +31,8 @@ protected:
         bool Released = false;
     };
 
-    void HoldReports(THeldReports& held) {
-        FServer.Server().Procedures().Add("KDTV2 NOACT", [&held](TRpcContext&, const TRpcArgs&) {
+    void HoldReports(const char* procedure, THeldReports& held) {
+        FServer.Server().Procedures().Add(procedure, [&held](TRpcContext&, const TRpcArgs&) {
             std::unique_lock lock(held.Mutex);
             held.MostAtOnce = std::max(held.MostAtOnce, ++held.Running);
             held.Changed.notify_all();
@@ -35,9 +45,10 @@ protected:
     }
 };
 
-TEST_F(TReportIsolationTest, ReportsHoldOnlyTheirShareWhileOtherCallsGoOn) {
+TEST_P(TReportIsolationTest, ReportsHoldOnlyTheirShareWhileOtherCallsGoOn) {
+    const TClinicReport& report = GetParam();
     THeldReports held;
-    HoldReports(held);
+    HoldReports(report.Procedure, held);
     const TServer& server = FServer.Server();
     const int reports = server.DatabaseWorkers() + server.ReportWorkers() + server.NetworkThreads() + 2;
 
@@ -48,7 +59,12 @@ TEST_F(TReportIsolationTest, ReportsHoldOnlyTheirShareWhileOtherCallsGoOn) {
 
     std::vector<std::thread> threads;
     for (auto& reporter : reporters)
-        threads.emplace_back([&reporter] { reporter->Call("KDTV2 NOACT", {"30", "7"}); });
+        threads.emplace_back([&reporter, &report] {
+            std::vector<TWireArgument> args;
+            for (const std::string& arg : report.Args)
+                args.push_back(LiteralArg(arg));
+            reporter->Call(report.Procedure, std::move(args));
+        });
     {
         std::unique_lock lock(held.Mutex);
         ASSERT_TRUE(held.Changed.wait_for(lock, std::chrono::seconds(60),
@@ -75,5 +91,14 @@ TEST_F(TReportIsolationTest, ReportsHoldOnlyTheirShareWhileOtherCallsGoOn) {
     EXPECT_EQ(held.Finished, reports);
     EXPECT_EQ(held.MostAtOnce, server.ReportWorkers());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryClinicReport, TReportIsolationTest,
+                         ::testing::Values(TClinicReport{"KDTV2 ALLGOAL", {"30", "7"}},
+                                           TClinicReport{"KDTV2 PTAPPT", {"7"}},
+                                           TClinicReport{"KDTV2 NOACT", {"30", "7"}},
+                                           TClinicReport{"KDTV2 POORCTL", {"7"}}),
+                         [](const ::testing::TestParamInfo<TClinicReport>& info) {
+                             return std::string(info.param.Procedure).substr(6);
+                         });
 
 } // namespace
