@@ -22,6 +22,16 @@ const QString kViewEditHint = QStringLiteral("Click to view and edit Progress No
 const QString kCancelNoteHint = QStringLiteral("Click to discard changes to Progress Note.");
 const QString kForSpecify = QStringLiteral("for (specify)");
 
+// A caption of the signing panel's buttons: the hint that goes with it is the tool tip and the
+// accessible description, the caption without its accelerator mark the accessible name.
+void SetCaption(QPushButton* button, const QString& caption, const QString& hint) {
+    button->setText(caption);
+    button->setAccessibleDescription(hint);
+    button->setToolTip(hint);
+    QString spoken = caption;
+    button->setAccessibleName(spoken.remove(u'&'));
+}
+
 } // namespace
 
 struct TNoteEditorControls {
@@ -240,21 +250,11 @@ void TNoteEditorGroup::UncheckReasons() {
 }
 
 void TNoteEditorGroup::SetLeftButton(const QString& caption) {
-    FUi->btnDC->setText(caption);
-    const QString hint = caption == kCancelNoteCaption ? kCancelNoteHint : kViewEditHint;
-    FUi->btnDC->setAccessibleDescription(hint);
-    FUi->btnDC->setToolTip(hint);
-    QString spoken = caption;
-    FUi->btnDC->setAccessibleName(spoken.remove(u'&'));
+    SetCaption(FUi->btnDC, caption, caption == kCancelNoteCaption ? kCancelNoteHint : kViewEditHint);
 }
 
 void TNoteEditorGroup::SetRightButton(const QString& caption) {
-    FUi->btnDCsign->setText(caption);
-    const QString hint = caption == kSubmitNoteCaption ? kSubmitNoteHint : kSignNoteHint;
-    FUi->btnDCsign->setAccessibleDescription(hint);
-    FUi->btnDCsign->setToolTip(hint);
-    QString spoken = caption;
-    FUi->btnDCsign->setAccessibleName(spoken.remove(u'&'));
+    SetCaption(FUi->btnDCsign, caption, caption == kSubmitNoteCaption ? kSubmitNoteHint : kSignNoteHint);
 }
 
 void TNoteEditorGroup::OpenNote(const QString& caption) {

@@ -1,5 +1,5 @@
 // tavrel-bench-server [--server PATH] [--seconds N] [--threads N] [--client-threads N]
-//                     [--sizes 5000,50000] [--data DIR]
+//                     [--sizes 5000,50000] [--sessions 1,16,256] [--data DIR]
 //
 // Starts the real tavrel-server (its own process) on a copy of a generated clinic of 5,000 and of
 // 50,000 patients (bench/scale/ClinicDatabase, kept under DIR), and for 1, 16 and 256 concurrent
@@ -33,7 +33,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,7 @@ struct TResult {
     double Seconds = 0;
     double P50 = 0;
     double P99 = 0;
+    double CpuSeconds = -1; // the server process's, while the load ran (-1: not measured)
 };
 
 struct TChild {
@@ -120,6 +123,19 @@ TChild StartServer(const std::string& exe, const std::string& db, int threads) {
     if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos)
         throw std::runtime_error("the server did not start: " + line);
     return TChild{pid, static_cast<unsigned short>(std::stoi(line.substr(colon + 1)))};
+}
+
+// User and system time of a process so far, from /proc (in clock ticks of 10 ms or so).
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2)); // the name may hold spaces
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field); // utime, stime
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long PeakResidentKb(pid_t pid) {
@@ -227,16 +243,20 @@ std::vector<std::string> SetupRequests() {
 }
 
 // Server and echo in turns: `blocks` blocks of each, seconds / blocks long.
-std::pair<TResult, TResult> RunAlternating(unsigned short server, unsigned short echo, int sessions,
+std::pair<TResult, TResult> RunAlternating(const TChild& server, unsigned short echo, int sessions,
                                            double seconds,
                                            const std::vector<std::vector<std::string>>& streams,
                                            int clientThreads, int blocks) {
     const std::vector<std::string> setup = SetupRequests();
     TResult s, e;
+    double cpu = 0;
     for (int b = 0; b < blocks; ++b) {
-        Add(s, RunAsyncLoad(server, sessions, seconds / blocks, setup, streams, clientThreads));
+        const double before = CpuSeconds(server.Pid);
+        Add(s, RunAsyncLoad(server.Port, sessions, seconds / blocks, setup, streams, clientThreads));
+        cpu += CpuSeconds(server.Pid) - before;
         Add(e, RunAsyncLoad(echo, sessions, seconds / blocks, setup, streams, clientThreads));
     }
+    s.CpuSeconds = cpu;
     Finish(s);
     Finish(e);
     return {s, e};
@@ -282,9 +302,23 @@ void PrintPerProcedure(unsigned short port, const std::vector<TCall>& calls, int
 }
 
 void Print(int sessions, const char* target, const TResult& r) {
-    std::printf("%8d  %-6s  %9zu  %10.0f  %8.3f  %8.3f  %6zu\n", sessions, target, r.Calls,
-                r.Calls / r.Seconds, r.P50, r.P99, r.Errors);
+    std::printf("%8d  %-6s  %9zu  %10.0f  %8.3f  %8.3f  %6zu", sessions, target, r.Calls, r.Calls / r.Seconds,
+                r.P50, r.P99, r.Errors);
+    if (r.CpuSeconds >= 0 && r.Calls > 0)
+        std::printf("  %8.1f", r.CpuSeconds * 1e6 / static_cast<double>(r.Calls));
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+// "5000,50000" as numbers.
+std::vector<std::int64_t> NumberList(const std::string& list) {
+    std::vector<std::int64_t> numbers;
+    for (std::size_t at = 0; at < list.size();) {
+        const auto comma = list.find(',', at);
+        numbers.push_back(std::stoll(list.substr(at, comma - at)));
+        at = comma == std::string::npos ? list.size() : comma + 1;
+    }
+    return numbers;
 }
 
 } // namespace
@@ -296,6 +330,7 @@ int main(int argc, char** argv) {
     int clientThreads = 4;
     std::string data = "build/bench-data";
     std::vector<std::int64_t> sizes = {5000, 50000};
+    std::vector<std::int64_t> sessionCounts = {1, 16, 256};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--server") == 0)
             exe = argv[i + 1];
@@ -307,15 +342,10 @@ int main(int argc, char** argv) {
             clientThreads = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--data") == 0)
             data = argv[i + 1];
-        else if (std::strcmp(argv[i], "--sizes") == 0) {
-            sizes.clear();
-            const std::string list = argv[i + 1];
-            for (std::size_t at = 0; at < list.size();) {
-                const auto comma = list.find(',', at);
-                sizes.push_back(std::stoll(list.substr(at, comma - at)));
-                at = comma == std::string::npos ? list.size() : comma + 1;
-            }
-        }
+        else if (std::strcmp(argv[i], "--sizes") == 0)
+            sizes = NumberList(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--sessions") == 0)
+            sessionCounts = NumberList(argv[i + 1]);
     }
     signal(SIGPIPE, SIG_IGN);
     TBenchTargets targets;
@@ -336,12 +366,13 @@ int main(int argc, char** argv) {
                 "threads: %d; load threads: %d; %.1f s per run in 3 alternating blocks\n",
                 static_cast<long long>(size), streams.front().size(), echoThreads, clientThreads, seconds);
             PrintPerProcedure(child.Port, StartupCalls(tmpl, clinic.FirstPatient), 50);
-            std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s\n", "sessions", "target", "calls", "calls/s",
-                        "p50 ms", "p99 ms", "errors");
-            double ratio16 = 0, p99at256 = 0;
-            for (int sessions : {1, 16, 256}) {
+            std::printf("%8s  %-6s  %9s  %10s  %8s  %8s  %6s  %s\n", "sessions", "target", "calls", "calls/s",
+                        "p50 ms", "p99 ms", "errors", "server CPU us/call");
+            double ratio16 = -1, p99at256 = -1; // -1: not run
+            for (const std::int64_t count : sessionCounts) {
+                const int sessions = static_cast<int>(count);
                 const auto [server, baseline] =
-                    RunAlternating(child.Port, echo.Port(), sessions, seconds, streams, clientThreads, 3);
+                    RunAlternating(child, echo.Port(), sessions, seconds, streams, clientThreads, 3);
                 Print(sessions, "server", server);
                 Print(sessions, "echo", baseline);
                 if (sessions == 16)
@@ -351,8 +382,10 @@ int main(int argc, char** argv) {
             }
             const long peakKb = PeakResidentKb(child.Pid);
             const std::string where = ", " + std::to_string(size) + " patients";
-            targets.AtLeast(("server/echo calls/s at 16 sessions" + where).c_str(), ratio16, 0.5);
-            targets.AtMost(("server p99 at 256 sessions (ms)" + where).c_str(), p99at256, 20.0);
+            if (ratio16 >= 0)
+                targets.AtLeast(("server/echo calls/s at 16 sessions" + where).c_str(), ratio16, 0.5);
+            if (p99at256 >= 0)
+                targets.AtMost(("server p99 at 256 sessions (ms)" + where).c_str(), p99at256, 20.0);
             targets.AtMost(("server peak resident memory (MB)" + where).c_str(), peakKb / 1024.0, 150.0);
             const int status = guard.Stop();
             std::printf("server exit status after SIGTERM: %d\n", status);

@@ -399,6 +399,13 @@ CREATE INDEX verify_history_user ON verify_history(user_id);
 CREATE INDEX flowsheet_entries_created ON flowsheet_entries(patient_id, created_at);
 CREATE INDEX flowsheet_entries_updated ON flowsheet_entries(patient_id, updated_at);
 )SQL"},
+        // 4: the entry and the encounter a visit already stored, found by patient and visit
+        // date/time, so a repeated save finds them with one seek instead of walking every entry
+        // of a patient with thousands.
+        {R"SQL(
+CREATE INDEX flowsheet_entries_visit ON flowsheet_entries(patient_id, visit_datetime, id);
+CREATE INDEX encounters_visit ON encounters(patient_id, visit_datetime, id);
+)SQL"},
     };
 }
 

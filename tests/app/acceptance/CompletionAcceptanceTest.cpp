@@ -2,13 +2,10 @@
 // with its demo data: a changed dose, a "Meds Changed" letter holding two days kept as PDF, the
 // completion with its conditions dialog, and the next start showing the new entry last.
 #include "KeyboardStartupFixture.h"
+#include "VisitKeyboardSteps.h"
 
-#include "app/flowsheet/FlowsheetPage.h"
-#include "app/logic/letters/LetterDates.h"
-#include "app/logic/letters/NextAppointmentText.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
-#include "base/Clock.h"
 #include "encounter/TfrmVQE.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
@@ -20,8 +17,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -31,10 +26,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class CompletionAcceptanceTest : public TKeyboardStartupFixture {
+class CompletionAcceptanceTest : public acceptance::TVisitKeyboardSteps<TKeyboardStartupFixture> {
 protected:
     void SetUp() override {
-        TKeyboardStartupFixture::SetUp();
+        TVisitKeyboardSteps::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         EnterReason = Qt::TabFocusReason;
@@ -46,7 +41,7 @@ protected:
     void TearDown() override {
         if (OnRealXServer())
             report::SetReportPreviewHandler({});
-        TKeyboardStartupFixture::TearDown();
+        TVisitKeyboardSteps::TearDown();
     }
 
     QTemporaryDir Kept;
@@ -63,29 +58,12 @@ TEST_F(CompletionAcceptanceTest, AChangedDoseWithAHoldLetterIsCompletedAndShownA
     auto* strength = Find<TKDComboBox>("cboPS");
     Enter(strength);
     strength->SetText(u"5"_s);
-    Press("btnDD");
-    const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"};
-    const QString tablets[] = {u"1.5"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"0.5"_s};
-    for (int d = 0; d < 7; ++d)
-        Type(days[d], tablets[d]);
-    Press("btnDD");
-    ASSERT_EQ(Find<QLineEdit>("edtCMSun")->text(), u"7.5"_s);
-    auto* comments = Find<QPlainTextEdit>("memNCom");
-    Enter(comments);
-    QTest::keyClicks(comments, u"INR above goal; hold two days, then new schedule."_s);
+    ASSERT_NO_FATAL_FAILURE(TypeHoldSchedule());
+    ASSERT_NO_FATAL_FAILURE(TypeHoldComment());
 
     // Next draw four weeks after the last INR, the visit kind, then the letter.
     Window->pcMain()->setCurrentWidget(Window->ExitPage());
-    Press("btnPlus28");
-    const QDate nextDraw = Window->ExitPage()->NextDrawDate();
-    ASSERT_GT(nextDraw, Today());
-    Press("rbSoffice");
-    Press("btnCV");
-    Press("rbMC");
-    Press("ckbHold");
-    Type("edtHDays", u"2"_s);
-    Press("btnCVL");
-    ASSERT_EQ(Find<QPushButton>("btnCVL")->text(), u"&Preview/Print"_s);
+    ASSERT_NO_FATAL_FAILURE(ChooseNextDrawAndHoldLetter());
     Press("btnCVL");
     ASSERT_EQ(Window->Run().PatientInstructions.size(), 1);
 
@@ -102,29 +80,17 @@ TEST_F(CompletionAcceptanceTest, AChangedDoseWithAHoldLetterIsCompletedAndShownA
     });
     const std::string visit = Window->Run().VisitDateTime.toStdString();
     // Four weeks after the last INR is the draw already scheduled: the clinician keeps it.
-    if (nextDraw == Window->Run().ScheduledDrawDate.date())
+    if (NextDraw == Window->Run().ScheduledDrawDate.date())
         boxes.Expect(u"Draw Date Not Changed"_s, mbYes);
     Press("btnComp");
     EXPECT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }));
     EXPECT_TRUE(conditions->Done());
 
-    // The kept letter holds the hold sentence, the table with its halves, the appointment and
-    // the clinic's address.
+    // The kept letter holds the hold sentence, the table with its halves and doses, the
+    // appointment and the clinic's address.
     const QStringList kept = QDir(Kept.path()).entryList({u"*.pdf"_s}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    const QString text = PdfText(QDir(Kept.path()).filePath(kept.front())).simplified();
-    EXPECT_TRUE(
-        text.contains(u"Please HOLD (do not take any Warfarin (Coumadin)) as you were directed on "_s +
-                      letters::LongDateText(Today())))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(u"Tablets 1½ 1 1 2 1 1 ½"_s)) << text.toStdString();
-    std::optional<QTime> time;
-    if (Window->ExitPage()->DrawTimeShown())
-        time = Window->ExitPage()->DrawTime();
-    EXPECT_TRUE(
-        text.contains(letters::NextAppointmentText(nextDraw, time, Window->Site().DrawTimeMode).simplified()))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(u"1200 Clinic Drive"_s)) << text.toStdString();
+    ExpectHoldLetter(PdfText(QDir(Kept.path()).filePath(kept.front())).simplified());
 
     // The next start: the new entry is the last of the flowsheet.
     Window->close();
@@ -132,10 +98,7 @@ TEST_F(CompletionAcceptanceTest, AChangedDoseWithAHoldLetterIsCompletedAndShownA
     Window.reset();
     ResetRemoteCallLayer();
     ASSERT_TRUE(Open());
-    const TFlowsheetEntry& last = Window->Flowsheet()->Record().Entries.last();
-    EXPECT_EQ(last.Schedule(), u"7.5|5|5|10|5|5|2.5"_s);
-    ASSERT_TRUE(last.Comments.has_value());
-    EXPECT_EQ(last.Comments->value(0), u"INR above goal; hold two days, then new schedule."_s);
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldEntryLast());
     TStatement st = Server->Db().Prepare(
         "SELECT COUNT(*) FROM patient_instruction_lines WHERE entry_id = (SELECT id FROM flowsheet_entries "
         "WHERE visit_datetime = ?)");

@@ -31,12 +31,14 @@ protected:
         return StartPatient(patient) && ActivateAndWait(Window.get());
     }
 
-    // The control takes the focus as a click (or, with EnterReason Tab, the Tab key) gives it.
-    void Enter(QWidget* control) {
+    // The control takes the focus as a click (or, with EnterReason Tab, the Tab key) gives it;
+    // true once it has it.
+    bool Enter(QWidget* control) {
         control->setFocus(EnterReason);
-        EXPECT_TRUE(QTest::qWaitFor([control] {
-            return control->hasFocus() || control->isAncestorOf(QApplication::focusWidget());
-        })) << control->objectName().toStdString();
+        const bool focused = QTest::qWaitFor(
+            [control] { return control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()); });
+        EXPECT_TRUE(focused) << control->objectName().toStdString();
+        return focused;
     }
     // Replaces the field's text key by key.
     void Type(QLineEdit* field, const QString& text) {

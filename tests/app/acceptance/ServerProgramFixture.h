@@ -9,16 +9,20 @@
 #include "app/StartupHooks.h"
 #include "app/TfrmTavrel.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/pages/ExitPage.h"
 #include "broker/signon/IntroWindow.h"
 #include "broker/signon/Loginfrm.h"
 #include "broker/signon/SelDiv.h"
 #include "broker/signon/SignOnWindows.h"
 #include "broker/signon/SignonValues.h"
+#include "encounter/TfrmVQE.h"
+#include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -188,6 +192,47 @@ protected:
             QTest::keyClick(Focused(),
                             pages->indexOf(page) > pages->currentIndex() ? Qt::Key_Right : Qt::Key_Left);
         ASSERT_EQ(pages->currentWidget(), page);
+    }
+
+    // The "New Flow Sheet Entry" page, chosen on the main and then the information page tabs.
+    void ShowNewEntryPage() {
+        ShowPage(Window->pcMain(), Window->EnterInfo());
+        ShowPage(Find<QTabWidget>("pcInfo"), Find<QWidget>("tsNewFSEntry"));
+    }
+    // The pill strength typed into cboPS and taken by leaving it with Tab.
+    void TypePillStrength(const QString& milligrams) {
+        Type(Find<TKDComboBox>("cboPS")->EditBox(), milligrams);
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this, milligrams] { return Window->Run().PillStrength == milligrams.toFloat(); }));
+    }
+
+    // "&Complete visit" with the conditions dialog answered by the keyboard (Service Connected
+    // Yes, then OK); the program asks to end.
+    void Complete(TScriptedMessageBoxes& boxes) {
+        auto conditions = DriveNextModal<TfrmVQE>(
+            u"frmVQE"_s,
+            [](TfrmVQE* dialog) {
+                auto* yes = dialog->findChild<QCheckBox*>(u"chkSCYes"_s);
+                auto* ok = dialog->findChild<QPushButton*>(u"btnOK"_s);
+                if (!ActivateAndWait(dialog)) {
+                    dialog->reject();
+                    return;
+                }
+                if (!yes->isChecked() && FocusInto(yes))
+                    QTest::keyClick(Focused(), Qt::Key_Space);
+                if (FocusInto(ok))
+                    QTest::keyClick(Focused(), Qt::Key_Space);
+                else
+                    dialog->reject();
+            },
+            20000);
+        // The next draw may be the one already scheduled: the clinician keeps it.
+        if (Window->ExitPage()->NextDrawDate() == Window->Run().ScheduledDrawDate.date())
+            boxes.Expect(u"Draw Date Not Changed"_s, mbYes);
+        Press("btnComp");
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }, 30000));
+        EXPECT_TRUE(conditions->Done());
     }
 
     std::unique_ptr<TTempSettingsScope> Settings;

@@ -6,6 +6,7 @@
 // note names a co-signer in the co-signer dialog and the server keeps that co-signer. The code is
 // never found in the call log, the settings, the server's output or its database files.
 #include "ServerProgramFixture.h"
+#include "VisitKeyboardSteps.h"
 
 #include "gui/GuiHarness.h"
 #include "server/ServerProcess.h"
@@ -15,7 +16,6 @@
 #include "app/TfrmTavrel.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/dialogs/TfrmCosign.h"
-#include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/NoteEditorGroup.h"
 #include "base/Clock.h"
@@ -24,15 +24,12 @@
 #include "broker/signon/SelDiv.h"
 #include "broker/signon/SignOnWindows.h"
 #include "broker/signon/SignonValues.h"
-#include "encounter/TfrmVQE.h"
-#include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -86,29 +83,18 @@ std::string Piece(const std::string& line, int index) {
     return line.substr(start, line.find('^', start) - start);
 }
 
-class ServerProgramNoteTest : public TServerProgramFixture {
+class ServerProgramNoteTest : public TVisitKeyboardSteps<TServerProgramFixture> {
 protected:
     // The new weekly schedule at 5 mg, typed on the "New Flow Sheet Entry" page.
     void TypeNewSchedule() {
-        ShowPage(Window->pcMain(), Window->EnterInfo());
-        ShowPage(Find<QTabWidget>("pcInfo"), Find<QWidget>("tsNewFSEntry"));
-        Type(Find<TKDComboBox>("cboPS")->EditBox(), u"5"_s);
-        QTest::keyClick(Focused(), Qt::Key_Tab);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Run().PillStrength == 5.0f; }));
-        Press("btnDD");
-        const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed",
-                              "edtCTThu", "edtCTFri", "edtCTSat"};
-        const QString tablets[] = {u"1.5"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"0.5"_s};
-        for (int d = 0; d < 7; ++d)
-            Type(days[d], tablets[d]);
-        Press("btnDD");
-        ASSERT_EQ(Find<QLineEdit>("edtCMSat")->text(), u"2.5"_s);
+        ShowNewEntryPage();
+        ASSERT_NO_FATAL_FAILURE(TypePillStrength(u"5"_s));
+        ASSERT_NO_FATAL_FAILURE(TypeHoldSchedule());
     }
 
     // The visit's comment on the "New Flow Sheet Entry" page.
     void TypeComment(const QString& comment) {
-        ShowPage(Window->pcMain(), Window->EnterInfo());
-        ShowPage(Find<QTabWidget>("pcInfo"), Find<QWidget>("tsNewFSEntry"));
+        ShowNewEntryPage();
         if (Enter(Find<QPlainTextEdit>("memNCom")))
             QTest::keyClicks(Focused(), comment);
     }
@@ -140,33 +126,6 @@ protected:
         ASSERT_TRUE(Enter(signature));
         QTest::keyClicks(Focused(), code);
         QTest::keyClick(Focused(), Qt::Key_Return);
-    }
-
-    // "&Complete visit" with the conditions dialog answered by the keyboard; the program asks
-    // to end.
-    void Complete(TScriptedMessageBoxes& boxes) {
-        auto conditions = DriveNextModal<TfrmVQE>(
-            u"frmVQE"_s,
-            [](TfrmVQE* dialog) {
-                auto* yes = dialog->findChild<QCheckBox*>(u"chkSCYes"_s);
-                auto* ok = dialog->findChild<QPushButton*>(u"btnOK"_s);
-                if (!ActivateAndWait(dialog)) {
-                    dialog->reject();
-                    return;
-                }
-                if (!yes->isChecked() && FocusInto(yes))
-                    QTest::keyClick(Focused(), Qt::Key_Space);
-                if (FocusInto(ok))
-                    QTest::keyClick(Focused(), Qt::Key_Space);
-                else
-                    dialog->reject();
-            },
-            20000);
-        if (Window->ExitPage()->NextDrawDate() == Window->Run().ScheduledDrawDate.date())
-            boxes.Expect(u"Draw Date Not Changed"_s, mbYes);
-        Press("btnComp");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }, 30000));
-        EXPECT_TRUE(conditions->Done());
     }
 
     // The note as the server keeps it, read as support staff read it.

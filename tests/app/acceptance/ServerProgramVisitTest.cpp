@@ -4,6 +4,7 @@
 // visit completed, all typed with the keyboard; then a second start of the client against the
 // same server shows the new entry last in the flowsheet.
 #include "ServerProgramFixture.h"
+#include "VisitKeyboardSteps.h"
 
 #include "gui/GuiHarness.h"
 #include "gui/PdfText.h"
@@ -13,17 +14,11 @@
 #include "app/TfrmTavrel.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/flowsheet/FlowsheetPage.h"
-#include "app/logic/letters/LetterDates.h"
-#include "app/logic/letters/NextAppointmentText.h"
-#include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
-#include "base/Clock.h"
 #include "broker/signon/IntroWindow.h"
 #include "broker/signon/Loginfrm.h"
 #include "broker/signon/SignOnWindows.h"
 #include "broker/signon/SignonValues.h"
-#include "encounter/TfrmVQE.h"
-#include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
 #include "report/LetterCopies.h"
 
@@ -31,10 +26,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -51,10 +44,10 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace acceptance;
 
-class ServerProgramVisitTest : public TServerProgramFixture {
+class ServerProgramVisitTest : public TVisitKeyboardSteps<TServerProgramFixture> {
 protected:
     void SetUp() override {
-        TServerProgramFixture::SetUp();
+        TVisitKeyboardSteps::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(Kept.isValid() && Saved.isValid());
@@ -70,38 +63,16 @@ TEST_F(ServerProgramVisitTest, AChangedDoseWithAHoldLetterSavedAsPdfIsCompletedA
     boxes.Always(u"Saturday Draw Date"_s, mbNo).Always(u"Sunday Draw Date"_s, mbNo);
     ASSERT_TRUE(Start());
     const int entriesBefore = int(Window->Flowsheet()->Record().Entries.size());
-    const QString comment = u"INR above goal; hold two days, then new schedule."_s;
 
     // The new weekly schedule at 5 mg: a tablet and a half on Sunday, half a tablet on Saturday.
-    ShowPage(Window->pcMain(), Window->EnterInfo());
-    auto* info = Find<QTabWidget>("pcInfo");
-    ShowPage(info, Find<QWidget>("tsNewFSEntry"));
-    Type(Find<TKDComboBox>("cboPS")->EditBox(), u"5"_s);
-    QTest::keyClick(Focused(), Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Run().PillStrength == 5.0f; }));
-    Press("btnDD");
-    const char* days[] = {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"};
-    const QString tablets[] = {u"1.5"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"0.5"_s};
-    for (int d = 0; d < 7; ++d)
-        Type(days[d], tablets[d]);
-    Press("btnDD");
-    ASSERT_EQ(Find<QLineEdit>("edtCMSun")->text(), u"7.5"_s);
-    ASSERT_EQ(Find<QLineEdit>("edtCMSat")->text(), u"2.5"_s);
-    ASSERT_TRUE(Enter(Find<QPlainTextEdit>("memNCom")));
-    QTest::keyClicks(Focused(), comment);
+    ShowNewEntryPage();
+    ASSERT_NO_FATAL_FAILURE(TypePillStrength(u"5"_s));
+    ASSERT_NO_FATAL_FAILURE(TypeHoldSchedule());
+    ASSERT_NO_FATAL_FAILURE(TypeHoldComment());
 
     // Next draw four weeks after the last INR, the visit kind, then the letter.
     ShowPage(Window->pcMain(), Window->ExitPage());
-    Press("btnPlus28");
-    const QDate nextDraw = Window->ExitPage()->NextDrawDate();
-    ASSERT_GT(nextDraw, Today());
-    Press("rbSoffice");
-    Press("btnCV");
-    Press("rbMC");
-    Press("ckbHold");
-    Type("edtHDays", u"2"_s);
-    Press("btnCVL");
-    ASSERT_EQ(Find<QPushButton>("btnCVL")->text(), u"&Preview/Print"_s);
+    ASSERT_NO_FATAL_FAILURE(ChooseNextDrawAndHoldLetter());
 
     // The real preview: its print button saves a PDF on a workstation without a printer, into the
     // file the clinician types into the save dialog.
@@ -145,55 +116,16 @@ TEST_F(ServerProgramVisitTest, AChangedDoseWithAHoldLetterSavedAsPdfIsCompletedA
     ASSERT_TRUE(saveDialog && saveDialog->Done());
     ASSERT_EQ(Window->Run().PatientInstructions.size(), 1);
 
-    // The conditions dialog answered with the keyboard: Service Connected Yes, then OK.
-    auto conditions = DriveNextModal<TfrmVQE>(
-        u"frmVQE"_s,
-        [](TfrmVQE* dialog) {
-            auto* yes = dialog->findChild<QCheckBox*>(u"chkSCYes"_s);
-            auto* ok = dialog->findChild<QPushButton*>(u"btnOK"_s);
-            if (!ActivateAndWait(dialog)) {
-                dialog->reject();
-                return;
-            }
-            if (!yes->isChecked()) {
-                yes->setFocus(Qt::MouseFocusReason);
-                if (WaitForFocus(yes))
-                    QTest::keyClick(Focused(), Qt::Key_Space);
-            }
-            ok->setFocus(Qt::MouseFocusReason);
-            if (WaitForFocus(ok))
-                QTest::keyClick(Focused(), Qt::Key_Space);
-            else
-                dialog->reject();
-        },
-        20000);
-    // Four weeks after the last INR may be the draw already scheduled: the clinician keeps it.
-    if (nextDraw == Window->Run().ScheduledDrawDate.date())
-        boxes.Expect(u"Draw Date Not Changed"_s, mbYes);
-    Press("btnComp");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }, 30000));
-    EXPECT_TRUE(conditions->Done());
+    // Completed with the conditions dialog answered by the keyboard.
+    Complete(boxes);
 
     // The letter as saved and the clinic's kept copy say the same: the hold sentence, the table
     // with its halves, the next appointment and the clinic's address.
     const QStringList kept = QDir(Kept.path()).entryList({u"*.pdf"_s}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    std::optional<QTime> time;
-    if (Window->ExitPage()->DrawTimeShown())
-        time = Window->ExitPage()->DrawTime();
-    const QString appointment =
-        letters::NextAppointmentText(nextDraw, time, Window->Site().DrawTimeMode).simplified();
     for (const QString& file : {savedFile, QDir(Kept.path()).filePath(kept.front())}) {
-        const QString text = PdfText(file).simplified();
         SCOPED_TRACE(file.toStdString());
-        EXPECT_TRUE(
-            text.contains(u"Please HOLD (do not take any Warfarin (Coumadin)) as you were directed on "_s +
-                          letters::LongDateText(Today())))
-            << text.toStdString();
-        EXPECT_TRUE(text.contains(u"Tablets 1½ 1 1 2 1 1 ½"_s)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"mg 7.5 5 5 10 5 5 2.5"_s)) << text.toStdString();
-        EXPECT_TRUE(text.contains(appointment)) << appointment.toStdString() << "\n" << text.toStdString();
-        EXPECT_TRUE(text.contains(u"1200 Clinic Drive"_s)) << text.toStdString();
+        ExpectHoldLetter(PdfText(file).simplified());
         EXPECT_EQ(PdfPageCount(file), 1);
     }
 
@@ -202,10 +134,8 @@ TEST_F(ServerProgramVisitTest, AChangedDoseWithAHoldLetterSavedAsPdfIsCompletedA
     ASSERT_TRUE(Start());
     const auto& entries = Window->Flowsheet()->Record().Entries;
     ASSERT_EQ(int(entries.size()), entriesBefore + 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectHoldEntryLast());
     const TFlowsheetEntry& last = entries.last();
-    EXPECT_EQ(last.Schedule(), u"7.5|5|5|10|5|5|2.5"_s);
-    ASSERT_TRUE(last.Comments.has_value());
-    EXPECT_EQ(last.Comments->value(0), comment);
     ShowPage(Window->pcMain(), Window->pcMain()->widget(2));
     ASSERT_EQ(Window->pcMain()->tabText(2), u"Flowsheet"_s);
     auto* grid = Find<QTableWidget>("sgFlow");
