@@ -24,24 +24,41 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz -j "${TAVREL_FUZZ_JOBS:-6}" --target "${targets[@]}"
 
 mkdir -p build-fuzz/findings
-failed=()
-for target in "${targets[@]}"; do
-    name=${target#fuzz_}
-    corpus=build-fuzz/corpus/$name
+
+# Runs one target for the given time; its output goes to build-fuzz/NAME.log.
+fuzz_one() {
+    local target=$1 name=${1#fuzz_}
+    local corpus=build-fuzz/corpus/$name seeds=fuzz/corpus/$name
     mkdir -p "$corpus"
-    seeds=fuzz/corpus/$name
     [ -d "$seeds" ] || seeds=""
-    echo "== $target for ${seconds} s"
-    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds \
-        >"build-fuzz/$name.log" 2>&1; then
-        failed+=("$target")
-        tail -40 "build-fuzz/$name.log"
-    else
-        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/$name.log" | tr '\n' ' '
-        echo
-    fi
+        >"build-fuzz/$name.log" 2>&1
+}
+
+# A libFuzzer run uses one core: as many targets run side by side as there are cores, so each
+# still has a core of its own for its whole time, and the report follows in the listed order.
+parallel=${TAVREL_FUZZ_PARALLEL:-$(nproc)}
+failed=()
+for ((first = 0; first < ${#targets[@]}; first += parallel)); do
+    group=("${targets[@]:first:parallel}")
+    pids=()
+    for target in "${group[@]}"; do
+        fuzz_one "$target" &
+        pids+=($!)
+    done
+    for i in "${!group[@]}"; do
+        target=${group[$i]}
+        echo "== $target for ${seconds} s"
+        if ! wait "${pids[$i]}"; then
+            failed+=("$target")
+            tail -40 "build-fuzz/${target#fuzz_}.log"
+        else
+            grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/${target#fuzz_}.log" | tr '\n' ' '
+            echo
+        fi
+    done
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

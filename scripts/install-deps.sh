@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-qpa-plugins libqt6opengl6-dev libgl-dev libxkbcommon-dev
     libasio-dev libsqlite3-dev sqlite3 libsodium-dev libxml2-dev libxmlsec1-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     xvfb xauth x11vnc fonts-dejavu-core
     openssh-client putty-tools poppler-utils
     dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser

@@ -10,7 +10,12 @@ bash scripts/install-deps.sh
 bash scripts/format.sh --check
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI's builds carry line tables only (backtraces keep file and line) and compile a quarter faster.
+debug_info=()
+if [ "${CI:-}" = "true" ]; then
+    debug_info=(-DTAVREL_LINE_DEBUG_INFO=ON)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${debug_info[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
@@ -19,7 +24,8 @@ if [ "${CI:-}" = "true" ] || [ "${TAVREL_PACKAGE:-0}" = "1" ]; then
 fi
 
 if [ "${CI:-}" = "true" ] || [ "${TAVREL_SANITIZE:-0}" = "1" ]; then
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF \
+        "${debug_info[@]}"
     cmake --build build-asan -j "$jobs"
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 fi
