@@ -15,6 +15,7 @@
 #include "AsyncLoad.h"
 #include "EchoServer.h"
 #include "bench/BenchTargets.h"
+#include "server/ReplyText.h"
 #include "server/StartupSequence.h"
 #include "server/WireClient.h"
 
@@ -78,17 +79,6 @@ struct TChildGuard {
     }
     ~TChildGuard() { Stop(); }
 };
-
-std::string Piece(const std::string& line, int n) {
-    std::size_t start = 0;
-    for (int i = 1; i < n; ++i) {
-        start = line.find('^', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    return line.substr(start, line.find('^', start) - start);
-}
 
 // Starts the server executable on the database and reads its "listening on HOST:PORT" line.
 TChild StartServer(const std::string& exe, const std::string& db, int threads) {
@@ -162,16 +152,16 @@ TTemplate ReadTemplate(unsigned short port, std::int64_t patient) {
     client.SignOnProvider();
     const auto steps = RunStartupSequence(client, std::to_string(patient));
     const std::string header = steps.at(1).Reply.Lines().at(0);
-    TTemplate t{Piece(header, 8), Piece(header, 10)};
+    TTemplate t{PieceOf(header, 8), PieceOf(header, 10)};
     for (const auto& step : steps) {
         if (step.Procedure != "KDTV1 FLOWTT")
             continue;
         for (const std::string& line : step.Reply.Lines()) {
-            const std::string counts = Piece(line, 1), location = Piece(line, 4);
+            const std::string counts = PieceOf(line, 1), location = PieceOf(line, 4);
             const auto bar = counts.find('|');
-            if (bar != std::string::npos && !Piece(line, 3).empty() && location.rfind("KWMC", 0) != 0 &&
+            if (bar != std::string::npos && !PieceOf(line, 3).empty() && location.rfind("KWMC", 0) != 0 &&
                 location.rfind("PKWMC", 0) != 0)
-                t.Recent += "^" + Piece(line, 3) + "^" + counts.substr(bar + 1);
+                t.Recent += "^" + PieceOf(line, 3) + "^" + counts.substr(bar + 1);
         }
     }
     client.Goodbye();

@@ -9,6 +9,7 @@
 #include "VisitKeyboardSteps.h"
 
 #include "gui/GuiHarness.h"
+#include "server/ReplyText.h"
 #include "server/ServerProcess.h"
 #include "server/WireClient.h"
 
@@ -69,19 +70,8 @@ std::size_t CodeOutsideIntroduction(const QString& path, const QString& code) {
            Occurrences(text, "(signature code " + code.toStdString() + ")");
 }
 
-// The header pieces of a "KDTVX NOTE" answer.
-enum TNotePiece { kTitle = 2, kStatus = 3, kAuthorId = 4, kCosignerId = 6, kCosigner = 7, kSignedBy = 13 };
-
-std::string Piece(const std::string& line, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = line.find('^', start);
-        if (start == std::string::npos)
-            return {};
-        ++start;
-    }
-    return line.substr(start, line.find('^', start) - start);
-}
+// The header pieces of a "KDTVX NOTE" answer, numbered from 1.
+enum TNotePiece { kTitle = 3, kStatus = 4, kAuthorId = 5, kCosignerId = 7, kCosigner = 8, kSignedBy = 14 };
 
 class ServerProgramNoteTest : public TVisitKeyboardSteps<TServerProgramFixture> {
 protected:
@@ -197,17 +187,17 @@ TEST_F(ServerProgramNoteTest, InterimNoteSignedWithTheCodeIsKeptLineForLineWithI
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->Run().NoteId.isEmpty(); }));
     const QString note = Window->Run().NoteId;
     // Created at submission, signed when the visit is filed.
-    EXPECT_EQ(Piece(NoteAsKept(note).at(0), kStatus), "unsigned");
+    EXPECT_EQ(PieceOf(NoteAsKept(note).at(0), kStatus), "unsigned");
     Complete(boxes);
 
     const std::vector<std::string> kept = NoteAsKept(note);
     ASSERT_FALSE(kept.empty());
     SCOPED_TRACE(kept.front());
-    EXPECT_EQ(Piece(kept.front(), kTitle), Window->Site().ClinicNoteTitle.toStdString());
-    EXPECT_EQ(Piece(kept.front(), kStatus), "signed");
-    EXPECT_EQ(Piece(kept.front(), kAuthorId), "10");
-    EXPECT_EQ(Piece(kept.front(), kSignedBy), "10");
-    EXPECT_EQ(Piece(kept.front(), kCosignerId), "");
+    EXPECT_EQ(PieceOf(kept.front(), kTitle), Window->Site().ClinicNoteTitle.toStdString());
+    EXPECT_EQ(PieceOf(kept.front(), kStatus), "signed");
+    EXPECT_EQ(PieceOf(kept.front(), kAuthorId), "10");
+    EXPECT_EQ(PieceOf(kept.front(), kSignedBy), "10");
+    EXPECT_EQ(PieceOf(kept.front(), kCosignerId), "");
     EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
     ExpectCodeNowhere(kDemoProvider.Signature);
 }
@@ -253,11 +243,11 @@ TEST_F(ServerProgramNoteTest, PharmacistsNoteNamesTheCosignerTypedInTheDialog) {
     const std::vector<std::string> kept = NoteAsKept(note);
     ASSERT_FALSE(kept.empty());
     SCOPED_TRACE(kept.front());
-    EXPECT_EQ(Piece(kept.front(), kStatus), "signed");
-    EXPECT_EQ(Piece(kept.front(), kAuthorId), "11");
-    EXPECT_EQ(Piece(kept.front(), kSignedBy), "11");
-    EXPECT_EQ(Piece(kept.front(), kCosignerId), "10");
-    EXPECT_EQ(Piece(kept.front(), kCosigner), "PROVIDER,PAULA");
+    EXPECT_EQ(PieceOf(kept.front(), kStatus), "signed");
+    EXPECT_EQ(PieceOf(kept.front(), kAuthorId), "11");
+    EXPECT_EQ(PieceOf(kept.front(), kSignedBy), "11");
+    EXPECT_EQ(PieceOf(kept.front(), kCosignerId), "10");
+    EXPECT_EQ(PieceOf(kept.front(), kCosigner), "PROVIDER,PAULA");
     EXPECT_EQ(std::vector<std::string>(kept.begin() + 1, kept.end()), StdLines(lines));
     ExpectCodeNowhere(kDemoPharmacist.Signature);
 }
