@@ -11,7 +11,7 @@ PACKAGES=(
     libasio-dev libsqlite3-dev sqlite3 libsodium-dev libxml2-dev libxmlsec1-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev lld
-    xvfb xauth x11vnc fonts-dejavu-core
+    xvfb xauth x11vnc openbox fonts-dejavu-core
     openssh-client putty-tools poppler-utils
     dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser
 )
