@@ -173,8 +173,13 @@ TEST_F(TNoteSigningTest, InterimNoteIsKeptLineByLineAndSignedWhenFiled) {
     EXPECT_EQ(NoteField("location"), "240");
     EXPECT_TRUE(Find<QLineEdit>("edtSigDC")->text().isEmpty());
     EXPECT_FALSE(CallLogHolds(QStringLiteral("PAULA123")));
-    // Signed: closing asks nothing more about it.
-    Window->close();
+    // Signed: closing asks nothing more about it (only about the visit typed and not saved).
+    {
+        TScriptedMessageBoxes closing;
+        closing.Expect(QStringLiteral("Visit Not Saved"), mbNo);
+        Window->close();
+        EXPECT_EQ(closing.Pending(), 0);
+    }
     EXPECT_EQ(NoteField("status", note), "signed");
 }
 
@@ -211,6 +216,8 @@ TEST_F(TNoteSigningTest, DischargeNoteIsViewedConfirmedAndEndsTheEnrolment) {
                   "Patient has not maintained conditions of Anticoagulation Treatment Agreement.", 0),
               0u);
     EXPECT_TRUE(discharged->isChecked());
+    // The discharge is not saved before the visit is completed: closing asks about it first.
+    boxes.Expect(QStringLiteral("Visit Not Saved"), mbNo);
     boxes.Expect(QStringLiteral("File Progress Note?"), mbNo);
     Window->close();
     EXPECT_EQ(boxes.Pending(), 0);

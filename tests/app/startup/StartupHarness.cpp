@@ -41,8 +41,20 @@ void TStartupFixture::SetUp() {
 }
 
 void TStartupFixture::TearDown() {
-    if (Window && Window->isVisible())
+    if (Window && Window->isVisible()) {
+        // What a test typed and left unsaved is discarded when the window closes at its end.
+        TMessageBoxHandler previous = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
+            if (request.Caption == u"Visit Not Saved" && request.Buttons.contains(mbNo))
+                return int(mbNo);
+            ADD_FAILURE() << "message box outside the script: " << request.Caption.toStdString() << ": "
+                          << request.Text.toStdString();
+            return request.Buttons.contains(mbCancel) ? int(mbCancel)
+                   : request.Buttons.contains(mbNo)   ? int(mbNo)
+                                                      : int(mbOK);
+        });
         Window->close();
+        SetMessageBoxHandler(previous);
+    }
     BridgeDialog.reset();
     Window.reset();
     ResetRemoteCallLayer();
