@@ -395,11 +395,11 @@ private:
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
     bool FCheckingDrawDate = false;
-    bool FCompleting = false;      // a completion is running (its boxes keep the events going)
-    bool FSaveInterrupted = false; // the last completion's save failed part-way
-    bool FVisitFiled = false;      // the visit was saved; only pending consults keep the window
+    bool FCompleting = false;                // a completion is running (its boxes keep the events going)
+    bool FSaveInterrupted = false;           // the last completion's save failed part-way
+    bool FVisitFiled = false;                // the visit was saved; only pending consults keep the window
     completion::TTypedValues FTypedBaseline; // the visit's values when the start-up ended
     QStringList FBaselineInstructions;
-    QPointer<QWidget> FShownPage;  // the main page shown, so a page change knows which one it leaves
+    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

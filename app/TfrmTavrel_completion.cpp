@@ -181,12 +181,12 @@ void TfrmTavrel::ShowVisitFiled() {
 
 bool TfrmTavrel::ReconnectAndSave(const QString& saveMode, bool noFile) {
     for (;;) {
-        const QString question =
-            QStringLiteral("The connection to the server was lost while the visit was being saved.\r\n\r\n"
-                           "Everything you typed is still in the window. Retry connects again (sign on "
-                           "when asked) and saves the visit; what was saved already is not stored twice.\r\n\r\n"
-                           "Cancel ends the program. What you typed for this patient is kept on this "
-                           "computer and offered when the program next starts for the patient.");
+        const QString question = QStringLiteral(
+            "The connection to the server was lost while the visit was being saved.\r\n\r\n"
+            "Everything you typed is still in the window. Retry connects again (sign on "
+            "when asked) and saves the visit; what was saved already is not stored twice.\r\n\r\n"
+            "Cancel ends the program. What you typed for this patient is kept on this "
+            "computer and offered when the program next starts for the patient.");
         if (ShowMessageBox(question, QStringLiteral("Connection Lost"), kMbWarning | 5) != mbRetry)
             break;
         if (!ReconnectBroker()) {

@@ -43,9 +43,6 @@ completion::TTypedValues TfrmTavrel::TypedVisitValues() const {
 }
 
 bool TfrmTavrel::VisitTyped() const {
-    if (qEnvironmentVariableIsSet("TAVREL_DEBUG_TYPED"))
-        for (const auto& [n, v] : completion::ChangedValues(FTypedBaseline, TypedVisitValues()))
-            qWarning("typed %s=%s", qPrintable(n), qPrintable(v));
     return !completion::ChangedValues(FTypedBaseline, TypedVisitValues()).isEmpty() ||
            FRun.PatientInstructions != FBaselineInstructions;
 }
@@ -111,8 +108,8 @@ void TfrmTavrel::OfferKeptVisit() {
     // Twice: a field that follows another (the milligrams follow the tablets) gets its own
     // typed value after the one it follows.
     for (int pass = 0; pass < 2; ++pass)
-        for (QWidget* page : {static_cast<QWidget*>(FInfo), static_cast<QWidget*>(FExit),
-                              static_cast<QWidget*>(FUp)})
+        for (QWidget* page :
+             {static_cast<QWidget*>(FInfo), static_cast<QWidget*>(FExit), static_cast<QWidget*>(FUp)})
             RestoreTypedValues(page, values);
     FRun.PatientInstructions = kept->PatientInstructions;
     UpdateNewEntry();

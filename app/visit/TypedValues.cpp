@@ -39,8 +39,9 @@ std::optional<QString> ValueOf(const QWidget* widget) {
     if (const auto* memo = qobject_cast<const QTextEdit*>(widget))
         return memo->isReadOnly() ? std::nullopt : std::optional<QString>(memo->toPlainText());
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->isCheckable() ? std::optional<QString>(button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
-                                     : std::nullopt;
+        return button->isCheckable()
+                   ? std::optional<QString>(button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
+                   : std::nullopt;
     if (const auto* date = qobject_cast<const QDateTimeEdit*>(widget))
         return date->isReadOnly() ? std::nullopt
                                   : std::optional<QString>(date->dateTime().toString(Qt::ISODate));

@@ -87,7 +87,8 @@ QString RecoveryFolder() {
 bool WriteRecoveryFile(const QString& path, const TVisitRecovery& recovery, QString* error) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         if (error)
             *error = QStringLiteral("The folder %1 cannot be made.").arg(folder);
         return false;

@@ -5,17 +5,23 @@
 #include "StartupHarness.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
+#include "app/logic/completion/VisitRecovery.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
 #include "encounter/TfrmVQE.h"
 #include "encounter/VQEData.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +30,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using app::ShortDateText;
 using app::ShortDateValue;
@@ -504,3 +512,193 @@ TEST_F(CompletionTest, TheChecksStopTheCompletionInTheirOrder) {
 }
 
 } // namespace
+
+// The server goes down while a visit is saved, between the record top and the flowsheet entry.
+class LostConnectionTest : public CompletionTest {
+protected:
+    void SetUp() override {
+        CompletionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open(QStringLiteral("100"));
+        FillVisit(QStringLiteral("Typed before the server went down."));
+        Find<QCheckBox>("ckbNone")->setChecked(true);
+        Find<QLineEdit>("edtPtNote")->setText(QStringLiteral("Bring your pill bottles."));
+        // Each call as it returns, with whether the busy cursor showed; the server stops after
+        // the record top went through.
+        EnsureSharedBroker().OnRPCCall = [this](TTelvar& broker) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            Calls << broker.RemoteProcedure() + (cursor && cursor->shape() == Qt::WaitCursor
+                                                     ? QStringLiteral(" busy")
+                                                     : QStringLiteral(" idle"));
+            if (broker.RemoteProcedure() == u"KDTV1 ADDTOP" && !Stopped) {
+                Stopped = true;
+                Server->Stop();
+            }
+        };
+    }
+    // Answers the next sign-on window with the demo provider's codes.
+    std::unique_ptr<TModalDriver> AnswerSignOn() {
+        return DriveNextModal<QDialog>(
+            QStringLiteral("frmSignon"),
+            [this](QDialog* window) {
+                auto* access = window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode"));
+                auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
+                QTest::keyClicks(access, AccessCode);
+                QTest::keyClicks(verify, VerifyCode);
+                QTest::keyClick(verify, Qt::Key_Return);
+            },
+            20000);
+    }
+    QString KeptFile() const {
+        return completion::RecoveryFilePath(completion::RecoveryFolder(), QStringLiteral("100"));
+    }
+
+    QStringList Calls;
+    bool Stopped = false;
+};
+
+TEST_F(LostConnectionTest, TheSaveShowsTheBusyCursorAndARetryAfterReconnectingStoresTheVisitOnce) {
+    const std::string visit = Visit();
+    QStringList captions;
+    std::unique_ptr<TModalDriver> signOn;
+    TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBoxRequest& request) {
+        captions << request.Caption;
+        if (request.Caption != u"Connection Lost")
+            return int(mbOK);
+        // The server is back; Retry signs on again and saves.
+        Server->Restart();
+        signOn = AnswerSignOn();
+        return int(mbRetry);
+    });
+    PressComplete();
+    SetMessageBoxHandler(previous);
+
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Connection Lost")});
+    ASSERT_TRUE(signOn && signOn->Done());
+    EXPECT_EQ(Terminations, 1);
+    // Every call of the save ran under the busy cursor, the two past the call layer included.
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 ADDTOP busy"))) << Calls.join(u',').toStdString();
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 COMPTEST busy"))) << Calls.join(u',').toStdString();
+    EXPECT_EQ(Calls.filter(QStringLiteral(" idle")), QStringList());
+    // One entry, its typed comment and one automatic line; the lock was taken again.
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_comment_lines WHERE entry_id = (SELECT id FROM "
+                    "flowsheet_entries WHERE visit_datetime = ?)",
+                    visit),
+              2);
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 LOCK busy")));
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+TEST_F(LostConnectionTest, EndingKeepsWhatWasTypedForTheNextStartWhichPutsItBack) {
+    const QDate nextDraw = Window->ExitPage()->NextDrawDate();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Connection Lost"), mbCancel);
+        boxes.Expect(QStringLiteral("Server Error"), mbOK,
+                     QStringLiteral("Application must shutdown due to lost Zelvo Connection."));
+        PressComplete();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 1);
+    // The file is the user's alone, in a folder only the user enters.
+    struct stat file {};
+    ASSERT_EQ(stat(QFile::encodeName(KeptFile()).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    struct stat folder {};
+    ASSERT_EQ(stat(QFile::encodeName(completion::RecoveryFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    Server->Restart();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Unsaved Visit"), mbYes, QStringLiteral("DOE,JOHN Q"));
+        ASSERT_TRUE(Restart(QStringLiteral("100")));
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    ShowAndActivate();
+    EXPECT_EQ(Find<QPlainTextEdit>("memNCom")->toPlainText(),
+              QStringLiteral("Typed before the server went down."));
+    EXPECT_EQ(Find<QLineEdit>("edtPtNote")->text(), QStringLiteral("Bring your pill bottles."));
+    EXPECT_TRUE(Find<QRadioButton>("rbSoffice")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("ckbNone")->isChecked());
+    EXPECT_EQ(Window->ExitPage()->NextDrawDate(), nextDraw);
+
+    // Saved now: the kept file goes. The record top had gone through before the loss, so its
+    // next draw is the one typed.
+    const std::string visit = Visit();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Draw Date Not Changed"), mbYes);
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 2);
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Text("SELECT notice FROM flowsheet_entries WHERE visit_datetime = ?", visit),
+              "Bring your pill bottles.");
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+TEST_F(LostConnectionTest, AKeptVisitDiscardedAtTheNextStartIsGone) {
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Connection Lost"), mbCancel);
+        boxes.Expect(QStringLiteral("Server Error"), mbOK);
+        PressComplete();
+    }
+    ASSERT_TRUE(QFile::exists(KeptFile()));
+    Server->Restart();
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Unsaved Visit"), mbNo);
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+    EXPECT_NE(Find<QPlainTextEdit>("memNCom")->toPlainText(),
+              QStringLiteral("Typed before the server went down."));
+}
+
+TEST_F(CompletionTest, ClosingWithATypedVisitAsksToSaveDiscardOrStay) {
+    Open(QStringLiteral("100"));
+    const std::string visit = Visit();
+    // Nothing typed: the window closes without asking.
+    Window->close();
+    EXPECT_FALSE(Window->isVisible());
+
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ShowAndActivate();
+    FillVisit();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbCancel, QStringLiteral("DOE,JOHN Q"));
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_TRUE(Window->isVisible());
+    {
+        // Yes saves the visit as an entry in progress (its draw moved to today, as a temporary
+        // save does) and the program ends.
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbYes);
+        boxes.Expect(QStringLiteral("Next Appointment Date"), mbOK);
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Text("SELECT status FROM flowsheet_entries WHERE visit_datetime = ?", Visit()), "TEMPSAVE");
+
+    // No discards it: nothing more is stored.
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ShowAndActivate();
+    const std::int64_t entries = Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100");
+    Find<QLineEdit>("edtPtNote")->setText(QStringLiteral("Call the clinic."));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbNo);
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100"), entries);
+    (void)visit;
+}

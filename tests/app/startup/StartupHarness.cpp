@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -37,6 +38,9 @@ void TStartupFixture::SetUp() {
                : request.Buttons.contains(mbNo)   ? int(mbNo)
                                                   : int(mbOK);
     });
+    // What the program keeps in the user's data location goes to the test's own folder.
+    FPreviousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Settings->Path() + QStringLiteral("/data")));
     Server = std::make_unique<TTestServer>(ServerOptions);
 }
 
@@ -63,6 +67,10 @@ void TStartupFixture::TearDown() {
     SetMessageBoxHandler(FPreviousBoxes);
     Server.reset();
     Settings.reset();
+    if (FPreviousDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", FPreviousDataHome);
 }
 
 QStringList TStartupFixture::Arguments(const QStringList& extra) const {
