@@ -360,6 +360,56 @@ TEST_F(TNoteSigningTest, StartNoteResolvesTheOnlyPendingConsult) {
     EXPECT_EQ(NoteField("status", note), "signed");
 }
 
+TEST_F(TNoteSigningTest, NoToPendingConsultsSaysTheVisitIsFiledAndASecondCompleteSendsNothingAgain) {
+    Sql("INSERT INTO consults(patient_id, service, title, requested_at, status) VALUES(100, "
+        "'ANTICOAGULATION CONSULT', 'Manage warfarin', '2026-12-01', 'pending')");
+    ASSERT_TRUE(StartFor());
+    ShowExitPage();
+    Window->Run().NoteTitle = Window->Site().StartNoteTitle;
+    TypeSignature(QStringLiteral("PAULA123"));
+    Window->SubmitNote();
+    const std::string note = Window->Run().NoteId.toStdString();
+    ASSERT_FALSE(note.empty());
+    QDate draw = Today().addDays(21);
+    while (draw.dayOfWeek() > 5)
+        draw = draw.addDays(1);
+    Window->ExitPage()->ShowNextDraw(draw);
+    Find<QCheckBox>("ckbNone")->setChecked(true);
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("INR in goal."));
+    const std::string visit = Window->Run().VisitDateTime.toStdString();
+    const auto entries = [this, &visit] {
+        return Server->Db().QueryText("SELECT COUNT(*) FROM flowsheet_entries WHERE visit_datetime = ?",
+                                      visit);
+    };
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Pending Consult(s)"), mbNo);
+        boxes.Expect(QStringLiteral("Visit Filed"), mbOK, QStringLiteral("Left: the pending consult(s)"));
+        Find<QPushButton>("btnComp")->click();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(NoteField("status", note), "signed");
+    EXPECT_EQ(entries(), "1");
+    const std::int64_t writes = Server->Db().QueryInt("SELECT COUNT(*) FROM audit WHERE patient_id = ?", 100);
+
+    // Pressed again: nothing is sent again (no second signing, which the server would refuse),
+    // and the window closes without asking about the note or the visit.
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Filed"), mbOK, QStringLiteral("nothing is sent again"));
+        Find<QPushButton>("btnComp")->click();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(entries(), "1");
+    EXPECT_EQ(Server->Db().QueryInt("SELECT COUNT(*) FROM audit WHERE patient_id = ? AND procedure <> "
+                                    "'KDTV1 UNLOCK'",
+                                    100),
+              writes);
+}
+
 TEST_F(TNoteSigningTest, ClosingWithAPendingNoteFilesOrDeletesIt) {
     const struct {
         TMessageButton Answer;
