@@ -10,6 +10,7 @@
 
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
+#include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/completion/CommentLine.h"
 #include "app/logic/completion/CompTestList.h"
 #include "app/logic/completion/ComplicationField.h"
@@ -17,6 +18,7 @@
 #include "app/logic/completion/DrawLine.h"
 #include "app/logic/completion/EncounterLocation.h"
 #include "app/logic/completion/EntryLine.h"
+#include "app/logic/completion/FiledInr.h"
 #include "app/logic/completion/VisitString.h"
 #include "app/logic/completion/VisitTiming.h"
 #include "app/logic/completion/VisitTypeCode.h"
@@ -234,7 +236,9 @@ bool TfrmTavrel::CompletionChecks() {
             QStringLiteral("Invalid Date"), kMbWarning);
         return false;
     }
-    if (!tempSave && FRun.ScheduledDrawDate.isValid() && nextDraw == FRun.ScheduledDrawDate.date() &&
+    // A discharged patient has no next draw (its group is hidden): an unchanged date asks nothing.
+    if (!tempSave && !discharged && FRun.ScheduledDrawDate.isValid() &&
+        nextDraw == FRun.ScheduledDrawDate.date() &&
         ShowMessageBox(
             QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
                 QStringLiteral(" has not been changed.\r\nIf it is incorrect, click NO and change the "
@@ -420,6 +424,15 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         completion::TEntryLineValues entry;
         entry.EntryDate = FRun.EntryDate;
         entry.InrValue = FHeader->LastInrValue();
+        // A discharge without an INR of its own repeats none the flowsheet holds already (the
+        // discharge on the day of a visit): its entry carries the discharge alone.
+        if (discharged && !FRun.OutsideLabEntered && !FRun.HistoricalEntry) {
+            QList<QPair<QDate, QString>> filed;
+            for (const TFlowsheetEntry& row : FFlow->Record().Entries)
+                filed << qMakePair(ParseDisplayDate(row.DateText()), row.Inr());
+            if (completion::InrFiledAlready(entry.InrValue, ShortDateValue(FHeader->LastInrDate()), filed))
+                entry.InrValue.clear();
+        }
         entry.LabLocation = labLocation;
         entry.PillStrength = FRun.PillStrength;
         entry.RecordWeeklyTotal = FInfo->RecordTotalWeeklyDose();

@@ -10,6 +10,7 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
+#include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
@@ -701,4 +702,48 @@ TEST_F(CompletionTest, ClosingWithATypedVisitAsksToSaveDiscardOrStay) {
     EXPECT_EQ(Terminations, 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100"), entries);
     (void)visit;
+}
+
+TEST_F(CompletionTest, ADischargeOnTheDayOfAVisitRepeatsNoInrAndAsksNothingOfTheHiddenNextDraw) {
+    // This morning's visit filed an INR from an outside laboratory.
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    Sql("INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, lab_location, pill_strength, "
+        "weekly_dose, schedule, visit_datetime, entered_by, goal, status, clinic_id, created_at, updated_at) "
+        "VALUES(100, '" +
+        today +
+        "', '2.7', 'QUEST LAB', '5', '35', '5|5|5|5|5|5|5', '', 10, '2.0-3.0', 'COMPLETE', "
+        "(SELECT clinic_id FROM record_tops WHERE patient_id = 100), '" +
+        today + "T09:00:00', '" + today + "T09:00:00')");
+    Sql("INSERT INTO labs(patient_id, test, test_name, value, taken_at, source, location, entry_id) "
+        "VALUES(100, 'INR', 'PT/INR', '2.7', '" +
+        today + "T08:30:00', 'outside', 'QUEST LAB', (SELECT MAX(id) FROM flowsheet_entries))");
+    Open(QStringLiteral("100"));
+    ASSERT_EQ(Window->Header()->LastInrValue(), QStringLiteral("2.7"));
+    ASSERT_TRUE(Window->Run().ScheduledDrawDate.isValid());
+    const std::int64_t before = Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100");
+
+    Window->pcMain()->setCurrentWidget(Window->Preferences());
+    Find<QCheckBox>("ckbDC")->click();
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    Find<QCheckBox>("ckbNone")->setChecked(true);
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("Moved away."));
+    // No box at all: the unchanged next draw of a discharged patient is not asked about.
+    PressComplete();
+    EXPECT_EQ(Terminations, 1);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100"), before + 1);
+    EXPECT_EQ(
+        Text("SELECT inr_value || '/' || inr_date FROM flowsheet_entries WHERE patient_id = 100 ORDER BY "
+             "id DESC LIMIT 1"),
+        "/" + today);
+    // The outside result stays filed once, under its own laboratory.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100 AND inr_value = '2.7' AND "
+                    "inr_date = ?",
+                    today),
+              1);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM labs WHERE patient_id = 100 AND value = '2.7' AND location = 'KWMC' "
+              "AND substr(taken_at, 1, 10) = ?",
+              today),
+        0);
 }
