@@ -396,10 +396,10 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         const completion::TOutsideLab outside{lab.Location, lab.Phone, lab.Fax};
         QString labLocation;
         if (!FRun.HistoricalEntry) {
+            // Without an INR the entry keeps the visit date; the header shows no date without a
+            // value (a new patient's header would read "Last INR:" and a date alone).
             if (!FHeader->LastInrValue().isEmpty())
                 FRun.EntryDate = FHeader->LastInrDate();
-            else
-                FHeader->ShowLastInr(FHeader->LastInrValue(), FRun.EntryDate);
             labLocation = completion::LabLocation(FRun.OutsideLabEntered, outside);
         } else {
             labLocation = completion::LabLocation(true, outside);

@@ -311,6 +311,8 @@ TEST_F(CompletionTest, ANewPatientIsEnrolledByTheCompletion) {
         Open(QStringLiteral("101"));
     }
     EXPECT_TRUE(Window->Run().NewPatient);
+    // No record holds a draw time yet: the picker offers the clinic's morning, not midnight.
+    EXPECT_EQ(Window->ExitPage()->DrawTime(), QTime(8, 0));
     FillVisit(QStringLiteral("Intake visit."));
     Window->ExitPage()->SetDiagnosisCode(QStringLiteral("I48.91"));
     {
@@ -323,6 +325,11 @@ TEST_F(CompletionTest, ANewPatientIsEnrolledByTheCompletion) {
                                           QStringLiteral("KDTV1 ADDTOP"), QStringLiteral("KDTV1 COMPTEST")}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM record_tops WHERE patient_id = 101"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 101"), 1);
+    // No INR was taken: the entry has the visit's date, and the header shows no date alone.
+    EXPECT_EQ(Text("SELECT inr_value || '/' || inr_date FROM flowsheet_entries WHERE patient_id = 101"),
+              "/" + ShortDateValue(Window->Run().EntryDate).toString(Qt::ISODate).toStdString());
+    EXPECT_TRUE(Window->Header()->LastInrValue().isEmpty());
+    EXPECT_TRUE(Window->Header()->LastInrDate().isEmpty());
 }
 
 TEST_F(CompletionTest, ARefusedSaveKeepsTheWindowAndATryAgainStoresOneEntry) {
