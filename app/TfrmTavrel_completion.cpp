@@ -530,6 +530,8 @@ void TfrmTavrel::btnFileCClick() {
     } catch (const std::exception&) {
         // The report is filed; the server releases the lock with the session in any case.
     }
+    // The user chose to file the complications alone: a visit kept from an earlier run goes too.
+    ForgetKeptVisit();
     FClosed = true;
     RequestTermination();
 }
