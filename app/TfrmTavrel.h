@@ -22,6 +22,7 @@
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
+#include "app/logic/completion/VisitRecovery.h"
 #include "app/logic/letters/LetterParameters.h"
 #include "app/logic/note/NoteComposition.h"
 #include "app/pages/EnterInfoPage.h"
@@ -312,10 +313,29 @@ private:
     void CreateNote();
 
     // completion
+    enum class TSaveOutcome { Saved, Stopped, Failed, ConnectionLost };
     void WireCompletion();
     bool CompletionChecks();
-    bool SaveVisit(const QString& saveMode, bool noFile);
+    TSaveOutcome SaveVisit(const QString& saveMode, bool noFile);
+    // After a connection lost in the save: the user reconnects and the save runs again, or the
+    // program ends with what was typed kept. True when the visit was saved in the end.
+    bool ReconnectAndSave(const QString& saveMode, bool noFile);
     void SendVisitSave(const QStringList& items);
+    // The visit is filed while pending consults keep the window open: the user learns what is
+    // left, and a later "&Complete visit" sends nothing again.
+    void ShowVisitFiled();
+
+    // typed values kept when the program must end unsaved (TfrmTavrel_recovery.cpp)
+    completion::TTypedValues TypedVisitValues() const;
+    // Something was typed for the visit since the start-up (or put back from a kept file).
+    bool VisitTyped() const;
+    // Writes the kept file of the patient; false after telling the user it could not be kept.
+    bool KeepTypedVisit();
+    // At the end of the start-up: a kept visit of the patient is offered back.
+    void OfferKeptVisit();
+    void ForgetKeptVisit();
+    // The window closes with a typed visit unsaved: Save / Discard / Cancel. False: stay open.
+    bool SettleTypedVisit();
 
     // life cycle
     void FormClose();
@@ -375,8 +395,11 @@ private:
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
     bool FCheckingDrawDate = false;
-    bool FCompleting = false;      // a completion is running (its boxes keep the events going)
-    bool FSaveInterrupted = false; // the last completion's save failed part-way
-    QPointer<QWidget> FShownPage;  // the main page shown, so a page change knows which one it leaves
+    bool FCompleting = false;                // a completion is running (its boxes keep the events going)
+    bool FSaveInterrupted = false;           // the last completion's save failed part-way
+    bool FVisitFiled = false;                // the visit was saved; only pending consults keep the window
+    completion::TTypedValues FTypedBaseline; // the visit's values when the start-up ended
+    QStringList FBaselineInstructions;
+    QPointer<QWidget> FShownPage; // the main page shown, so a page change knows which one it leaves
     QString GeneratedNoteText;
 };

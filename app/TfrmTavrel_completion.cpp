@@ -10,6 +10,7 @@
 
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
+#include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/completion/CommentLine.h"
 #include "app/logic/completion/CompTestList.h"
 #include "app/logic/completion/ComplicationField.h"
@@ -17,9 +18,11 @@
 #include "app/logic/completion/DrawLine.h"
 #include "app/logic/completion/EncounterLocation.h"
 #include "app/logic/completion/EntryLine.h"
+#include "app/logic/completion/FiledInr.h"
 #include "app/logic/completion/VisitString.h"
 #include "app/logic/completion/VisitTiming.h"
 #include "app/logic/completion/VisitTypeCode.h"
+#include "app/pages/ConsultPanel.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -29,6 +32,7 @@
 #include "base/Clock.h"
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
+#include "broker/BusyCursor.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/wire/BrokerError.h"
@@ -59,6 +63,12 @@ struct TSaveProgress {
         Saved << part;
     }
 };
+
+// A call that lost the connection may have been answered quietly: the save cannot go on.
+void RequireConnection() {
+    if (!Connected())
+        throw EBrokerError("The connection to the server is lost.", "connection lost", 0, "");
+}
 
 QString PartsText(const QStringList& parts) {
     return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(", "));
@@ -127,19 +137,83 @@ void TfrmTavrel::btnCompClick() {
     // was asked to end, does nothing.
     if (FCompleting || FClosed)
         return;
+    // A filed visit is not sent again: only the consult choice was left, and the user is done.
+    if (FVisitFiled) {
+        ShowMessageBox(QStringLiteral("This visit is filed already; nothing is sent again.\r\n\r\n"
+                                      "The program ends now. Pending consults not resolved with the note "
+                                      "stay open on the server."),
+                       QStringLiteral("Visit Filed"), kMbInformation);
+        close();
+        return;
+    }
     FCompleting = true;
     FRun.CosignMode = 0;
-    const bool checked = CompletionChecks();
-    const bool saved = checked && SaveVisit(FRun.SaveMode, FExit->VisitKindChoice().NoFile);
+    const bool noFile = FExit->VisitKindChoice().NoFile;
+    bool saved = false;
+    if (CompletionChecks()) {
+        const TSaveOutcome outcome = SaveVisit(FRun.SaveMode, noFile);
+        saved = outcome == TSaveOutcome::Saved ||
+                (outcome == TSaveOutcome::ConnectionLost && ReconnectAndSave(FRun.SaveMode, noFile));
+    }
     FCompleting = false;
     if (!saved || !Connected())
         return;
+    ForgetKeptVisit();
     // Pending consults a start note may resolve keep the window open for their choice.
-    if (ConsultsPending())
+    if (ConsultsPending()) {
+        FVisitFiled = true;
+        ShowVisitFiled();
         return;
+    }
     // The closing steps do not run: the note is filed and the server ends the session's lock.
     FClosed = true;
     RequestTermination();
+}
+
+void TfrmTavrel::ShowVisitFiled() {
+    const bool choosing = FExit->ConsultPanel()->isVisible();
+    ShowMessageBox(QStringLiteral("The visit is filed: the record, the flowsheet entry") +
+                       (FRun.NoteFiled ? QStringLiteral(" and the progress note") : QString()) +
+                       QStringLiteral(" are saved.\r\n\r\nLeft: the pending consult(s) of this patient. ") +
+                       (choosing ? QStringLiteral("Choose the consult to resolve with the note and press OK, "
+                                                  "or press Cancel to leave them open.")
+                                 : QStringLiteral("They stay open on the server; close the window to end.")),
+                   QStringLiteral("Visit Filed"), kMbInformation);
+}
+
+bool TfrmTavrel::ReconnectAndSave(const QString& saveMode, bool noFile) {
+    for (;;) {
+        const QString question = QStringLiteral(
+            "The connection to the server was lost while the visit was being saved.\r\n\r\n"
+            "Everything you typed is still in the window. Retry connects again (sign on "
+            "when asked) and saves the visit; what was saved already is not stored twice.\r\n\r\n"
+            "Cancel ends the program. What you typed for this patient is kept on this "
+            "computer and offered when the program next starts for the patient.");
+        if (ShowMessageBox(question, QStringLiteral("Connection Lost"), kMbWarning | 5) != mbRetry)
+            break;
+        if (!ReconnectBroker()) {
+            const TTelvar* broker = SharedBroker();
+            ShowMessageBox(QStringLiteral("The server could not be reached.\r\n\r\n") +
+                               (broker ? broker->TelvarError() : QString()),
+                           QStringLiteral("Connection Lost"), kMbError);
+            continue;
+        }
+        switch (SaveVisit(saveMode, noFile)) {
+        case TSaveOutcome::Saved:
+            return true;
+        case TSaveOutcome::ConnectionLost:
+            continue;
+        case TSaveOutcome::Stopped:
+        case TSaveOutcome::Failed:
+            return false;
+        }
+    }
+    KeepTypedVisit();
+    ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption),
+                   kMbError);
+    FClosed = true;
+    RequestTermination();
+    return false;
 }
 
 // Steps 1 to 9: every check that can stop the completion before anything is sent.
@@ -162,7 +236,9 @@ bool TfrmTavrel::CompletionChecks() {
             QStringLiteral("Invalid Date"), kMbWarning);
         return false;
     }
-    if (!tempSave && FRun.ScheduledDrawDate.isValid() && nextDraw == FRun.ScheduledDrawDate.date() &&
+    // A discharged patient has no next draw (its group is hidden): an unchanged date asks nothing.
+    if (!tempSave && !discharged && FRun.ScheduledDrawDate.isValid() &&
+        nextDraw == FRun.ScheduledDrawDate.date() &&
         ShowMessageBox(
             QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
                 QStringLiteral(" has not been changed.\r\nIf it is incorrect, click NO and change the "
@@ -208,9 +284,9 @@ bool TfrmTavrel::CompletionChecks() {
     return true;
 }
 
-// Steps 10 to 14. False when the completion stopped (the conditions dialog was cancelled) or the
-// save failed; after a failure the window shows what it showed before, and the user was told.
-bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
+// Steps 10 to 14. After a failure the window shows what it showed before: a refused save has
+// been told to the user; a lost connection is left to the caller, which offers to reconnect.
+TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
     const bool save = saveMode == u"SAVE";
     const bool discharged = FUp->Discharged();
     const bool orders = save && (FExit->InrOrderChecked() || (FExit->CbcOrderChecked() && !discharged));
@@ -231,6 +307,14 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
     const QString headerInr = FHeader->LastInrValue();
     const QString headerInrDate = FHeader->LastInrDate();
     const QString entryDate = FRun.EntryDate;
+    const auto putBack = [&] {
+        FInfo->SetComments(comments);
+        FHeader->ShowLastInr(headerInr, headerInrDate);
+        FRun.EntryDate = entryDate;
+        FSaveInterrupted = true;
+    };
+    // A lost connection comes back here as a failure rather than ending the program at once.
+    const TLostConnectionRaised raised;
 
     try {
         // After a failed save the record lock may have gone with it (released by the unlock
@@ -243,7 +327,7 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
                                                   PieceOf(lock, u'^', 2) + u'.',
                                               progress),
                                QStringLiteral("Visit Not Saved"), kMbError);
-                return false;
+                return TSaveOutcome::Failed;
             }
             FLocked = true;
         }
@@ -256,8 +340,7 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
                 if (FExit->CbcOrderChecked())
                     OrderLab(FRun.PatientId, FRun.UserId, QStringLiteral("CBC"));
             }
-            if (!Connected())
-                return false;
+            RequireConnection();
             progress.Done(kPartOrders);
         }
 
@@ -267,7 +350,7 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
                                              StartupHooks().ScreenReaderActive());
             conditions.Initialize(FRun.PatientId, FRun.VisitDateTime, FRun.EncounterLocation);
             if (conditions.AskAny() && !AskVisitConditions(conditions))
-                return false;
+                return TSaveOutcome::Stopped;
             const QString indication = FHeader->IndicationText();
             const QString visit = completion::VisitString({FRun.CosignerId, FRun.UserId, FSite.EncounterCode,
                                                            FRun.VisitTypeCode, FExit->DiagnosisCode(),
@@ -276,8 +359,7 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
                       {FRun.PatientId, visit, FRun.EncounterLocation, FRun.VisitDateTime, FRun.VisitCategory,
                        indication, FSite.AutoPrimaryIndicationCode + u'^' + FSite.AutoPrimaryIndicationText,
                        FSite.AutoSecondaryIndicationCode + u'^' + FSite.AutoSecondaryIndicationText});
-            if (!Connected())
-                return false;
+            RequireConnection();
             progress.Done(kPartEncounter);
         }
 
@@ -302,20 +384,22 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
             FRun.EncounterLocation = FSite.NoCreditLocation;
         if (FRun.NewPatient)
             CallLines(QStringLiteral("KDTV1 PTENTER"), {FRun.PatientId});
-        // A connection lost in a call of the call layer has been told already.
-        if (!Connected())
-            return false;
-        AddTop();
+        RequireConnection();
+        {
+            // The record top and the entry go on the broker directly, past the call layer's cursor.
+            const TBusyCursor busy;
+            AddTop();
+        }
         progress.Done(kPartRecord);
 
         const TOutsideLabValues lab = FInfo->OutsideLab();
         const completion::TOutsideLab outside{lab.Location, lab.Phone, lab.Fax};
         QString labLocation;
         if (!FRun.HistoricalEntry) {
+            // Without an INR the entry keeps the visit date; the header shows no date without a
+            // value (a new patient's header would read "Last INR:" and a date alone).
             if (!FHeader->LastInrValue().isEmpty())
                 FRun.EntryDate = FHeader->LastInrDate();
-            else
-                FHeader->ShowLastInr(FHeader->LastInrValue(), FRun.EntryDate);
             labLocation = completion::LabLocation(FRun.OutsideLabEntered, outside);
         } else {
             labLocation = completion::LabLocation(true, outside);
@@ -340,6 +424,15 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
         completion::TEntryLineValues entry;
         entry.EntryDate = FRun.EntryDate;
         entry.InrValue = FHeader->LastInrValue();
+        // A discharge without an INR of its own repeats none the flowsheet holds already (the
+        // discharge on the day of a visit): its entry carries the discharge alone.
+        if (discharged && !FRun.OutsideLabEntered && !FRun.HistoricalEntry) {
+            QList<QPair<QDate, QString>> filed;
+            for (const TFlowsheetEntry& row : FFlow->Record().Entries)
+                filed << qMakePair(ParseDisplayDate(row.DateText()), row.Inr());
+            if (completion::InrFiledAlready(entry.InrValue, ShortDateValue(FHeader->LastInrDate()), filed))
+                entry.InrValue.clear();
+        }
         entry.LabLocation = labLocation;
         entry.PillStrength = FRun.PillStrength;
         entry.RecordWeeklyTotal = FInfo->RecordTotalWeeklyDose();
@@ -371,37 +464,28 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
         SendVisitSave(completion::CompTestList(list));
         progress.Done(kPartEntry);
 
-        if (!FRun.NoteId.isEmpty()) {
+        // A note signed by an earlier try is not signed again.
+        if (!FRun.NoteId.isEmpty() && !FRun.NoteFiled) {
             FileProgressNote();
-            if (!Connected())
-                return false;
+            RequireConnection();
             progress.Done(kPartNote);
         }
     } catch (const std::exception& error) {
-        // Without the connection nothing more can be saved. A call made through the call layer
-        // has told the user and asked the program to end; a call made on the broker directly
-        // (the record top, the entry) does it here, as the call layer would.
-        if (!Connected()) {
-            ShowMessageBox(QString::fromLatin1(kLostConnectionText),
-                           QString::fromLatin1(kLostConnectionCaption), kMbError);
-            RequestTermination();
-            return false;
-        }
-        FInfo->SetComments(comments);
-        FHeader->ShowLastInr(headerInr, headerInrDate);
-        FRun.EntryDate = entryDate;
-        FSaveInterrupted = true;
+        putBack();
+        if (!Connected())
+            return TSaveOutcome::ConnectionLost;
         ShowMessageBox(SaveFailedText(QString::fromStdString(error.what()), progress),
                        QStringLiteral("Visit Not Saved"), kMbError);
-        return false;
+        return TSaveOutcome::Failed;
     }
     FSaveInterrupted = false;
-    return true;
+    return TSaveOutcome::Saved;
 }
 
 // "KDTV1 COMPTEST" carries one list whose subscripts are the entries' numbers from 0, so it is
 // loaded on the broker directly.
 void TfrmTavrel::SendVisitSave(const QStringList& items) {
+    const TBusyCursor busy;
     TTelvar& broker = EnsureSharedBroker();
     broker.SetClearParameters(true);
     broker.SetRemoteProcedure(QStringLiteral("KDTV1 COMPTEST"));
@@ -446,6 +530,8 @@ void TfrmTavrel::btnFileCClick() {
     } catch (const std::exception&) {
         // The report is filed; the server releases the lock with the session in any case.
     }
+    // The user chose to file the complications alone: a visit kept from an earlier run goes too.
+    ForgetKeptVisit();
     FClosed = true;
     RequestTermination();
 }

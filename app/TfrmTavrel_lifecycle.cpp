@@ -50,6 +50,11 @@ void TfrmTavrel::changeEvent(QEvent* event) {
 }
 
 void TfrmTavrel::closeEvent(QCloseEvent* event) {
+    // A typed visit is saved, discarded or kept open first, as the user chooses.
+    if (!FClosed && !SettleTypedVisit()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -75,6 +75,8 @@ void TfrmTavrel::SaveAndExit() {
             ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
         }
     }
+    // No flowsheet entry is made, as the user agreed: a visit kept from an earlier run goes too.
+    ForgetKeptVisit();
     // The closing steps (unlock, pending-note question) do not run.
     FClosed = true;
     RequestTermination();

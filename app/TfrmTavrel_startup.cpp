@@ -95,6 +95,7 @@ bool TfrmTavrel::FormCreate() {
     raise();
     activateWindow();
     PrepareVisitEntry();
+    OfferKeptVisit();
     FCreateProgress = kProgressLoaded;
     FBuilding = false;
     return true;

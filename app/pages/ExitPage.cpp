@@ -89,6 +89,8 @@ void BuildNextDraw(TExitControls& u, QWidget* owner) {
         MakeDatePicker(u.gbxNextDraw, QStringLiteral("dtpNextApp"), QStringLiteral("Next draw date"));
     u.dtpAppTime =
         MakeTimePicker(u.gbxNextDraw, QStringLiteral("dtpAppTime"), QStringLiteral("Next draw time"));
+    // The time a record without one opens with (not midnight, which no clinic draws at).
+    u.dtpAppTime->setTime(u.AcceptedDrawTime);
     u.dtpAppTime->setEnabled(false);
     u.dtpAppTime->hide();
     u.btnPlus14 = MakeButton(u.gbxNextDraw, QStringLiteral("btnPlus14"), QStringLiteral("+ &14 days"));

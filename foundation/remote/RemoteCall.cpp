@@ -32,6 +32,8 @@ struct TLayerState {
     TServerChooser Chooser;
     TTerminationHandler Terminate;
     bool TerminationRequested = false;
+    int LostConnectionRaised = 0;
+    TLostConnectionListener LostConnectionListener;
 };
 
 TLayerState& State() {
@@ -41,6 +43,15 @@ TLayerState& State() {
 
 TTelvar& Broker() {
     return EnsureSharedBroker(QCoreApplication::instance());
+}
+
+// The user is told that the connection is lost and the program is asked to end.
+void EndAfterLostConnection() {
+    if (State().LostConnectionListener)
+        State().LostConnectionListener();
+    ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption),
+                   kMbError);
+    RequestTermination();
 }
 
 void Notify(const QString& text) {
@@ -59,11 +70,11 @@ void RunLoggedCall() {
         // (by the keep-alive, or by a call made on the shared broker directly). Every later
         // call would then pass for done without reaching the server, so the user is told and
         // the program ends, as after a call that lost it.
-        if (!State().MainContext.isEmpty() && !State().TerminationRequested) {
-            ShowMessageBox(QString::fromLatin1(kLostConnectionText),
-                           QString::fromLatin1(kLostConnectionCaption), kMbError);
-            RequestTermination();
-        }
+        if (!State().MainContext.isEmpty() && State().LostConnectionRaised > 0)
+            throw EBrokerError(QStringLiteral("The connection to the server is lost.").toStdString(),
+                               "connection lost", 0, "");
+        if (!State().MainContext.isEmpty() && !State().TerminationRequested)
+            EndAfterLostConnection();
         return;
     }
     TCallLog& log = CallLog();
@@ -77,11 +88,9 @@ void RunLoggedCall() {
     try {
         broker.Call();
     } catch (const EBrokerError&) {
-        if (broker.Connected())
+        if (broker.Connected() || State().LostConnectionRaised > 0)
             throw;
-        ShowMessageBox(QString::fromLatin1(kLostConnectionText), QString::fromLatin1(kLostConnectionCaption),
-                       kMbError);
-        RequestTermination();
+        EndAfterLostConnection();
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -274,11 +283,49 @@ void RequestTermination() {
         DefaultTermination();
 }
 
+TLostConnectionRaised::TLostConnectionRaised() {
+    ++State().LostConnectionRaised;
+}
+
+TLostConnectionRaised::~TLostConnectionRaised() {
+    --State().LostConnectionRaised;
+}
+
+TLostConnectionListener SetLostConnectionListener(TLostConnectionListener listener) {
+    TLostConnectionListener previous = std::move(State().LostConnectionListener);
+    State().LostConnectionListener = std::move(listener);
+    return previous;
+}
+
+bool ReconnectBroker() {
+    const TBusyCursor busy;
+    TTelvar& broker = Broker();
+    try {
+        broker.SetConnected(true);
+    } catch (const EBrokerError&) {
+        return false;
+    }
+    if (!broker.Connected())
+        return false;
+    const QString context = State().MainContext;
+    bool granted = false;
+    try {
+        granted = broker.CreateContext(context);
+    } catch (const EBrokerError&) {
+        granted = false;
+    }
+    State().CurrentContext = granted ? context : QString();
+    if (granted)
+        State().TerminationRequested = false;
+    return granted;
+}
+
 void ResetRemoteCallLayer() {
     State().MainContext.clear();
     State().CurrentContext.clear();
     State().ShowCalls = false;
     State().TerminationRequested = false;
+    State().LostConnectionListener = {};
     CallLog().Clear();
     CallLog().SetLimit(kDefaultCallLogLimit);
     FreeSharedBroker();

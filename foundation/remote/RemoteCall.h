@@ -82,6 +82,25 @@ using TTerminationHandler = std::function<void()>;
 TTerminationHandler SetTerminationHandler(TTerminationHandler handler);
 void RequestTermination();
 
+// While one lives, a lost connection is neither shown nor ends the program: the call raises
+// its EBrokerError (a call on an unconnected broker raises one too), so that the caller can
+// offer to reconnect before anything typed is given up.
+class TLostConnectionRaised {
+public:
+    TLostConnectionRaised();
+    ~TLostConnectionRaised();
+    TLostConnectionRaised(const TLostConnectionRaised&) = delete;
+    TLostConnectionRaised& operator=(const TLostConnectionRaised&) = delete;
+};
+// Heard once just before a lost connection is shown and the program is asked to end, so that
+// the window can keep what was typed. Returns the previous listener.
+using TLostConnectionListener = std::function<void()>;
+TLostConnectionListener SetLostConnectionListener(TLostConnectionListener listener);
+// Connects the shared broker again (signing on as at start-up) and creates the main context
+// anew. False when the server cannot be reached or the context is refused; the broker's
+// TelvarError then says why.
+bool ReconnectBroker();
+
 inline constexpr char kLostConnectionText[] = "Application must shutdown due to lost Zelvo Connection.";
 inline constexpr char kLostConnectionCaption[] = "Server Error";
 inline constexpr int kCallTimeLimitSeconds = 300;

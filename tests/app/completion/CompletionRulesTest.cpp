@@ -7,6 +7,7 @@
 #include "app/logic/completion/DrawLine.h"
 #include "app/logic/completion/EncounterLocation.h"
 #include "app/logic/completion/EntryLine.h"
+#include "app/logic/completion/FiledInr.h"
 #include "app/logic/completion/VisitString.h"
 #include "app/logic/completion/VisitTiming.h"
 #include "app/logic/completion/VisitTypeCode.h"
@@ -221,3 +222,21 @@ TEST(CompletionRules, CompTestListCountsCommentsAndInstructions) {
 }
 
 } // namespace
+
+TEST(CompletionRules, AnInrIsFiledAlreadyWhenAnEntryHoldsItsDayAndValue) {
+    const QDate day(2027, 1, 4);
+    const QList<QPair<QDate, QString>> filed = {{day.addDays(-28), QStringLiteral("2.1")},
+                                                {day, QStringLiteral("2.7")}};
+    const struct {
+        const char* Inr;
+        QDate Date;
+        bool Filed;
+    } cases[] = {
+        {"2.7", day, true}, {" 2.7 ", day, true},    {"2.8", day, false}, {"2.7", day.addDays(1), false},
+        {"", day, false},   {"2.7", QDate(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(completion::InrFiledAlready(QString::fromLatin1(c.Inr), c.Date, filed), c.Filed)
+            << c.Inr << " " << c.Date.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(completion::InrFiledAlready(QStringLiteral("2.7"), day, {}));
+}

@@ -5,17 +5,24 @@
 #include "StartupHarness.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
+#include "app/logic/completion/VisitRecovery.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
+#include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "broker/SharedBroker.h"
+#include "broker/Telvar.h"
 #include "encounter/TfrmVQE.h"
 #include "encounter/VQEData.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +31,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using app::ShortDateText;
 using app::ShortDateValue;
@@ -302,6 +311,8 @@ TEST_F(CompletionTest, ANewPatientIsEnrolledByTheCompletion) {
         Open(QStringLiteral("101"));
     }
     EXPECT_TRUE(Window->Run().NewPatient);
+    // No record holds a draw time yet: the picker offers the clinic's morning, not midnight.
+    EXPECT_EQ(Window->ExitPage()->DrawTime(), QTime(8, 0));
     FillVisit(QStringLiteral("Intake visit."));
     Window->ExitPage()->SetDiagnosisCode(QStringLiteral("I48.91"));
     {
@@ -314,6 +325,11 @@ TEST_F(CompletionTest, ANewPatientIsEnrolledByTheCompletion) {
                                           QStringLiteral("KDTV1 ADDTOP"), QStringLiteral("KDTV1 COMPTEST")}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM record_tops WHERE patient_id = 101"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 101"), 1);
+    // No INR was taken: the entry has the visit's date, and the header shows no date alone.
+    EXPECT_EQ(Text("SELECT inr_value || '/' || inr_date FROM flowsheet_entries WHERE patient_id = 101"),
+              "/" + ShortDateValue(Window->Run().EntryDate).toString(Qt::ISODate).toStdString());
+    EXPECT_TRUE(Window->Header()->LastInrValue().isEmpty());
+    EXPECT_TRUE(Window->Header()->LastInrDate().isEmpty());
 }
 
 TEST_F(CompletionTest, ARefusedSaveKeepsTheWindowAndATryAgainStoresOneEntry) {
@@ -504,3 +520,237 @@ TEST_F(CompletionTest, TheChecksStopTheCompletionInTheirOrder) {
 }
 
 } // namespace
+
+// The server goes down while a visit is saved, between the record top and the flowsheet entry.
+class LostConnectionTest : public CompletionTest {
+protected:
+    void SetUp() override {
+        CompletionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open(QStringLiteral("100"));
+        FillVisit(QStringLiteral("Typed before the server went down."));
+        Find<QCheckBox>("ckbNone")->setChecked(true);
+        Find<QLineEdit>("edtPtNote")->setText(QStringLiteral("Bring your pill bottles."));
+        // Each call as it returns, with whether the busy cursor showed; the server stops after
+        // the record top went through.
+        EnsureSharedBroker().OnRPCCall = [this](TTelvar& broker) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            Calls << broker.RemoteProcedure() + (cursor && cursor->shape() == Qt::WaitCursor
+                                                     ? QStringLiteral(" busy")
+                                                     : QStringLiteral(" idle"));
+            if (broker.RemoteProcedure() == u"KDTV1 ADDTOP" && !Stopped) {
+                Stopped = true;
+                Server->Stop();
+            }
+        };
+    }
+    // Answers the next sign-on window with the demo provider's codes.
+    std::unique_ptr<TModalDriver> AnswerSignOn() {
+        return DriveNextModal<QDialog>(
+            QStringLiteral("frmSignon"),
+            [this](QDialog* window) {
+                auto* access = window->findChild<QLineEdit*>(QStringLiteral("edtAccessCode"));
+                auto* verify = window->findChild<QLineEdit*>(QStringLiteral("edtVerifyCode"));
+                QTest::keyClicks(access, AccessCode);
+                QTest::keyClicks(verify, VerifyCode);
+                QTest::keyClick(verify, Qt::Key_Return);
+            },
+            20000);
+    }
+    QString KeptFile() const {
+        return completion::RecoveryFilePath(completion::RecoveryFolder(), QStringLiteral("100"));
+    }
+
+    QStringList Calls;
+    bool Stopped = false;
+};
+
+TEST_F(LostConnectionTest, TheSaveShowsTheBusyCursorAndARetryAfterReconnectingStoresTheVisitOnce) {
+    const std::string visit = Visit();
+    QStringList captions;
+    std::unique_ptr<TModalDriver> signOn;
+    TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBoxRequest& request) {
+        captions << request.Caption;
+        if (request.Caption != u"Connection Lost")
+            return int(mbOK);
+        // The server is back; Retry signs on again and saves.
+        Server->Restart();
+        signOn = AnswerSignOn();
+        return int(mbRetry);
+    });
+    PressComplete();
+    SetMessageBoxHandler(previous);
+
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Connection Lost")});
+    ASSERT_TRUE(signOn && signOn->Done());
+    EXPECT_EQ(Terminations, 1);
+    // Every call of the save ran under the busy cursor, the two past the call layer included.
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 ADDTOP busy"))) << Calls.join(u',').toStdString();
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 COMPTEST busy"))) << Calls.join(u',').toStdString();
+    EXPECT_EQ(Calls.filter(QStringLiteral(" idle")), QStringList());
+    // One entry, its typed comment and one automatic line; the lock was taken again.
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_comment_lines WHERE entry_id = (SELECT id FROM "
+                    "flowsheet_entries WHERE visit_datetime = ?)",
+                    visit),
+              2);
+    EXPECT_TRUE(Calls.contains(QStringLiteral("KDTV1 LOCK busy")));
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+TEST_F(LostConnectionTest, EndingKeepsWhatWasTypedForTheNextStartWhichPutsItBack) {
+    const QDate nextDraw = Window->ExitPage()->NextDrawDate();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Connection Lost"), mbCancel);
+        boxes.Expect(QStringLiteral("Server Error"), mbOK,
+                     QStringLiteral("Application must shutdown due to lost Zelvo Connection."));
+        PressComplete();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 1);
+    // The file is the user's alone, in a folder only the user enters.
+    struct stat file {};
+    ASSERT_EQ(stat(QFile::encodeName(KeptFile()).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    struct stat folder {};
+    ASSERT_EQ(stat(QFile::encodeName(completion::RecoveryFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    Server->Restart();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Unsaved Visit"), mbYes, QStringLiteral("DOE,JOHN Q"));
+        ASSERT_TRUE(Restart(QStringLiteral("100")));
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    ShowAndActivate();
+    EXPECT_EQ(Find<QPlainTextEdit>("memNCom")->toPlainText(),
+              QStringLiteral("Typed before the server went down."));
+    EXPECT_EQ(Find<QLineEdit>("edtPtNote")->text(), QStringLiteral("Bring your pill bottles."));
+    EXPECT_TRUE(Find<QRadioButton>("rbSoffice")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("ckbNone")->isChecked());
+    EXPECT_EQ(Window->ExitPage()->NextDrawDate(), nextDraw);
+
+    // Saved now: the kept file goes. The record top had gone through before the loss, so its
+    // next draw is the one typed.
+    const std::string visit = Visit();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Draw Date Not Changed"), mbYes);
+        PressComplete();
+    }
+    EXPECT_EQ(Terminations, 2);
+    EXPECT_EQ(EntriesOfVisit(visit), 1);
+    EXPECT_EQ(Text("SELECT notice FROM flowsheet_entries WHERE visit_datetime = ?", visit),
+              "Bring your pill bottles.");
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+TEST_F(LostConnectionTest, AKeptVisitDiscardedAtTheNextStartIsGone) {
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Connection Lost"), mbCancel);
+        boxes.Expect(QStringLiteral("Server Error"), mbOK);
+        PressComplete();
+    }
+    ASSERT_TRUE(QFile::exists(KeptFile()));
+    Server->Restart();
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Unsaved Visit"), mbNo);
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+    EXPECT_NE(Find<QPlainTextEdit>("memNCom")->toPlainText(),
+              QStringLiteral("Typed before the server went down."));
+}
+
+TEST_F(CompletionTest, ClosingWithATypedVisitAsksToSaveDiscardOrStay) {
+    Open(QStringLiteral("100"));
+    const std::string visit = Visit();
+    // Nothing typed: the window closes without asking.
+    Window->close();
+    EXPECT_FALSE(Window->isVisible());
+
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ShowAndActivate();
+    FillVisit();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbCancel, QStringLiteral("DOE,JOHN Q"));
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_TRUE(Window->isVisible());
+    {
+        // Yes saves the visit as an entry in progress (its draw moved to today, as a temporary
+        // save does) and the program ends.
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbYes);
+        boxes.Expect(QStringLiteral("Next Appointment Date"), mbOK);
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Text("SELECT status FROM flowsheet_entries WHERE visit_datetime = ?", Visit()), "TEMPSAVE");
+
+    // No discards it: nothing more is stored.
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    ShowAndActivate();
+    const std::int64_t entries = Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100");
+    Find<QLineEdit>("edtPtNote")->setText(QStringLiteral("Call the clinic."));
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Not Saved"), mbNo);
+        Window->close();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100"), entries);
+    (void)visit;
+}
+
+TEST_F(CompletionTest, ADischargeOnTheDayOfAVisitRepeatsNoInrAndAsksNothingOfTheHiddenNextDraw) {
+    // This morning's visit filed an INR from an outside laboratory.
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    Sql("INSERT INTO flowsheet_entries(patient_id, inr_date, inr_value, lab_location, pill_strength, "
+        "weekly_dose, schedule, visit_datetime, entered_by, goal, status, clinic_id, created_at, updated_at) "
+        "VALUES(100, '" +
+        today +
+        "', '2.7', 'QUEST LAB', '5', '35', '5|5|5|5|5|5|5', '', 10, '2.0-3.0', 'COMPLETE', "
+        "(SELECT clinic_id FROM record_tops WHERE patient_id = 100), '" +
+        today + "T09:00:00', '" + today + "T09:00:00')");
+    Sql("INSERT INTO labs(patient_id, test, test_name, value, taken_at, source, location, entry_id) "
+        "VALUES(100, 'INR', 'PT/INR', '2.7', '" +
+        today + "T08:30:00', 'outside', 'QUEST LAB', (SELECT MAX(id) FROM flowsheet_entries))");
+    Open(QStringLiteral("100"));
+    ASSERT_EQ(Window->Header()->LastInrValue(), QStringLiteral("2.7"));
+    ASSERT_TRUE(Window->Run().ScheduledDrawDate.isValid());
+    const std::int64_t before = Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100");
+
+    Window->pcMain()->setCurrentWidget(Window->Preferences());
+    Find<QCheckBox>("ckbDC")->click();
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    Find<QCheckBox>("ckbNone")->setChecked(true);
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("Moved away."));
+    // No box at all: the unchanged next draw of a discharged patient is not asked about.
+    PressComplete();
+    EXPECT_EQ(Terminations, 1);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100"), before + 1);
+    EXPECT_EQ(
+        Text("SELECT inr_value || '/' || inr_date FROM flowsheet_entries WHERE patient_id = 100 ORDER BY "
+             "id DESC LIMIT 1"),
+        "/" + today);
+    // The outside result stays filed once, under its own laboratory.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 100 AND inr_value = '2.7' AND "
+                    "inr_date = ?",
+                    today),
+              1);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM labs WHERE patient_id = 100 AND value = '2.7' AND location = 'KWMC' "
+              "AND substr(taken_at, 1, 10) = ?",
+              today),
+        0);
+}

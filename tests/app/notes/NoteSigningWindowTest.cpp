@@ -173,8 +173,13 @@ TEST_F(TNoteSigningTest, InterimNoteIsKeptLineByLineAndSignedWhenFiled) {
     EXPECT_EQ(NoteField("location"), "240");
     EXPECT_TRUE(Find<QLineEdit>("edtSigDC")->text().isEmpty());
     EXPECT_FALSE(CallLogHolds(QStringLiteral("PAULA123")));
-    // Signed: closing asks nothing more about it.
-    Window->close();
+    // Signed: closing asks nothing more about it (only about the visit typed and not saved).
+    {
+        TScriptedMessageBoxes closing;
+        closing.Expect(QStringLiteral("Visit Not Saved"), mbNo);
+        Window->close();
+        EXPECT_EQ(closing.Pending(), 0);
+    }
     EXPECT_EQ(NoteField("status", note), "signed");
 }
 
@@ -211,6 +216,8 @@ TEST_F(TNoteSigningTest, DischargeNoteIsViewedConfirmedAndEndsTheEnrolment) {
                   "Patient has not maintained conditions of Anticoagulation Treatment Agreement.", 0),
               0u);
     EXPECT_TRUE(discharged->isChecked());
+    // The discharge is not saved before the visit is completed: closing asks about it first.
+    boxes.Expect(QStringLiteral("Visit Not Saved"), mbNo);
     boxes.Expect(QStringLiteral("File Progress Note?"), mbNo);
     Window->close();
     EXPECT_EQ(boxes.Pending(), 0);
@@ -351,6 +358,56 @@ TEST_F(TNoteSigningTest, StartNoteResolvesTheOnlyPendingConsult) {
     EXPECT_EQ(Server->Db().QueryText("SELECT status || '/' || note_id FROM consults WHERE id = ?", consult),
               "complete/" + note);
     EXPECT_EQ(NoteField("status", note), "signed");
+}
+
+TEST_F(TNoteSigningTest, NoToPendingConsultsSaysTheVisitIsFiledAndASecondCompleteSendsNothingAgain) {
+    Sql("INSERT INTO consults(patient_id, service, title, requested_at, status) VALUES(100, "
+        "'ANTICOAGULATION CONSULT', 'Manage warfarin', '2026-12-01', 'pending')");
+    ASSERT_TRUE(StartFor());
+    ShowExitPage();
+    Window->Run().NoteTitle = Window->Site().StartNoteTitle;
+    TypeSignature(QStringLiteral("PAULA123"));
+    Window->SubmitNote();
+    const std::string note = Window->Run().NoteId.toStdString();
+    ASSERT_FALSE(note.empty());
+    QDate draw = Today().addDays(21);
+    while (draw.dayOfWeek() > 5)
+        draw = draw.addDays(1);
+    Window->ExitPage()->ShowNextDraw(draw);
+    Find<QCheckBox>("ckbNone")->setChecked(true);
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("INR in goal."));
+    const std::string visit = Window->Run().VisitDateTime.toStdString();
+    const auto entries = [this, &visit] {
+        return Server->Db().QueryText("SELECT COUNT(*) FROM flowsheet_entries WHERE visit_datetime = ?",
+                                      visit);
+    };
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Pending Consult(s)"), mbNo);
+        boxes.Expect(QStringLiteral("Visit Filed"), mbOK, QStringLiteral("Left: the pending consult(s)"));
+        Find<QPushButton>("btnComp")->click();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(Terminations, 0);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(NoteField("status", note), "signed");
+    EXPECT_EQ(entries(), "1");
+    const std::int64_t writes = Server->Db().QueryInt("SELECT COUNT(*) FROM audit WHERE patient_id = ?", 100);
+
+    // Pressed again: nothing is sent again (no second signing, which the server would refuse),
+    // and the window closes without asking about the note or the visit.
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Visit Filed"), mbOK, QStringLiteral("nothing is sent again"));
+        Find<QPushButton>("btnComp")->click();
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(entries(), "1");
+    EXPECT_EQ(Server->Db().QueryInt("SELECT COUNT(*) FROM audit WHERE patient_id = ? AND procedure <> "
+                                    "'KDTV1 UNLOCK'",
+                                    100),
+              writes);
 }
 
 TEST_F(TNoteSigningTest, ClosingWithAPendingNoteFilesOrDeletesIt) {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -37,12 +38,27 @@ void TStartupFixture::SetUp() {
                : request.Buttons.contains(mbNo)   ? int(mbNo)
                                                   : int(mbOK);
     });
+    // What the program keeps in the user's data location goes to the test's own folder.
+    FPreviousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Settings->Path() + QStringLiteral("/data")));
     Server = std::make_unique<TTestServer>(ServerOptions);
 }
 
 void TStartupFixture::TearDown() {
-    if (Window && Window->isVisible())
+    if (Window && Window->isVisible()) {
+        // What a test typed and left unsaved is discarded when the window closes at its end.
+        TMessageBoxHandler previous = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
+            if (request.Caption == u"Visit Not Saved" && request.Buttons.contains(mbNo))
+                return int(mbNo);
+            ADD_FAILURE() << "message box outside the script: " << request.Caption.toStdString() << ": "
+                          << request.Text.toStdString();
+            return request.Buttons.contains(mbCancel) ? int(mbCancel)
+                   : request.Buttons.contains(mbNo)   ? int(mbNo)
+                                                      : int(mbOK);
+        });
         Window->close();
+        SetMessageBoxHandler(previous);
+    }
     BridgeDialog.reset();
     Window.reset();
     ResetRemoteCallLayer();
@@ -51,6 +67,10 @@ void TStartupFixture::TearDown() {
     SetMessageBoxHandler(FPreviousBoxes);
     Server.reset();
     Settings.reset();
+    if (FPreviousDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", FPreviousDataHome);
 }
 
 QStringList TStartupFixture::Arguments(const QStringList& extra) const {

@@ -57,4 +57,5 @@ protected:
     // The in-process server's options, read by SetUp (a fixture sets them before it).
     TTestServerOptions ServerOptions;
     TMessageBoxHandler FPreviousBoxes;
+    QByteArray FPreviousDataHome;
 };

@@ -35,6 +35,23 @@ TTestServer::TTestServer(TTestServerOptions options) {
             LoadDemoData(db, THashCost{settings.HashOpsLimit, settings.HashMemLimit},
                          std::chrono::system_clock::now());
     }
+    FSettings = settings;
+    FServer = std::make_unique<TServer>(settings);
+    FServer->SetIncompleteGrace(std::chrono::milliseconds(200));
+    FServer->Start();
+}
+
+void TTestServer::Stop() {
+    FServer->Stop();
+    FServer->Wait();
+}
+
+void TTestServer::Restart() {
+    const unsigned short port = FServer->Port();
+    Stop();
+    FServer.reset();
+    TServerSettings settings = FSettings;
+    settings.Port = port;
     FServer = std::make_unique<TServer>(settings);
     FServer->SetIncompleteGrace(std::chrono::milliseconds(200));
     FServer->Start();

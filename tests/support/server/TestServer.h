@@ -37,10 +37,15 @@ public:
     TDatabase& Db();
     // The server's clock, for pinning "now".
     TClock& Clock() { return FServer->Clock(); }
+    // Stops the server (its sessions end, as when it goes down under a client), keeping the
+    // database; Restart starts it again at the same port on the same database.
+    void Stop();
+    void Restart();
 
 private:
     std::string FDirectory;
     std::string FDatabasePath;
     std::unique_ptr<TDatabase> FDb;
     std::unique_ptr<TServer> FServer;
+    TServerSettings FSettings;
 };
