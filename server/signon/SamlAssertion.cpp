@@ -166,6 +166,28 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     if (const xmlNode* conditions = ChildElement(root, "Conditions", kSaml2Namespace)) {
         assertion.NotBefore = ParseXsDateTime(AttributeOf(conditions, "NotBefore"));
         assertion.NotOnOrAfter = ParseXsDateTime(AttributeOf(conditions, "NotOnOrAfter"));
+        for (const xmlNode* restriction = conditions->children; restriction;
+             restriction = restriction->next) {
+            if (!IsElement(restriction, "AudienceRestriction", kSaml2Namespace))
+                continue;
+            std::vector<std::string>& audiences = assertion.AudienceRestrictions.emplace_back();
+            for (const xmlNode* audience = restriction->children; audience; audience = audience->next)
+                if (IsElement(audience, "Audience", kSaml2Namespace))
+                    audiences.push_back(NodeText(audience));
+        }
+    }
+    for (const xmlNode* confirmation = ChildElement(ChildElement(root, "Subject", kSaml2Namespace),
+                                                    "SubjectConfirmation", kSaml2Namespace);
+         confirmation; confirmation = confirmation->next) {
+        if (!IsElement(confirmation, "SubjectConfirmation", kSaml2Namespace))
+            continue;
+        const xmlNode* data = ChildElement(confirmation, "SubjectConfirmationData", kSaml2Namespace);
+        if (!data)
+            continue;
+        TSubjectConfirmation& c = assertion.Confirmations.emplace_back();
+        c.Recipient = AttributeOf(data, "Recipient");
+        c.NotOnOrAfterText = AttributeOf(data, "NotOnOrAfter");
+        c.NotOnOrAfter = ParseXsDateTime(c.NotOnOrAfterText);
     }
     assertion.SecId = AttributeValue(root, kSecIdAttribute);
     assertion.Upn = AttributeValue(root, kUpnAttribute);
