@@ -91,8 +91,7 @@ TEST(TokenProgram, OnlyATokenMeantForThisServerSignsOn) {
         {"another recipient",
          Token([](TTestAssertion& a) { a.Recipient = "https://tavrel.test/other-service"; }),
          "another recipient"},
-        {"confirmation run out",
-         Token([now](TTestAssertion& a) {
+        {"confirmation run out", Token([now](TTestAssertion& a) {
              a.Recipient = kTestTokenAudience;
              a.ConfirmationNotOnOrAfter = now - 10min;
          }),
