@@ -26,9 +26,9 @@ TEST(NoteRead, NeedsTheProgrammerKeyAndEveryReadIsAudited) {
     TWireClient pharmacist;
     SignOn(pharmacist, server.Port(), "PHARM1234", "PHARM1234!!");
     const TWireReply created = pharmacist.Call(
-        "NTQ CREATE RECORD", {LiteralArg("100"), LiteralArg("3"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
-                              ListArg({{"\"TEXT\",1,0", "Draft: private thoughts."}}),
-                              LiteralArg("ANTICOAG LOC;3261220.12;A")});
+        "NTQ CREATE RECORD",
+        {LiteralArg("100"), LiteralArg("3"), LiteralArg(""), LiteralArg(""), LiteralArg(""),
+         ListArg({{"\"TEXT\",1,0", "Draft: private thoughts."}}), LiteralArg("ANTICOAG LOC;3261220.12;A")});
     ASSERT_TRUE(created.Received && !created.IsError) << created.Text;
     const std::string note = created.Text;
 
@@ -50,8 +50,9 @@ TEST(NoteRead, NeedsTheProgrammerKeyAndEveryReadIsAudited) {
     TDatabase db(server.DatabasePath());
     const std::string reads = "SELECT count(*) FROM audit WHERE procedure = 'KDTVX NOTE'";
     EXPECT_EQ(db.QueryInt(reads, -1), 2) << "the read and the look-up of a note that is not there";
-    EXPECT_EQ(db.QueryInt(reads + " AND patient_id = 100 AND user_id = (SELECT id FROM users WHERE name = "
-                                  "'PROVIDER,PAULA') AND detail LIKE 'note " +
+    EXPECT_EQ(db.QueryInt(reads +
+                              " AND patient_id = 100 AND user_id = (SELECT id FROM users WHERE name = "
+                              "'PROVIDER,PAULA') AND detail LIKE 'note " +
                               note + " read%'",
                           -1),
               1);
