@@ -108,6 +108,7 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!IsElement(root, "Assertion", kSaml2Namespace) || AttributeOf(root, "Version") != "2.0") {
         check.Problem = "is not a SAML 2 assertion";
+        check.XmlProblem = TakeXmlProblem();
         return check;
     }
     const std::string id = AttributeOf(root, "ID");
@@ -144,6 +145,7 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     if (!ctx->signKey || xmlSecDSigCtxVerify(ctx.get(), signature) < 0 ||
         ctx->status != xmlSecDSigStatusSucceeded) {
         check.Problem = "has a signature that does not verify with the token service's certificate";
+        check.XmlProblem = TakeXmlProblem();
         return check;
     }
     // The one reference must be the assertion itself, or the signature vouches for something else.

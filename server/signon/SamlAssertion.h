@@ -42,6 +42,7 @@ struct TSignedAssertion {
 struct TAssertionCheck {
     std::optional<TSignedAssertion> Assertion; // set only when the signature verified
     std::string Problem;                       // why not, for the log and the user
+    std::string XmlProblem;                    // what the XML library said, for the log only
 };
 
 // Checks `text` against the token service's public key.

@@ -119,8 +119,10 @@ void TTokenValidation::Prepare() {
                 "server is started with the audience its tokens name");
 }
 
-std::vector<std::string> TTokenValidation::Refuse(TRpcContext& ctx, const std::string& why) {
-    LogLine("token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why);
+std::vector<std::string> TTokenValidation::Refuse(TRpcContext& ctx, const std::string& why,
+                                                  const std::string& xmlProblem) {
+    LogLine("token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why +
+            (xmlProblem.empty() ? std::string() : " (XML: " + LogValue(xmlProblem, 160) + ")"));
     return AvReply("0", false, false, "The sign-on token " + why + ".");
 }
 
@@ -142,7 +144,7 @@ std::vector<std::string> TTokenValidation::Validate(TRpcContext& ctx, const TRpc
 
     const TAssertionCheck check = CheckSignedAssertion(token, FServiceKey.get());
     if (!check.Assertion)
-        return Refuse(ctx, check.Problem);
+        return Refuse(ctx, check.Problem, check.XmlProblem);
     const TSignedAssertion& assertion = *check.Assertion;
     if (FSettings.TokenIssuer.empty() || assertion.Issuer != FSettings.TokenIssuer)
         return Refuse(ctx, "comes from an issuer this server does not accept");

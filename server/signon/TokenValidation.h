@@ -34,7 +34,10 @@ public:
     std::string Bind(TRpcContext& ctx, const TRpcArgs& args);
 
 private:
-    std::vector<std::string> Refuse(TRpcContext& ctx, const std::string& why);
+    // Logs why (and what the XML library said, escaped like every log line) and answers the
+    // refusal; the client is told why only.
+    std::vector<std::string> Refuse(TRpcContext& ctx, const std::string& why,
+                                    const std::string& xmlProblem = {});
 
     const TServerSettings& FSettings;
     TSignOnGuard& FGuard;

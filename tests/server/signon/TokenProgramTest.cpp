@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
 
 #ifndef TAVREL_SERVER_EXE
 #error "the token program tests run the server program: TAVREL_SERVER_EXE names it"
@@ -123,6 +126,52 @@ TEST(TokenProgram, WithoutAnAudienceEveryTokenIsRefusedAndTheStartSaysSo) {
     const TWireReply reply = Validate(server, Token());
     EXPECT_EQ(Line(reply, 0), "0");
     EXPECT_NE(Line(reply, 3).find("no token audience"), std::string::npos) << reply.Text;
+}
+
+// The log as the program wrote it: every line a time stamp and escaped text.
+std::vector<std::string> ProgramLogLines(const TServerProcess& server) {
+    std::vector<std::string> lines;
+    std::istringstream in(server.Log());
+    std::string line;
+    std::getline(in, line); // the first line of standard output, not the log
+    while (std::getline(in, line))
+        if (!line.empty()) // the first line's own end
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(TokenProgram, TheXmlLibraryWritesNothingOfItsOwnIntoTheLog) {
+    TServerProcess server(TAVREL_SERVER_EXE, TokenOptions(true));
+    ASSERT_TRUE(server.Running()) << server.Log();
+    const std::string assertion = "<saml:Assertion xmlns:saml=\"urn:oasis:names:tc:SAML:2.0:assertion\" "
+                                  "ID=\"_x\" Version=\"2.0\"><saml:Issuer>";
+    const std::string hostile[] = {
+        "<?xml version=\"1.0\" encoding=\"SHIFT_JIS\"?>" + assertion +
+            "\x81\x20\xff\xfe\x85\x7f</saml:Issuer>",
+        "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>" + assertion + "\x8e\xff\xa1</saml:Issuer>",
+        "<?xml version=\"1.0\" encoding=\"X-NO-SUCH-ENCODING\"?>" + assertion + "x</saml:Issuer>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + assertion + "\xd8\x00</saml:Issuer>",
+        assertion + "&undefined;\x01</saml:Issuer>",
+        assertion + "\xc3\x28 not closed",
+    };
+    // From several connections at once, so the parses run on more than one of the server's threads.
+    std::vector<std::thread> senders;
+    for (int connection = 0; connection < 6; ++connection)
+        senders.emplace_back([&server, &hostile] {
+            for (const std::string& token : hostile) {
+                const TWireReply reply = Validate(server, token);
+                EXPECT_EQ(Line(reply, 0), "0") << reply.Text;
+            }
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    const std::vector<std::string> lines = ProgramLogLines(server);
+    ASSERT_FALSE(lines.empty());
+    const std::regex stamped(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}(:\d{2})? [ -~]*$)");
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, stamped)) << "a line the server did not write: " << line;
+    EXPECT_EQ(server.Log().find("parser error"), std::string::npos) << server.Log();
+    EXPECT_NE(server.Log().find("not a SAML 2 assertion"), std::string::npos) << server.Log();
 }
 
 } // namespace token_program
