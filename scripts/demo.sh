@@ -74,7 +74,8 @@ if [ -n "$token" ]; then
         "listening on "*:[0-9]*) ;;
         *) echo "demo: unexpected first line from the token service: $token_first" >&2; exit 1 ;;
     esac
-    server_args+=(--token-certificate "$certs/signer.pem" --token-issuer "https://sts.tavrel.test/Issuer/smtoken/SAML2")
+    server_args+=(--token-certificate "$certs/signer.pem" --token-issuer "https://sts.tavrel.test/Issuer/smtoken/SAML2"
+        --token-audience "https://tavrel.test/tavrel-server")
     # The client's machine settings live in the demo's folder, never in /etc/xdg.
     mkdir -p "$work/xdg"
     cat >"$work/xdg/Zelvo.conf" <<CONF

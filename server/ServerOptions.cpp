@@ -114,6 +114,11 @@ const std::vector<TOptionRule>& Rules() {
              o.Settings.TokenIssuer = v;
              return std::string();
          }},
+        {"--token-audience", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TokenAudience = v;
+             return std::string();
+         }},
         {"--token-skew-seconds", true,
          Number("--token-skew-seconds", 0, 3600, "",
                 [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
@@ -181,7 +186,8 @@ std::string ServerUsage() {
            "                     [--required-version V] [--shutdown-seconds N]\n"
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
            "                     [--max-per-address N]\n"
-           "                     [--token-certificate PEM --token-issuer ISSUER] [--token-skew-seconds N]\n"
+           "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
+           "                     [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

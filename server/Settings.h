@@ -69,9 +69,12 @@ struct TServerSettings {
     // Token sign-on: the token service's signing certificate (a PEM file) and the issuer its
     // assertions must name; without a certificate every token is refused. An assertion is taken
     // within TokenClockSkew of its validity window. TokenBindingText is the text agreed with the
-    // clients for "JVS IAM BIND USER".
+    // clients for "JVS IAM BIND USER". TokenAudience is this server's name in the tokens'
+    // audience restrictions (and their recipient, where they name one): a token meant for another
+    // service of the organisation is refused, and without an audience every token is.
     std::string TokenCertificateFile;
     std::string TokenIssuer;
+    std::string TokenAudience;
     std::chrono::seconds TokenClockSkew{120};
     std::string TokenBindingText = "TAVREL IDENTITY BINDING";
 

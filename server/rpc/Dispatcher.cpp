@@ -67,6 +67,8 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         }
         refused = false;
         return reply;
+    } catch (const ERpcRefusedQuietly& e) {
+        return e.what();
     } catch (const ERpcRefused& e) {
         LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " +
                 LogValue(e.what(), kLogLineLimit / 4));

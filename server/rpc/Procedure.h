@@ -42,6 +42,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A refusal that is not logged as it happens: one of a flood its handler counts and reports
+// once in a while (a locked user's signature checks).
+class ERpcRefusedQuietly : public ERpcRefused {
+public:
+    using ERpcRefused::ERpcRefused;
+};
+
 // Who may call a procedure.
 enum class TAccess {
     Anyone,            // also before sign-on (handshake helpers, sign-on setup, intro text)
@@ -139,6 +146,9 @@ public:
     // and the user whose record lock of the patient this session holds.
     void Audit(std::string_view procedure, std::int64_t patient, std::string_view detail);
     bool Audited() const { return FAudited; }
+    // A write whose outcome is counted and audited elsewhere now and then (a refusal of a flood)
+    // leaves no audit row of its own.
+    void AuditedElsewhere() { FAudited = true; }
 
     // For the sign-on, broker and lock handlers of the core.
     TSessionState& Session() { return FSession; }

@@ -108,6 +108,7 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!IsElement(root, "Assertion", kSaml2Namespace) || AttributeOf(root, "Version") != "2.0") {
         check.Problem = "is not a SAML 2 assertion";
+        check.XmlProblem = TakeXmlProblem();
         return check;
     }
     const std::string id = AttributeOf(root, "ID");
@@ -144,6 +145,7 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     if (!ctx->signKey || xmlSecDSigCtxVerify(ctx.get(), signature) < 0 ||
         ctx->status != xmlSecDSigStatusSucceeded) {
         check.Problem = "has a signature that does not verify with the token service's certificate";
+        check.XmlProblem = TakeXmlProblem();
         return check;
     }
     // The one reference must be the assertion itself, or the signature vouches for something else.
@@ -166,6 +168,28 @@ TAssertionCheck CheckSignedAssertion(std::string_view text, xmlSecKey* serviceKe
     if (const xmlNode* conditions = ChildElement(root, "Conditions", kSaml2Namespace)) {
         assertion.NotBefore = ParseXsDateTime(AttributeOf(conditions, "NotBefore"));
         assertion.NotOnOrAfter = ParseXsDateTime(AttributeOf(conditions, "NotOnOrAfter"));
+        for (const xmlNode* restriction = conditions->children; restriction;
+             restriction = restriction->next) {
+            if (!IsElement(restriction, "AudienceRestriction", kSaml2Namespace))
+                continue;
+            std::vector<std::string>& audiences = assertion.AudienceRestrictions.emplace_back();
+            for (const xmlNode* audience = restriction->children; audience; audience = audience->next)
+                if (IsElement(audience, "Audience", kSaml2Namespace))
+                    audiences.push_back(NodeText(audience));
+        }
+    }
+    for (const xmlNode* confirmation = ChildElement(ChildElement(root, "Subject", kSaml2Namespace),
+                                                    "SubjectConfirmation", kSaml2Namespace);
+         confirmation; confirmation = confirmation->next) {
+        if (!IsElement(confirmation, "SubjectConfirmation", kSaml2Namespace))
+            continue;
+        const xmlNode* data = ChildElement(confirmation, "SubjectConfirmationData", kSaml2Namespace);
+        if (!data)
+            continue;
+        TSubjectConfirmation& c = assertion.Confirmations.emplace_back();
+        c.Recipient = AttributeOf(data, "Recipient");
+        c.NotOnOrAfterText = AttributeOf(data, "NotOnOrAfter");
+        c.NotOnOrAfter = ParseXsDateTime(c.NotOnOrAfterText);
     }
     assertion.SecId = AttributeValue(root, kSecIdAttribute);
     assertion.Upn = AttributeValue(root, kUpnAttribute);

@@ -9,17 +9,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr char kSaml2Namespace[] = "urn:oasis:names:tc:SAML:2.0:assertion";
 inline constexpr char kSecIdAttribute[] = "urn:kw:vrm:iam:secid";
 inline constexpr char kUpnAttribute[] = "upn";
 inline constexpr char kSubjectIdAttribute[] = "urn:oasis:names:tc:xspa:1.0:subject:subject-id";
 
+// One SubjectConfirmationData of the assertion's subject: whom the assertion was handed to and
+// until when it may be presented. An attribute left out is empty; a time that cannot be read
+// keeps its text in NotOnOrAfterText with NotOnOrAfter empty.
+struct TSubjectConfirmation {
+    std::string Recipient;
+    std::string NotOnOrAfterText;
+    std::optional<std::chrono::system_clock::time_point> NotOnOrAfter;
+};
+
 struct TSignedAssertion {
     std::string Id;
     std::string Issuer;
     std::optional<std::chrono::system_clock::time_point> NotBefore;
     std::optional<std::chrono::system_clock::time_point> NotOnOrAfter;
+    // The Audience values of each AudienceRestriction of the conditions: every restriction must
+    // name the relying party for the assertion to be meant for it.
+    std::vector<std::vector<std::string>> AudienceRestrictions;
+    std::vector<TSubjectConfirmation> Confirmations;
     std::string SecId;     // the security identifier attribute
     std::string Upn;       // the user principal name attribute
     std::string SubjectId; // the subject identifier attribute
@@ -28,6 +42,7 @@ struct TSignedAssertion {
 struct TAssertionCheck {
     std::optional<TSignedAssertion> Assertion; // set only when the signature verified
     std::string Problem;                       // why not, for the log and the user
+    std::string XmlProblem;                    // what the XML library said, for the log only
 };
 
 // Checks `text` against the token service's public key.

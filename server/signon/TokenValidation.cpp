@@ -60,6 +60,17 @@ bool FirstPresentation(TDatabase& db, const std::string& id, std::int64_t forget
     return true;
 }
 
+// Why the assertion is not meant for `audience`: it must carry an audience restriction, and
+// each one must name us (an assertion is meant for the parties every restriction allows).
+std::string AudienceProblem(const TSignedAssertion& assertion, const std::string& audience) {
+    if (assertion.AudienceRestrictions.empty())
+        return "names no audience";
+    for (const auto& restriction : assertion.AudienceRestrictions)
+        if (std::find(restriction.begin(), restriction.end(), audience) == restriction.end())
+            return "is meant for another service";
+    return {};
+}
+
 bool SameIdentity(std::string_view a, std::string_view b) {
     return !a.empty() && IdentityKey(a) == IdentityKey(b);
 }
@@ -103,10 +114,15 @@ void TTokenValidation::Prepare() {
     if (!FServiceKey)
         throw std::runtime_error("the token service certificate " + FSettings.TokenCertificateFile +
                                  " could not be read (a PEM certificate is expected)");
+    if (FSettings.TokenAudience.empty())
+        LogLine("token sign-on is set up without --token-audience: every token will be refused until the "
+                "server is started with the audience its tokens name");
 }
 
-std::vector<std::string> TTokenValidation::Refuse(TRpcContext& ctx, const std::string& why) {
-    LogLine("token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why);
+std::vector<std::string> TTokenValidation::Refuse(TRpcContext& ctx, const std::string& why,
+                                                  const std::string& xmlProblem) {
+    LogLine("token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why +
+            (xmlProblem.empty() ? std::string() : " (XML: " + LogValue(xmlProblem, 160) + ")"));
     return AvReply("0", false, false, "The sign-on token " + why + ".");
 }
 
@@ -128,12 +144,24 @@ std::vector<std::string> TTokenValidation::Validate(TRpcContext& ctx, const TRpc
 
     const TAssertionCheck check = CheckSignedAssertion(token, FServiceKey.get());
     if (!check.Assertion)
-        return Refuse(ctx, check.Problem);
+        return Refuse(ctx, check.Problem, check.XmlProblem);
     const TSignedAssertion& assertion = *check.Assertion;
     if (FSettings.TokenIssuer.empty() || assertion.Issuer != FSettings.TokenIssuer)
         return Refuse(ctx, "comes from an issuer this server does not accept");
+    if (FSettings.TokenAudience.empty())
+        return Refuse(ctx, "cannot be accepted: this server has no token audience set up");
+    if (const std::string why = AudienceProblem(assertion, FSettings.TokenAudience); !why.empty())
+        return Refuse(ctx, why);
     const auto now = ctx.Now();
     const auto skew = FSettings.TokenClockSkew;
+    for (const TSubjectConfirmation& confirmation : assertion.Confirmations) {
+        if (!confirmation.Recipient.empty() && confirmation.Recipient != FSettings.TokenAudience)
+            return Refuse(ctx, "was handed to another recipient");
+        if (!confirmation.NotOnOrAfterText.empty() && !confirmation.NotOnOrAfter)
+            return Refuse(ctx, "has a confirmation time that cannot be read");
+        if (confirmation.NotOnOrAfter && now - skew >= *confirmation.NotOnOrAfter)
+            return Refuse(ctx, "has expired: its subject confirmation has run out");
+    }
     if (!assertion.NotBefore || !assertion.NotOnOrAfter)
         return Refuse(ctx, "has no validity period");
     if (now + skew < *assertion.NotBefore)

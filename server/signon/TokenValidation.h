@@ -1,7 +1,9 @@
 #pragma once
 // Sign-on by token: "JVS ESSO VALIDATE" accepts a SAML 2 assertion of the organisation's token
 // service when its signature verifies with the service's certificate, it names the configured
-// issuer, it is inside its validity window (give or take the clock skew), it was never presented
+// issuer, it is meant for this server (its audience restrictions name the configured audience,
+// and a subject confirmation, where it has one, names this server as recipient and has not run
+// out), it is inside its validity window (give or take the clock skew), it was never presented
 // before, and its identity (security identifier, else principal name) is bound to a user.
 // "JVS IAM BIND USER" stores such a binding for the user signed on with codes on a connection
 // whose token was genuine but not yet bound. Refused tokens count as failed sign-ons.
@@ -22,7 +24,8 @@ public:
     TTokenValidation(const TServerSettings& settings, TSignOnGuard& guard);
 
     // Loads the token service's certificate; throws std::runtime_error when a configured file
-    // holds none. Without a configured file every token is refused.
+    // holds none. Without a configured file, or without an audience, every token is refused (the
+    // latter is logged here, at start).
     void Prepare();
 
     // "JVS ESSO VALIDATE": argument 0 a list of the token's pieces under "0", "1", …
@@ -31,7 +34,10 @@ public:
     std::string Bind(TRpcContext& ctx, const TRpcArgs& args);
 
 private:
-    std::vector<std::string> Refuse(TRpcContext& ctx, const std::string& why);
+    // Logs why (and what the XML library said, escaped like every log line) and answers the
+    // refusal; the client is told why only.
+    std::vector<std::string> Refuse(TRpcContext& ctx, const std::string& why,
+                                    const std::string& xmlProblem = {});
 
     const TServerSettings& FSettings;
     TSignOnGuard& FGuard;

@@ -8,9 +8,19 @@
 #include <string>
 #include <string_view>
 
-// Sets the libraries up on first use; throws std::runtime_error when they cannot be. Their own
-// error printing is silenced: every failure is reported through the caller's result instead.
+// Sets the libraries up on first use, and quiets them on the calling thread; throws
+// std::runtime_error when they cannot be set up. Their own error printing is silenced: every
+// failure is reported through the caller's result instead (see TakeXmlProblem).
 void EnsureXmlSecurity();
+
+// The XML library keeps its error handlers per thread, and prints on stderr where none is set:
+// installs the quiet ones on the calling thread (once). EnsureXmlSecurity does it for its caller.
+void QuietXmlErrorsOnThisThread();
+
+// The first message the XML library gave on this thread since the last call (or the start of the
+// last ParseUntrustedXml), cut short; empty when it gave none. Text from a document: log it only
+// through the server's log, which escapes it.
+std::string TakeXmlProblem();
 
 struct TXmlDocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }

@@ -24,6 +24,7 @@ protected:
         ServerOptions.Adjust = [](TServerSettings& s) {
             s.TokenCertificateFile = TestCertificate("signer.pem");
             s.TokenIssuer = kTestTokenIssuer;
+            s.TokenAudience = kTestTokenAudience;
         };
         TStartupFixture::SetUp();
         Sql("INSERT INTO token_bindings(kind, identity, user_id, bound_at) SELECT 'secid', lower('" +

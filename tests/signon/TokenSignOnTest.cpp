@@ -35,6 +35,7 @@ TTestServerOptions TokenServerOptions() {
     options.Adjust = [](TServerSettings& s) {
         s.TokenCertificateFile = TestCertificate("signer.pem");
         s.TokenIssuer = kTestTokenIssuer;
+        s.TokenAudience = kTestTokenAudience;
     };
     return options;
 }

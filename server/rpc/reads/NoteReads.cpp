@@ -1,7 +1,7 @@
 // What the note signing steps read: whether a note needs a co-signer ("NTQ REQUIRES
 // COSIGNATURE"), the user's default co-signer ("KDWTPP GETDCOS"), the co-signers to choose from
 // ("KDWTPP GETCOS") and the patient's pending consults ("KDTVX CONSULT"); for support staff, a
-// note as the server keeps it ("KDTVX NOTE", never called by the client).
+// note as the server keeps it ("KDTVX NOTE", never called by the client; the programmer key only).
 #include "server/rpc/Procedure.h"
 #include "server/rpc/reads/ReadGroups.h"
 #include "server/rpc/reads/ReadSupport.h"
@@ -84,26 +84,45 @@ std::string PendingConsults(TRpcContext& ctx, const TRpcArgs& args) {
     return JoinLines(lines);
 }
 
-// "KDTVX NOTE" (note): the note as kept, for support staff checking what a client filed. The
-// first line: id ^ patient ^ title ^ status ^ author id ^ author ^ co-signer id ^ co-signer ^
-// location ^ visit location ^ visit ^ created ^ signed at ^ signed by; then its text lines,
-// exactly as they were sent. "0^reason" when there is no such note.
+// The key of support staff (the call log viewer asks for it too).
+constexpr char kProgrammerKey[] = "JVPROGMODE";
+
+// "KDTVX NOTE" (note): the note as kept, for support staff checking what a client filed; any
+// note, other authors' drafts and deleted notes too, so only a holder of the programmer key may
+// read it, and every read is audited. The first line: id ^ patient ^ title ^ status ^ author id ^
+// author ^ co-signer id ^ co-signer ^ location ^ visit location ^ visit ^ created ^ signed at ^
+// signed by; then its text lines, exactly as they were sent. "0^reason" when there is no such note.
 std::string NoteAsKept(TRpcContext& ctx, const TRpcArgs& args) {
+    TDatabase& db = ctx.Db();
+    {
+        TStatement key = db.Prepare("SELECT 1 FROM user_keys WHERE user_id = ? AND key = ?");
+        key.Bind(1, ctx.UserId()).Bind(2, kProgrammerKey);
+        if (!key.Step())
+            throw ERpcRefused("Reading a note as the server keeps it requires the security key " +
+                              std::string(kProgrammerKey) + ".");
+    }
     const auto id = WholeNumber(Trimmed(args.Literal(0)));
     if (!id || *id <= 0)
         return "0^The note identifier must be a whole number above 0.";
-    TDatabase& db = ctx.Db();
     TStatement st = db.Prepare(
         "SELECT n.patient_id, n.title, n.status, COALESCE(n.author_id, ''), COALESCE(a.name, ''), "
         "COALESCE(n.cosigner_id, ''), COALESCE(c.name, ''), n.location, n.visit_location, n.visit_string, "
         "n.created_at, n.signed_at, COALESCE(n.signed_by, '') FROM notes n "
         "LEFT JOIN users a ON a.id = n.author_id LEFT JOIN users c ON c.id = n.cosigner_id WHERE n.id = ?");
     st.Bind(1, *id);
-    if (!st.Step())
+    if (!st.Step()) {
+        st.Reset();
+        ctx.Audit("KDTVX NOTE", 0, "note " + std::to_string(*id) + " asked for: there is none");
         return "0^There is no note " + std::to_string(*id) + ".";
-    std::string header = std::to_string(*id) + "^" + std::to_string(st.Int(0));
+    }
+    const std::int64_t patient = st.Int(0);
+    const std::string what =
+        "note " + std::to_string(*id) + " read (" + st.Text(2) + ", author " + st.Text(3) + ")";
+    std::string header = std::to_string(*id) + "^" + std::to_string(patient);
     for (int column = 1; column <= 12; ++column)
         header += "^" + OnePiece(st.Text(column));
+    st.Reset(); // the audit row is written with no read of this connection still open
+    ctx.Audit("KDTVX NOTE", patient, what);
     std::vector<std::string> lines{header};
     TStatement text = db.Prepare("SELECT text FROM note_text_lines WHERE note_id = ? ORDER BY line_no");
     text.Bind(1, *id);

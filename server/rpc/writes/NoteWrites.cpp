@@ -18,8 +18,9 @@ std::string CheckSignature(TSignatureCheck& signatures, TRpcContext& ctx, const 
     if (code.empty())
         return "0";
     const auto outcome = signatures.Check(ctx, "KDTV SIGCHECK", code);
+    // Reported by the check itself, once in a while: not logged as each one comes.
     if (outcome.Result == TSignatureCheck::TResult::Refused)
-        throw ERpcRefused(outcome.Message);
+        throw ERpcRefusedQuietly(outcome.Message);
     return outcome.Result == TSignatureCheck::TResult::Match ? "1" : "0";
 }
 
@@ -181,8 +182,10 @@ std::string SignNote(TSignatureCheck& signatures, TRpcContext& ctx, const TRpcAr
     if (code.empty())
         return refuse("No signature code was given; the note stays unsigned.");
     const auto outcome = signatures.Check(ctx, "NTQ SIGN RECORD", code);
-    if (outcome.Result == TSignatureCheck::TResult::Refused)
-        return refuse(outcome.Message + " The note stays unsigned.");
+    if (outcome.Result == TSignatureCheck::TResult::Refused) {
+        ctx.AuditedElsewhere(); // the check reports a locked user's refusals once in a while
+        return "0^" + outcome.Message + " The note stays unsigned.";
+    }
     if (outcome.Result == TSignatureCheck::TResult::Wrong)
         return refuse("The signature code is not correct; the note stays unsigned.");
 

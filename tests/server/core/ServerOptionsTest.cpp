@@ -45,11 +45,14 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "/etc/tavrel/sts.pem",
                                                             "--token-issuer",
                                                             "https://sts/Issuer/smtoken/SAML2",
+                                                            "--token-audience",
+                                                            "https://clinic/tavrel-server",
                                                             "--token-skew-seconds",
                                                             "30"});
     ASSERT_EQ(parsed.Error, "");
     EXPECT_EQ(parsed.Options.Settings.TokenCertificateFile, "/etc/tavrel/sts.pem");
     EXPECT_EQ(parsed.Options.Settings.TokenIssuer, "https://sts/Issuer/smtoken/SAML2");
+    EXPECT_EQ(parsed.Options.Settings.TokenAudience, "https://clinic/tavrel-server");
     EXPECT_EQ(parsed.Options.Settings.TokenClockSkew, std::chrono::seconds(30));
     const TServerOptions& o = parsed.Options;
     EXPECT_EQ(o.Settings.DatabasePath, "/srv/clinic.db");

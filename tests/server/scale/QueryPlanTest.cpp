@@ -188,6 +188,7 @@ void TQueryPlanTest::RunEveryProcedure() {
     Touch(*chart, "NTQ UPDATE RECORD", {LiteralArg(note), ListArg({{"\"TEXT\",1,0", "Seen again."}})});
     Touch(*chart, "KDTV CONCOMP", {std::to_string(kConsult), note, "10"});
     Touch(*chart, "NTQ SIGN RECORD", {note, ScrambleText("SIGN10")});
+    FServer.Db().Exec("INSERT INTO user_keys(user_id, key) VALUES(10, 'JVPROGMODE')"); // support staff
     Touch(*chart, "KDTVX NOTE", {note});
     Touch(*chart, "NTQ DELETE RECORD", {note});
     for (const char* days : {"30", "90"}) {

@@ -86,9 +86,8 @@ TEST(SignOnWorkTest, TheVerifyCodeChangeCannotGuessTheCurrentCodeWithoutLimit) {
         checked += lines[1].find("not correct") != std::string::npos;
         refused += lines[1].find("Too many failed") != std::string::npos;
     }
-    // The session signed on from here, so the code is not locked for this place; the place's
-    // own count stops the guessing.
-    EXPECT_EQ(checked, server.Server().Settings().AddressLockoutThreshold);
+    // The session signed on from here, the code's home: its own count there stops the guessing.
+    EXPECT_EQ(checked, server.Server().Settings().LockoutThreshold);
     EXPECT_EQ(refused, 30 - checked);
     // Each wrong guess left an audit row.
     EXPECT_GE(server.Db().QueryInt("SELECT COUNT(*) FROM audit WHERE procedure = 'JVS CVC' AND "

@@ -109,6 +109,107 @@ TEST(SignOnGuardTest, AStrangerCannotLockAClinicianOutWhereHeWorks) {
     EXPECT_GT(later.Begin("10.1.1.1", "clinician", monthLater).count(), 0);
 }
 
+// Attempts from a clinic behind one shared address (10.5.0.1), where the nurse and the doctor
+// have signed on before, with an insider guessing there; "elsewhere" is another address.
+struct TAttempt {
+    const char* Place;
+    const char* Code;
+    bool Right;
+    seconds At;
+    int Times = 1;
+    seconds Every{0};     // between the repeats
+    bool Guesses = false; // each repeat another access code (Code + its number)
+};
+
+constexpr char kClinic[] = "10.5.0.1";
+constexpr char kElsewhere[] = "203.0.113.5";
+constexpr seconds kDay{24 * 60 * 60};
+
+// Whether the last of the attempts was let in to have its codes checked.
+bool Attempt(TSignOnGuard& guard, const TAttempt& a) {
+    bool admitted = false;
+    for (int i = 0; i < a.Times; ++i) {
+        const auto at = kT0 + a.At + i * a.Every;
+        const std::string code = a.Guesses ? a.Code + std::to_string(i) : std::string(a.Code);
+        admitted = guard.Begin(a.Place, code, at).count() == 0;
+        if (admitted && a.Right)
+            guard.Succeeded(a.Place, code, at);
+    }
+    return admitted;
+}
+
+TEST(SignOnGuardTest, AnInsiderCannotLockTheClinicOutAndGuessingStaysBounded) {
+    const TAttempt nurseAtHome{kClinic, "nurse", true, seconds(0)};
+    const TAttempt doctorAtHome{kClinic, "doctor", true, seconds(0)};
+    const TAttempt insiderFillsThePlace{kClinic, "guess-", false, seconds(10), 20, seconds(0), true};
+    const TAttempt insiderGuessesTheNursesVerifyCode{kClinic, "nurse", false, seconds(10), 5};
+    const struct {
+        const char* Name;
+        std::vector<TAttempt> Before;
+        TAttempt Last;
+        bool Admitted;
+    } scenarios[] = {
+        {"twenty wrong sign-ons: the nurse still gets in at home",
+         {nurseAtHome, insiderFillsThePlace},
+         {kClinic, "nurse", true, seconds(11)},
+         true},
+        {"and a try a minute after them keeps her out no more",
+         {nurseAtHome, insiderFillsThePlace, {kClinic, "try-", false, seconds(70), 10, seconds(60), true}},
+         {kClinic, "nurse", true, seconds(700)},
+         true},
+        {"the insider's next guess is refused",
+         {nurseAtHome, insiderFillsThePlace},
+         {kClinic, "guess-x", false, seconds(11)},
+         false},
+        {"then one guess a minute",
+         {nurseAtHome, insiderFillsThePlace},
+         {kClinic, "guess-x", false, seconds(70)},
+         true},
+        {"staff who never signed on there are refused while it is full",
+         {nurseAtHome, insiderFillsThePlace},
+         {kClinic, "newcomer", true, seconds(11)},
+         false},
+        {"a home more than the trust period ago is no home",
+         {nurseAtHome, {kClinic, "guess-", false, 31 * kDay, 20, seconds(0), true}},
+         {kClinic, "nurse", true, 31 * kDay + seconds(1)},
+         false},
+        {"a colleague's verify code guessed at home: five tries, then refused",
+         {nurseAtHome, insiderGuessesTheNursesVerifyCode},
+         {kClinic, "nurse", false, seconds(11)},
+         false},
+        {"that holds out the nurse alone",
+         {nurseAtHome, doctorAtHome, insiderGuessesTheNursesVerifyCode},
+         {kClinic, "doctor", true, seconds(11)},
+         true},
+        {"and takes nothing from the place",
+         {nurseAtHome, insiderGuessesTheNursesVerifyCode},
+         {kClinic, "guess-x", false, seconds(11)},
+         true},
+        {"until the period has passed",
+         {nurseAtHome, insiderGuessesTheNursesVerifyCode},
+         {kClinic, "nurse", true, seconds(311)},
+         true},
+        {"wrong codes elsewhere lock the code there",
+         {nurseAtHome, {kElsewhere, "nurse", false, seconds(10), 5}},
+         {kElsewhere, "nurse", true, seconds(11)},
+         false},
+        {"but not at home",
+         {nurseAtHome, {kElsewhere, "nurse", false, seconds(10), 5}},
+         {kClinic, "nurse", true, seconds(11)},
+         true},
+        {"a full place elsewhere is no concern of the clinic's",
+         {nurseAtHome, {kElsewhere, "guess-", false, seconds(10), 20, seconds(0), true}},
+         {kClinic, "newcomer", true, seconds(11)},
+         true},
+    };
+    for (const auto& scenario : scenarios) {
+        TSignOnGuard guard(Limits());
+        for (const TAttempt& before : scenario.Before)
+            Attempt(guard, before);
+        EXPECT_EQ(Attempt(guard, scenario.Last), scenario.Admitted) << scenario.Name;
+    }
+}
+
 TEST(SignOnGuardTest, CountersThatHaveRunOutAreForgotten) {
     TSignOnGuard guard(Limits());
     for (int i = 0; i < 1000; ++i) {

@@ -203,15 +203,51 @@ TEST_F(SignatureLockoutTest, WrongCodesOfBothCallsLockTheUserAcrossConnections) 
     ASSERT_TRUE(pharmacist.CreateContext());
     EXPECT_EQ(pharmacist.Call("KDTV SIGCHECK", {"PETE1234"}).Text, "1");
 
-    // Every wrong code and every refusal left an audit row.
+    // Every wrong code left an audit row; the three refusals that came at once, one row.
     EXPECT_EQ(AuditRows("wrong signature code%"), threshold);
-    EXPECT_EQ(AuditRows("signature code refused%"), 3);
+    EXPECT_EQ(AuditRows("signature code refused%"), 1);
 
     // After the lockout period the right code works again and clears the count.
     Server.Clock().Pin(std::chrono::system_clock::now() + Server.Server().Settings().LockoutPeriod +
                        std::chrono::seconds(1));
     EXPECT_EQ(second->Call("KDTV SIGCHECK", {kProviderCode}).Text, "1");
     EXPECT_EQ(second->Call("NTQ SIGN RECORD", {note, ScrambleText(kProviderCode)}).Text, "1");
+}
+
+TEST_F(SignatureLockoutTest, ALockedUsersRefusalsAreReportedOnceAMinuteWithTheirCount) {
+    using namespace std::chrono_literals;
+    const auto t0 = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    Server.Clock().Pin(t0);
+    auto client = Provider(Server);
+    const std::string note = CreateNote(*client);
+    const int threshold = Server.Server().Settings().LockoutThreshold;
+    for (int i = 0; i < threshold; ++i)
+        ASSERT_EQ(client->Call("KDTV SIGCHECK", {"WRONG"}).Text, "0");
+    const auto auditRows = [&] { return Server.Db().QueryInt("SELECT COUNT(*) FROM audit", 0); };
+    const std::int64_t before = auditRows();
+
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(client->Call("KDTV SIGCHECK", {kProviderCode}).IsError) << i;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(client->Call("NTQ SIGN RECORD", {note, ScrambleText(kProviderCode)}).Text.find("Too many"),
+                  std::string::npos);
+    EXPECT_EQ(auditRows(), before + 1) << "only the first refusal is written at once";
+    EXPECT_EQ(AuditRows("%(once)"), 1);
+
+    Server.Clock().Pin(t0 + 61s);
+    EXPECT_TRUE(client->Call("KDTV SIGCHECK", {kProviderCode}).IsError);
+    EXPECT_EQ(AuditRows("signature code refused: too many wrong codes (25 times)"), 1)
+        << "a minute later the count since the last report";
+    for (int i = 0; i < 3; ++i)
+        client->Call("KDTV SIGCHECK", {kProviderCode});
+    EXPECT_EQ(auditRows(), before + 2);
+
+    // After the lock the remainder is reported at the next check.
+    Server.Clock().Pin(t0 + Server.Server().Settings().LockoutPeriod + 1s);
+    EXPECT_EQ(client->Call("KDTV SIGCHECK", {kProviderCode}).Text, "1");
+    EXPECT_EQ(AuditRows("signature code refused: too many wrong codes (3 times)"), 1);
+    EXPECT_EQ(AuditRows("signature code refused%"), 3);
+    EXPECT_EQ(Server.Db().QueryInt("SELECT COUNT(*) FROM audit WHERE detail LIKE '%not signed%'", 0), 0);
 }
 
 TEST_F(SignatureLockoutTest, ChecksMadeAtOnceCannotPassTheThresholdTogether) {

@@ -39,6 +39,7 @@ protected:
         options.Adjust = [more](TServerSettings& s) {
             s.TokenCertificateFile = TestCertificate("signer.pem");
             s.TokenIssuer = kTestTokenIssuer;
+            s.TokenAudience = kTestTokenAudience;
             s.TokenClockSkew = 60s;
             if (more)
                 more(s);
@@ -239,6 +240,7 @@ TEST(TokenServiceCertificate, ThatCannotBeReadStopsTheServerFromStarting) {
     options.Adjust = [](TServerSettings& s) {
         s.TokenCertificateFile = TestCertificate("no-such-file.pem");
         s.TokenIssuer = kTestTokenIssuer;
+        s.TokenAudience = kTestTokenAudience;
     };
     try {
         TTestServer server(options);

@@ -163,6 +163,7 @@ TEST_F(TNoteTest, MalformedNoteIsNotCreated) {
 // Support staff read a note back as it is kept: every line exactly (an empty line and a line of
 // one blank kept apart, carets and inner blanks as sent), with its title, people and state.
 TEST_F(TNoteTest, NoteReadsBackExactlyAsKept) {
+    FServer.Db().Exec("INSERT INTO user_keys(user_id, key) VALUES(10, 'JVPROGMODE')"); // support staff
     auto session = SignOn(kProvider);
     const std::vector<std::string> lines = {"Anticoagulation clinic note", "", " ", "  Mon ^ Tue  ", "End."};
     const std::string note = Create(*session, lines);

@@ -49,6 +49,25 @@ std::string Attribute(const char* name, const std::string& value) {
            "</saml:AttributeValue></saml:Attribute>";
 }
 
+std::string Audience(const std::string& audience) {
+    if (audience.empty())
+        return {};
+    return "<saml:AudienceRestriction><saml:Audience>" + Escaped(audience) +
+           "</saml:Audience></saml:AudienceRestriction>";
+}
+
+std::string Confirmation(const TTestAssertion& a) {
+    if (a.Recipient.empty() && !a.ConfirmationNotOnOrAfter)
+        return {};
+    std::string data = "<saml:SubjectConfirmationData";
+    if (!a.Recipient.empty())
+        data += " Recipient=\"" + Escaped(a.Recipient) + "\"";
+    if (a.ConfirmationNotOnOrAfter)
+        data += " NotOnOrAfter=\"" + XsDateTime(*a.ConfirmationNotOnOrAfter) + "\"";
+    return "<saml:SubjectConfirmation Method=\"urn:oasis:names:tc:SAML:2.0:cm:bearer\">" + data +
+           "/></saml:SubjectConfirmation>";
+}
+
 std::string NewId() {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
@@ -89,6 +108,7 @@ TTestAssertion DefaultTestAssertion(std::chrono::system_clock::time_point now) {
     a.IssueInstant = now;
     a.NotBefore = now - std::chrono::minutes(1);
     a.NotOnOrAfter = now + std::chrono::minutes(5);
+    a.Audience = kTestTokenAudience;
     a.SubjectId = kTestSubjectId;
     a.Upn = kTestUpn;
     a.SecId = kTestSecId;
@@ -103,8 +123,9 @@ std::string BuildTestAssertion(const TTestAssertion& a) {
         "\" IssueInstant=\"" + XsDateTime(a.IssueInstant) + "\" Version=\"2.0\">" + "<saml:Issuer>" +
         Escaped(a.Issuer) + "</saml:Issuer>" +
         "<saml:Subject><saml:NameID Format=\"urn:oasis:names:tc:SAML:1.1:nameid-format:unspecified\">" +
-        Escaped(a.SubjectId) + "</saml:NameID></saml:Subject>" + "<saml:Conditions NotBefore=\"" +
-        XsDateTime(a.NotBefore) + "\" NotOnOrAfter=\"" + XsDateTime(a.NotOnOrAfter) + "\"/>" +
+        Escaped(a.SubjectId) + "</saml:NameID>" + Confirmation(a) + "</saml:Subject>" +
+        "<saml:Conditions NotBefore=\"" + XsDateTime(a.NotBefore) + "\" NotOnOrAfter=\"" +
+        XsDateTime(a.NotOnOrAfter) + "\">" + Audience(a.Audience) + "</saml:Conditions>" +
         "<saml:AttributeStatement>" + Attribute("upn", a.Upn) +
         Attribute("urn:oasis:names:tc:xspa:1.0:subject:subject-id", a.SubjectId) +
         Attribute("urn:kw:vrm:iam:secid", a.SecId) + "</saml:AttributeStatement></saml:Assertion>";
