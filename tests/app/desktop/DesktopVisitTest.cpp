@@ -147,7 +147,8 @@ TEST_F(DesktopVisitTest, DosesTypedOnTheKeyboardWarnOncePerValueAndAreSavedAsThe
     ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Run().PillStrength == 5.0f; }));
     QTest::mouseClick(Find<QPushButton>("btnDD"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Find<QLineEdit>("edtCTSun")->hasFocus(); }));
-    for (const char* day : {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
+    for (const char* day :
+         {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
         TypeOver(day, u"1"_s);
     ASSERT_EQ(Boxes->Count(), 0) << Boxes->Captions().join(u", "_s).toStdString();
 
@@ -178,14 +179,16 @@ TEST_F(DesktopVisitTest, DosesTypedOnTheKeyboardWarnOncePerValueAndAreSavedAsThe
     QTest::mouseClick(Find<QPushButton>("btnDD"), Qt::LeftButton);
     ASSERT_FALSE(Find<QLineEdit>("edtCTSun")->isEnabled());
     QStringList shown;
-    for (const char* day : {"edtCMSun", "edtCMMon", "edtCMTue", "edtCMWed", "edtCMThu", "edtCMFri", "edtCMSat"})
+    for (const char* day :
+         {"edtCMSun", "edtCMMon", "edtCMTue", "edtCMWed", "edtCMThu", "edtCMFri", "edtCMSat"})
         shown << QString::fromStdString(Text(day));
     const std::string weekly = Text("edtTotM");
 
     // Saved as shown: the milligrams at the server are the grid's.
     Window->pcMain()->setCurrentWidget(Window->ExitPage());
     QTest::mouseClick(Find<QPushButton>("btnTempSave"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; })) << Boxes->Captions().join(u", "_s).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Terminations == 1; }))
+        << Boxes->Captions().join(u", "_s).toStdString();
     TStatement st = Server->Db().Prepare(
         "SELECT schedule, weekly_dose FROM flowsheet_entries WHERE patient_id = 100 AND status = 'TEMPSAVE'");
     ASSERT_TRUE(st.Step());

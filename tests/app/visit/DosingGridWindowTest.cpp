@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [this, strengthText] { return Window->Run().PillStrength == strengthText.toFloat(); }));
         Find<QPushButton>("btnDD")->click();
-        for (const char* day : {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
+        for (const char* day :
+             {"edtCTSun", "edtCTMon", "edtCTTue", "edtCTWed", "edtCTThu", "edtCTFri", "edtCTSat"})
             Type(day, u"1"_s);
         ASSERT_EQ(Text("edtTotM"), QString::number(7 * strengthText.toFloat()).toStdString());
     }
@@ -45,7 +46,8 @@ protected:
     std::string Text(const char* name) const { return Field(name)->text().toStdString(); }
     void Enter(QWidget* field, Qt::FocusReason reason = Qt::MouseFocusReason) {
         field->setFocus(reason);
-        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); })) << field->objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }))
+            << field->objectName().toStdString();
     }
     // Key by key, letting the field finish each key as the event loop does between keystrokes.
     void Keys(const char* name, const QString& keys) {
@@ -89,8 +91,8 @@ TEST_F(DosingGridTest, APasteIsSummedAtOnceAndATextThatIsNoDoseIsRefused) {
     EXPECT_EQ(Text("edtTotM"), "35");
     EXPECT_TRUE(boxes.Shown().isEmpty());
     // Each row of numbers ends in its unit, beside its total.
-    for (const auto& [total, unit, text] : {std::tuple{"edtTotT", "lblTabsUnit", u"tab"_s},
-                                            std::tuple{"edtTotM", "lblMgsUnit", u"mg"_s}}) {
+    for (const auto& [total, unit, text] :
+         {std::tuple{"edtTotT", "lblTabsUnit", u"tab"_s}, std::tuple{"edtTotM", "lblMgsUnit", u"mg"_s}}) {
         auto* label = Find<QLabel>(unit);
         EXPECT_EQ(label->text(), text);
         EXPECT_TRUE(label->isVisible());
