@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindow>
 
 #include <utility>
 
@@ -152,10 +153,13 @@ void TfrmTavrel::KeepAbove(bool above) {
     if (!FKeptAbove)
         return;
     FKeptAbove = false;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (shown)
-        show();
+    // Changed on the native window in place: setWindowFlag on a shown window hides it and makes
+    // it again, which here runs inside the window's own activation and leaves the program with
+    // no active window (its fields never report the focus) until another window comes and goes.
+    const Qt::WindowFlags flags = windowFlags() & ~Qt::WindowStaysOnTopHint;
+    overrideWindowFlags(flags);
+    if (QWindow* native = windowHandle())
+        native->setFlags(flags);
 }
 
 void TfrmTavrel::UpdateNewEntry() {

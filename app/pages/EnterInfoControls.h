@@ -89,9 +89,20 @@ struct TEnterInfoControls {
     QString LastDailySchedule;
     bool WindowLoaded = false; // warnings wait until the window is fully loaded
     bool ScreenReader = false;
-    bool TabCutWarned = false; // the fraction warning was shown while the field has focus
+    // A warning is shown once per value typed: until the focus really leaves the day field it
+    // was typed in (the warning box taking the activation for a moment does not count).
+    bool TabCutWarned = false; // the fraction warning was shown for the value being typed
     bool DosageWarned = false; // the daily-maximum warning likewise
-    bool Normalising = false;
+    bool Normalising = false;  // a day field is rewriting its own text
+    int WritingGrid = 0;       // the program writes day fields (no sums follow their changes)
+    // The part of a field's text a warning selected, while it stands: the next keys typed go on
+    // with the value instead of replacing it, and the selection follows the value.
+    QLineEdit* WarnedField = nullptr;
+    int WarnedStart = 0;
+    int WarnedLength = 0;
+    bool WarnedAll = false; // the whole text (daily maximum), else the fraction digits
+    bool ExtendingWarned = false;
+    std::array<QLabel*, 2> lblUnits{}; // "tab" and "mg" after the totals
     // The complications.
     int ComplicationCode = 0;
 };

@@ -117,6 +117,11 @@ QGroupBox* BuildDosing(TEnterInfoControls& p, QWidget* parent) {
     }
     grid->addWidget(p.edtTotT, 1, 8);
     grid->addWidget(p.edtTotM, 2, 8);
+    // Each row ends in its unit, so no number of the grid stands without one.
+    p.lblUnits = {MakeLabel(p.gbxDailyDosing, QStringLiteral("lblTabsUnit"), QStringLiteral("tab")),
+                  MakeLabel(p.gbxDailyDosing, QStringLiteral("lblMgsUnit"), QStringLiteral("mg"))};
+    grid->addWidget(p.lblUnits[0], 1, 9);
+    grid->addWidget(p.lblUnits[1], 2, 9);
 
     p.lblPS = MakeLabel(p.gbxDailyDosing, QStringLiteral("lblPS"), QStringLiteral("Pill Strength (mg):"));
     // A drop-down of the usual strengths; another strength may be typed (4 characters at most).
@@ -147,9 +152,9 @@ QGroupBox* BuildDosing(TEnterInfoControls& p, QWidget* parent) {
     bottom->addStretch();
     bottom->addWidget(p.btnDD);
     bottom->addWidget(p.btnCanDose);
-    grid->addLayout(bottom, 3, 0, 1, 10);
+    grid->addLayout(bottom, 3, 0, 1, 11);
     // The day fields stay together next to their row captions.
-    grid->setColumnStretch(9, 1);
+    grid->setColumnStretch(10, 1);
     return p.gbxDailyDosing;
 }
 
@@ -338,19 +343,11 @@ void TEnterInfoPage::SetDoses(const TDoseColumn& tablets, const TDoseColumn& mil
 }
 
 void TEnterInfoPage::SetTablets(const TDoseColumn& tablets) {
-    if (!tablets.Computed)
-        return;
-    for (int day = 0; day < DaysInWeek; ++day)
-        FUi->edtCT[day]->setText(tablets.Days[day]);
-    FUi->edtTotT->setText(tablets.Total);
+    WriteTablets(tablets);
 }
 
 void TEnterInfoPage::SetMilligrams(const TDoseColumn& milligrams) {
-    if (!milligrams.Computed)
-        return;
-    for (int day = 0; day < DaysInWeek; ++day)
-        FUi->edtCM[day]->setText(milligrams.Days[day]);
-    FUi->edtTotM->setText(milligrams.Total);
+    WarnDailyMaximum(WriteMilligrams(milligrams));
 }
 
 TDayTexts TEnterInfoPage::Tablets() const {

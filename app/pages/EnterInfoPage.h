@@ -18,6 +18,7 @@
 #include "app/flowsheet/DoseArithmetic.h"
 
 #include <QDate>
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -167,8 +168,13 @@ private:
     // dosing grid (EnterInfoPage_dosing.cpp)
     void WireDosing();
     bool DosingEvent(QObject* watched, QEvent* event);
-    void DayFieldChanged(QLineEdit* field, bool tablets);
-    void DayFieldKeyReleased(bool tablets);
+    void DayFieldChanged(QLineEdit* field, bool tablets, int day);
+    void WarnTabletFraction(QLineEdit* field);
+    void WarnDailyMaximum(const QList<QLineEdit*>& fields);
+    void SelectWarned(QLineEdit* field, bool all);
+    // The program writes a column (no sums follow); the milligram fields whose text changed.
+    QList<QLineEdit*> WriteMilligrams(const TDoseColumn& milligrams);
+    void WriteTablets(const TDoseColumn& tablets);
     void DailyDosingClicked();
     void CancelDosingClicked();
     void PillStrengthLeft();

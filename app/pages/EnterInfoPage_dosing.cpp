@@ -11,7 +11,12 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
+#include <QToolTip>
+#include <QValidator>
+
+#include <utility>
 
 namespace {
 
@@ -39,6 +44,34 @@ template <typename Step> void Later(QLineEdit* field, Step step) {
     QTimer::singleShot(0, field, step);
 }
 
+// A day field refuses a pasted or dropped text that is not a dose as a whole, keeping what it
+// held, and says why; typed keys are filtered before they reach it.
+class TDayFieldValidator : public QValidator {
+public:
+    explicit TDayFieldValidator(QLineEdit* field) : QValidator(field), FField(field) {}
+    State validate(QString& input, int&) const override {
+        if (visit::DayFieldTextAccepted(input))
+            return Acceptable;
+        // The arithmetic's own long texts pass here too (written, not refused) on their way
+        // to the field's normal form; only the user's edit is told why.
+        if (FField->hasFocus())
+            QToolTip::showText(FField->mapToGlobal(QPoint(0, FField->height())), visit::kDayFieldHint,
+                               FField);
+        return Invalid;
+    }
+
+private:
+    QLineEdit* FField;
+};
+
+// While it lives the program writes the grid: the fields normalise their text, but no sums
+// follow and no warning comes until the whole column is written.
+struct TGridWrite {
+    explicit TGridWrite(TEnterInfoControls& u) : U(u) { ++U.WritingGrid; }
+    ~TGridWrite() { --U.WritingGrid; }
+    TEnterInfoControls& U;
+};
+
 } // namespace
 
 void TEnterInfoPage::WireDosing() {
@@ -48,10 +81,14 @@ void TEnterInfoPage::WireDosing() {
             QLineEdit* field = tablets ? u.edtCT[day] : u.edtCM[day];
             field->installEventFilter(this);
             field->setEnabled(false);
+            field->setValidator(new TDayFieldValidator(field));
+            field->setToolTip(visit::kDayFieldHint);
             connect(field, &QLineEdit::textChanged, this,
-                    [this, field, tablets] { DayFieldChanged(field, tablets); });
+                    [this, field, tablets, day] { DayFieldChanged(field, tablets, day); });
         }
     }
+    // The new entry's weekly dose is the grid's, whatever changed it.
+    connect(u.edtTotM, &QLineEdit::textChanged, u.lblNETWD, &QLabel::setText);
     connect(u.btnDD, &QPushButton::clicked, this, &TEnterInfoPage::DailyDosingClicked);
     connect(u.btnCanDose, &QPushButton::clicked, this, &TEnterInfoPage::CancelDosingClicked);
     connect(u.cboPS, &TKDComboBox::Exited, this, &TEnterInfoPage::PillStrengthLeft);
@@ -76,52 +113,57 @@ bool TEnterInfoPage::DosingEvent(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (text.size() != 1 || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
-            return false; // navigation, Backspace and editing keys pass
+        const bool typed =
+            text.size() == 1 && text.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
+        const bool warnedSelection = u.WarnedField == field && field->selectionStart() == u.WarnedStart &&
+                                     int(field->selectedText().size()) == u.WarnedLength;
+        if (!warnedSelection)
+            u.WarnedField = nullptr;
+        if (!typed)
+            return false; // navigation, Backspace and editing keys pass (and act on a selection)
+        if (warnedSelection) {
+            // The warning's selection shows what it is about; the value typed goes on.
+            field->deselect();
+            field->setCursorPosition(int(field->text().size()));
+        }
         const visit::TFieldEdit edit{
             field->text(), field->hasSelectedText() ? field->selectionStart() : field->cursorPosition(),
             int(field->selectedText().size())};
-        return !visit::DayFieldAccepts(edit, text.at(0));
+        const bool accepted = visit::DayFieldAccepts(edit, text.at(0));
+        u.ExtendingWarned = warnedSelection && accepted;
+        if (warnedSelection && !accepted)
+            SelectWarned(field, u.WarnedAll); // a refused key leaves the selection as it was
+        return !accepted;
     }
-    case QEvent::KeyRelease:
-        DayFieldKeyReleased(tablets);
-        return false;
-    case QEvent::FocusOut:
-        // Leaving the field arms its warning again.
-        if (tablets)
+    case QEvent::FocusOut: {
+        // Leaving the field for another control arms both warnings again; a window that comes
+        // up for a moment (the warning's own box, a menu) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
             u.TabCutWarned = false;
-        else
             u.DosageWarned = false;
+            u.WarnedField = nullptr;
+        }
         return false;
+    }
     default:
         return false;
     }
 }
 
-void TEnterInfoPage::DayFieldKeyReleased(bool tablets) {
-    TEnterInfoControls& u = *FUi;
-    if (tablets) {
-        u.edtTotT->setText(SumDays(Tablets()));
-        SetMilligrams(MilligramsFromTablets(Tablets(), u.PillStrength));
-    } else {
-        u.edtTotM->setText(SumDays(Milligrams()));
-        SetTablets(TabletsFromMilligrams(Milligrams(), u.PillStrength));
-    }
-}
-
-void TEnterInfoPage::DayFieldChanged(QLineEdit* field, bool tablets) {
+void TEnterInfoPage::DayFieldChanged(QLineEdit* field, bool tablets, int day) {
     TEnterInfoControls& u = *FUi;
     if (u.Normalising)
         return;
+    const bool extending = std::exchange(u.ExtendingWarned, false);
     const QString text = field->text();
     if (text.isEmpty()) {
         u.Normalising = true;
         field->setText(QStringLiteral("0"));
         u.Normalising = false;
         Later(field, [field] { field->selectAll(); });
-        return;
-    }
-    if (FractionDigitCount(text) < 2) {
+    } else if (FractionDigitCount(text) < 2) {
         Later(field, [field] { field->setCursorPosition(int(field->text().size())); });
     } else {
         const QString normal = NormaliseDayFieldText(text);
@@ -131,26 +173,114 @@ void TEnterInfoPage::DayFieldChanged(QLineEdit* field, bool tablets) {
             u.Normalising = false;
         }
     }
-    if (!u.WindowLoaded)
+    if (u.WritingGrid > 0)
         return;
-    if (tablets) {
-        if (!field->hasFocus() || u.TabCutWarned)
-            return;
-        const std::optional<visit::TFractionDigits> fraction = visit::UnreliableTabletFraction(field->text());
-        if (!fraction)
-            return;
-        u.TabCutWarned = true;
-        ShowMessageBox(visit::kFractionWarningText, visit::kFractionWarningCaption, kMbWarning);
-        // The fraction digits are not selected: the next key typed would replace them and
-        // the field would show a dose that was not typed (0.2 then "5" would read 0.5).
+    // Typed, pasted, cut or undone: the day's other field and both totals follow at once,
+    // before any warning, so the grid never shows one dose and holds another. The other days
+    // keep their text: worked out again from the other column they could drift by a rounding
+    // (1 mg at 3 mg a tablet shows as 0.33 tablets, which make 0.99 mg).
+    QList<QLineEdit*> changedMilligrams;
+    {
+        TGridWrite write(u);
+        if (tablets) {
+            const TDoseColumn milligrams = MilligramsFromTablets(Tablets(), u.PillStrength);
+            QLineEdit* other = u.edtCM[day];
+            if (milligrams.Computed) {
+                const QString before = other->text();
+                other->setText(milligrams.Days[day]);
+                if (other->text() != before)
+                    changedMilligrams << other;
+            }
+        } else {
+            const TDoseColumn tabletsColumn = TabletsFromMilligrams(Milligrams(), u.PillStrength);
+            if (tabletsColumn.Computed)
+                u.edtCT[day]->setText(tabletsColumn.Days[day]);
+            changedMilligrams = {field};
+        }
+        u.edtTotT->setText(SumDays(Tablets()));
+        u.edtTotM->setText(SumDays(Milligrams()));
+    }
+    if (extending)
+        SelectWarned(field, u.WarnedAll);
+    if (tablets)
+        WarnTabletFraction(field);
+    WarnDailyMaximum(changedMilligrams);
+}
+
+void TEnterInfoPage::WarnTabletFraction(QLineEdit* field) {
+    TEnterInfoControls& u = *FUi;
+    if (!u.WindowLoaded || !field->hasFocus() || u.TabCutWarned ||
+        !visit::UnreliableTabletFraction(field->text()))
+        return;
+    u.TabCutWarned = true;
+    ShowMessageBox(visit::kFractionWarningText, visit::kFractionWarningCaption, kMbWarning);
+    SelectWarned(field, false);
+}
+
+void TEnterInfoPage::WarnDailyMaximum(const QList<QLineEdit*>& fields) {
+    TEnterInfoControls& u = *FUi;
+    if (!u.WindowLoaded || u.DosageWarned)
+        return;
+    for (QLineEdit* field : fields) {
+        if (!visit::ExceedsDailyMaximum(field->text()))
+            continue;
+        u.DosageWarned = true;
+        ShowMessageBox(visit::ExcessiveDosageText(), visit::kDosageWarningCaption, kMbWarning);
+        // The value stays, selected.
+        SelectWarned(field, true);
         return;
     }
-    if (u.DosageWarned || !visit::ExceedsDailyMaximum(field->text()))
+}
+
+// Selects the fraction digits (or the whole text) once the field has finished its own edit,
+// and remembers the selection so that the next keys typed go on with the value.
+void TEnterInfoPage::SelectWarned(QLineEdit* field, bool all) {
+    Later(field, [this, field, all] {
+        TEnterInfoControls& u = *FUi;
+        int start = 0;
+        int length = int(field->text().size());
+        if (!all) {
+            const std::optional<visit::TFractionDigits> fraction =
+                visit::UnreliableTabletFraction(field->text());
+            if (!fraction) {
+                u.WarnedField = nullptr;
+                return;
+            }
+            start = fraction->Start;
+            length = fraction->Length;
+        }
+        field->setSelection(start, length);
+        u.WarnedField = field;
+        u.WarnedStart = start;
+        u.WarnedLength = length;
+        u.WarnedAll = all;
+    });
+}
+
+QList<QLineEdit*> TEnterInfoPage::WriteMilligrams(const TDoseColumn& milligrams) {
+    TEnterInfoControls& u = *FUi;
+    QList<QLineEdit*> changed;
+    if (!milligrams.Computed)
+        return changed;
+    TGridWrite write(u);
+    for (int day = 0; day < DaysInWeek; ++day) {
+        const QString before = u.edtCM[day]->text();
+        u.edtCM[day]->setText(milligrams.Days[day]);
+        if (u.edtCM[day]->text() != before)
+            changed << u.edtCM[day];
+    }
+    u.edtTotM->setText(milligrams.Total);
+    return changed;
+}
+
+void TEnterInfoPage::WriteTablets(const TDoseColumn& tablets) {
+    TEnterInfoControls& u = *FUi;
+    if (!tablets.Computed)
         return;
-    u.DosageWarned = true;
-    ShowMessageBox(visit::ExcessiveDosageText(), visit::kDosageWarningCaption, kMbWarning);
-    // The value stays, and so does the caret: a selected text would be replaced by the next
-    // key typed ("31" then "." would read ".").
+    TGridWrite write(u);
+    for (int day = 0; day < DaysInWeek; ++day)
+        u.edtCT[day]->setText(tablets.Days[day]);
+    u.edtTotT->setText(tablets.Total);
 }
 
 void TEnterInfoPage::DailyDosingClicked() {
@@ -172,6 +302,7 @@ void TEnterInfoPage::DailyDosingClicked() {
 
 void TEnterInfoPage::CancelDosingClicked() {
     TEnterInfoControls& u = *FUi;
+    TGridWrite write(u);
     if (!u.NewPatient) {
         TDayTexts milligrams;
         float total = 0;

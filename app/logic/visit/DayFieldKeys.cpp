@@ -42,6 +42,18 @@ bool DayFieldAccepts(const TFieldEdit& edit, QChar key, const QLocale& locale) {
     return FractionDigits(TextAfterKey(edit, key), point) <= 2;
 }
 
+bool DayFieldTextAccepted(const QString& text, const QLocale& locale) {
+    const QChar point = locale.decimalPoint().size() == 1 ? locale.decimalPoint().at(0) : QLatin1Char('.');
+    int points = 0;
+    for (const QChar c : text) {
+        if (c == point)
+            ++points;
+        else if (!IsAsciiDigit(c))
+            return false;
+    }
+    return points <= 1 && FractionDigits(text, point) <= 2;
+}
+
 bool LabValueAccepts(const TFieldEdit& edit, QChar key, int fractionDigits, const QLocale& locale) {
     if (key == kBackspace)
         return true;

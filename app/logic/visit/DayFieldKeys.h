@@ -21,6 +21,12 @@ QString TextAfterKey(const TFieldEdit& edit, QChar key);
 // A digit that would make a third fraction digit is refused too: the field would round it
 // away and show a dose that was not typed.
 bool DayFieldAccepts(const TFieldEdit& edit, QChar key, const QLocale& locale = QLocale());
+// A whole text a day field may take (pasted or dropped as well as typed): digits with at most
+// one decimal point and at most two digits after it; empty text too (the field shows it as 0).
+// Anything else is refused as a whole, so the field never reads a pasted text as a dose.
+bool DayFieldTextAccepted(const QString& text, const QLocale& locale = QLocale());
+inline const QString kDayFieldHint =
+    QStringLiteral("A day's dose takes digits and one decimal point, with at most two digits after it.");
 
 // Outside INR (two fraction digits) and HCT (one): digits and the decimal point, when the
 // text that results is a number with no more fraction digits than allowed.

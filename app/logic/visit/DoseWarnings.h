@@ -1,7 +1,7 @@
 #pragma once
 // The two warnings of the dosing grid's day fields: a tablet fraction that cannot be cut
 // reliably, and a day's milligrams above the daily maximum. Both keep the typed value; the
-// window shows the warning once while the field has focus.
+// window shows each warning once per value typed.
 #include <QLocale>
 #include <QString>
 

@@ -66,6 +66,22 @@ TEST(DayFieldKeys, DigitsAndOneDecimalPointWithAtMostTwoFractionDigits) {
             << c.Text << " key " << char(c.Key);
 }
 
+TEST(DayFieldText, APastedTextIsTakenOnlyWhenItIsADoseAsAWhole) {
+    struct TCase {
+        const char* Text;
+        bool Accepted;
+    } cases[] = {
+        {"", true},     {"0", true},      {"12", true},     {"1.5", true},  {"1.25", true}, {".5", true},
+        {"2.", true},   {"1.333", false}, {"1.2.3", false}, {"-1", false},  {" 2", false},  {"2 ", false},
+        {"abc", false}, {"1e2", false},   {"2,5", false},   {"1^2", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(DayFieldTextAccepted(QString::fromLatin1(c.Text), kUs), c.Accepted) << c.Text;
+    // The workstation's own decimal point.
+    EXPECT_TRUE(DayFieldTextAccepted(QStringLiteral("2,5"), kGerman));
+    EXPECT_FALSE(DayFieldTextAccepted(QStringLiteral("2.5"), kGerman));
+}
+
 TEST(LabValueKeys, InrTakesTwoFractionDigitsAndHctOne) {
     const auto accepts = [](const char* text, char16_t key, int digits) {
         const QString t = QString::fromLatin1(text);
