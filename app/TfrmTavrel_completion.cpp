@@ -33,6 +33,7 @@
 #include "broker/Telvar.h"
 #include "broker/wire/BrokerError.h"
 #include "encounter/TfrmVQE.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <exception>
@@ -294,7 +295,7 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
             } catch (const EBrokerError& error) {
                 if (!Connected())
                     throw;
-                ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+                ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
             }
         }
 
@@ -391,8 +392,8 @@ bool TfrmTavrel::SaveVisit(const QString& saveMode, bool noFile) {
         FHeader->ShowLastInr(headerInr, headerInrDate);
         FRun.EntryDate = entryDate;
         FSaveInterrupted = true;
-        ShowMessageBox(SaveFailedText(QString::fromStdString(error.what()), progress),
-                       QStringLiteral("Visit Not Saved"), kMbError);
+        ShowMessageBox(SaveFailedText(FailureSentence(error), progress), QStringLiteral("Visit Not Saved"),
+                       kMbError);
         return false;
     }
     FSaveInterrupted = false;
@@ -433,7 +434,7 @@ void TfrmTavrel::btnFileCClick() {
         if (!Connected())
             return;
         ShowMessageBox(QStringLiteral("The complication report was not filed; nothing was saved.\r\n\r\n") +
-                           QString::fromStdString(error.what()) +
+                           FailureSentence(error) +
                            QStringLiteral("\r\n\r\nEverything you entered is still in the window. Press "
                                           "\"File complication and EXIT\" again to try once more."),
                        QStringLiteral("Complication Not Filed"), kMbError);

@@ -16,6 +16,7 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/signon/SignOnCalls.h"
+#include "foundation/remote/CallFailure.h"
 
 using namespace app;
 
@@ -143,8 +144,9 @@ bool TfrmTavrel::ConfirmSubmission() {
         check = CallLine(QStringLiteral("KDTV SIGCHECK"), {code});
         ForgetCallParameters();
     } catch (const std::exception& error) {
+        // The server refused the check itself (too many wrong codes): its sentence says for how long.
         ForgetCallParameters();
-        ShowMessageBox(ErrorText(error), QStringLiteral("Invalid Signature Code"), kMbWarning);
+        ShowCallFailure(error, QStringLiteral("Signature Checks Locked"));
         editor->ClearSignature();
         editor->FocusSignature();
         return false;

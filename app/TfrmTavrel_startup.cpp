@@ -181,6 +181,13 @@ bool TfrmTavrel::StepConnect() {
     }
     SetMessageBoxHandler(previous);
     if (!connected) {
+        // Left alone, the sign-on (or the server choice) was closed by the inactivity timer: the
+        // user cancelled nothing, and no call failed.
+        if (StartupHooks().InactivityTimedOut && StartupHooks().InactivityTimedOut()) {
+            ShowMessageBox(QString::fromUtf16(kSignOnTimedOutText),
+                           QString::fromUtf16(kSignOnTimedOutCaption), kMbError);
+            return false;
+        }
         if (const TTelvar* broker = SharedBroker();
             broker && !broker->TelvarError().isEmpty() && broker->TelvarError() != shownByConnect)
             ShowMessageBox(broker->TelvarError(), QStringLiteral("Error"), kMbError);

@@ -7,6 +7,7 @@
 #include "encounter/LexiconCalls.h"
 #include "encounter/LexiconTerms.h"
 #include "encounter/TTreeGridFrame.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,11 +37,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
 // A failed call ends the button's work with the failure shown; no exception leaves an event
 // handler (the hourglass has been put back by then).
 template <typename Step> void RunReported(Step step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
-    }
+    RunShowingFailure(QStringLiteral("Lookup Failed"), step);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/calllog/TUpDown.h"
 #include "foundation/controls/CaptionEdit.h"
 #include "foundation/controls/KDAutoPanel.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
@@ -135,7 +136,10 @@ void TfrmBroker::cmdNextClick() {
 void TfrmBroker::btnRLTClick() {
     QElapsedTimer lapsed;
     lapsed.start();
-    const bool holder = FHasKey && FHasKey(QStringLiteral("JVPROGMODE"));
+    bool holder = false;
+    if (!RunShowingFailure(QStringLiteral("Key Check Failed"),
+                           [&] { holder = FHasKey && FHasKey(QStringLiteral("JVPROGMODE")); }))
+        return;
     const qint64 milliseconds = lapsed.elapsed();
     if (!holder)
         ShowMessageBox(QStringLiteral("How'd you get in here, anyway?!"), QStringLiteral("It's a Miracle!"),
