@@ -70,6 +70,10 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const QString& name, const QString& 
     memo->setReadOnly(true);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The lists share the height they are given: their own preferred height would push the
+    // second list below the view. Four rows at least.
+    memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 4 + 2 * memo->frameWidth() + 8);
     return memo;
 }
 
@@ -77,6 +81,8 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const QString& name, const QString& 
 QLabel* Heading(QWidget* parent, const QString& name, const QString& text) {
     QLabel* label = MakeLabel(parent, name, text);
     label->setFocusPolicy(Qt::TabFocus);
+    // A long clinic name wraps instead of widening the result area past its view.
+    label->setWordWrap(true);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -166,6 +172,8 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
 
     u.sbxXPC = Named(new QScrollArea(this), QStringLiteral("sbxXPC"));
     u.sbxXPC->setWidgetResizable(true);
+    // The results are as wide as the view: each list scrolls its own long rows.
+    u.sbxXPC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* results = new QWidget;
     u.pnlPC = Named(new QFrame(results), QStringLiteral("pnlPC"));
     u.lblXPC = Heading(u.pnlPC, QStringLiteral("lblXPC"), QStringLiteral("Percent in Goal:"));
@@ -218,8 +226,9 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     statistics->addWidget(u.sbxXPC, 1);
     statistics->addStretch();
     auto* page = new QHBoxLayout(this);
+    // The report rows are long (name, last 4, dates); the unlock list needs less.
     page->addWidget(u.gbxUnlock, 1);
-    page->addLayout(statistics, 1);
+    page->addLayout(statistics, 2);
 
     connect(btnXPC, &QPushButton::clicked, this,
             [this] { emit ReportRequested(TClinicReport::PercentInGoal); });

@@ -4,9 +4,9 @@
 // holds this one case only.
 #include "app/TavrelApplication.h"
 
+#include "base/MessageBox.h"
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
-#include "base/MessageBox.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -41,7 +41,8 @@ TEST(TavrelApplicationTest, AFailureNoHandlerCaughtIsShownAndTheProgramGoesOn) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.last().Caption, caption);
     EXPECT_EQ(shown.last().Kind, TMessageKind::Error);
-    EXPECT_TRUE(shown.last().Text.startsWith(QStringLiteral("Clinic 9 is not known to this server.\r\n\r\n")));
+    EXPECT_TRUE(
+        shown.last().Text.startsWith(QStringLiteral("Clinic 9 is not known to this server.\r\n\r\n")));
 
     // A timer's handler failing in some other way.
     QTimer::singleShot(0, &button, [] { throw std::runtime_error("No RPC Name"); });

@@ -8,11 +8,11 @@
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "broker/wire/BrokerError.h"
+#include "broker/wire/ErrorTable.h"
 #include "foundation/calllog/TfrmBroker.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/CallFailure.h"
-#include "broker/wire/BrokerError.h"
-#include "broker/wire/ErrorTable.h"
 #include "server/rpc/Procedure.h"
 
 #include <QAction>
@@ -70,8 +70,9 @@ TEST(CallFailureTextTest, TheServersSentenceWithoutTheBrokersFrame) {
     } cases[] = {
         {"refused by the server",
          [] {
-             throw EBrokerError("Error encountered.\r\nFunction was: Too many wrong codes.\r\nError was: M Error",
-                                "Too many wrong codes.", kCodeServerError, "M Error");
+             throw EBrokerError(
+                 "Error encountered.\r\nFunction was: Too many wrong codes.\r\nError was: M Error",
+                 "Too many wrong codes.", kCodeServerError, "M Error");
          },
          u"Too many wrong codes."_s},
         // A failure of the connection itself has no sentence of the server's: its whole text.

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -251,4 +253,32 @@ TEST_F(TUtilitiesReportsTest, LostToFollowUpFirstShowsNoBarePercentageList) {
     EXPECT_TRUE(Shown("pnlTWeek"));
     // No percentage was asked for: its list is not shown without a heading.
     EXPECT_FALSE(Shown("pnlPC"));
+}
+
+TEST_F(TUtilitiesReportsTest, ReportRowsAreWhollyInViewAt1024) {
+    TScriptedMessageBoxes boxes;
+    OpenUtilities();
+    Window->resize(1024, 700);
+    Type("edtXDays", u"365"_s);
+    Press("btnXPC");
+    Type("edtLTF", u"1"_s);
+    Press("btnLost");
+    QCoreApplication::processEvents();
+    auto* area = Find<QScrollArea>("sbxXPC");
+    auto* lost = Find<QPlainTextEdit>("memTWeek");
+    ASSERT_FALSE(Lines("memTWeek").isEmpty());
+    // Neither the result area nor the list scrolls: every row and both lists are in view.
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(lost->horizontalScrollBar()->maximum(), 0);
+    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    for (const char* name : {"memXPC", "memTWeek", "lblXPC", "lblBOX"}) {
+        auto* widget = Find<QWidget>(name);
+        const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(view.contains(shown)) << name;
+    }
+    // The unlock list still shows its names and digits beside them.
+    Window->ShowUnlockList();
+    QCoreApplication::processEvents();
+    EXPECT_GE(Find<QWidget>("orbxPTlU")->width(), Find<QWidget>("orbxPTlU")->minimumWidth());
 }
