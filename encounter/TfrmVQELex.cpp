@@ -7,6 +7,7 @@
 #include "encounter/LexiconCalls.h"
 #include "encounter/LexiconTerms.h"
 #include "encounter/TTreeGridFrame.h"
+#include "foundation/controls/DialogPlacement.h"
 #include "foundation/remote/CallFailure.h"
 
 #include <QApplication>
@@ -255,11 +256,7 @@ void TfrmVQELex::WidenToTerms() {
 }
 
 void TfrmVQELex::CentreOnMainWindow() {
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!main)
-        return;
-    const QRect frame = main->frameGeometry();
-    move(frame.left() + (frame.width() - width()) / 2, y());
+    CentreOverOwner(this);
 }
 
 void TfrmVQELex::TermExpanded(QTreeWidgetItem* item) {

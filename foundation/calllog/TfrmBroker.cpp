@@ -4,6 +4,7 @@
 #include "base/MessageBox.h"
 #include "foundation/calllog/TUpDown.h"
 #include "foundation/controls/CaptionEdit.h"
+#include "foundation/controls/DialogPlacement.h"
 #include "foundation/controls/KDAutoPanel.h"
 #include "foundation/remote/CallFailure.h"
 #include "foundation/remote/CallLog.h"
@@ -162,4 +163,9 @@ void ShowCallLogViewer(QWidget* owner, TfrmBroker::THasKey hasKey, bool screenRe
 
 bool UserHasKey(const QString& key) {
     return CallRemoteLine(QStringLiteral("KDWU HASKEY"), {key}) == u"1";
+}
+
+void TfrmBroker::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOverOwner(this);
 }
