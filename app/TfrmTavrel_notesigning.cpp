@@ -22,8 +22,9 @@ using namespace app;
 
 namespace {
 
+// The server's sentence when it refused the call.
 QString ErrorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
+    return FailureSentence(error);
 }
 
 // The broker keeps a call's parameters until the next call: a signature code does not wait there.

@@ -20,6 +20,7 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
@@ -86,9 +87,9 @@ bool TfrmTavrel::FormCreate() {
             SetStaticTextTabStopTrue();
         if (StartupEnded())
             return false;
-    } catch (const EBrokerError& error) {
+    } catch (const std::exception& error) {
         // A failure the call layer hands on (the server refused a call): start-up cannot go on.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Tavrel Cannot Start"));
         return false;
     }
 

@@ -192,3 +192,13 @@ TEST_F(TCallFailureWindowTest, EveryRefusedCallOfAHandlerIsToldAndTheWindowStays
         EXPECT_EQ(Terminations, 0);
     }
 }
+
+TEST_F(TCallFailureWindowTest, AStartUpCallTheServerRefusesIsToldInItsOwnWords) {
+    TScriptedMessageBoxes boxes;
+    Refuse("KDTV HCT");
+    boxes.Expect(u"Tavrel Cannot Start"_s, mbOK, QString::fromLatin1(kRefusal));
+    EXPECT_FALSE(StartPatient(u"100"_s));
+    EXPECT_EQ(boxes.Pending(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown().first().Text, QString::fromLatin1(kRefusal));
+}

@@ -116,8 +116,10 @@ TEST_F(TServicesWindowTest, BrokerCallsLookupAndTimeoutOpenOverTheMainWindow) {
         TModalDriver driver(c.Class, QString::fromLatin1(c.Name), [&](QWidget* dialog) {
             // Where it is once on screen: under a window manager, once framed.
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            if (QGuiApplication::platformName() != u"offscreen")
-                QTest::qWaitFor([dialog] { return dialog->frameGeometry().width() > dialog->width(); });
+            if (QGuiApplication::platformName() != u"offscreen") {
+                EXPECT_TRUE(
+                    QTest::qWaitFor([dialog] { return dialog->frameGeometry().width() > dialog->width(); }));
+            }
             shown = dialog->frameGeometry();
             if (auto* timeout = qobject_cast<TfrmTimeout*>(dialog))
                 timeout->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->click();
