@@ -37,6 +37,7 @@
 #include "broker/Telvar.h"
 #include "broker/wire/BrokerError.h"
 #include "encounter/TfrmVQE.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <exception>
@@ -376,7 +377,7 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
             } catch (const EBrokerError& error) {
                 if (!Connected())
                     throw;
-                ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+                ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
             }
         }
 
@@ -474,8 +475,8 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         putBack();
         if (!Connected())
             return TSaveOutcome::ConnectionLost;
-        ShowMessageBox(SaveFailedText(QString::fromStdString(error.what()), progress),
-                       QStringLiteral("Visit Not Saved"), kMbError);
+        ShowMessageBox(SaveFailedText(FailureSentence(error), progress), QStringLiteral("Visit Not Saved"),
+                       kMbError);
         return TSaveOutcome::Failed;
     }
     FSaveInterrupted = false;
@@ -517,7 +518,7 @@ void TfrmTavrel::btnFileCClick() {
         if (!Connected())
             return;
         ShowMessageBox(QStringLiteral("The complication report was not filed; nothing was saved.\r\n\r\n") +
-                           QString::fromStdString(error.what()) +
+                           FailureSentence(error) +
                            QStringLiteral("\r\n\r\nEverything you entered is still in the window. Press "
                                           "\"File complication and EXIT\" again to try once more."),
                        QStringLiteral("Complication Not Filed"), kMbError);

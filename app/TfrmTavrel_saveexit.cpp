@@ -9,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
 #include "base/TextConvert.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <exception>
@@ -61,7 +62,7 @@ void TfrmTavrel::SaveAndExit() {
         AddTop();
     } catch (const std::exception& error) {
         // Nothing was saved: the program stays open so nothing typed is lost.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Record Not Saved"));
         return;
     }
     if (FUp->Discharged()) {
@@ -72,7 +73,7 @@ void TfrmTavrel::SaveAndExit() {
                 ShowMessageBox(PieceOf(reply, u'^', 2) + QStringLiteral("\r\nPlease notify your CAC."),
                                QStringLiteral("Clinic Parameter Undefined"), kMbWarning);
         } catch (const std::exception& error) {
-            ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+            ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
         }
     }
     // No flowsheet entry is made, as the user agreed: a visit kept from an earlier run goes too.

@@ -7,6 +7,7 @@
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
 #include "base/MessageBox.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -105,7 +106,7 @@ void TFlowsheetPage::SaveEdit() {
             FLogCall(visit::EntryLogItems(sent), visit::EntryLogComplicationFlag(save.RemoveComplications));
     } catch (const std::exception& error) {
         // Nothing was changed on file: the box stays open with what was typed.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Entry Not Saved"));
         return;
     }
 
