@@ -76,10 +76,14 @@ private:
     void Redraw();
     void RaiseAxis(double value);
     void PlaceMarks();
+    QList<QPointF> MarkAnchors() const;
+    // The line from the points, as many as the plot's width can show.
+    void DrawLine();
     void ApplyDateAxis();
 
     TInrSeries FSeries;
     QLineSeries* FLine = nullptr;
+    QList<QPointF> FLinePoints; // every point, on the chart's scale
     QValueAxis* FAxisY = nullptr;
     QDateTimeAxis* FAxisX = nullptr;
     // The square marker and the mark text of every point are drawn by this one item, placed anew

@@ -9,6 +9,8 @@
 #include <QGraphicsScene>
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,17 @@ TEST(InrChartTest, ALongHistoryAddsNoItemsAndKeepsEveryMark) {
     ASSERT_EQ(marks.size(), 4001);
     EXPECT_EQ(marks.first(), QStringLiteral("1.5"));
     EXPECT_EQ(marks.last(), QStringLiteral("3.3"));
+
+    // No two mark texts overlap: where the points crowd, some go without a text.
+    QList<QRectF> boxes = chart.MarkTextBoxes();
+    boxes.removeIf([](const QRectF& box) { return box.isEmpty(); });
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_LT(boxes.size(), 4001);
+    std::sort(boxes.begin(), boxes.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        for (qsizetype j = i + 1; j < boxes.size() && boxes[j].left() < boxes[i].right(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " and " << j;
 
     // The marks are painted: the chart shows black pixels (line, markers, texts) in its plot.
     const QImage image = chart.grab().toImage();
