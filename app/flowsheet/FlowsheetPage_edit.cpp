@@ -37,6 +37,13 @@ void TFlowsheetPage::WireEditing(QLayout* column) {
         if (FEditMode && FEditBox->isHidden())
             BeginEdit(row);
     });
+    // A click on the row already selected changes no selection, yet it is the row the user
+    // picked: in edit mode it opens like any other (Enter on it too).
+    for (auto signal : {&QTableWidget::cellClicked, &QTableWidget::cellActivated})
+        connect(FGrid, signal, this, [this](int row, int column) {
+            if (FEditMode && FEditBox->isHidden() && FGrid->isEnabled())
+                GridCellClicked(row, column);
+        });
     connect(FEditBox, &TFlowsheetEditBox::SaveClicked, this, &TFlowsheetPage::SaveEdit);
     connect(FEditBox, &TFlowsheetEditBox::CancelClicked, this, &TFlowsheetPage::CloseEdit);
     connect(FEditBox, &TFlowsheetEditBox::DeletionTicked, this, &TFlowsheetPage::DeletionTicked);

@@ -36,7 +36,8 @@ void AddLongHistory(TDatabase& db, int count) {
             ", 'HISTORY,LONG', 'F', '123004567', '1950-01-01', 'SPRINGFIELD', 'IL', '62701', '101;AC')");
     db.Exec("INSERT INTO record_tops(patient_id, goal, indication, indication_code, next_draw, start_date, "
             "stop_date, clinic_id) VALUES (" +
-            id + ", '2.0-3.0', 'A Fib', 'I48.91', date('now', '+14 days'), '2024-01-01', 'Indefinite', NULL)");
+            id +
+            ", '2.0-3.0', 'A Fib', 'I48.91', date('now', '+14 days'), '2024-01-01', 'Indefinite', NULL)");
     db.Exec("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " + n +
             "), d(n, day) AS (SELECT n, date('now', '-' || (" + n +
             " - n + 2) || ' days') FROM k) "
@@ -66,7 +67,8 @@ struct TRun {
 };
 
 TRun StartOnce(unsigned short port) {
-    const QStringList arguments = {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(port),
+    const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
+                                   QStringLiteral("P=") + QString::number(port),
                                    QStringLiteral("D=") + QString::number(kPatient)};
     TClockType::time_point connectStarted;
     StartupHooks().Arguments = [arguments] { return arguments; };
