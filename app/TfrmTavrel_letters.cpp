@@ -15,6 +15,7 @@
 #include "app/pages/MissedAppointmentLetterGroup.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "foundation/DataFolder.h"
 #include "report/LetterCopies.h"
@@ -84,7 +85,7 @@ letters::TLetterCommon TfrmTavrel::LetterCommonValues() const {
     c.LetterSigner = FSite.LetterSigner;
     c.LetterSignerTitle = FSite.LetterSignerTitle;
     c.Addressee = FRun.LetterAddressee;
-    c.InrDateShown = FHeader->LastInrDate();
+    c.InrDateShown = DisplayServerDate(FHeader->LastInrDate()); // as the header shows it
     // The address as the contact box holds it, without its display padding.
     for (const QString& line : FRun.LetterAddressLines)
         c.AddressLines << line.trimmed();

@@ -1,5 +1,6 @@
 #include "app/flowsheet/FlowsheetRecord.h"
 
+#include "base/DateTexts.h"
 #include "base/Pieces.h"
 
 #include <QLocale>
@@ -22,56 +23,17 @@ bool IsClinicLabLocation(const QString& locationName) {
     return locationName == QStringLiteral("KWMC") || locationName == QStringLiteral("PKWMC");
 }
 
-namespace {
-
-// Month/day/year with a four- or two-digit year, read digit by digit: this runs for every entry
-// of a long history, where a format parse per call would cost more than the rest of the load.
-QDate ReadMonthDayYear(QStringView text) {
-    int parts[3] = {0, 0, 0};
-    int digits[3] = {0, 0, 0};
-    int part = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('/')) {
-            if (++part > 2)
-                return {};
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            if (++digits[part] > 4)
-                return {};
-            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
-        } else {
-            return {};
-        }
-    }
-    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 ||
-        (digits[2] != 4 && digits[2] != 2))
-        return {};
-    // A two-digit year is read as 19yy here, as a "yy" format reads it; the caller moves it on.
-    return QDate(digits[2] == 2 ? 1900 + parts[2] : parts[2], parts[0], parts[1]);
-}
-
-} // namespace
-
 QDate ParseDisplayDate(const QString& text) {
-    // The date part only: a time may follow after "@" or a blank.
-    QStringView trimmed = QStringView(text).trimmed();
-    for (qsizetype i = 1; i < trimmed.size(); ++i) {
-        if (trimmed[i] == QLatin1Char('@') || trimmed[i] == QLatin1Char(' ')) {
-            trimmed.truncate(i);
-            break;
-        }
-    }
+    // The server writes month/day/year (a time may follow after "@" or a blank); an ISO date and
+    // the workstation's own short form are tried after it.
+    const QDate date = ReadServerDate(text);
+    if (date.isValid())
+        return date;
+    const QString trimmed = text.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('@'), 0, 0);
     if (trimmed.isEmpty())
         return {};
-    // The server writes month/day/year; the workstation's own short form is tried last.
-    QDate date = ReadMonthDayYear(trimmed);
-    if (!date.isValid())
-        date = QDate::fromString(trimmed.toString(), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        date = QLocale().toDate(trimmed.toString(), QLocale::ShortFormat);
-    // Two-digit years belong to this century.
-    if (date.isValid() && date.year() < 1950)
-        date = date.addYears(100);
-    return date;
+    const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : ReadDisplayDate(trimmed);
 }
 
 QString TFlowsheetEntry::DateText() const {
@@ -110,7 +72,7 @@ QString TFlowsheetEntry::Goal() const {
 }
 
 TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
-    return {DateText(), Inr(), PatientNotice(), WeeklyDose(),
+    return {DisplayServerDate(DateText()), Inr(), PatientNotice(), WeeklyDose(),
             HasComplications() ? QStringLiteral(" *") : QString()};
 }
 

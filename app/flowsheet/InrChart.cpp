@@ -2,6 +2,7 @@
 
 #include "app/logic/ChartMarks.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 
 #include <QDateTimeAxis>
 #include <QFocusEvent>
@@ -139,7 +140,7 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     inrChart->addSeries(FLine);
 
     FAxisX = new QDateTimeAxis(inrChart);
-    FAxisX->setFormat(QStringLiteral("M/d/yyyy"));
+    FAxisX->setFormat(DisplayDateFormat());
     FAxisX->setTruncateLabels(false);
     FAxisY = new QValueAxis(inrChart);
     FAxisY->setLabelFormat(QStringLiteral("%.0f"));
@@ -314,7 +315,7 @@ QStringList TInrChart::SpokenDescription() const {
     }
     for (const TInrPoint& point : FSeries.Points()) {
         spoken.append(QStringLiteral("The INR value was ") + point.Values.SeriesValue);
-        spoken.append(QStringLiteral("on ") + point.Label);
+        spoken.append(QStringLiteral("on ") + DisplayServerDate(point.Label));
     }
     return spoken;
 }

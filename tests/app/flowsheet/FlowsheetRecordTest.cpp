@@ -34,7 +34,7 @@ TEST(FlowsheetRecord, GroupsTakeTheirCommentAndComplicationLines) {
     EXPECT_EQ(*a.Comments, (QStringList{u"Doing well"_s, u"Next draw: 11/16/2026"_s}));
     EXPECT_EQ(a.Complications, (QStringList{u"MB:Minor Bleed"_s, u"C:nose bleed"_s}));
     EXPECT_EQ(a.EnteredBy, u"PROVIDER,ONE"_s);
-    EXPECT_EQ(a.GridRow(), (TFlowsheetGridRow{u"11/02/2026"_s, u"2.5"_s, u"Phone"_s, u"35"_s, u" *"_s}));
+    EXPECT_EQ(a.GridRow(), (TFlowsheetGridRow{u"11/2/2026"_s, u"2.5"_s, u"Phone"_s, u"35"_s, u" *"_s}));
     // N = 0 gives the single comment "none".
     const TFlowsheetEntry& b = record.Entries.at(1);
     EXPECT_EQ(*b.Comments, QStringList{u"none"_s});

@@ -3,9 +3,11 @@
 #include "StartupHarness.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
+#include "base/Clock.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +150,41 @@ TEST_F(EntryEditingTest, TheSelectedRowOpensAtAClickAndTheInrTakesOnlyANumber) {
     QTest::keyClicks(inr, QStringLiteral("2.555"));
     EXPECT_EQ(inr->text(), QStringLiteral("2.55"));
     Find<QPushButton>("btnEditCancel")->click();
+}
+
+// On a day/month/year workstation the edit box and the grid show day/month/year, and the date
+// on file is still the one picked (the server reads month/day/year).
+TEST_F(EntryEditingTest, ADayMonthYearWorkstationShowsItsOrderAndFilesTheDatePicked) {
+    struct TLocaleScope {
+        TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+        ~TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    } britishWorkstation;
+    TScriptedMessageBoxes quiet;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    const QDate entryDate = ParseDisplayDate(Entry(0).DateText());
+    auto* grid = Find<QTableWidget>("sgFlow");
+    EXPECT_EQ(grid->item(0, 0)->text(), entryDate.toString(QStringLiteral("dd/MM/yyyy")));
+    OpenFlowsheet();
+    SelectRow(0);
+    auto* picker = Find<QDateEdit>("dtpEdit");
+    EXPECT_EQ(picker->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(picker->date(), entryDate);
+    const QDate picked(2026, 2, 3); // 3 February: read the other way it would be 2 March
+    picker->setDate(picked);
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Apply Changes"), mbYes);
+        Find<QPushButton>("btnEditOK")->click();
+    }
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("03/02/2026"));
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(ParseDisplayDate(Entry(0).DateText()), picked) << Entry(0).DateText().toStdString();
+    // The audit line is written for people: the workstation's form.
+    const QStringList comments = Entry(0).Comments.value_or(QStringList());
+    ASSERT_FALSE(comments.isEmpty());
+    EXPECT_TRUE(comments.last().contains(Today().toString(QStringLiteral("dd/MM/yyyy"))))
+        << comments.last().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QCheckBox>
@@ -189,7 +190,7 @@ TEST_F(VisitEntryTest, ANewerOutsideInrReplacesTheHeaderAndNeedsNoLocalDraw) {
     Find<QPushButton>("btnINRClose")->click();
     EXPECT_FALSE(Find<QPushButton>("btnYHx")->isVisible());
     EXPECT_EQ(Find<QLabel>("lblLastINR")->text(), QStringLiteral("3.10"));
-    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), app::ShortDateText(Today()));
+    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), DisplayDateText(Today()));
     EXPECT_FALSE(Find<QCheckBox>("ckbOrderINR")->isChecked());
     EXPECT_EQ(Find<QTabWidget>("pcInfo")->currentWidget()->objectName(), QStringLiteral("tsNewFSEntry"));
 }
