@@ -122,6 +122,8 @@ void TfrmTavrel::PrintCompletedVisitLetter() {
     v.DoseLine = letters::DoseLine(group->PillStrengthText());
     SetParameters(engine, letters::CompletedVisitParameters(LetterCommonValues(), v));
 
+    engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
+                                                QStringLiteral("Completed Visit"), Today()));
     report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("VComp"), this);
     if (outcome.Printed && outcome.Document)
         report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,
@@ -143,6 +145,8 @@ void TfrmTavrel::PrintMissedAppointmentLetter() {
     SetParameters(engine,
                   letters::MissedAppointmentParameters(LetterCommonValues(), group->MissedDate(), addInfo));
 
+    engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
+                                                QStringLiteral("Missed Appointment"), Today()));
     report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("rptNoShow"), this);
     if (outcome.Printed && outcome.Document)
         report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,

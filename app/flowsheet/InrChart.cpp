@@ -4,6 +4,9 @@
 #include "base/Clock.h"
 #include "base/DateTexts.h"
 
+#include "quality/ControlQuality.h"
+
+#include <QAreaSeries>
 #include <QDateTimeAxis>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -131,6 +134,15 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     inrChart->legend()->hide();
     inrChart->setTitle(QStringLiteral("INR"));
 
+    // The goal band goes in first, so the line and its marks are drawn over it.
+    FGoalLow = new QLineSeries(inrChart);
+    FGoalHigh = new QLineSeries(inrChart);
+    FGoalArea = new QAreaSeries(FGoalHigh, FGoalLow);
+    FGoalArea->setPen(Qt::NoPen);
+    FGoalArea->setBrush(QColor(46, 160, 67, 56)); // a light green the black line reads well on
+    FGoalArea->setVisible(false);
+    inrChart->addSeries(FGoalArea);
+
     FLine = new QLineSeries(inrChart);
     // A one-pixel cosmetic pen is drawn without building a stroke outline: a line of tens of
     // thousands of points paints in a fraction of the time a wider pen takes.
@@ -149,6 +161,9 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     inrChart->addAxis(FAxisY, Qt::AlignLeft);
     FLine->attachAxis(FAxisX);
     FLine->attachAxis(FAxisY);
+    FGoalArea->attachAxis(FAxisX);
+    FGoalArea->attachAxis(FAxisY);
+    FBaseRightMargin = inrChart->margins().right();
     setChart(inrChart);
     FMarks = new TInrMarkLayer(inrChart);
     FMarks->setZValue(100); // above the series, as the marks of a point are
@@ -181,6 +196,32 @@ void TInrChart::SetGoal(const QString& goal) {
         goal.isEmpty() ? QStringLiteral("INR") : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')');
     // The chart draws its title as rich text, which would fold the two blanks into one.
     chart()->setTitle(FTitle.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; ")));
+    const std::optional<quality::TGoalRange> range = quality::ParseGoalRange(goal.toStdString());
+    FGoalBand = range ? std::optional(std::pair(range->Low, range->High)) : std::nullopt;
+    UpdateGoalBand();
+}
+
+void TInrChart::UpdateGoalBand() {
+    FGoalArea->setVisible(FGoalBand.has_value());
+    if (!FGoalBand)
+        return;
+    const double first = double(FAxisX->min().toMSecsSinceEpoch());
+    const double last = double(FAxisX->max().toMSecsSinceEpoch());
+    FGoalLow->replace({QPointF(first, FGoalBand->first), QPointF(last, FGoalBand->first)});
+    FGoalHigh->replace({QPointF(first, FGoalBand->second), QPointF(last, FGoalBand->second)});
+}
+
+void TInrChart::KeepLastDateInside() {
+    // The last tick's date is centred on the plot's right edge: half of it stands beyond.
+    const QFontMetricsF metrics(FAxisX->labelsFont());
+    const QString last = FAxisX->max().toString(FAxisX->format());
+    const int needed = static_cast<int>(std::ceil(metrics.horizontalAdvance(last) / 2)) + 6;
+    QMargins margins = chart()->margins();
+    const int right = std::max(FBaseRightMargin, needed);
+    if (margins.right() != right) {
+        margins.setRight(right);
+        chart()->setMargins(margins);
+    }
 }
 
 QString TInrChart::Title() const {
@@ -272,6 +313,8 @@ void TInrChart::ApplyDateAxis() {
     FAxisX->setRange(DayToDateTime(first - padding),
                      DayToDateTime(first - padding + double(steps) * FStepDays));
     FAxisX->setTickCount(steps + 1);
+    UpdateGoalBand();
+    KeepLastDateInside();
 }
 
 void TInrChart::PlaceMarks() {

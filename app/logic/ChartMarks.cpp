@@ -15,6 +15,7 @@ namespace {
 // Half the marker and a small gap between marker and text.
 constexpr double kMarkerHalf = 3;
 constexpr double kGap = 2;
+constexpr double kTextSpace = 1.5;
 
 } // namespace
 
@@ -120,8 +121,10 @@ QList<QRectF> PlaceMarkTexts(const QList<QPointF>& anchors, const QList<QSizeF>&
             std::abs(point.y()) > 1e6)
             continue;
         const std::array<QRectF, 6> candidates = Candidates(point, texts[i]);
+        // Texts keep a pixel of space between them, so two never read as one ("2.93").
         auto free = [&](const QRectF& box) {
-            return !placed.Overlaps(box) && ClearOfLine(box, point, previous, next);
+            return !placed.Overlaps(box.adjusted(-kTextSpace, 0, kTextSpace, 0)) &&
+                   ClearOfLine(box, point, previous, next);
         };
         const QRectF* chosen = nullptr;
         for (const QRectF& box : candidates)

@@ -24,7 +24,8 @@ TEST(DateTexts, TheUserSeesTheWorkstationsOrderWithFourYearDigits) {
         const std::string name = c.Locale.name().toStdString();
         EXPECT_EQ(DisplayDateText(date, c.Locale), QString::fromUtf8(c.Shown)) << name;
         EXPECT_EQ(ReadDisplayDate(QString::fromUtf8(c.Shown), c.Locale), date) << name;
-        EXPECT_EQ(DisplayServerDate(QStringLiteral("01/04/2027"), c.Locale), QString::fromUtf8(c.Shown)) << name;
+        EXPECT_EQ(DisplayServerDate(QStringLiteral("01/04/2027"), c.Locale), QString::fromUtf8(c.Shown))
+            << name;
         EXPECT_EQ(DisplayServerDate(QStringLiteral("1/4/27@09:30"), c.Locale),
                   QString::fromUtf8(c.Shown) + QStringLiteral("@09:30"))
             << name;
@@ -47,11 +48,16 @@ TEST(DateTexts, ServerDatesAreMonthDayYear) {
         const char* Text;
         QDate Expected;
     } cases[] = {
-        {"12/21/2026", QDate(2026, 12, 21)}, {"3/5/2026", QDate(2026, 3, 5)},
-        {"03/05/26", QDate(2026, 3, 5)},     {" 1/4/2027 09:30", QDate(2027, 1, 4)},
-        {"1/4/2027@09:30", QDate(2027, 1, 4)}, {"13/01/2026", QDate()},
-        {"2/30/2026", QDate()},              {"1/2", QDate()},
-        {"1/2/3/2026", QDate()},             {"2026-12-21", QDate()},
+        {"12/21/2026", QDate(2026, 12, 21)},
+        {"3/5/2026", QDate(2026, 3, 5)},
+        {"03/05/26", QDate(2026, 3, 5)},
+        {" 1/4/2027 09:30", QDate(2027, 1, 4)},
+        {"1/4/2027@09:30", QDate(2027, 1, 4)},
+        {"13/01/2026", QDate()},
+        {"2/30/2026", QDate()},
+        {"1/2", QDate()},
+        {"1/2/3/2026", QDate()},
+        {"2026-12-21", QDate()},
         {"", QDate()},
     };
     for (const auto& c : cases)

@@ -99,7 +99,9 @@ namespace {
 bool AnyTwoOverlap(const QList<QRectF>& boxes) {
     for (qsizetype i = 0; i < boxes.size(); ++i)
         for (qsizetype j = i + 1; j < boxes.size(); ++j)
-            if (!boxes[i].isEmpty() && !boxes[j].isEmpty() && boxes[i].intersects(boxes[j]))
+            // Touching texts read as one: a pixel of space at least.
+            if (!boxes[i].isEmpty() && !boxes[j].isEmpty() &&
+                boxes[i].adjusted(-1, 0, 1, 0).intersects(boxes[j]))
                 return true;
     return false;
 }

@@ -240,7 +240,7 @@ TEST_F(LetterWindowTest, MissedAppointmentLetterMarksTheVisitAndPrintsTheInstruc
     {
         // The sixth line break warns and is entered all the same.
         TScriptedMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("Line Limit Exceded"), mbOK,
+        boxes.Expect(QStringLiteral("Line Limit Exceeded"), mbOK,
                      QStringLiteral("Space on letter will not accept more than 5 lines of text."));
         QTest::keyClicks(memo, QStringLiteral("Call if you cannot come."));
         QTest::keyClick(memo, Qt::Key_Return);

@@ -50,6 +50,29 @@ protected:
     }
 };
 
+// Every text the window shows is spelled right ("exceeds", "thrombotic"), captions, titles
+// and hints of every page included.
+TEST_F(VisitEntryTest, NoShownTextIsMisspelled) {
+    TScriptedMessageBoxes quiet;
+    OpenPatient();
+    QStringList texts;
+    for (QWidget* widget : Window->findChildren<QWidget*>()) {
+        texts << widget->toolTip() << widget->accessibleName();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            texts << group->title();
+    }
+    ASSERT_GT(texts.size(), 100);
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Any recurrence of thrombotic event (DVT, PE, TIA, CVA, arterial thrombus)")));
+    for (const QString& text : texts)
+        for (const char* wrong : {"excede", "thromobotic"})
+            EXPECT_FALSE(text.contains(QLatin1String(wrong), Qt::CaseInsensitive)) << text.toStdString();
+}
+
 TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) {
     OpenPatient();
     SetStrength(QStringLiteral("5"));
@@ -99,7 +122,7 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
         EXPECT_TRUE(boxes.Shown().isEmpty());
         EXPECT_EQ(Field("edtCTWed")->text(), QStringLiteral("6"));
         boxes.Expect(QStringLiteral("Excessive Dosage Entered"), mbOK,
-                     QStringLiteral("Dosage excedes daily maximum of 30 mg.\r\nYou may wish to reconsider."));
+                     QStringLiteral("Dosage exceeds daily maximum of 30 mg.\r\nYou may wish to reconsider."));
         Type("edtCMThu", QStringLiteral("31"));
         EXPECT_EQ(boxes.Pending(), 0);
         EXPECT_EQ(Field("edtCMThu")->text(), QStringLiteral("31"));
