@@ -153,7 +153,7 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
 TEST_F(VisitEntryTest, AnOutsideInrOlderThanTheLastIsAPastEntryOnlyWhenConfirmed) {
     OpenPatient();
     const QString lastValue = Find<QLabel>("lblLastINR")->text();
-    const QDate lastDate = app::ShortDateValue(Find<QLabel>("lblLastINRDate")->text());
+    const QDate lastDate = ReadDisplayDate(Find<QLabel>("lblLastINRDate")->text());
     ASSERT_TRUE(lastDate.isValid());
     Window->EnterInfo()->SelectSubPage(TInfoSubPage::OutsideLab);
     Type("edtLoc", QStringLiteral("City Lab"));
@@ -186,7 +186,7 @@ TEST_F(VisitEntryTest, AnOutsideInrOlderThanTheLastIsAPastEntryOnlyWhenConfirmed
     EXPECT_TRUE(Window->Run().HistoricalEntry);
     EXPECT_EQ(Find<QLabel>("lblLastINRCap")->text(), QStringLiteral("Old INR:"));
     EXPECT_EQ(Find<QLabel>("lblLastINR")->text(), QStringLiteral("2.45"));
-    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), app::ShortDateText(lastDate.addDays(-10)));
+    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), DisplayDateText(lastDate.addDays(-10)));
     EXPECT_TRUE(Find<QCheckBox>("ckbNone")->isChecked());
     EXPECT_FALSE(Find<QPushButton>("btnTempSave")->isEnabled());
     EXPECT_EQ(Find<QLabel>("lblNEInr")->text(), QStringLiteral("2.45"));
