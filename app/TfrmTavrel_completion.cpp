@@ -30,6 +30,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
 #include "broker/BusyCursor.h"
@@ -232,7 +233,7 @@ bool TfrmTavrel::CompletionChecks() {
                     ? completion::kMissedAppointment
                     : 0;
         ShowMessageBox(
-            QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
+            QStringLiteral("The next lab draw date of ") + DisplayDateText(nextDraw) +
                 QStringLiteral(" is NOT a future date.\r\nPlease adjust it to complete the update."),
             QStringLiteral("Invalid Date"), kMbWarning);
         return false;
@@ -241,7 +242,7 @@ bool TfrmTavrel::CompletionChecks() {
     if (!tempSave && !discharged && FRun.ScheduledDrawDate.isValid() &&
         nextDraw == FRun.ScheduledDrawDate.date() &&
         ShowMessageBox(
-            QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
+            QStringLiteral("The next lab draw date of ") + DisplayDateText(nextDraw) +
                 QStringLiteral(" has not been changed.\r\nIf it is incorrect, click NO and change the "
                                "date\r\nbefore completing the visit."),
             QStringLiteral("Draw Date Not Changed"), kMbQuestionYesNo) != mbYes)
@@ -416,9 +417,10 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         line.TempSave = !save;
         line.ComplexPatient = FRun.ComplexityLevel == kComplexLevel;
         line.MissedAppointment = missed;
-        line.NextDrawText = FRun.NextDrawText;
+        // The comment line is read by people: the workstation's date form.
+        line.NextDrawText = DisplayServerDate(FRun.NextDrawText);
         if (FExit->NextDayCallback())
-            line.CallbackDate = ShortDateText(FExit->NextDrawDate().addDays(1));
+            line.CallbackDate = DisplayDateText(FExit->NextDrawDate().addDays(1));
         line.UserCommentName = FRun.UserCommentName;
         FInfo->AppendComment(completion::CommentLine(line));
 
@@ -509,8 +511,8 @@ void TfrmTavrel::btnFileCClick() {
                                       "No other information will be saved."),
                        QStringLiteral("File Complications Only"), kMbInfoOkCancel) == mbCancel)
         return;
-    const QString report = completion::ComplicationReport(FInfo->ComplicationsText(), ShortDateText(Today()),
-                                                          FRun.UserCommentName);
+    const QString report = completion::ComplicationReport(FInfo->ComplicationsText(),
+                                                          DisplayDateText(Today()), FRun.UserCommentName);
     try {
         CallLines(QStringLiteral("KDTV3 COMPENT"), {FRun.PatientId, FRun.UserId, QString::number(code),
                                                     report, ShortDateText(FInfo->ComplicationDate())});
