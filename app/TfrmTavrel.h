@@ -92,6 +92,9 @@ public:
 
     // "&Apply" of the preferences page as far as the loaded record needs it.
     void ApplyPreferences();
+    // The preferences page's Apply when that page is showing: its choices reach the record
+    // state before the page is left or a save reads them.
+    void SettlePreferences();
     // Builds and sends "KDTV1 ADDTOP".
     void AddTop();
     // "&Save/Exit": after the user's Yes, the record top is saved (a patient not yet enrolled
@@ -374,6 +377,7 @@ private:
     bool FClosed = false;
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
+    bool FSubPageChosen = false; // the first activation chose the Enter Information sub-page
     bool FCheckingDrawDate = false;
     bool FCompleting = false;      // a completion is running (its boxes keep the events going)
     bool FSaveInterrupted = false; // the last completion's save failed part-way
