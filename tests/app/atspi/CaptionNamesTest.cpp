@@ -93,7 +93,8 @@ public:
                 QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"),
                 kAccessible, QStringLiteral("GetChildren"));
             const QDBusReply<QList<TBusApplication>> reply = bus.call(call, QDBus::Block, 5000);
-            for (const TBusApplication& application : reply.isValid() ? reply.value() : QList<TBusApplication>{})
+            for (const TBusApplication& application :
+                 reply.isValid() ? reply.value() : QList<TBusApplication>{})
                 if (Name(bus, application.Service, application.Path.path()) == program)
                     FService = application.Service;
         });
@@ -105,8 +106,8 @@ public:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible)
             return {};
-        const QString path =
-            QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                             QString::number(QAccessible::uniqueId(accessible));
         QString name;
         OffThread([&] {
             QDBusConnection bus = QDBusConnection::connectToBus(FAddress, kConnection);
@@ -119,9 +120,8 @@ public:
 
 private:
     static QString Name(QDBusConnection& bus, const QString& service, const QString& path) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                           QStringLiteral("Get"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call << kAccessible << QStringLiteral("Name");
         const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::Block, 5000);
         return reply.isValid() ? reply.value().variant().toString() : QString();
@@ -177,7 +177,8 @@ protected:
         Find<QPushButton>("btnEdit")->click();
         Find<QTableWidget>("sgFlow")->setCurrentCell(0, 1);
         auto* enteredBy = Find<QLabel>("lblEnteredBy");
-        ASSERT_TRUE(enteredBy->text().startsWith(QStringLiteral("Entered by: "))) << enteredBy->text().toStdString();
+        ASSERT_TRUE(enteredBy->text().startsWith(QStringLiteral("Entered by: ")))
+            << enteredBy->text().toStdString();
         EXPECT_GT(enteredBy->text().size(), QStringLiteral("Entered by: ").size());
         EXPECT_EQ(nameOf(enteredBy), enteredBy->text());
         Find<QPushButton>("btnEditCancel")->click();

@@ -1,6 +1,7 @@
 // The window's own display rules, worked out without a window.
 #include "app/logic/AccessKeys.h"
 #include "app/logic/GoalFigures.h"
+#include "app/logic/WindowFit.h"
 #include "app/pages/PageKit.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,43 @@ TEST(AccessKeys, ControlsFirstThenTheMenuAndSharedLettersInTurn) {
         if (c.Action != TAccessKeyAction::PassOn) {
             EXPECT_EQ(choice.Index, c.Index) << char(c.Key) << " " << c.Focused;
         }
+    }
+}
+
+TEST(WindowFit, TheWindowAndItsFrameStayOnTheWorkArea) {
+    const QMargins frame(1, 23, 1, 1);
+    const QRect screen(0, 0, 1024, 768);
+    const QRect belowPanel(0, 30, 1024, 738); // a panel along the top
+    struct Case {
+        QSize Preferred;
+        QPoint At;
+        QMargins Frame;
+        QRect Area;
+        QRect Expected;
+        const char* What;
+    } cases[] = {
+        {{1100, 760},
+         {1, 23},
+         frame,
+         screen,
+         {1, 23, 1022, 744},
+         "too large: as large as the frame leaves room for"},
+        {{1100, 760}, {1, 53}, frame, belowPanel, {1, 53, 1022, 714}, "a panel takes height"},
+        {{1100, 760}, {300, 200}, frame, screen, {1, 23, 1022, 744}, "placed off the area: moved back"},
+        {{800, 600}, {100, 100}, frame, screen, {100, 100, 800, 600}, "fits: left where it is"},
+        {{800, 600},
+         {500, 300},
+         frame,
+         screen,
+         {223, 167, 800, 600},
+         "sticking out right and down: moved in"},
+        {{800, 600}, {0, 0}, frame, screen, {1, 23, 800, 600}, "title bar above the area: moved down"},
+        {{1100, 760}, {0, 0}, QMargins(), QRect(0, 0, 1920, 1080), {0, 0, 1100, 760}, "a large screen"},
+    };
+    for (const Case& c : cases) {
+        const QRect fitted = FittedClientRect(c.Preferred, c.At, c.Frame, c.Area);
+        EXPECT_EQ(fitted, c.Expected) << c.What;
+        EXPECT_TRUE(c.Area.contains(fitted.marginsAdded(c.Frame))) << c.What;
     }
 }
 
