@@ -33,7 +33,10 @@ QStringList CutOffAtTheRight(TfrmTavrel& window, const QScrollArea& scroller) {
                 continue;
             const int edge = control->mapTo(&window, QPoint(control->width(), 0)).x();
             if (edge > right)
-                cut << QStringLiteral("%1 ends at %2, %3 shown").arg(control->objectName()).arg(edge).arg(right);
+                cut << QStringLiteral("%1 ends at %2, %3 shown")
+                           .arg(control->objectName())
+                           .arg(edge)
+                           .arg(right);
         }
     return cut;
 }
@@ -65,7 +68,8 @@ TEST_F(TStartupFixture, OnA1024By768DesktopTheWindowFitsWithItsFrame) {
         if (maximised) {
             Window->showMaximized();
             const QSize before = Window->size();
-            ASSERT_TRUE(QTest::qWaitFor([this, before] { return Window->isMaximized() && Window->size() != before; }));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this, before] { return Window->isMaximized() && Window->size() != before; }));
         }
         QTabWidget* pages = Window->pcMain();
         for (int i = 0; i < pages->count(); ++i) {
