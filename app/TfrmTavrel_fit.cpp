@@ -24,8 +24,8 @@ void TfrmTavrel::FitToScreen() {
     const QRect area = where->availableGeometry();
     const QRect client = geometry();
     const QRect outer = frameGeometry();
-    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
-                         outer.bottom() - client.bottom());
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
     if (frame.isNull()) {
         // Not framed yet: the size leaves room for a usual frame, and the window manager
         // chooses the place.

@@ -5,7 +5,8 @@
 namespace app {
 
 QRect FittedClientRect(const QSize& preferred, const QPoint& at, const QMargins& frame, const QRect& area) {
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
     const QSize size(std::max(1, std::min(preferred.width(), room.width())),
                      std::max(1, std::min(preferred.height(), room.height())));
     QRect framed(at - QPoint(frame.left(), frame.top()), size.grownBy(frame));
