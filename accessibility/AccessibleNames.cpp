@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QVariant>
 
 namespace {
 
@@ -278,16 +279,38 @@ void NameInnerParts(QWidget* root) {
     }
 }
 
+namespace {
+
+// The name this layer gave a control, kept beside it: a name equal to it is the layer's own and
+// is worked out again; any other name was set on purpose and stays.
+constexpr const char* kGivenName = "accessibilityLayerName";
+
+// A button or a group that its own caption names is read by its accessible interface from the
+// caption as it stands, so the name follows every change of the caption.
+bool ReadsOwnCaption(const QWidget* control) {
+    if (!qobject_cast<const QAbstractButton*>(control) && !qobject_cast<const QGroupBox*>(control))
+        return false;
+    return !BuddyLabel(control) && !OwnText(control).isEmpty();
+}
+
+} // namespace
+
 void AssignAccessibleNames(QWidget* root) {
     NameUntitledTabs(root);
     QList<QWidget*> controls = root->findChildren<QWidget*>();
     controls.prepend(root);
     for (QWidget* control : controls) {
-        if (!TakesKeyboardFocus(control) || !control->accessibleName().isEmpty())
+        if (!TakesKeyboardFocus(control))
             continue;
-        const QString name = AccessibleNameFor(control);
-        if (!name.isEmpty())
-            control->setAccessibleName(name);
+        const QString current = control->accessibleName();
+        const QString given = control->property(kGivenName).toString();
+        if (!current.isEmpty() && current != given)
+            continue;
+        const QString name = ReadsOwnCaption(control) ? QString() : AccessibleNameFor(control);
+        if (name == current)
+            continue;
+        control->setAccessibleName(name);
+        control->setProperty(kGivenName, name.isEmpty() ? QVariant() : QVariant(name));
     }
     NameInnerParts(root);
 }

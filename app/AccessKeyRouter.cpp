@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,6 +15,7 @@ namespace {
 // A control with an access key, and where its key takes the focus (a label's buddy).
 struct TKeyedControl {
     QString Caption;
+    QWidget* Control;
     QWidget* Target;
 };
 
@@ -24,12 +26,42 @@ QList<TKeyedControl> KeyedControls(QMainWindow& window) {
         if (!w->isVisible() || !w->isEnabled() || window.menuBar()->isAncestorOf(w))
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(w))
-            controls.append({button->text(), button});
+            controls.append({button->text(), button, button});
         else if (auto* label = qobject_cast<QLabel*>(w);
                  label && label->buddy() && label->buddy()->isEnabled())
-            controls.append({label->text(), label->buddy()});
+            controls.append({label->text(), label, label->buddy()});
     }
     return controls;
+}
+
+// For each group around the focus, innermost first, the indices of its controls.
+QList<QList<int>> FocusGroups(QMainWindow& window, const QList<TKeyedControl>& controls) {
+    QList<QList<int>> groups;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != &window)
+        return groups;
+    for (QWidget* w = focus->parentWidget(); w && w != &window; w = w->parentWidget()) {
+        if (!qobject_cast<QGroupBox*>(w))
+            continue;
+        QList<int> inside;
+        for (int i = 0; i < controls.size(); ++i)
+            if (w->isAncestorOf(controls.at(i).Control))
+                inside << i;
+        groups << inside;
+    }
+    return groups;
+}
+
+// What the control's own access key does: a button is pressed (a check box toggles), a label
+// hands the focus to its buddy.
+void Press(const TKeyedControl& control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control.Control)) {
+        if (button->focusPolicy() != Qt::NoFocus)
+            button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return;
+    }
+    control.Target->setFocus(Qt::ShortcutFocusReason);
 }
 
 QChar KeyLetter(const QKeyEvent& key) {
@@ -73,16 +105,19 @@ bool TAccessKeyRouter::eventFilter(QObject* watched, QEvent* event) {
         if (controls.at(i).Target == QApplication::focusWidget())
             focused = i;
     }
-    const app::TAccessKeyChoice choice = app::ChooseAccessKeyTarget(letter, menus, captions, focused);
+    const app::TAccessKeyChoice choice =
+        app::ChooseAccessKeyTarget(letter, menus, captions, focused, FocusGroups(*FWindow, controls));
     if (choice.Action == app::TAccessKeyAction::PassOn)
         return false;
-    // Claimed before the shortcuts are looked up, so no control's own key fires; acted on when
-    // the key press itself arrives.
+    // Claimed before the shortcuts are looked up, so neither a control's nor the menu bar's own
+    // key fires as well; acted on when the key press itself arrives.
     event->accept();
     if (event->type() == QEvent::ShortcutOverride)
         return true;
     if (choice.Action == app::TAccessKeyAction::OpenMenu)
         FWindow->menuBar()->setActiveAction(menuActions.at(choice.Index));
+    else if (choice.Action == app::TAccessKeyAction::Press)
+        Press(controls.at(choice.Index));
     else
         controls.at(choice.Index).Target->setFocus(Qt::ShortcutFocusReason);
     return true;

@@ -1,7 +1,8 @@
 #pragma once
-// Sends the main window's access keys (Alt + letter) where the window's rules say: the menu
-// bar before any page control, and a letter several visible controls share to each of them in
-// turn (Tab order), without pressing any. A letter of one control alone stays that control's.
+// Sends the main window's access keys (Alt + letter) where the window's rules say: the visible
+// controls before the menu bar, the group holding the focus before the rest of the window; a
+// letter of one control presses it, a letter several controls share goes to each of them in
+// turn (Tab order) without pressing any.
 #include <QObject>
 #include <QPointer>
 

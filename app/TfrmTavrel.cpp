@@ -65,7 +65,7 @@ void TfrmTavrel::BuildWindow() {
     scroller->setWidgetResizable(true);
     scroller->setWidget(central);
     setCentralWidget(scroller);
-    resize(1100, 760);
+    resize(1100, 760); // the size the pages are laid out for; a small screen gets less (FitToScreen)
 }
 
 void TfrmTavrel::WireControls() {

@@ -4,6 +4,7 @@
 //   TfrmTavrel.cpp            window, pages, menus wiring
 //   TfrmTavrel_startup.cpp    the ordered start-up sequence (FormCreate)
 //   TfrmTavrel_lifecycle.cpp  activation, closing, time-out hooks, version check
+//   TfrmTavrel_fit.cpp        the window's size and place on a small screen
 //   TfrmTavrel_site.cpp       user, clinics, site parameters, indications, clinic change
 //   TfrmTavrel_header.cpp     patient header and record-top load, preferences apply
 //   TfrmTavrel_addtop.cpp     the record-top save
@@ -98,6 +99,9 @@ public:
 
     // "&Apply" of the preferences page as far as the loaded record needs it.
     void ApplyPreferences();
+    // The preferences page's Apply when that page is showing: its choices reach the record
+    // state before the page is left or a save reads them.
+    void SettlePreferences();
     // Builds and sends "KDTV1 ADDTOP".
     void AddTop();
     // "&Save/Exit": after the user's Yes, the record top is saved (a patient not yet enrolled
@@ -197,8 +201,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The window's size and place on the screen's work area, its frame included.
+    void FitToScreen();
     void BuildWindow();
     void BuildMenus();
     void BuildFileMenu();
@@ -399,6 +407,8 @@ private:
     bool FClosed = false;
     bool FLocked = false; // this run holds the record lock
     bool FChangingPage = false;
+    bool FSubPageChosen = false; // the first activation chose the Enter Information sub-page
+    bool FFitPending = true;     // the window is to be fitted again once its frame is known
     bool FCheckingDrawDate = false;
     bool FCompleting = false;                // a completion is running (its boxes keep the events going)
     bool FSaveInterrupted = false;           // the last completion's save failed part-way

@@ -24,6 +24,7 @@ QString WithCrLf(QString text) {
 } // namespace
 
 QList<QPair<QString, QString>> TfrmTavrel::AddTopItemsNow() {
+    SettlePreferences();
     AddTopInput in;
     in.PatientId = FRun.PatientId;
     in.Goal = FHeader->Goal();

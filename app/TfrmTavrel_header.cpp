@@ -211,6 +211,11 @@ void TfrmTavrel::ApplyPreferences() {
     ApplyPeople();
 }
 
+void TfrmTavrel::SettlePreferences() {
+    if (FPages->currentWidget() == FUp)
+        ApplyPreferences();
+}
+
 void TfrmTavrel::ApplyMorningMeds() {
     FRun.MorningMeds = FUp->MorningMeds() ? QStringLiteral("1") : QStringLiteral("0");
     FInfo->ShowMorningMeds(FUp->MorningMeds());

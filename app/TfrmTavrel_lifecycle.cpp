@@ -28,7 +28,8 @@ using namespace app;
 
 // The splash goes and the window stops staying above the others; a due reminder is
 // announced once, and so are the user's unsigned notes waiting for this patient; the new
-// entry is refreshed and its sub-page chosen by the lab location.
+// entry is refreshed. The first activation also chooses its sub-page by the lab location;
+// later ones (every message box's closing among them) leave the user's sub-page alone.
 void TfrmTavrel::FormActivate() {
     CloseSplash();
     KeepAbove(false);
@@ -42,7 +43,8 @@ void TfrmTavrel::FormActivate() {
         ShowMessageBox(notice, QString::fromUtf16(kUnsignedNoteCaption), kMbInformation);
     }
     UpdateNewEntry();
-    FInfo->SelectSubPageForLabLocation();
+    if (!std::exchange(FSubPageChosen, true))
+        FInfo->SelectSubPageForLabLocation();
 }
 
 void TfrmTavrel::changeEvent(QEvent* event) {

@@ -179,6 +179,9 @@ void TfrmTavrel::MainPageChanged(int) {
     if (FBuilding || FChangingPage)
         return;
     KeepAbove(false);
+    // The preferences are the record state only once applied; leaving their page applies them.
+    if (left == FUp && FPages->currentWidget() != FUp)
+        ApplyPreferences();
     if (FHeader->ClinicText().isEmpty() && FPages->currentWidget() != FDem) {
         CheckClinicSelected();
         SetPageQuietly(FDem);

@@ -10,22 +10,30 @@ namespace {
 
 struct TPairLook {
     TVisitQuestion Question;
-    const char* Name; // object names chk<Name>Yes / chk<Name>No
+    const char* Name;       // object names chk<Name>Yes / chk<Name>No / lbl<Name>
+    const char* RowCaption; // the question, beside the two boxes
     const char* YesCaption;
     const char* NoCaption;
 };
 
-// In the order of the rows on screen.
+// In the order of the rows on screen. The boxes' captions name them for a screen reader; on
+// screen the row shows its question alone, so an unanswered row does not read as a "No".
 const TPairLook kRows[] = {
-    {TVisitQuestion::SC, "SC", "Service Connected Condition     Yes", "Service Connected Condition    No"},
-    {TVisitQuestion::CV, "CV", "Combat Vet (Combat Related)     Yes", "Combat Vet (Combat Related)    No"},
-    {TVisitQuestion::AO, "AO", "Agent Orange Exposure     Yes", "Agent Orange Exposure    No"},
-    {TVisitQuestion::IR, "IR", "Ionizing Radiation Exposure     Yes", "Ionizing Radiation Exposure    No"},
-    {TVisitQuestion::EC, "EC", "Southwest Asia Conditions     Yes", "Southwest Asia Conditions     No"},
-    {TVisitQuestion::SHAD, "SHAD", "Shipboard Hazard and Defense     Yes",
+    {TVisitQuestion::SC, "SC", "Service Connected Condition", "Service Connected Condition     Yes",
+     "Service Connected Condition    No"},
+    {TVisitQuestion::CV, "CV", "Combat Vet (Combat Related)", "Combat Vet (Combat Related)     Yes",
+     "Combat Vet (Combat Related)    No"},
+    {TVisitQuestion::AO, "AO", "Agent Orange Exposure", "Agent Orange Exposure     Yes",
+     "Agent Orange Exposure    No"},
+    {TVisitQuestion::IR, "IR", "Ionizing Radiation Exposure", "Ionizing Radiation Exposure     Yes",
+     "Ionizing Radiation Exposure    No"},
+    {TVisitQuestion::EC, "EC", "Southwest Asia Conditions", "Southwest Asia Conditions     Yes",
+     "Southwest Asia Conditions     No"},
+    {TVisitQuestion::SHAD, "SHAD", "Shipboard Hazard and Defense", "Shipboard Hazard and Defense     Yes",
      "Shipboard Hazard and Defense     No"},
-    {TVisitQuestion::MST, "MST", "MST     Yes", "MST     No"},
-    {TVisitQuestion::HNC, "HNC", "Head and/or Neck Cancer    Yes", "Head and/or Neck Cancer    No"},
+    {TVisitQuestion::MST, "MST", "MST", "MST     Yes", "MST     No"},
+    {TVisitQuestion::HNC, "HNC", "Head and/or Neck Cancer", "Head and/or Neck Cancer    Yes",
+     "Head and/or Neck Cancer    No"},
 };
 
 } // namespace
@@ -40,21 +48,25 @@ TfraVisitRelated::TfraVisitRelated(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(1);
     grid->addWidget(new QLabel(QStringLiteral("Yes"), group), 0, 0, Qt::AlignHCenter);
-    grid->addWidget(new QLabel(QStringLiteral("No"), group), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("No"), group), 0, 1, Qt::AlignHCenter);
     int row = 1;
     for (const TPairLook& look : kRows) {
         const int k = QuestionIndex(look.Question);
-        // The Yes box is the square alone; its caption is its accessible name.
+        // Both boxes are squares alone under their column heads; their captions are their
+        // accessible names.
         auto* yes = new QCheckBox(group);
         yes->setObjectName(QStringLiteral("chk%1Yes").arg(QLatin1String(look.Name)));
         yes->setAccessibleName(QLatin1String(look.YesCaption));
         yes->setProperty("tag", k + 1);
-        auto* no = new QCheckBox(QLatin1String(look.NoCaption), group);
+        auto* no = new QCheckBox(group);
         no->setObjectName(QStringLiteral("chk%1No").arg(QLatin1String(look.Name)));
         no->setAccessibleName(QLatin1String(look.NoCaption));
         no->setProperty("tag", k + 11);
+        auto* question = new QLabel(QLatin1String(look.RowCaption), group);
+        question->setObjectName(QStringLiteral("lbl%1").arg(QLatin1String(look.Name)));
         grid->addWidget(yes, row, 0, Qt::AlignHCenter);
-        grid->addWidget(no, row, 1);
+        grid->addWidget(no, row, 1, Qt::AlignHCenter);
+        grid->addWidget(question, row, 2);
         FYes[k] = yes;
         FNo[k] = no;
         const TVisitQuestion q = look.Question;

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // Puts the caret at the start whenever the text area is entered.
@@ -41,7 +43,8 @@ TfrmVQE::TfrmVQE(QWidget* parent, TVQEData* data)
     FText->setReadOnly(true);
     FText->setFrameStyle(QFrame::NoFrame);
     FText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The server's lines are shown as they are, one line each (a long one scrolls sideways).
+    FText->setLineWrapMode(QPlainTextEdit::NoWrap);
     QPalette face = FText->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Window));
     FText->setPalette(face);
@@ -100,6 +103,7 @@ void TfrmVQE::OKClicked() {
         FirstMissingAnswer(FConditions, *FData, FFrame->ServiceConnectedYesChecked());
     if (missing) {
         ShowMessageBox(missing->Text, missing->Caption, 48);
+        FKeepPlace = true;
         done(rsIncomplete);
         return;
     }
@@ -108,7 +112,8 @@ void TfrmVQE::OKClicked() {
 
 void TfrmVQE::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CentreOnMainWindow();
+    if (!std::exchange(FKeepPlace, false))
+        CentreOnMainWindow();
     if (FScreenReader)
         FText->setFocus();
     else

@@ -48,6 +48,8 @@ private:
     QPushButton* FOK = nullptr;
     QPushButton* FCancel = nullptr;
     bool FScreenReader = false;
+    // Shown again for answers still missing: the dialog stays where it was.
+    bool FKeepPlace = false;
 };
 
 // Shows the dialog until it is answered completely (true) or cancelled (false); an incomplete

@@ -1,5 +1,6 @@
 #include "app/flowsheet/FlowsheetRecord.h"
 
+#include "app/flowsheet/RecordDelimiters.h"
 #include "base/DateTexts.h"
 #include "base/Pieces.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-constexpr QChar kCaret = QLatin1Char('^');
-constexpr QChar kBar = QLatin1Char('|');
+using app::flowsheet::kBar;
+using app::flowsheet::kCaret;
 constexpr double kDaysPerMonth = 30.4375;
 
 QString HeaderPiece(const QString& header, int number) {

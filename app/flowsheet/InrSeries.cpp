@@ -1,6 +1,7 @@
 #include "app/flowsheet/InrSeries.h"
 
 #include "app/flowsheet/FlowsheetRecord.h"
+#include "app/flowsheet/RecordDelimiters.h"
 #include "app/logic/visit/DoseArithmetic.h"
 #include "base/Pieces.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr QChar kCaret = QLatin1Char('^');
+using app::flowsheet::kCaret;
 // The number a result that is no number reads as; such a result is never plotted.
 constexpr double kNoValue = 999;
 // Day number of 1 January 1970 on the chart's scale (days since 30 December 1899).

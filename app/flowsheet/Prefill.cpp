@@ -1,12 +1,13 @@
 #include "app/flowsheet/Prefill.h"
 
+#include "app/flowsheet/RecordDelimiters.h"
 #include "base/Pieces.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr QChar kBar = QLatin1Char('|');
+using app::flowsheet::kBar;
 
 // A pill strength text read as milligrams; nothing unless it is a positive number, so a
 // missing or zero strength never divides a dose by zero.

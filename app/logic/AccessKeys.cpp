@@ -1,5 +1,7 @@
 #include "app/logic/AccessKeys.h"
 
+#include <numeric>
+
 namespace app {
 
 QChar AccessKeyOf(const QString& caption) {
@@ -15,25 +17,45 @@ QChar AccessKeyOf(const QString& caption) {
     return {};
 }
 
-TAccessKeyChoice ChooseAccessKeyTarget(QChar key, const QStringList& menus, const QStringList& controls,
-                                       int focused) {
-    const QChar wanted = key.toLower();
-    if (wanted.isNull())
-        return {};
-    for (int i = 0; i < menus.size(); ++i)
-        if (AccessKeyOf(menus.at(i)) == wanted)
-            return {TAccessKeyAction::OpenMenu, i};
+namespace {
+
+// Among `among` (indices in Tab order), the controls whose letter is `wanted`.
+QList<int> Sharing(QChar wanted, const QStringList& controls, const QList<int>& among) {
     QList<int> sharing;
-    for (int i = 0; i < controls.size(); ++i)
-        if (AccessKeyOf(controls.at(i)) == wanted)
+    for (const int i : among)
+        if (i >= 0 && i < controls.size() && AccessKeyOf(controls.at(i)) == wanted)
             sharing << i;
-    if (sharing.size() < 2)
-        return {};
+    return sharing;
+}
+
+TAccessKeyChoice Among(const QList<int>& sharing, int focused) {
+    if (sharing.size() == 1)
+        return {TAccessKeyAction::Press, sharing.front()};
     // The next one after the focused control in Tab order, round to the first.
     for (const int i : sharing)
         if (i > focused)
             return {TAccessKeyAction::FocusNext, i};
     return {TAccessKeyAction::FocusNext, sharing.front()};
+}
+
+} // namespace
+
+TAccessKeyChoice ChooseAccessKeyTarget(QChar key, const QStringList& menus, const QStringList& controls,
+                                       int focused, const QList<QList<int>>& focusGroups) {
+    const QChar wanted = key.toLower();
+    if (wanted.isNull())
+        return {};
+    for (const QList<int>& group : focusGroups)
+        if (const QList<int> sharing = Sharing(wanted, controls, group); !sharing.isEmpty())
+            return Among(sharing, focused);
+    QList<int> all(controls.size());
+    std::iota(all.begin(), all.end(), 0);
+    if (const QList<int> sharing = Sharing(wanted, controls, all); !sharing.isEmpty())
+        return Among(sharing, focused);
+    for (int i = 0; i < menus.size(); ++i)
+        if (AccessKeyOf(menus.at(i)) == wanted)
+            return {TAccessKeyAction::OpenMenu, i};
+    return {};
 }
 
 } // namespace app

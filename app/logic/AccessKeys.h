@@ -1,8 +1,11 @@
 #pragma once
-// Which control an access key (Alt + letter) goes to in the main window. The menu bar's keys
-// come first; a key that several controls of the page share moves the focus to the next of
-// them at each press; a key of one control alone is that control's own.
+// Which control an access key (Alt + letter) goes to in the main window. The window's visible
+// controls come before the menu bar, which gets a letter no such control has. A letter of one
+// control presses it; a letter several controls share moves the focus to the next of them at
+// each press. The group that holds the focus (an open note, say) answers its own letters before
+// the rest of the window.
 #include <QChar>
+#include <QList>
 #include <QStringList>
 
 namespace app {
@@ -12,8 +15,9 @@ namespace app {
 QChar AccessKeyOf(const QString& caption);
 
 enum class TAccessKeyAction {
-    PassOn,    // not the window's to decide: the control's own key, or nobody's
+    PassOn,    // nobody's letter: the key goes on as typed
     OpenMenu,  // open menu `Index` of the menu bar
+    Press,     // the letter of one control: press control `Index`
     FocusNext, // several controls share the key: focus control `Index`
 };
 
@@ -22,10 +26,11 @@ struct TAccessKeyChoice {
     int Index = -1;
 };
 
-// `menus`: the menu bar's captions; `controls`: the captions of the page's reachable
+// `menus`: the menu bar's captions; `controls`: the captions of the window's reachable
 // controls in Tab order; `focused`: the index among them of the control with the focus (-1
-// for none of them).
+// for none of them); `focusGroups`: the indices of the controls inside each group around the
+// focus, innermost group first.
 TAccessKeyChoice ChooseAccessKeyTarget(QChar key, const QStringList& menus, const QStringList& controls,
-                                       int focused);
+                                       int focused, const QList<QList<int>>& focusGroups = {});
 
 } // namespace app

@@ -23,7 +23,7 @@ bool TElidedLabel::IsElided() const {
 
 QSize TElidedLabel::minimumSizeHint() const {
     const QSize full = QLabel::minimumSizeHint();
-    const int few = fontMetrics().horizontalAdvance(QStringLiteral("Wwwwwwww…"));
+    const int few = fontMetrics().horizontalAdvance(QStringLiteral("Wwwwww…"));
     return {std::min(full.width(), few), full.height()};
 }
 

@@ -7,35 +7,27 @@
 
 namespace app {
 
+// A caption names its own control as it reads now: labels, buttons, check boxes, radio buttons
+// and groups get no fixed accessible name, so the name follows each change of the caption.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* label = Named(new QLabel(text, parent), name);
-    label->setAccessibleName(text);
-    return label;
+    return Named(new QLabel(text, parent), name);
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
     auto* button = Named(new QPushButton(caption, parent), name);
     // Enter presses the focused button, as Space does (outside dialogs Qt leaves that off).
     button->setAutoDefault(true);
-    QString spoken = caption;
-    button->setAccessibleName(spoken.remove(u'&'));
     if (!hint.isEmpty())
         button->setToolTip(hint);
     return button;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption) {
-    auto* box = Named(new QCheckBox(caption, parent), name);
-    QString spoken = caption;
-    box->setAccessibleName(spoken.remove(u'&'));
-    return box;
+    return Named(new QCheckBox(caption, parent), name);
 }
 
 QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = Named(new QRadioButton(caption, parent), name);
-    QString spoken = caption;
-    button->setAccessibleName(spoken.remove(u'&'));
-    return button;
+    return Named(new QRadioButton(caption, parent), name);
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessibleName, int maxLength) {
@@ -54,9 +46,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, const QString& ac
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title) {
-    auto* group = Named(new QGroupBox(title, parent), name);
-    group->setAccessibleName(title);
-    return group;
+    return Named(new QGroupBox(title, parent), name);
 }
 
 QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& accessibleName) {

@@ -1,5 +1,6 @@
 // Accessible names: a control's own name stays; otherwise the label that names it (its buddy,
-// else the label left of it or above it), its caption, its hint, or its empty-text hint.
+// else the label left of it or above it), its caption, its hint, or its empty-text hint. Names
+// that come from a caption follow the caption.
 #include "accessibility/AccessibleNames.h"
 
 #include "foundation/controls/CaptionEdit.h"
@@ -90,6 +91,37 @@ TEST(AccessibleNamesTest, TheLayerNamesAWindowWhenItIsShown) {
     EXPECT_TRUE(edit->accessibleName().isEmpty());
     form.show();
     EXPECT_EQ(edit->accessibleName(), QStringLiteral("Max Calls Retained"));
+}
+
+// A caption changed after the layer named its control: a button is read with its new caption at
+// once, a field named by the label beside it when its window or page is named again; a name set
+// on purpose stays through both.
+TEST(AccessibleNamesTest, NamesFromCaptionsFollowTheCaption) {
+    EnsureGuiApplication();
+    QDialog form;
+    auto* grid = new QGridLayout(&form);
+    auto* button = Add<QPushButton>(grid, &form, "btnDD", 0, 1);
+    button->setText(QStringLiteral("Change &daily dosing"));
+    auto* label = Add<QLabel>(grid, &form, "lblDays", 1, 0);
+    label->setText(QStringLiteral("Days:"));
+    auto* field = Add<QLineEdit>(grid, &form, "edtDays", 1, 1);
+    auto* own = Add<QPushButton>(grid, &form, "btnClose", 2, 1);
+    own->setText(QStringLiteral("X"));
+    own->setAccessibleName(QStringLiteral("Close the letter"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    AssignAccessibleNames(&form);
+    EXPECT_EQ(NameOf(button), QStringLiteral("Change daily dosing"));
+    EXPECT_EQ(NameOf(field), QStringLiteral("Days"));
+
+    button->setText(QStringLiteral("&OK"));
+    label->setText(QStringLiteral("* Days:"));
+    own->setText(QStringLiteral("Close"));
+    EXPECT_EQ(NameOf(button), QStringLiteral("OK"));
+    AssignAccessibleNames(&form);
+    EXPECT_EQ(NameOf(button), QStringLiteral("OK"));
+    EXPECT_EQ(NameOf(field), QStringLiteral("* Days"));
+    EXPECT_EQ(NameOf(own), QStringLiteral("Close the letter"));
 }
 
 } // namespace

@@ -1,16 +1,21 @@
-// Access keys on the Exit and Flowsheet pages: the menu bar's letters come first, a letter of
-// one control presses it, a letter two controls share moves between them.
+// Access keys on the Exit and Flowsheet pages and in the discharge note: the visible controls'
+// letters come before the menu bar's, a letter of one control presses it, a letter two controls
+// share moves between them, and an open note's own letters are the note's.
 #include "StartupHarness.h"
 
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/pages/ExitPage.h"
+#include "app/pages/NoteEditorGroup.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -41,12 +46,15 @@ TEST_F(TStartupFixture, AccessKeysOnTheExitPage) {
     Find<QWidget>("edtICD9")->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
 
-    // Alt+V is the View menu's, though "Completed &Visit" has the same letter.
-    PressAlt(Qt::Key_V);
-    EXPECT_TRUE(MenuOpened(Find<QMenu>("mnuView")));
-    EXPECT_NE(QApplication::focusWidget(), completedVisit);
-    // The closed menu hands the activation back to the window.
+    // Alt+V is "Completed &Visit"'s, though the View menu has the same letter.
+    {
+        QSignalSpy pressed(Window->ExitPage(), &TExitPage::CompletedVisitClicked);
+        PressAlt(Qt::Key_V);
+        EXPECT_EQ(pressed.count(), 1);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
     ShowAndActivate();
+    Find<QWidget>("edtICD9")->setFocus();
 
     // A letter of one control alone is that control's: Alt+I ticks or unticks the INR order.
     ASSERT_TRUE(orderInr->isEnabled());
@@ -83,11 +91,46 @@ TEST_F(TStartupFixture, AccessKeysOnTheFlowsheetPage) {
     edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; }));
 
-    // Alt+E opens the Edit menu, not the page's "&Edit"; Alt+F the File menu.
-    PressAlt(Qt::Key_E);
-    EXPECT_TRUE(MenuOpened(Find<QMenu>("mnuEdit")));
+    // Alt+E is the page's "&Edit", not the Edit menu; letters no control has open the menus.
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Select Row"), mbOK);
+        PressAlt(Qt::Key_E);
+        EXPECT_EQ(boxes.Pending(), 0);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("Edit &Complete"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ShowAndActivate();
+    edit->setFocus();
     PressAlt(Qt::Key_F);
     EXPECT_TRUE(MenuOpened(Find<QMenu>("mnuFile")));
+    ShowAndActivate();
+    edit->setFocus();
     PressAlt(Qt::Key_H);
     EXPECT_TRUE(MenuOpened(Find<QMenu>("mnuHelp")));
+}
+
+// The discharge note shares "S" with "&simple" and "C" with "&Complete visit" of the page behind
+// it; while the note holds the focus, Alt+S signs and Alt+C cancels the note.
+TEST_F(TStartupFixture, AnOpenNoteAnswersItsOwnAccessKeys) {
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    Window->pcMain()->setCurrentWidget(Window->ExitPage());
+    Find<QPushButton>("btnDCstart")->click();
+    Find<QCheckBox>("ckbPViol")->click();
+    Find<QPushButton>("btnDC")->click(); // "&View/Edit": the text, and the left button is "&Cancel"
+    auto* note = Find<QPlainTextEdit>("memDCnote");
+    ASSERT_TRUE(QTest::qWaitFor([note] { return QApplication::focusWidget() == note; }));
+    ASSERT_TRUE(Find<QWidget>("rbPhoneS")->isVisible());
+    ASSERT_TRUE(Find<QWidget>("btnComp")->isVisible());
+    const bool simple = Find<QRadioButton>("rbPhoneS")->isChecked();
+
+    PressAlt(Qt::Key_S);
+    EXPECT_EQ(Find<QPushButton>("btnDCsign")->text(), kSubmitNoteCaption);
+    EXPECT_EQ(Find<QRadioButton>("rbPhoneS")->isChecked(), simple);
+    EXPECT_EQ(Find<QPushButton>("btnDC")->text(), kCancelNoteCaption);
+    PressAlt(Qt::Key_C);
+    EXPECT_TRUE(Window->ExitPage()->NoteEditor()->isHidden());
+    // "&Complete visit" was not pressed either: its first question would fail the script.
 }

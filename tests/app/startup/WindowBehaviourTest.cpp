@@ -304,6 +304,29 @@ TEST_F(TStartupFixture, SplashClosesAtTheFirstActivation) {
     CloseSplash(); // a later call finds no splash and does nothing
 }
 
+// A lab location chooses the outside-lab sub-page when the window first comes up; a later
+// return to the window (a message box's or another window's closing) leaves the sub-page the
+// user chose.
+TEST_F(TStartupFixture, OnlyTheFirstActivationChoosesTheSubPageByTheLabLocation) {
+    TScriptedMessageBoxes boxes;
+    boxes.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    Find<QLineEdit>("edtLoc")->setText(QStringLiteral("City Lab"));
+    ShowAndActivate();
+    auto* subPages = Find<QTabWidget>("pcInfo");
+    EXPECT_EQ(subPages->currentWidget(), Find<QWidget>("tsOLD"));
+
+    for (const char* chosen : {"tsNewFSEntry", "tsComplications"}) {
+        subPages->setCurrentWidget(Find<QWidget>(chosen));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another window"));
+        ASSERT_TRUE(ActivateAndWait(&other));
+        other.close();
+        ShowAndActivate();
+        EXPECT_EQ(subPages->currentWidget(), Find<QWidget>(chosen)) << chosen;
+    }
+}
+
 TEST_F(TStartupFixture, AboutWindowShowsTheVersionValues) {
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(StartPatient(QStringLiteral("100")));

@@ -1,6 +1,7 @@
 // The window's own display rules, worked out without a window.
 #include "app/logic/AccessKeys.h"
 #include "app/logic/GoalFigures.h"
+#include "app/logic/WindowFit.h"
 #include "app/pages/PageKit.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(GoalFigures, NothingCountedShowsNoneNotZeroPercent) {
     }
 }
 
-TEST(AccessKeys, MenuFirstThenSharedLettersInTurn) {
+TEST(AccessKeys, ControlsFirstThenTheMenuAndSharedLettersInTurn) {
     EXPECT_EQ(AccessKeyOf(QStringLiteral("Completed &Visit")), QChar(u'v'));
     EXPECT_EQ(AccessKeyOf(QStringLiteral("Salt && &Pepper")), QChar(u'p'));
     EXPECT_TRUE(AccessKeyOf(QStringLiteral("A && B")).isNull());
@@ -42,30 +43,79 @@ TEST(AccessKeys, MenuFirstThenSharedLettersInTurn) {
 
     const QStringList menus = {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
                                QStringLiteral("&Help")};
+    // 0 to 4 on the page; 5 and 6 in a group (an open note) inside it.
     const QStringList controls = {QStringLiteral("Completed &Visit"), QStringLiteral("Order Local &INR draw"),
-                                  QStringLiteral("&simple"), QStringLiteral("&Item"),
-                                  QStringLiteral("&Edit")};
+                                  QStringLiteral("&simple"),          QStringLiteral("&Item"),
+                                  QStringLiteral("&Complete visit"),  QStringLiteral("&Cancel"),
+                                  QStringLiteral("&Sign Note")};
+    const QList<QList<int>> none;
+    const QList<QList<int>> inNote = {{5, 6}};
     struct Case {
         char16_t Key;
         int Focused;
+        const QList<QList<int>>* Groups;
         TAccessKeyAction Action;
         int Index;
     } cases[] = {
-        {u'v', -1, TAccessKeyAction::OpenMenu, 2},  // the menu before "Completed &Visit"
-        {u'E', 4, TAccessKeyAction::OpenMenu, 1},   // upper case is the same letter
-        {u's', -1, TAccessKeyAction::PassOn, -1},   // one control: its own key
-        {u'z', -1, TAccessKeyAction::PassOn, -1},   // nobody's
-        {u'i', -1, TAccessKeyAction::FocusNext, 1}, // shared: the first in Tab order
-        {u'i', 1, TAccessKeyAction::FocusNext, 3},  // then the next
-        {u'i', 3, TAccessKeyAction::FocusNext, 1},  // and round again
-        {u'i', 2, TAccessKeyAction::FocusNext, 3},  // after the focused control, whatever it is
+        {u'v', -1, &none, TAccessKeyAction::Press, 0},      // "Completed &Visit" before the View menu
+        {u'V', 2, &none, TAccessKeyAction::Press, 0},       // upper case is the same letter
+        {u'e', 4, &none, TAccessKeyAction::OpenMenu, 1},    // no control has it: the Edit menu
+        {u'h', -1, &none, TAccessKeyAction::OpenMenu, 3},   //
+        {u'z', -1, &none, TAccessKeyAction::PassOn, -1},    // nobody's
+        {u'i', -1, &none, TAccessKeyAction::FocusNext, 1},  // shared: the first in Tab order
+        {u'i', 1, &none, TAccessKeyAction::FocusNext, 3},   // then the next
+        {u'i', 3, &none, TAccessKeyAction::FocusNext, 1},   // and round again
+        {u'i', 2, &none, TAccessKeyAction::FocusNext, 3},   // after the focused control, whatever it is
+        {u'c', -1, &none, TAccessKeyAction::FocusNext, 4},  // outside the note: shared
+        {u'c', 6, &inNote, TAccessKeyAction::Press, 5},     // inside it: the note's own "&Cancel"
+        {u's', 5, &inNote, TAccessKeyAction::Press, 6},     // and "&Sign Note", not "&simple"
+        {u'i', 5, &inNote, TAccessKeyAction::FocusNext, 1}, // a letter the note lacks is the page's
+        {u'f', 5, &inNote, TAccessKeyAction::OpenMenu, 0},  // or the menu's
     };
     for (const Case& c : cases) {
-        const TAccessKeyChoice choice = ChooseAccessKeyTarget(QChar(c.Key), menus, controls, c.Focused);
+        const TAccessKeyChoice choice =
+            ChooseAccessKeyTarget(QChar(c.Key), menus, controls, c.Focused, *c.Groups);
         EXPECT_EQ(choice.Action, c.Action) << char(c.Key) << " " << c.Focused;
         if (c.Action != TAccessKeyAction::PassOn) {
             EXPECT_EQ(choice.Index, c.Index) << char(c.Key) << " " << c.Focused;
         }
+    }
+}
+
+TEST(WindowFit, TheWindowAndItsFrameStayOnTheWorkArea) {
+    const QMargins frame(1, 23, 1, 1);
+    const QRect screen(0, 0, 1024, 768);
+    const QRect belowPanel(0, 30, 1024, 738); // a panel along the top
+    struct Case {
+        QSize Preferred;
+        QPoint At;
+        QMargins Frame;
+        QRect Area;
+        QRect Expected;
+        const char* What;
+    } cases[] = {
+        {{1100, 760},
+         {1, 23},
+         frame,
+         screen,
+         {1, 23, 1022, 744},
+         "too large: as large as the frame leaves room for"},
+        {{1100, 760}, {1, 53}, frame, belowPanel, {1, 53, 1022, 714}, "a panel takes height"},
+        {{1100, 760}, {300, 200}, frame, screen, {1, 23, 1022, 744}, "placed off the area: moved back"},
+        {{800, 600}, {100, 100}, frame, screen, {100, 100, 800, 600}, "fits: left where it is"},
+        {{800, 600},
+         {500, 300},
+         frame,
+         screen,
+         {223, 167, 800, 600},
+         "sticking out right and down: moved in"},
+        {{800, 600}, {0, 0}, frame, screen, {1, 23, 800, 600}, "title bar above the area: moved down"},
+        {{1100, 760}, {0, 0}, QMargins(), QRect(0, 0, 1920, 1080), {0, 0, 1100, 760}, "a large screen"},
+    };
+    for (const Case& c : cases) {
+        const QRect fitted = FittedClientRect(c.Preferred, c.At, c.Frame, c.Area);
+        EXPECT_EQ(fitted, c.Expected) << c.What;
+        EXPECT_TRUE(c.Area.contains(fitted.marginsAdded(c.Frame))) << c.What;
     }
 }
 

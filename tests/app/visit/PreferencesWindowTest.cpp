@@ -1,6 +1,7 @@
 // "&Save/Exit" of the preferences in the real window: what it saves is what the next start
 // shows, for an enrolled patient and for one enrolled by the save itself; withdrawn persons
-// stay withdrawn.
+// stay withdrawn. Choices made without "&Apply" are applied when the page is left and before a
+// save reads them.
 #include "StartupHarness.h"
 
 #include "app/dialogs/TBridgeCommentDlg.h"
@@ -13,7 +14,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,6 +159,72 @@ TEST_F(PreferencesSaveTest, BridgingCommentsTypedInTheirDialogAreSavedAndCancelE
     EXPECT_TRUE(Find<QCheckBox>("ckbBridge")->isChecked());
     EXPECT_EQ(Window->Run().BridgingComments, (QStringList{QStringLiteral("Enoxaparin 1 mg/kg"),
                                                            QStringLiteral("Stop 24 h before surgery")}));
+}
+
+// The choices the four check boxes and the level make, as the record top's line 1 carries them
+// (pieces 8, 10, 11 and 12: agreement, complexity, message permission, morning medication).
+QStringList SavedChoices(const QList<QPair<QString, QString>>& items) {
+    const auto line =
+        std::find_if(items.begin(), items.end(), [](const auto& item) { return item.first == u"1"; });
+    if (line == items.end())
+        return {};
+    const QStringList pieces = line->second.split(u'^');
+    return {pieces.value(7), pieces.value(9), pieces.value(10), pieces.value(11)};
+}
+
+TEST_F(PreferencesSaveTest, ChoicesLeftWithoutApplyAreKeptByATemporarySave) {
+    TScriptedMessageBoxes quiet;
+    quiet.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    QTabWidget* pages = Window->pcMain();
+    pages->setCurrentWidget(Window->Preferences());
+    // Each choice is turned the other way than it was loaded, without "&Apply".
+    const bool morning = !Find<QCheckBox>("ckbAMMeds")->isChecked();
+    const bool agreement = !Find<QCheckBox>("ckbAgree")->isChecked();
+    const bool machine = !Find<QCheckBox>("ckbMsgMachine")->isChecked();
+    const bool complex = !Find<QRadioButton>("rbComplex")->isChecked();
+    Find<QCheckBox>("ckbAMMeds")->click();
+    Find<QCheckBox>("ckbAgree")->click();
+    Find<QCheckBox>("ckbMsgMachine")->click();
+    Find<QRadioButton>(complex ? "rbComplex" : "rbStandard")->click();
+
+    // Leaving the page applies them: the header and the record state follow at once.
+    pages->setCurrentWidget(Window->ExitPage());
+    EXPECT_EQ(Window->Run().MorningMeds, morning ? QStringLiteral("1") : QStringLiteral("0"));
+    EXPECT_EQ(Window->Run().MessagePermission, machine ? QStringLiteral("2") : QStringLiteral("1"));
+    EXPECT_EQ(Window->Run().ComplexityLevel, complex ? 1 : 0);
+    EXPECT_EQ(Find<QLabel>("lblComplex")->isVisibleTo(Window.get()), complex);
+
+    Find<QPlainTextEdit>("memNCom")->setPlainText(QStringLiteral("Dose discussed."));
+    quiet.Always(QStringLiteral("Next Appointment Date"), mbOK);
+    Find<QPushButton>("btnTempSave")->click();
+    EXPECT_EQ(Terminations, 1);
+    Window->close();
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_EQ(Find<QCheckBox>("ckbAMMeds")->isChecked(), morning);
+    EXPECT_EQ(Find<QCheckBox>("ckbAgree")->isChecked(), agreement);
+    EXPECT_EQ(Find<QCheckBox>("ckbMsgMachine")->isChecked(), machine);
+    EXPECT_EQ(Find<QRadioButton>("rbComplex")->isChecked(), complex);
+}
+
+TEST_F(PreferencesSaveTest, ASaveWhileThePageShowsReadsItsChoices) {
+    TScriptedMessageBoxes quiet;
+    quiet.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    Window->pcMain()->setCurrentWidget(Window->Preferences());
+    const QStringList before = SavedChoices(Window->AddTopItemsNow());
+    Find<QCheckBox>("ckbAMMeds")->click();
+    Find<QCheckBox>("ckbAgree")->click();
+    Find<QCheckBox>("ckbMsgMachine")->click();
+    Find<QRadioButton>(before.value(1) == u"1" ? "rbStandard" : "rbComplex")->click();
+    const QStringList after = SavedChoices(Window->AddTopItemsNow());
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after.at(0), before.at(0) == u"Y" ? QStringLiteral("N") : QStringLiteral("Y"));
+    EXPECT_EQ(after.at(1), before.at(1) == u"1" ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(after.at(2), before.at(2) == u"2" ? QStringLiteral("1") : QStringLiteral("2"));
+    EXPECT_EQ(after.at(3), before.at(3) == u"1" ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 } // namespace
