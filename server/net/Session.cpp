@@ -42,6 +42,12 @@ char* WorkerChunk() {
 constexpr std::size_t kFreeAllowance = 64 * 1024;
 constexpr std::size_t kBudgetStep = 1024 * 1024;
 
+// Requests refused as unreadable (or sent before the handshake) that a connection may make. A
+// client that speaks the protocol makes none, and the end of a request that does not parse cannot
+// be known (its values may hold byte 4): without a bound, each byte 4 in the rest of it would be
+// answered as a request of its own.
+constexpr std::uint64_t kRefusalsBeforeClose = 3;
+
 } // namespace
 
 TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address)
@@ -150,7 +156,8 @@ void TSession::Consume(std::string_view bytes) {
             FServer.Peers().LogOnce(FAddress, "memory",
                                     "a session was closed: requests under way hold all the memory set aside "
                                     "for them");
-            Send(BuildErrorReply("The server has no memory left for this request; try again later."), true);
+            Send(BuildErrorReply("The server has no memory left for this request; try again later."),
+                 "no memory left for its request");
             return;
         }
         switch (fed.Status) {
@@ -168,8 +175,14 @@ void TSession::Consume(std::string_view bytes) {
             if (++FState.Faults == 1)
                 LogLine("session " + std::to_string(FState.Id) +
                         " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+            if (++FRefused >= kRefusalsBeforeClose) {
+                FPending.clear();
+                Send(BuildErrorReply("The server could not read the request: " + fed.Fault),
+                     std::to_string(FRefused) + " requests refused");
+                return;
+            }
             FPending.assign(bytes);
-            Send(BuildErrorReply("The server could not read the request: " + fed.Fault), false);
+            Send(BuildErrorReply("The server could not read the request: " + fed.Fault), {});
             return;
         case TFeedStatus::TooLarge: {
             CancelGraceTimer();
@@ -180,7 +193,7 @@ void TSession::Consume(std::string_view bytes) {
             FPending.clear();
             Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
                                  " bytes)."),
-                 true);
+                 "request larger than " + std::to_string(limit) + " bytes");
             return;
         }
         }
@@ -197,13 +210,13 @@ void TSession::ConsumePending() {
 void TSession::Dispatch(TParsedRequest request) {
     if (request.Kind == TRequestKind::Call && FHandshaken)
         return RunApart(std::move(request));
-    bool closeAfter = false;
-    std::string reply = HandleRequest(request, closeAfter);
+    std::string closeReason;
+    std::string reply = HandleRequest(request, closeReason);
     request = {}; // its memory goes before the reply is written
-    Send(std::move(reply), closeAfter);
+    Send(std::move(reply), std::move(closeReason));
 }
 
-std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAfter) {
+std::string TSession::HandleRequest(const TParsedRequest& request, std::string& closeReason) {
     switch (request.Kind) {
     case TRequestKind::Connect:
         FHandshaken = true;
@@ -211,7 +224,7 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
             FState.ClientName = request.Arguments[2].Value;
         return BuildReply("accept");
     case TRequestKind::Goodbye:
-        closeAfter = true;
+        closeReason = "goodbye";
         return BuildReply("#BYE#");
     case TRequestKind::Call:
         break;
@@ -220,6 +233,8 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
         if (++FState.Faults == 1)
             LogLine("session " + std::to_string(FState.Id) +
                     " refused a call before the connection handshake");
+        if (++FRefused >= kRefusalsBeforeClose)
+            closeReason = std::to_string(FRefused) + " requests refused";
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
     }
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
@@ -252,7 +267,7 @@ void TSession::RunApart(TParsedRequest request) {
             }
             if (failed)
                 return self->Close("a call failed inside the server");
-            self->Send(std::move(reply), false);
+            self->Send(std::move(reply), {});
         });
         work->reset();
     };
@@ -272,26 +287,26 @@ void TSession::RunApart(TParsedRequest request) {
         if (++FState.Faults == 1)
             LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
                     ": the code checks are busy");
-        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), false);
+        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), {});
     }
 }
 
-void TSession::Send(std::string reply, bool closeAfter) {
+void TSession::Send(std::string reply, std::string closeReason) {
     FWriting = true;
     auto buffer = std::make_shared<std::string>(std::move(reply));
     asio::async_write(FSocket, asio::buffer(*buffer),
-                      [self = shared_from_this(), buffer, closeAfter](
-                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeAfter); });
+                      [self = shared_from_this(), buffer, closeReason = std::move(closeReason)](
+                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeReason); });
 }
 
-void TSession::OnWritten(const asio::error_code& ec, bool closeAfter) {
+void TSession::OnWritten(const asio::error_code& ec, const std::string& closeReason) {
     FWriting = false;
     if (FClosed)
         return;
     if (ec)
         return Close("write failed: " + ec.message());
-    if (closeAfter)
-        return Close("goodbye");
+    if (!closeReason.empty())
+        return Close(closeReason);
     if (FStopping)
         return Close("server stopping");
     FLastActivity = std::chrono::steady_clock::now();
@@ -375,7 +390,7 @@ void TSession::ArmGraceTimer() {
             LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
-        self->Send(BuildReply("", "", "U411"), false);
+        self->Send(BuildReply("", "", "U411"), {});
     });
 }
 
