@@ -12,6 +12,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// The places connections that have not signed on may take: all but those kept for signed-on
+// sessions, so strangers that connect and wait cannot take every place.
+std::size_t MaxNotSignedOn(const TServerSettings& settings) {
+    const std::size_t kept = settings.ConnectionsKeptForSignedOn > 0 ? settings.ConnectionsKeptForSignedOn
+                                                                     : settings.MaxConnections / 4;
+    return settings.MaxConnections - std::min(kept, settings.MaxConnections - 1);
+}
+
+} // namespace
+
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
       FDispatcher(FTable, FPool, FLocks, FClock, FSettings), FSignOn(FSettings),
@@ -20,6 +32,7 @@ TServer::TServer(TServerSettings settings)
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
       FAcceptor(FIo), FAcceptRetry(FIo), FStopStrand(asio::make_strand(FIo)), FShutdownDeadline(FStopStrand) {
     SetLogEnabled(FSettings.Log);
+    FPeers.SetMaxNotSignedOn(MaxNotSignedOn(FSettings));
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
     RegisterStartupProcedures(FTable);
@@ -115,15 +128,22 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
     std::string address = PeerAddressText(socket);
     const TPeerRegistry::TAdmission admission = FPeers.Admit(address);
     if (admission != TPeerRegistry::TAdmission::Admitted) {
-        const bool fromAddress = admission == TPeerRegistry::TAdmission::TooManyFromAddress;
-        const std::size_t limit = fromAddress ? FSettings.MaxConnectionsPerAddress : FSettings.MaxConnections;
+        using TAdmission = TPeerRegistry::TAdmission;
+        const std::size_t limit = admission == TAdmission::TooManyFromAddress
+                                      ? FSettings.MaxConnectionsPerAddress
+                                  : admission == TAdmission::TooManyNotSignedOn ? MaxNotSignedOn(FSettings)
+                                                                                : FSettings.MaxConnections;
+        const char* logged = admission == TAdmission::TooManyFromAddress   ? "too many from this address"
+                             : admission == TAdmission::TooManyNotSignedOn ? "too many not signed on"
+                                                                           : "too many in all";
+        const char* told = admission == TAdmission::TooManyFromAddress   ? "from this address"
+                           : admission == TAdmission::TooManyNotSignedOn ? "not signed on"
+                                                                         : "open";
         FPeers.LogOnce(address, "refused",
-                       std::string("a connection was refused: ") +
-                           (fromAddress ? "too many from this address" : "too many in all") + " (" +
-                           std::to_string(limit) + ")");
-        RefuseConnection(std::move(socket), std::string("The server has too many connections ") +
-                                                (fromAddress ? "from this address" : "open") + " (" +
-                                                std::to_string(limit) + "); try again later.");
+                       std::string("a connection was refused: ") + logged + " (" + std::to_string(limit) +
+                           ")");
+        RefuseConnection(std::move(socket), std::string("The server has too many connections ") + told +
+                                                " (" + std::to_string(limit) + "); try again later.");
         return;
     }
     std::shared_ptr<TSession> session;

@@ -208,8 +208,10 @@ void TSession::ConsumePending() {
 }
 
 void TSession::Dispatch(TParsedRequest request) {
-    if (request.Kind == TRequestKind::Call && FHandshaken)
+    if (request.Kind == TRequestKind::Call && FHandshaken) {
+        FCalled = true;
         return RunApart(std::move(request));
+    }
     std::string closeReason;
     std::string reply = HandleRequest(request, closeReason);
     request = {}; // its memory goes before the reply is written
@@ -312,6 +314,10 @@ void TSession::OnWritten(const asio::error_code& ec, const std::string& closeRea
     FLastActivity = std::chrono::steady_clock::now();
     if (!FParser.InRequest())
         GiveBackMemory();
+    if (FState.UserId != 0 && !FSignedOn) {
+        FSignedOn = true; // its place is now one of the signed-on sessions'
+        FServer.Peers().SignedOn();
+    }
     try {
         UpdateLimits(); // the call may have signed the session on
         ConsumePending();
@@ -335,7 +341,8 @@ void TSession::ArmWatchTimer() {
     std::chrono::steady_clock::duration wait = remaining(FLastActivity, settings.IdleLimit);
     // While a call runs, its worker owns the session state.
     if (!FWriting && FState.UserId == 0)
-        wait = std::min(wait, remaining(FOpened, settings.SignOnDeadline));
+        wait = std::min(wait,
+                        remaining(FOpened, FCalled ? settings.SignOnDeadline : settings.SignOnStartDeadline));
     wait = std::min<std::chrono::steady_clock::duration>(
         wait, FParser.InRequest() && !FWriting
                   ? remaining(FRequestBegan, settings.RequestDeadline)
@@ -355,6 +362,12 @@ void TSession::OnWatch() {
     if (now - FLastActivity >= settings.IdleLimit) {
         // A reply that has not gone out for that long means the client stopped reading.
         return Close(FWriting ? "client stopped reading replies" : "idle for longer than the limit");
+    }
+    if (!FWriting && !FCalled && now - FOpened >= settings.SignOnStartDeadline) {
+        FServer.Peers().LogOnce(FAddress, "sign-on start deadline",
+                                "a connection was closed: no call within " +
+                                    std::to_string(settings.SignOnStartDeadline.count()) + " s");
+        return Close("no call in time");
     }
     if (!FWriting && FState.UserId == 0 && now - FOpened >= settings.SignOnDeadline) {
         FServer.Peers().LogOnce(FAddress, "sign-on deadline",
@@ -424,6 +437,6 @@ void TSession::Close(const std::string& reason) {
     if (FState.Faults > 1)
         faults = "; " + std::to_string(FState.Faults) + " protocol faults, only the first logged";
     LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + faults + ")");
-    FServer.Peers().Leave(FAddress);
+    FServer.Peers().Leave(FAddress, FSignedOn);
     FServer.Forget(FState.Id);
 }

@@ -66,6 +66,8 @@ private:
     std::size_t FReserved = 0;  // taken from the server's request memory budget
     std::uint64_t FRefused = 0; // requests refused as unreadable or before the handshake
     bool FHandshaken = false;
+    bool FCalled = false;   // a call came after the handshake: the sign-on has begun
+    bool FSignedOn = false; // counted as signed on by the server's registry
     bool FWriting = false;
     bool FReading = false;
     bool FStopping = false;

@@ -49,7 +49,8 @@ TEST(RefusedRequestTest, TheRestOfABadRequestIsNotAnsweredByteByByte) {
         // A request that does not parse, followed by a mebibyte of end bytes.
         {"end bytes", true, "hello server\x04" + std::string(kMebibyte, '\x04')},
         // Calls before the handshake are refused as well.
-        {"calls before the handshake", false, [] {
+        {"calls before the handshake", false,
+         [] {
              std::vector<TWireArgument> none;
              std::string calls;
              while (calls.size() < kMebibyte)
