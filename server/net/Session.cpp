@@ -210,6 +210,8 @@ void TSession::ConsumePending() {
 void TSession::Dispatch(TParsedRequest request) {
     if (request.Kind == TRequestKind::Call && FHandshaken) {
         FCalled = true;
+        if (FServer.RunsOnNetworkThread(request.Procedure))
+            return RunHere(std::move(request));
         return RunApart(std::move(request));
     }
     std::string closeReason;
@@ -242,12 +244,23 @@ std::string TSession::HandleRequest(const TParsedRequest& request, std::string& 
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
 }
 
+void TSession::RunHere(TParsedRequest request) {
+    std::string reply;
+    try {
+        reply = FServer.Dispatcher().Call(FState, request.Procedure, std::move(request.Arguments));
+    } catch (const std::exception& e) {
+        return Fail("running a call", e); // out of memory above all: this session ends
+    }
+    request = {}; // its memory goes before the reply is written
+    Send(std::move(reply), {});
+}
+
 void TSession::RunApart(TParsedRequest request) {
-    // Calls run off the network threads, so a slow call never holds a thread that other sessions'
-    // bytes need: the code checks (a fraction of a second of hashing each) on the server's hash
-    // queue, every other call on the workers the server chooses for it (database workers, report
-    // workers). The session counts as busy (FWriting) until the reply has gone, so it reads
-    // nothing meanwhile and its state is the worker's alone.
+    // Calls other than the cheap reads run off the network threads, so a slow call never holds a
+    // thread that other sessions' bytes need: the code checks (a fraction of a second of hashing each) on the
+    // server's hash queue, every other call on the workers the server chooses for it (database workers,
+    // report workers). The session counts as busy (FWriting) until the reply has gone, so it reads nothing
+    // meanwhile and its state is the worker's alone.
     FWriting = true;
     auto work = std::make_shared<decltype(asio::make_work_guard(FSocket.get_executor()))>(
         asio::make_work_guard(FSocket.get_executor()));

@@ -41,6 +41,8 @@ private:
     void Dispatch(TParsedRequest request);
     // `closeReason` is set when the session ends once the reply has gone.
     std::string HandleRequest(const TParsedRequest& request, std::string& closeReason);
+    // A cheap read, run here on the network thread; every other call runs apart, on a worker.
+    void RunHere(TParsedRequest request);
     void RunApart(TParsedRequest request);
     // Writes the reply; with a `closeReason` the session then closes, logged with that reason.
     void Send(std::string reply, std::string closeReason);
