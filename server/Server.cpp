@@ -99,6 +99,7 @@ void TServer::Start() {
     Accept();
     for (auto& io : FNetworkIo)
         FThreads.emplace_back([&io = *io] { io.run(); });
+    FListenWork.emplace(asio::make_work_guard(FIo));
     FListenThread = std::thread([this] { FIo.run(); });
     LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
 }
@@ -227,6 +228,8 @@ void TServer::Wait() {
             thread.join();
     }
     FThreads.clear();
+    // The sessions have all closed: the shutdown deadline has nothing left to close.
+    FListenWork.reset();
     if (FListenThread.joinable())
         FListenThread.join();
     FHashQueue.Stop();

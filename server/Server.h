@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,9 @@ private:
     asio::steady_timer FShutdownDeadline;
     std::vector<std::thread> FThreads; // the network threads
     std::thread FListenThread;
+    // Keeps the listener's loop running after the listener has closed, for the shutdown deadline,
+    // until the network threads have ended.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> FListenWork;
     mutable std::mutex FMutex;
     std::map<std::uint64_t, std::weak_ptr<TSession>> FSessions;
     std::uint64_t FNextSession = 1;

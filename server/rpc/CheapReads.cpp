@@ -11,10 +11,11 @@ namespace {
 // argument or with the locks held); the note reads (they grow with a note); the code checks (the
 // hash queue).
 constexpr std::string_view kCheapReads[] = {
-    "QKB IM HERE",      "QKB GET BROKER INFO", "KDWU PARAM",     "KDWU HASKEY",   "KDTV PATIENT",
-    "KDTV1 PTCHECK",    "KDTV PROVIDER",       "KDTVSET GETCLINS", "KDTVSET GET", "KDTVSET INDICS",
-    "KDTV APPTMTCH",    "KDTV HCT",            "KDTV INR",       "KDTV3 PTADR",   "KDTV3 PTFONE",
-    "KDTV1 ACDATA",     "KDTV1 LOCK",          "KDTV1 FLOWTT",   "KDTV1 PCGOAL",  "KDTV2 SHOWRATE",
+    "QKB IM HERE",  "QKB GET BROKER INFO", "KDWU PARAM",    "KDWU HASKEY",
+    "KDTV PATIENT", "KDTV1 PTCHECK",       "KDTV PROVIDER", "KDTVSET GETCLINS",
+    "KDTVSET GET",  "KDTVSET INDICS",      "KDTV APPTMTCH", "KDTV HCT",
+    "KDTV INR",     "KDTV3 PTADR",         "KDTV3 PTFONE",  "KDTV1 ACDATA",
+    "KDTV1 LOCK",   "KDTV1 FLOWTT",        "KDTV1 PCGOAL",  "KDTV2 SHOWRATE",
 };
 
 } // namespace

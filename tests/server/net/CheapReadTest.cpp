@@ -77,8 +77,8 @@ TEST(CheapReadTest, AnsweredWhileEveryDatabaseWorkerIsHeld) {
 TEST(CheapReadTest, OnlyARegisteredReadMayRunOnTheNetworkThread) {
     TProcedureTable table;
     table.Add("TEST READ", [](TRpcContext&, const TRpcArgs&) { return std::string(); });
-    table.AddWrite("TEST WRITE", [](TRpcContext&, const TRpcArgs&) { return std::string(); },
-                   NoLockBecause("a test"));
+    table.AddWrite(
+        "TEST WRITE", [](TRpcContext&, const TRpcArgs&) { return std::string(); }, NoLockBecause("a test"));
     EXPECT_THROW(table.RunOnNetworkThread("TEST WRITE"), std::logic_error);
     EXPECT_THROW(table.RunOnNetworkThread("TEST MISSING"), std::logic_error);
     EXPECT_EQ(table.Find("TEST WRITE")->RunsOn, TRunsOn::Worker);
