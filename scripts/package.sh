@@ -15,7 +15,12 @@ case "${1:-}" in
 esac
 
 build="${TAVREL_BUILD_DIR:-build}"
-out="$(pwd)/$build/packages"
+# A relative folder is taken from the checkout, an absolute one as it is.
+case "$build" in
+    /*) ;;
+    *) build="$(pwd)/$build" ;;
+esac
+out="$build/packages"
 cmake -S . -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tavrel tavrel-call tavrel-server tavrel_package_files tavrel_help_file
 rm -rf "$out"

@@ -4,6 +4,7 @@
 #include "server/net/PeerAddress.h"
 #include "server/net/Refusal.h"
 #include "server/net/Session.h"
+#include "server/rpc/CheapReads.h"
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/rpc/reads/Reads.h"
 #include "server/rpc/writes/Writes.h"
@@ -11,6 +12,18 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// The places connections that have not signed on may take: all but those kept for signed-on
+// sessions, so strangers that connect and wait cannot take every place.
+std::size_t MaxNotSignedOn(const TServerSettings& settings) {
+    const std::size_t kept = settings.ConnectionsKeptForSignedOn > 0 ? settings.ConnectionsKeptForSignedOn
+                                                                     : settings.MaxConnections / 4;
+    return settings.MaxConnections - std::min(kept, settings.MaxConnections - 1);
+}
+
+} // namespace
 
 TServer::TServer(TServerSettings settings)
     : FSettings(std::move(settings)), FPool(FSettings.DatabasePath),
@@ -20,12 +33,14 @@ TServer::TServer(TServerSettings settings)
       FHashQueue(FSettings.HashThreads, FSettings.HashQueueLimit, FSettings.HashQueuePerSource),
       FAcceptor(FIo), FAcceptRetry(FIo), FStopStrand(asio::make_strand(FIo)), FShutdownDeadline(FStopStrand) {
     SetLogEnabled(FSettings.Log);
+    FPeers.SetMaxNotSignedOn(MaxNotSignedOn(FSettings));
     RegisterSignOnProcedures(FTable, FSignOn);
     RegisterBrokerProcedures(FTable);
     RegisterStartupProcedures(FTable);
     RegisterLockProcedures(FTable);
     RegisterReadProcedures(FTable);
     RegisterWriteProcedures(FTable, FSignOn.Signatures());
+    DeclareCheapReads(FTable);
 }
 
 TServer::~TServer() {
@@ -62,23 +77,30 @@ void TServer::Start() {
     //   30-36, 23-29 and 17-20 thousand calls/s at 16 sessions, and at 256 sessions 33-40, 44-56,
     //   63-71, 76-86, 88-92 and 47-55 thousand (p99 9-12 ms at 6 and 8, 13-15 at 16, 14 at 4, 27
     //   at 2). Two fifths of the cores, 4 to 8: 6 here, 4 on small machines;
-    // - network threads only read, parse and write bytes, as the calls run on the workers: with
-    //   6 workers, 2, 3 and 4 of them carried 34-38, 41 and 29-35 thousand calls/s at 16 sessions
-    //   and 85-91, 86-102 and 77-83 thousand at 256. A fifth of the cores, 2 to 4;
+    // - network threads read, parse and write bytes and run the cheap reads (rpc/CheapReads), each
+    //   with an event loop of its own: 3 and 6 of them carried 52 and 63 thousand calls/s at 16
+    //   sessions, 47 and 62 thousand at 256 (p99 18 and 14 ms), on 5,000 patients with the machine
+    //   shared. Two fifths of the cores, 2 to 8;
     // - report workers: a quarter of the cores (at least one), in a pool of their own, so a burst
     //   of clinic reports waits in its own queue and never holds more than that share of the
     //   machine (15 reports at once left a probe call's p99 at 5-7 ms, was 15 s).
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : std::clamp(cores / 5, 2, 4);
+    const int networkThreads = FSettings.Threads > 0 ? FSettings.Threads : std::clamp(cores * 2 / 5, 2, 8);
     FDatabaseWorkerCount =
         FSettings.DatabaseWorkers > 0 ? FSettings.DatabaseWorkers : std::clamp(cores * 2 / 5, 4, 8);
     FReportWorkerCount = FSettings.ReportWorkers > 0 ? FSettings.ReportWorkers : std::max(1, cores / 4);
     FDatabaseWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FDatabaseWorkerCount));
     FReportWorkers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(FReportWorkerCount));
 
+    for (int i = 0; i < networkThreads; ++i) {
+        FNetworkIo.push_back(std::make_unique<asio::io_context>(1)); // one thread runs it
+        FNetworkWork.push_back(asio::make_work_guard(*FNetworkIo.back()));
+    }
     Accept();
-    for (int i = 0; i < networkThreads; ++i)
-        FThreads.emplace_back([this] { FIo.run(); });
+    for (auto& io : FNetworkIo)
+        FThreads.emplace_back([&io = *io] { io.run(); });
+    FListenWork.emplace(asio::make_work_guard(FIo));
+    FListenThread = std::thread([this] { FIo.run(); });
     LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
 }
 
@@ -90,7 +112,9 @@ std::string TServer::ListenText() const {
 }
 
 void TServer::Accept() {
-    FAcceptor.async_accept(asio::make_strand(FIo),
+    // Each new session goes to the next network thread in turn.
+    asio::io_context& io = *FNetworkIo[FNextNetworkIo++ % FNetworkIo.size()];
+    FAcceptor.async_accept(asio::make_strand(io),
                            [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
                                if (ec) {
                                    if (ec == asio::error::operation_aborted || !FAcceptor.is_open())
@@ -115,15 +139,22 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
     std::string address = PeerAddressText(socket);
     const TPeerRegistry::TAdmission admission = FPeers.Admit(address);
     if (admission != TPeerRegistry::TAdmission::Admitted) {
-        const bool fromAddress = admission == TPeerRegistry::TAdmission::TooManyFromAddress;
-        const std::size_t limit = fromAddress ? FSettings.MaxConnectionsPerAddress : FSettings.MaxConnections;
+        using TAdmission = TPeerRegistry::TAdmission;
+        const std::size_t limit = admission == TAdmission::TooManyFromAddress
+                                      ? FSettings.MaxConnectionsPerAddress
+                                  : admission == TAdmission::TooManyNotSignedOn ? MaxNotSignedOn(FSettings)
+                                                                                : FSettings.MaxConnections;
+        const char* logged = admission == TAdmission::TooManyFromAddress   ? "too many from this address"
+                             : admission == TAdmission::TooManyNotSignedOn ? "too many not signed on"
+                                                                           : "too many in all";
+        const char* told = admission == TAdmission::TooManyFromAddress   ? "from this address"
+                           : admission == TAdmission::TooManyNotSignedOn ? "not signed on"
+                                                                         : "open";
         FPeers.LogOnce(address, "refused",
-                       std::string("a connection was refused: ") +
-                           (fromAddress ? "too many from this address" : "too many in all") + " (" +
-                           std::to_string(limit) + ")");
-        RefuseConnection(std::move(socket), std::string("The server has too many connections ") +
-                                                (fromAddress ? "from this address" : "open") + " (" +
-                                                std::to_string(limit) + "); try again later.");
+                       std::string("a connection was refused: ") + logged + " (" + std::to_string(limit) +
+                           ")");
+        RefuseConnection(std::move(socket), std::string("The server has too many connections ") + told +
+                                                " (" + std::to_string(limit) + "); try again later.");
         return;
     }
     std::shared_ptr<TSession> session;
@@ -161,6 +192,9 @@ void TServer::Stop() {
     FHashQueue.DropWaiting();
     for (auto& session : sessions)
         session->Shutdown();
+    // A network thread ends once its sessions have closed.
+    for (auto& work : FNetworkWork)
+        work.reset();
     // A session still busy at the deadline (a client that stopped reading its reply keeps the
     // write pending) is closed then; a call in flight finishes first, its reply is dropped.
     asio::post(FStopStrand, [this] {
@@ -194,6 +228,10 @@ void TServer::Wait() {
             thread.join();
     }
     FThreads.clear();
+    // The sessions have all closed: the shutdown deadline has nothing left to close.
+    FListenWork.reset();
+    if (FListenThread.joinable())
+        FListenThread.join();
     FHashQueue.Stop();
     // The network threads ran until every call in flight had posted its reply back, so the
     // workers are idle by now.

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
     // Where a call that checks no code runs, off the network threads (see TSession::RunApart):
     // the clinic reports on the report workers, every other call on the database workers.
     asio::thread_pool& WorkersFor(std::string_view procedure) override;
+    // The cheap reads the procedure table declares (server/rpc/CheapReads), and a procedure that
+    // does not exist (its refusal costs nothing).
+    bool RunsOnNetworkThread(std::string_view procedure) const override {
+        const TProcedureEntry* entry = FTable.Find(procedure);
+        return !entry || entry->RunsOn == TRunsOn::NetworkThread;
+    }
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT" ||
                procedure == "KDTV2 POORCTL";
@@ -96,7 +103,14 @@ private:
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;
+    // The listener, the accept retry and the shutdown deadline, on a thread of their own.
     asio::io_context FIo;
+    // One per network thread, run by that thread alone, each serving the sessions given to it:
+    // a session's bytes, its cheap reads and its replies stay on one thread, so no call wakes
+    // another network thread to run it.
+    std::vector<std::unique_ptr<asio::io_context>> FNetworkIo;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> FNetworkWork;
+    std::size_t FNextNetworkIo = 0; // on the listener's thread only
     THashQueue FHashQueue;
     std::unique_ptr<asio::thread_pool> FDatabaseWorkers;
     std::unique_ptr<asio::thread_pool> FReportWorkers;
@@ -107,7 +121,11 @@ private:
     // The shutdown deadline; armed and cancelled only on its strand.
     asio::strand<asio::io_context::executor_type> FStopStrand;
     asio::steady_timer FShutdownDeadline;
-    std::vector<std::thread> FThreads;
+    std::vector<std::thread> FThreads; // the network threads
+    std::thread FListenThread;
+    // Keeps the listener's loop running after the listener has closed, for the shutdown deadline,
+    // until the network threads have ended.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> FListenWork;
     mutable std::mutex FMutex;
     std::map<std::uint64_t, std::weak_ptr<TSession>> FSessions;
     std::uint64_t FNextSession = 1;

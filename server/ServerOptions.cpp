@@ -81,6 +81,11 @@ const std::vector<TOptionRule>& Rules() {
         {"--signon-seconds", true,
          Number("--signon-seconds", 1, 24 * 3600, "",
                 [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); })},
+        {"--signon-start-seconds", true,
+         Number("--signon-start-seconds", 1, 3600, "",
+                [](TServerOptions& o, long long n) {
+                    o.Settings.SignOnStartDeadline = std::chrono::seconds(n);
+                })},
         {"--max-connections", true,
          Number("--max-connections", 1, 1000000, "",
                 [](TServerOptions& o, long long n) {
@@ -185,7 +190,7 @@ std::string ServerUsage() {
            "                     [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]\n"
            "                     [--required-version V] [--shutdown-seconds N]\n"
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
-           "                     [--max-per-address N]\n"
+           "                     [--max-per-address N] [--signon-start-seconds N]\n"
            "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
            "                     [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"

@@ -30,9 +30,15 @@ struct TServerSettings {
     std::chrono::seconds RequestDeadline{60};
     // A connection that has not signed on this long after it opened is closed.
     std::chrono::seconds SignOnDeadline{5 * 60};
+    // A connection that has made no call after the handshake this long after it opened (it has not
+    // begun to sign on) is closed. A client asks for its token between the handshake and its first
+    // call, and a token service out of reach takes a while to say so: seconds, but not few.
+    std::chrono::seconds SignOnStartDeadline{30};
     // Connections beyond these are answered with an error and closed.
     std::size_t MaxConnections = 1000;
     std::size_t MaxConnectionsPerAddress = 300;
+    // Places of MaxConnections that connections not signed on cannot take; 0: a quarter of them.
+    std::size_t ConnectionsKeptForSignedOn = 0;
     // When the server stops, sessions still busy this long after (a client that stopped reading
     // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
     std::chrono::milliseconds ShutdownGrace{5000};

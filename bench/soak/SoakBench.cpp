@@ -68,6 +68,7 @@ std::pair<pid_t, unsigned short> StartServer(const std::string& path, int sessio
         settings.HashMemLimit = 8192;
         settings.MaxConnectionsPerAddress = static_cast<std::size_t>(sessions) + 16;
         settings.MaxConnections = static_cast<std::size_t>(sessions) + 16;
+        settings.ConnectionsKeptForSignedOn = 16; // every session may be signing on at once
         TServer server(settings);
         server.Start();
         const unsigned short port = server.Port();

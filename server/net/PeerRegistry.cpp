@@ -4,32 +4,51 @@
 
 TPeerRegistry::TPeerRegistry(std::size_t maxConnections, std::size_t maxPerAddress, TSinkFn sink,
                              TClockFn clock)
-    : FMaxConnections(maxConnections), FMaxPerAddress(maxPerAddress), FSink(std::move(sink)),
-      FClock(std::move(clock)) {
+    : FMaxConnections(maxConnections), FMaxPerAddress(maxPerAddress), FMaxNotSignedOn(maxConnections),
+      FSink(std::move(sink)), FClock(std::move(clock)) {
     if (!FSink)
         FSink = [](std::string_view line) { LogLine(line); };
     if (!FClock)
         FClock = [] { return std::chrono::steady_clock::now(); };
 }
 
+void TPeerRegistry::SetMaxNotSignedOn(std::size_t count) {
+    std::lock_guard guard(FMutex);
+    FMaxNotSignedOn = count;
+}
+
 TPeerRegistry::TAdmission TPeerRegistry::Admit(const std::string& address) {
     std::lock_guard guard(FMutex);
     if (FOpen >= FMaxConnections)
         return TAdmission::TooManyInAll;
-    std::size_t& fromAddress = FPerAddress[address];
-    if (fromAddress >= FMaxPerAddress)
+    if (FNotSignedOn >= FMaxNotSignedOn)
+        return TAdmission::TooManyNotSignedOn;
+    const auto it = FPerAddress.try_emplace(address, 0).first;
+    if (it->second >= FMaxPerAddress) {
+        if (it->second == 0)
+            FPerAddress.erase(it);
         return TAdmission::TooManyFromAddress;
-    ++fromAddress;
+    }
+    ++it->second;
     ++FOpen;
+    ++FNotSignedOn;
     return TAdmission::Admitted;
 }
 
-void TPeerRegistry::Leave(const std::string& address) {
+void TPeerRegistry::SignedOn() {
+    std::lock_guard guard(FMutex);
+    if (FNotSignedOn > 0)
+        --FNotSignedOn;
+}
+
+void TPeerRegistry::Leave(const std::string& address, bool signedOn) {
     std::lock_guard guard(FMutex);
     const auto it = FPerAddress.find(address);
     if (it == FPerAddress.end())
         return;
     --FOpen;
+    if (!signedOn && FNotSignedOn > 0)
+        --FNotSignedOn;
     if (--it->second == 0)
         FPerAddress.erase(it);
 }
@@ -37,6 +56,11 @@ void TPeerRegistry::Leave(const std::string& address) {
 std::size_t TPeerRegistry::Open() const {
     std::lock_guard guard(FMutex);
     return FOpen;
+}
+
+std::size_t TPeerRegistry::NotSignedOn() const {
+    std::lock_guard guard(FMutex);
+    return FNotSignedOn;
 }
 
 void TPeerRegistry::LogOnce(const std::string& address, std::string_view kind, std::string_view line) {

@@ -1,6 +1,8 @@
 #pragma once
 // Who is connected: open connections per client address and in all, so a flood from one address
 // cannot take every slot, and a log that says once per address what keeps happening to it.
+// Connections that have not signed on may take only part of the places: the rest stays for
+// signed-on sessions, however many strangers connect.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -19,12 +21,18 @@ public:
     TPeerRegistry(std::size_t maxConnections, std::size_t maxPerAddress, TSinkFn sink = {},
                   TClockFn clock = {});
 
-    enum class TAdmission { Admitted, TooManyInAll, TooManyFromAddress };
-    // Counts a new connection from `address` when there is room for it.
+    // At most this many connections not signed on (all of them unless told).
+    void SetMaxNotSignedOn(std::size_t count);
+
+    enum class TAdmission { Admitted, TooManyInAll, TooManyFromAddress, TooManyNotSignedOn };
+    // Counts a new connection from `address`, not yet signed on, when there is room for it.
     TAdmission Admit(const std::string& address);
-    // An admitted connection has closed.
-    void Leave(const std::string& address);
+    // An admitted connection has signed on (once per connection).
+    void SignedOn();
+    // An admitted connection has closed; `signedOn` when SignedOn() was called for it.
+    void Leave(const std::string& address, bool signedOn = false);
     std::size_t Open() const;
+    std::size_t NotSignedOn() const;
 
     // Writes "<line> (from ADDRESS)" unless a line of the same kind for the same address went out
     // within the last minute; those are counted, and the count goes with the next line written.
@@ -41,10 +49,12 @@ private:
 
     std::size_t FMaxConnections;
     std::size_t FMaxPerAddress;
+    std::size_t FMaxNotSignedOn;
     TSinkFn FSink;
     TClockFn FClock;
     mutable std::mutex FMutex;
     std::size_t FOpen = 0;
+    std::size_t FNotSignedOn = 0;
     std::map<std::string, std::size_t> FPerAddress;
     std::map<std::pair<std::string, std::string>, TLogged, std::less<>> FLogged;
 };

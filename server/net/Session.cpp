@@ -42,6 +42,12 @@ char* WorkerChunk() {
 constexpr std::size_t kFreeAllowance = 64 * 1024;
 constexpr std::size_t kBudgetStep = 1024 * 1024;
 
+// Requests refused as unreadable (or sent before the handshake) that a connection may make. A
+// client that speaks the protocol makes none, and the end of a request that does not parse cannot
+// be known (its values may hold byte 4): without a bound, each byte 4 in the rest of it would be
+// answered as a request of its own.
+constexpr std::uint64_t kRefusalsBeforeClose = 3;
+
 } // namespace
 
 TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address)
@@ -150,7 +156,8 @@ void TSession::Consume(std::string_view bytes) {
             FServer.Peers().LogOnce(FAddress, "memory",
                                     "a session was closed: requests under way hold all the memory set aside "
                                     "for them");
-            Send(BuildErrorReply("The server has no memory left for this request; try again later."), true);
+            Send(BuildErrorReply("The server has no memory left for this request; try again later."),
+                 "no memory left for its request");
             return;
         }
         switch (fed.Status) {
@@ -168,8 +175,14 @@ void TSession::Consume(std::string_view bytes) {
             if (++FState.Faults == 1)
                 LogLine("session " + std::to_string(FState.Id) +
                         " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+            if (++FRefused >= kRefusalsBeforeClose) {
+                FPending.clear();
+                Send(BuildErrorReply("The server could not read the request: " + fed.Fault),
+                     std::to_string(FRefused) + " requests refused");
+                return;
+            }
             FPending.assign(bytes);
-            Send(BuildErrorReply("The server could not read the request: " + fed.Fault), false);
+            Send(BuildErrorReply("The server could not read the request: " + fed.Fault), {});
             return;
         case TFeedStatus::TooLarge: {
             CancelGraceTimer();
@@ -180,7 +193,7 @@ void TSession::Consume(std::string_view bytes) {
             FPending.clear();
             Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
                                  " bytes)."),
-                 true);
+                 "request larger than " + std::to_string(limit) + " bytes");
             return;
         }
         }
@@ -195,15 +208,19 @@ void TSession::ConsumePending() {
 }
 
 void TSession::Dispatch(TParsedRequest request) {
-    if (request.Kind == TRequestKind::Call && FHandshaken)
+    if (request.Kind == TRequestKind::Call && FHandshaken) {
+        FCalled = true;
+        if (FServer.RunsOnNetworkThread(request.Procedure))
+            return RunHere(std::move(request));
         return RunApart(std::move(request));
-    bool closeAfter = false;
-    std::string reply = HandleRequest(request, closeAfter);
+    }
+    std::string closeReason;
+    std::string reply = HandleRequest(request, closeReason);
     request = {}; // its memory goes before the reply is written
-    Send(std::move(reply), closeAfter);
+    Send(std::move(reply), std::move(closeReason));
 }
 
-std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAfter) {
+std::string TSession::HandleRequest(const TParsedRequest& request, std::string& closeReason) {
     switch (request.Kind) {
     case TRequestKind::Connect:
         FHandshaken = true;
@@ -211,7 +228,7 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
             FState.ClientName = request.Arguments[2].Value;
         return BuildReply("accept");
     case TRequestKind::Goodbye:
-        closeAfter = true;
+        closeReason = "goodbye";
         return BuildReply("#BYE#");
     case TRequestKind::Call:
         break;
@@ -220,17 +237,30 @@ std::string TSession::HandleRequest(const TParsedRequest& request, bool& closeAf
         if (++FState.Faults == 1)
             LogLine("session " + std::to_string(FState.Id) +
                     " refused a call before the connection handshake");
+        if (++FRefused >= kRefusalsBeforeClose)
+            closeReason = std::to_string(FRefused) + " requests refused";
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
     }
     return FServer.Dispatcher().Call(FState, request.Procedure, request.Arguments);
 }
 
+void TSession::RunHere(TParsedRequest request) {
+    std::string reply;
+    try {
+        reply = FServer.Dispatcher().Call(FState, request.Procedure, std::move(request.Arguments));
+    } catch (const std::exception& e) {
+        return Fail("running a call", e); // out of memory above all: this session ends
+    }
+    request = {}; // its memory goes before the reply is written
+    Send(std::move(reply), {});
+}
+
 void TSession::RunApart(TParsedRequest request) {
-    // Calls run off the network threads, so a slow call never holds a thread that other sessions'
-    // bytes need: the code checks (a fraction of a second of hashing each) on the server's hash
-    // queue, every other call on the workers the server chooses for it (database workers, report
-    // workers). The session counts as busy (FWriting) until the reply has gone, so it reads
-    // nothing meanwhile and its state is the worker's alone.
+    // Calls other than the cheap reads run off the network threads, so a slow call never holds a
+    // thread that other sessions' bytes need: the code checks (a fraction of a second of hashing each) on the
+    // server's hash queue, every other call on the workers the server chooses for it (database workers,
+    // report workers). The session counts as busy (FWriting) until the reply has gone, so it reads nothing
+    // meanwhile and its state is the worker's alone.
     FWriting = true;
     auto work = std::make_shared<decltype(asio::make_work_guard(FSocket.get_executor()))>(
         asio::make_work_guard(FSocket.get_executor()));
@@ -252,7 +282,7 @@ void TSession::RunApart(TParsedRequest request) {
             }
             if (failed)
                 return self->Close("a call failed inside the server");
-            self->Send(std::move(reply), false);
+            self->Send(std::move(reply), {});
         });
         work->reset();
     };
@@ -272,31 +302,35 @@ void TSession::RunApart(TParsedRequest request) {
         if (++FState.Faults == 1)
             LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
                     ": the code checks are busy");
-        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), false);
+        Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), {});
     }
 }
 
-void TSession::Send(std::string reply, bool closeAfter) {
+void TSession::Send(std::string reply, std::string closeReason) {
     FWriting = true;
     auto buffer = std::make_shared<std::string>(std::move(reply));
     asio::async_write(FSocket, asio::buffer(*buffer),
-                      [self = shared_from_this(), buffer, closeAfter](
-                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeAfter); });
+                      [self = shared_from_this(), buffer, closeReason = std::move(closeReason)](
+                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeReason); });
 }
 
-void TSession::OnWritten(const asio::error_code& ec, bool closeAfter) {
+void TSession::OnWritten(const asio::error_code& ec, const std::string& closeReason) {
     FWriting = false;
     if (FClosed)
         return;
     if (ec)
         return Close("write failed: " + ec.message());
-    if (closeAfter)
-        return Close("goodbye");
+    if (!closeReason.empty())
+        return Close(closeReason);
     if (FStopping)
         return Close("server stopping");
     FLastActivity = std::chrono::steady_clock::now();
     if (!FParser.InRequest())
         GiveBackMemory();
+    if (FState.UserId != 0 && !FSignedOn) {
+        FSignedOn = true; // its place is now one of the signed-on sessions'
+        FServer.Peers().SignedOn();
+    }
     try {
         UpdateLimits(); // the call may have signed the session on
         ConsumePending();
@@ -320,7 +354,8 @@ void TSession::ArmWatchTimer() {
     std::chrono::steady_clock::duration wait = remaining(FLastActivity, settings.IdleLimit);
     // While a call runs, its worker owns the session state.
     if (!FWriting && FState.UserId == 0)
-        wait = std::min(wait, remaining(FOpened, settings.SignOnDeadline));
+        wait = std::min(wait,
+                        remaining(FOpened, FCalled ? settings.SignOnDeadline : settings.SignOnStartDeadline));
     wait = std::min<std::chrono::steady_clock::duration>(
         wait, FParser.InRequest() && !FWriting
                   ? remaining(FRequestBegan, settings.RequestDeadline)
@@ -340,6 +375,12 @@ void TSession::OnWatch() {
     if (now - FLastActivity >= settings.IdleLimit) {
         // A reply that has not gone out for that long means the client stopped reading.
         return Close(FWriting ? "client stopped reading replies" : "idle for longer than the limit");
+    }
+    if (!FWriting && !FCalled && now - FOpened >= settings.SignOnStartDeadline) {
+        FServer.Peers().LogOnce(FAddress, "sign-on start deadline",
+                                "a connection was closed: no call within " +
+                                    std::to_string(settings.SignOnStartDeadline.count()) + " s");
+        return Close("no call in time");
     }
     if (!FWriting && FState.UserId == 0 && now - FOpened >= settings.SignOnDeadline) {
         FServer.Peers().LogOnce(FAddress, "sign-on deadline",
@@ -375,7 +416,7 @@ void TSession::ArmGraceTimer() {
             LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
-        self->Send(BuildReply("", "", "U411"), false);
+        self->Send(BuildReply("", "", "U411"), {});
     });
 }
 
@@ -409,6 +450,6 @@ void TSession::Close(const std::string& reason) {
     if (FState.Faults > 1)
         faults = "; " + std::to_string(FState.Faults) + " protocol faults, only the first logged";
     LogLine("session " + std::to_string(FState.Id) + " closed (" + reason + faults + ")");
-    FServer.Peers().Leave(FAddress);
+    FServer.Peers().Leave(FAddress, FSignedOn);
     FServer.Forget(FState.Id);
 }

@@ -39,10 +39,14 @@ private:
     bool AccountMemory();
     void GiveBackMemory();
     void Dispatch(TParsedRequest request);
-    std::string HandleRequest(const TParsedRequest& request, bool& closeAfter);
+    // `closeReason` is set when the session ends once the reply has gone.
+    std::string HandleRequest(const TParsedRequest& request, std::string& closeReason);
+    // A cheap read, run here on the network thread; every other call runs apart, on a worker.
+    void RunHere(TParsedRequest request);
     void RunApart(TParsedRequest request);
-    void Send(std::string reply, bool closeAfter);
-    void OnWritten(const asio::error_code& ec, bool closeAfter);
+    // Writes the reply; with a `closeReason` the session then closes, logged with that reason.
+    void Send(std::string reply, std::string closeReason);
+    void OnWritten(const asio::error_code& ec, const std::string& closeReason);
     // One timer watches the idle limit, the sign-on deadline and the deadline of the request
     // under way; it wakes at the nearest and checks all three.
     void ArmWatchTimer();
@@ -61,8 +65,11 @@ private:
     std::string FAddress;
     TRequestParser FParser;
     std::string FPending;
-    std::size_t FReserved = 0; // taken from the server's request memory budget
+    std::size_t FReserved = 0;  // taken from the server's request memory budget
+    std::uint64_t FRefused = 0; // requests refused as unreadable or before the handshake
     bool FHandshaken = false;
+    bool FCalled = false;   // a call came after the handshake: the sign-on has begun
+    bool FSignedOn = false; // counted as signed on by the server's registry
     bool FWriting = false;
     bool FReading = false;
     bool FStopping = false;

@@ -24,6 +24,8 @@ public:
     virtual bool RunsApart(std::string_view procedure) const = 0;
     // Where a call that checks no code runs, off the network threads.
     virtual asio::thread_pool& WorkersFor(std::string_view procedure) = 0;
+    // Whether a call is a cheap read that runs on the network thread that read it.
+    virtual bool RunsOnNetworkThread(std::string_view procedure) const = 0;
     virtual THashQueue& HashQueue() = 0;
     // How long to wait for the rest of a request whose counts run past its byte 4.
     virtual std::chrono::milliseconds IncompleteGrace() const = 0;

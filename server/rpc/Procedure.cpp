@@ -99,6 +99,15 @@ TRecordLock NoLockBecause(std::string reason) {
     return TRecordLock{TRecordLock::TWhere::Nowhere, 0, {}, std::move(reason)};
 }
 
+void TProcedureTable::RunOnNetworkThread(std::string_view name) {
+    const auto it = FEntries.find(name);
+    if (it == FEntries.end())
+        throw std::logic_error("no procedure " + std::string(name) + " to run on the network thread");
+    if (it->second.Write == TWrite::Yes)
+        throw std::logic_error("the write " + std::string(name) + " cannot run on the network thread");
+    it->second.RunsOn = TRunsOn::NetworkThread;
+}
+
 const TProcedureEntry* TProcedureTable::Find(std::string_view name) const {
     auto it = FEntries.find(name);
     return it == FEntries.end() ? nullptr : &it->second;

@@ -165,12 +165,19 @@ private:
 
 using TProcedure = std::function<std::string(TRpcContext&, const TRpcArgs&)>;
 
+// Where a call runs. Most run on a worker, off the network threads; a cheap read (a few indexed
+// rows of one patient, user or clinic, no write, no scan, no work that grows with what the client
+// sends) runs on the network thread that read its request, which saves the two thread hand-offs
+// that cost several times the read itself.
+enum class TRunsOn { Worker, NetworkThread };
+
 struct TProcedureEntry {
     std::string Name;
     TProcedure Handler;
     TAccess Access = TAccess::ApplicationContext;
     TWrite Write = TWrite::No;
     TRecordLock Lock; // for a write
+    TRunsOn RunsOn = TRunsOn::Worker;
 };
 
 // Procedure names are matched exactly (they are upper case on the wire).
@@ -181,6 +188,9 @@ public:
     // A procedure that changes stored data, with the record lock it needs.
     void AddWrite(std::string name, TProcedure handler, TRecordLock lock,
                   TAccess access = TAccess::ApplicationContext);
+    // Declares a registered read cheap enough to run on the network thread (see TRunsOn); a
+    // write, or a name not registered, is refused with std::logic_error.
+    void RunOnNetworkThread(std::string_view name);
     const TProcedureEntry* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
 

@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -155,4 +164,85 @@ TEST_F(CallToolTest, BadUsageExitsWithTwo) {
     EXPECT_TRUE(Run({u"S=x"_s}).Err.contains(u"usage: tavrel-call"_s));
     // Nothing reached the server.
     EXPECT_TRUE(FPeer.Calls().empty());
+}
+
+namespace {
+
+struct MeasuredRun {
+    int ExitCode = -1;
+    long PeakKiB = 0; // the child's largest resident set
+};
+
+// tavrel-call as a child of its own, its standard output into `outputPath` (not a terminal), so
+// that its own peak memory can be read from wait4.
+MeasuredRun RunMeasured(const QStringList& arguments, const QString& home, const std::string& outputPath) {
+    std::vector<std::string> argv{TAVREL_CALL_EXECUTABLE};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    std::vector<char*> args;
+    for (std::string& argument : argv)
+        args.push_back(argument.data());
+    args.push_back(nullptr);
+    const std::string homeText = home.toStdString();
+    const std::string config = homeText + "/user";
+    const std::string dirs = homeText + "/machine";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_RDWR);
+        if (out < 0 || null < 0)
+            _exit(126);
+        dup2(out, STDOUT_FILENO);
+        dup2(null, STDIN_FILENO);
+        setenv("TAVREL_CODES", "PEER1234;PEER1234!!", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", dirs.c_str(), 1);
+        setenv("HOME", homeText.c_str(), 1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    MeasuredRun run;
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.PeakKiB = usage.ru_maxrss;
+    }
+    return run;
+}
+
+} // namespace
+
+// A reply of millions of empty lines: every line is printed, bytes through a file as they came,
+// and the memory the tool takes stays near a few times the reply's size, not tens of bytes per line.
+TEST_F(CallToolTest, AReplyOfManyEmptyLinesIsStreamedInBoundedMemory) {
+    constexpr std::size_t kEmptyLines = 16 * 1024 * 1024; // 32 MiB of CR LF
+    const std::string first = "first\x1b[2J\x07^line";
+    FPeer.On("KDTV TEST EMPTY", [&first](const TParsedRequest&) {
+        std::string data = first + "\r\n";
+        data.reserve(data.size() + 2 * kEmptyLines + 8);
+        for (std::size_t i = 0; i < kEmptyLines; ++i)
+            data += "\r\n";
+        data += "last";
+        return ReplyData(data);
+    });
+    const std::string outputPath = FHome.filePath(u"reply.txt"_s).toStdString();
+    const MeasuredRun run = RunMeasured(Target(u"KDTV TEST EMPTY"_s), FHome.path(), outputPath);
+    ASSERT_EQ(run.ExitCode, 0);
+
+    std::ifstream output(outputPath, std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed.size(), first.size() + 1 + kEmptyLines + 5);
+    EXPECT_EQ(printed.substr(0, first.size() + 1), first + "\n"); // not a terminal: unescaped
+    EXPECT_EQ(printed.substr(printed.size() - 5), "last\n");
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), static_cast<long>(kEmptyLines + 2));
+    // The reply is 32 MiB; a list of its lines took 800 MiB (streamed: 116 MiB, most of it the
+    // reply's text in the transport and as characters). The sanitizer's shadow and quarantine
+    // take more of their own.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kBoundKiB = 450 * 1024;
+#else
+    constexpr long kBoundKiB = 200 * 1024;
+#endif
+    EXPECT_LT(run.PeakKiB, kBoundKiB) << "peak memory " << run.PeakKiB / 1024 << " MiB";
 }

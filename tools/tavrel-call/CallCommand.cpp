@@ -51,6 +51,22 @@ QString PrintableText(const QString& text, bool keepLineBreaks) {
     return out;
 }
 
+void ForEachReplyLine(QStringView text, const std::function<void(QStringView)>& write) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        write(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        write(text.sliced(start));
+}
+
 QString CallUsage() {
     return u"usage: tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [argument]...\n"
            u"  argument: --lit TEXT          a literal\n"
@@ -59,7 +75,8 @@ QString CallUsage() {
            u"The access and verify codes come from TAVREL_CODES (\"access;verify\") or are asked\n"
            u"for on the terminal. Reply lines go to stdout; exit 1 when the call fails, 2 for bad usage.\n"
            u"A reply larger than MAXREPLY (256 MiB) fails the call, as does one not complete within\n"
-           u"the time limit; control characters of the server's texts are shown as \\xNN.\n"_s;
+           u"the time limit; control characters of the server's texts are shown as \\xNN, and so are\n"
+           u"those of reply lines on a terminal (through a pipe or into a file they pass unchanged).\n"_s;
 }
 
 std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error) {

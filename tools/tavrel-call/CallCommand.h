@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,3 +40,8 @@ QString CallUsage();
 // The text with every control character (C0, DEL, C1) written as \xNN, so a server's text cannot
 // drive the terminal; with `keepLineBreaks` a line feed (or CR LF) stays a line break.
 QString PrintableText(const QString& text, bool keepLineBreaks = false);
+
+// Hands each line of a reply text to `write`, broken at CR LF, a lone CR or a lone LF as the
+// broker breaks them, without making a list of them: a reply of millions of empty lines costs no
+// more memory than its text.
+void ForEachReplyLine(QStringView text, const std::function<void(QStringView)>& write);

@@ -63,6 +63,30 @@ QString SignOnCodes() {
     return QString::fromLocal8Bit(access) + u';' + QString::fromLocal8Bit(verify);
 }
 
+// Reply data goes out as it came, unless it would be shown on a terminal. The lines are written
+// as they are found, a block at a time, never gathered into a list.
+void WriteReply(const QString& reply, bool terminal) {
+    constexpr qsizetype kBlock = 64 * 1024;
+    QString block;
+    block.reserve(kBlock + 1);
+    auto flush = [&block] {
+        const QByteArray bytes = block.toLocal8Bit();
+        std::cout.write(bytes.constData(), bytes.size());
+        block.clear();
+    };
+    ForEachReplyLine(reply, [&](QStringView line) {
+        if (terminal)
+            block += PrintableText(line.toString());
+        else
+            block += line;
+        block += u'\n';
+        if (block.size() >= kBlock)
+            flush();
+    });
+    flush();
+    std::cout.flush();
+}
+
 void LoadArguments(TTelvar& broker, const CallCommand& command) {
     broker.SetClearParameters(true);
     broker.SetRemoteProcedure(command.Procedure);
@@ -116,12 +140,7 @@ int main(int argc, char** argv) {
         } else {
             broker.SetRPCTimeLimit(kCallTimeLimitSeconds);
             LoadArguments(broker, *command);
-            broker.Call();
-            // Reply data goes out as it came, unless it would be shown on a terminal.
-            const bool terminal = isatty(STDOUT_FILENO);
-            for (const QString& line : broker.Results())
-                std::cout << (terminal ? PrintableText(line) : line).toLocal8Bit().constData() << '\n';
-            std::cout.flush();
+            WriteReply(broker.strCall(), isatty(STDOUT_FILENO));
         }
     } catch (const EBrokerError& e) {
         std::cerr << PrintableText(QString::fromLatin1(e.what()), true).toLocal8Bit().constData()

@@ -193,6 +193,7 @@ namespace {
 
 // Random input: garbage, requests cut short, good headers with random tails, each ended by byte 4.
 // Every one gets an answer of some kind, and afterwards the server still serves a proper session.
+// A connection is closed after its third refused request, so two go over each connection.
 TEST(ProtocolFuzzTest, RandomInputAlwaysGetsAnAnswerAndTheServerGoesOn) {
     TTestServer server;
     std::mt19937 random(20261221);
@@ -207,8 +208,11 @@ TEST(ProtocolFuzzTest, RandomInputAlwaysGetsAnAnswerAndTheServerGoesOn) {
         return s;
     };
     TWireClient client;
-    client.Connect(server.Port());
     for (int round = 0; round < 60; ++round) {
+        if (round % 2 == 0) {
+            client.Close();
+            client.Connect(server.Port());
+        }
         std::string input;
         switch (round % 3) {
         case 0:

@@ -27,6 +27,8 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
                                                             "7",
                                                             "--signon-seconds",
                                                             "9",
+                                                            "--signon-start-seconds",
+                                                            "3",
                                                             "--max-connections",
                                                             "40",
                                                             "--max-per-address",
@@ -66,6 +68,7 @@ TEST(ServerOptionsTest, EveryOptionSetsWhatItNames) {
     EXPECT_EQ(o.Settings.IdleLimit, std::chrono::minutes(5));
     EXPECT_EQ(o.Settings.RequestDeadline, std::chrono::seconds(7));
     EXPECT_EQ(o.Settings.SignOnDeadline, std::chrono::seconds(9));
+    EXPECT_EQ(o.Settings.SignOnStartDeadline, std::chrono::seconds(3));
     EXPECT_EQ(o.Settings.MaxConnections, 40u);
     EXPECT_EQ(o.Settings.MaxConnectionsPerAddress, 4u);
     EXPECT_EQ(o.Settings.HashOpsLimit, 1u);

@@ -23,6 +23,23 @@ TEST(PeerRegistry, CountsPerAddressAndInAll) {
     EXPECT_EQ(peers.Admit("10.0.0.1"), A::Admitted);
 }
 
+TEST(PeerRegistry, ConnectionsNotSignedOnTakeOnlyTheirShare) {
+    TPeerRegistry peers(4, 4);
+    peers.SetMaxNotSignedOn(2);
+    using A = TPeerRegistry::TAdmission;
+    EXPECT_EQ(peers.Admit("10.0.0.1"), A::Admitted);
+    EXPECT_EQ(peers.Admit("10.0.0.2"), A::Admitted);
+    EXPECT_EQ(peers.Admit("10.0.0.3"), A::TooManyNotSignedOn);
+    peers.SignedOn(); // one of them signs on: its place is no longer a stranger's
+    EXPECT_EQ(peers.Admit("10.0.0.3"), A::Admitted);
+    EXPECT_EQ(peers.NotSignedOn(), 2u);
+    peers.Leave("10.0.0.1", /*signedOn=*/true);
+    EXPECT_EQ(peers.NotSignedOn(), 2u);
+    peers.Leave("10.0.0.2");
+    EXPECT_EQ(peers.NotSignedOn(), 1u);
+    EXPECT_EQ(peers.Open(), 1u);
+}
+
 TEST(PeerRegistry, LogsOncePerAddressAndWindowWithTheCountHeld) {
     std::vector<std::string> lines;
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

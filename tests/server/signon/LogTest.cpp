@@ -7,6 +7,8 @@
 
 #include "server/Log.h"
 
+#include "broker/wire/Request.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,20 +85,23 @@ TEST_F(ServerLogTest, AProcedureNameWithALineBreakCannotForgeALine) {
 TEST_F(ServerLogTest, RepeatedProtocolFaultsOfOneConnectionAreLoggedOnceWithTheirCount) {
     constexpr int kBatches = 20;
     constexpr int kPerBatch = 50;
+    // Two requests that do not parse (a third would close the connection), then many calls of
+    // procedures that do not exist, sent in batches.
     const std::string garbage = std::string(200, 'G') + "\x04";
-    std::size_t sent = 0;
-    std::string batch;
-    for (int i = 0; i < kPerBatch; ++i)
-        batch += garbage;
+    Client.SendRaw(garbage + garbage);
+    std::size_t sent = 2 * garbage.size();
+    ASSERT_TRUE(Client.ReadReply().IsError);
+    ASSERT_TRUE(Client.ReadReply().IsError);
+    std::vector<TWireArgument> none;
     for (int b = 0; b < kBatches; ++b) {
+        std::string batch;
+        for (int i = 0; i < kPerBatch; ++i)
+            batch += BuildPar(3, "0", "NO SUCH PROCEDURE " + std::string(150, 'P') + std::to_string(i), none);
         Client.SendRaw(batch);
         sent += batch.size();
         for (int i = 0; i < kPerBatch; ++i)
             ASSERT_TRUE(Client.ReadReply().IsError);
     }
-    // Unknown procedures from the same connection count as well.
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(Client.Call("NO SUCH PROCEDURE " + std::to_string(i)).IsError);
     Client.Close();
     Server.Server().Stop();
     Server.Server().Wait();
@@ -107,7 +112,7 @@ TEST_F(ServerLogTest, RepeatedProtocolFaultsOfOneConnectionAreLoggedOnceWithThei
     for (const std::string& line : Log.Lines())
         sessionLines += line.find("session 1 ") != std::string::npos;
     EXPECT_LE(sessionLines, 3) << text; // opened, the first fault, closed with the count
-    EXPECT_NE(text.find(std::to_string(kBatches * kPerBatch + 20) + " protocol faults"), std::string::npos)
+    EXPECT_NE(text.find(std::to_string(kBatches * kPerBatch + 2) + " protocol faults"), std::string::npos)
         << text;
     EXPECT_LT(text.size() * 20, sent) << "the log grew by more than 5 % of what the client sent";
 }
