@@ -34,7 +34,8 @@ bool IsQtHeader(const std::string& name) {
 std::optional<fs::path> Found(const fs::path& root, const fs::path& candidate) {
     if (!fs::is_regular_file(root / candidate))
         return std::nullopt;
-    const fs::path relative = (root / candidate).lexically_normal().lexically_relative(root.lexically_normal());
+    const fs::path relative =
+        (root / candidate).lexically_normal().lexically_relative(root.lexically_normal());
     if (relative.empty() || *relative.begin() == "..")
         return std::nullopt;
     return relative;
@@ -161,4 +162,21 @@ std::vector<std::string> LayerViolations(const fs::path& root, const TLayerTable
         }
     }
     return violations;
+}
+
+std::vector<std::string> LinesMentioning(const fs::path& root, const std::string& word,
+                                         const std::vector<std::string>& folders, const std::string& except) {
+    std::vector<std::string> lines;
+    for (const fs::path& file : SourceFiles(root)) {
+        const bool inside = std::any_of(folders.begin(), folders.end(),
+                                        [&](const std::string& folder) { return IsWithin(file, folder); });
+        if (!inside || IsWithin(file, except))
+            continue;
+        std::ifstream in(root / file);
+        std::string text;
+        for (int number = 1; std::getline(in, text); ++number)
+            if (text.find(word) != std::string::npos)
+                lines.push_back(file.generic_string() + ":" + std::to_string(number) + ": " + text);
+    }
+    return lines;
 }

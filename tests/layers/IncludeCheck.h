@@ -6,15 +6,15 @@
 #include <vector>
 
 struct TLayer {
-    std::string Folder;              // relative to the source folder; the longest match names a file's layer
-    std::vector<std::string> Below;  // the layers it may include directly; theirs it reaches as well
-    bool QtFree = false;             // builds without Qt: no <Q...> header
+    std::string Folder;             // relative to the source folder; the longest match names a file's layer
+    std::vector<std::string> Below; // the layers it may include directly; theirs it reaches as well
+    bool QtFree = false;            // builds without Qt: no <Q...> header
 };
 
 // One include allowed although the table forbids it, with the reason.
 struct TIncludeException {
-    std::string File;    // the including file, relative to the source folder
-    std::string Target;  // the included file, relative to the source folder
+    std::string File;   // the including file, relative to the source folder
+    std::string Target; // the included file, relative to the source folder
     std::string Why;
 };
 
@@ -29,8 +29,8 @@ struct TLayerTable {
 struct TIncludeLine {
     std::filesystem::path File; // relative to the source folder
     int Line = 0;
-    std::string Name;           // as written between the quotes or brackets
-    bool Angle = false;         // <...> rather than "..."
+    std::string Name;   // as written between the quotes or brackets
+    bool Angle = false; // <...> rather than "..."
 };
 
 // The C++ sources below root (relative paths, sorted), leaving out hidden folders and build
@@ -42,3 +42,8 @@ std::vector<TIncludeLine> IncludeLines(const std::filesystem::path& root, const 
 // Every include of the sources below root that breaks the table, one message each naming the
 // file, the line and the include.
 std::vector<std::string> LayerViolations(const std::filesystem::path& root, const TLayerTable& table);
+
+// "file:line: text" of every line of the sources below `folders` (relative to root) that holds
+// `word`, leaving out the files below `except`.
+std::vector<std::string> LinesMentioning(const std::filesystem::path& root, const std::string& word,
+                                         const std::vector<std::string>& folders, const std::string& except);

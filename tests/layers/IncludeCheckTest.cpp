@@ -15,7 +15,8 @@ class IncludeCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FFolder = fs::temp_directory_path() /
-                  ("tavrel-includes-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("tavrel-includes-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(FFolder);
         FRoot = FFolder / "tree";
     }
@@ -29,8 +30,11 @@ protected:
     fs::path FFolder; // the tree and what lies beside it
     fs::path FRoot;
     TLayerTable FTable{
-        .Layers = {{"app", {"broker"}}, {"broker", {"base", "broker/wire"}}, {"base", {}},
-                   {"broker/wire", {}, true}, {"server", {"broker/wire"}, true}},
+        .Layers = {{"app", {"broker"}},
+                   {"broker", {"base", "broker/wire"}},
+                   {"base", {}},
+                   {"broker/wire", {}, true},
+                   {"server", {"broker/wire"}, true}},
         .Exceptions = {},
         .IncludeRoots = {"", "broker/wire"},
     };
@@ -51,7 +55,8 @@ TEST_F(IncludeCheckTest, NamesTheFileLineAndIncludeOfEveryFault) {
     EXPECT_EQ(LayerViolations(FRoot, FTable),
               (std::vector<std::string>{
                   "base/Pieces.h:3: #include \"app/Window.h\": base may not include app/Window.h (app)",
-                  "broker/wire/Request.h:3: #include \"Missing.h\": not found beside the file or in an include root",
+                  "broker/wire/Request.h:3: #include \"Missing.h\": not found beside the file or in an "
+                  "include root",
                   "docs/Example.cpp: in no layer of the table",
                   "server/Net.cpp:2: #include <QString>: server builds without Qt",
                   "server/Net.cpp:3: #include \"base/Pieces.h\": server may not include base/Pieces.h (base)",
@@ -64,17 +69,26 @@ TEST_F(IncludeCheckTest, AnExceptionLetsThatOneIncludeThroughAndNoOther) {
     Write("server/B.cpp", "#include \"base/Pieces.h\"\n");
     FTable.Exceptions.push_back({"server/A.cpp", "base/Pieces.h", "for the test"});
 
-    EXPECT_EQ(LayerViolations(FRoot, FTable),
-              (std::vector<std::string>{
-                  "server/B.cpp:1: #include \"base/Pieces.h\": server may not include base/Pieces.h (base)"}));
+    EXPECT_EQ(
+        LayerViolations(FRoot, FTable),
+        (std::vector<std::string>{
+            "server/B.cpp:1: #include \"base/Pieces.h\": server may not include base/Pieces.h (base)"}));
 }
 
 TEST_F(IncludeCheckTest, AnIncludeLeavingTheTreeIsNotFound) {
     Write("base/Pieces.h", "#include \"../../outside.h\"\n");
     Write("../outside.h", "");
     EXPECT_EQ(LayerViolations(FRoot, FTable),
-              (std::vector<std::string>{
-                  "base/Pieces.h:1: #include \"../../outside.h\": not found beside the file or in an include root"}));
+              (std::vector<std::string>{"base/Pieces.h:1: #include \"../../outside.h\": not found beside the "
+                                        "file or in an include root"}));
+}
+
+TEST_F(IncludeCheckTest, FindsAWordInTheNamedFoldersOutsideTheExceptedOne) {
+    Write("app/Window.cpp", "int a;\n// QSettings in a comment counts too\n");
+    Write("app/store/Store.cpp", "QSettings s;\n");
+    Write("server/Net.cpp", "QSettings s;\n");
+    EXPECT_EQ(LinesMentioning(FRoot, "QSettings", {"app"}, "app/store"),
+              (std::vector<std::string>{"app/Window.cpp:2: // QSettings in a comment counts too"}));
 }
 
 } // namespace

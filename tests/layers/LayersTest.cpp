@@ -30,8 +30,9 @@ const TLayerTable kTavrelLayers{
             {"server", {"broker/wire", "quality"}, true},
             {"tools", {"foundation"}},
             // The server's tests and their support build in a server-only build, without Qt.
-            {"tests", {"app", "tools", "server", "tests/support/gui", "tests/support/peer", "tests/support/saml",
-                       "tests/support/server", "tests/support/token"}},
+            {"tests",
+             {"app", "tools", "server", "tests/support/gui", "tests/support/peer", "tests/support/saml",
+              "tests/support/server", "tests/support/token"}},
             {"tests/wire", {"broker/wire", "tests/support/peer"}, true},
             {"tests/quality", {"quality"}, true},
             {"tests/server", {"server", "tests/support/server", "tests/support/saml"}, true},
@@ -48,9 +49,9 @@ const TLayerTable kTavrelLayers{
             {"tests/server/writes/KillRestartTest.cpp", "bench/server_writes/KillSaveCheck.h",
              "one kill-and-restart check serves the benchmark (large counts) and the suite (small)"},
         },
-    .IncludeRoots = {"", "foundation", "foundation/remote", "broker/wire", "tests/support", "tests/support/peer",
-                     "tests/support/saml", "tests/support/token", "tests/signon", "tests/broker",
-                     "tests/app/startup"},
+    .IncludeRoots = {"", "foundation", "foundation/remote", "broker/wire", "tests/support",
+                     "tests/support/peer", "tests/support/saml", "tests/support/token", "tests/signon",
+                     "tests/broker", "tests/app/startup"},
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -67,11 +68,20 @@ TEST(LayersTest, EveryIncludeOfTheTreePointsDownTheLayers) {
 
 TEST(LayersTest, TheWalkerSeesTheWholeTree) {
     const std::vector<fs::path> files = SourceFiles(TAVREL_SOURCE_DIR);
-    for (const char* file : {"app/TfrmTavrel.h", "broker/wire/Request.h", "server/main.cpp",
-                             "tests/layers/LayersTest.cpp"})
+    for (const char* file :
+         {"app/TfrmTavrel.h", "broker/wire/Request.h", "server/main.cpp", "tests/layers/LayersTest.cpp"})
         EXPECT_NE(std::find(files.begin(), files.end(), fs::path(file)), files.end()) << file;
     for (const fs::path& file : files)
         EXPECT_NE(file.begin()->string().front(), '.') << file;
+}
+
+// The settings store is opened in one place, which knows every key, its part and its default.
+TEST(LayersTest, OnlyTheSettingsLayerOpensTheSettingsStore) {
+    const std::vector<std::string> lines = LinesMentioning(
+        TAVREL_SOURCE_DIR, "QSettings",
+        {"app", "encounter", "accessibility", "help", "report", "foundation", "broker", "base", "tools"},
+        "broker/settings");
+    EXPECT_TRUE(lines.empty()) << Joined(lines);
 }
 
 } // namespace
