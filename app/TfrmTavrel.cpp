@@ -13,6 +13,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -104,8 +105,14 @@ void TfrmTavrel::WireControls() {
     // "&Switch" asks the server again for the other kind of visits; the chart and the
     // percent box speak through the screen reader the rest of the window uses. Both hooks
     // are looked up at each use, so a reader started later is found.
+    // A refused switch is told here and travels on, so the box keeps the figure it shows.
     FFlow->SetPercentInGoalCaller([this](const QString& flag) {
-        FPercentInGoalReply = app::CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
+        try {
+            FPercentInGoalReply = app::CallLine(QStringLiteral("KDTV1 PCGOAL"), {FRun.PatientId, flag});
+        } catch (const std::exception& error) {
+            ShowCallFailure(error, QStringLiteral("Percent in Goal Not Available"));
+            throw;
+        }
         return FPercentInGoalReply;
     });
     FFlow->SetSpeech({[] { return StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive(); },

@@ -56,6 +56,11 @@ inline constexpr int kProgressHeader = 70;
 inline constexpr int kProgressLoaded = 99;
 
 inline constexpr char16_t kTavrelContext[] = u"KDTV ANTICOAGULATION CONTEXT";
+// What the start-up says when the inactivity timer closed the sign-on nobody answered.
+inline constexpr char16_t kSignOnTimedOutText[] =
+    u"The sign-on timed out: it was left without an answer for too long and was closed.\r\n\r\n"
+    u"Start Tavrel again to sign on.";
+inline constexpr char16_t kSignOnTimedOutCaption[] = u"Sign-on Timed Out";
 
 class TfrmTavrel : public QMainWindow {
     Q_OBJECT

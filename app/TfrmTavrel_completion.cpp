@@ -30,6 +30,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
 #include "broker/BusyCursor.h"
@@ -37,6 +38,7 @@
 #include "broker/Telvar.h"
 #include "broker/wire/BrokerError.h"
 #include "encounter/TfrmVQE.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <exception>
@@ -231,7 +233,7 @@ bool TfrmTavrel::CompletionChecks() {
                     ? completion::kMissedAppointment
                     : 0;
         ShowMessageBox(
-            QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
+            QStringLiteral("The next lab draw date of ") + DisplayDateText(nextDraw) +
                 QStringLiteral(" is NOT a future date.\r\nPlease adjust it to complete the update."),
             QStringLiteral("Invalid Date"), kMbWarning);
         return false;
@@ -240,7 +242,7 @@ bool TfrmTavrel::CompletionChecks() {
     if (!tempSave && !discharged && FRun.ScheduledDrawDate.isValid() &&
         nextDraw == FRun.ScheduledDrawDate.date() &&
         ShowMessageBox(
-            QStringLiteral("The next lab draw date of ") + ShortDateText(nextDraw) +
+            QStringLiteral("The next lab draw date of ") + DisplayDateText(nextDraw) +
                 QStringLiteral(" has not been changed.\r\nIf it is incorrect, click NO and change the "
                                "date\r\nbefore completing the visit."),
             QStringLiteral("Draw Date Not Changed"), kMbQuestionYesNo) != mbYes)
@@ -372,7 +374,7 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
             } catch (const EBrokerError& error) {
                 if (!Connected())
                     throw;
-                ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+                ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
             }
         }
 
@@ -411,9 +413,10 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         line.TempSave = !save;
         line.ComplexPatient = FRun.ComplexityLevel == kComplexLevel;
         line.MissedAppointment = missed;
-        line.NextDrawText = FRun.NextDrawText;
+        // The comment line is read by people: the workstation's date form.
+        line.NextDrawText = DisplayServerDate(FRun.NextDrawText);
         if (FExit->NextDayCallback())
-            line.CallbackDate = ShortDateText(FExit->NextDrawDate().addDays(1));
+            line.CallbackDate = DisplayDateText(FExit->NextDrawDate().addDays(1));
         line.UserCommentName = FRun.UserCommentName;
         FInfo->AppendComment(completion::CommentLine(line));
 
@@ -470,8 +473,8 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
         putBack();
         if (!Connected())
             return TSaveOutcome::ConnectionLost;
-        ShowMessageBox(SaveFailedText(QString::fromStdString(error.what()), progress),
-                       QStringLiteral("Visit Not Saved"), kMbError);
+        ShowMessageBox(SaveFailedText(FailureSentence(error), progress), QStringLiteral("Visit Not Saved"),
+                       kMbError);
         return TSaveOutcome::Failed;
     }
     FSaveInterrupted = false;
@@ -504,8 +507,8 @@ void TfrmTavrel::btnFileCClick() {
                                       "No other information will be saved."),
                        QStringLiteral("File Complications Only"), kMbInfoOkCancel) == mbCancel)
         return;
-    const QString report = completion::ComplicationReport(FInfo->ComplicationsText(), ShortDateText(Today()),
-                                                          FRun.UserCommentName);
+    const QString report = completion::ComplicationReport(FInfo->ComplicationsText(),
+                                                          DisplayDateText(Today()), FRun.UserCommentName);
     try {
         CallLines(QStringLiteral("KDTV3 COMPENT"), {FRun.PatientId, FRun.UserId, QString::number(code),
                                                     report, ShortDateText(FInfo->ComplicationDate())});
@@ -513,7 +516,7 @@ void TfrmTavrel::btnFileCClick() {
         if (!Connected())
             return;
         ShowMessageBox(QStringLiteral("The complication report was not filed; nothing was saved.\r\n\r\n") +
-                           QString::fromStdString(error.what()) +
+                           FailureSentence(error) +
                            QStringLiteral("\r\n\r\nEverything you entered is still in the window. Press "
                                           "\"File complication and EXIT\" again to try once more."),
                        QStringLiteral("Complication Not Filed"), kMbError);

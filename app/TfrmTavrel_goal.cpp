@@ -16,6 +16,7 @@
 #include "base/MessageBox.h"
 #include "base/ServerDate.h"
 #include "encounter/TfrmVQELex.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QTimer>
 
@@ -142,7 +143,7 @@ void TfrmTavrel::ReminderAccepted() {
                   JoinLinesForPiece(QString(FDem->ReminderText()).replace(u'\n', QStringLiteral("\r\n")))});
     } catch (const std::exception& error) {
         // Not on file: the window stays open, so the reminder can still go with the visit.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Reminder Not Saved"));
         return;
     }
     close();

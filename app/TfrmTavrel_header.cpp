@@ -18,6 +18,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 
 #include <QTabWidget>
@@ -33,7 +34,7 @@ void TfrmTavrel::LoadPatientHeader(const QString& reply) {
     FRun.InitialClinicId = FRun.ClinicId;
     FRun.TimeoutSeconds = WholeNumber(Pc(reply, 9), 300);
     FRun.VisitDateTime = Pc(reply, 10);
-    FRun.UnsignedNoteNotice = UnsignedNoteNotice(Pc(reply, 11), Pc(reply, 12));
+    FRun.UnsignedNoteNotice = UnsignedNoteNotice(Pc(reply, 11), DisplayServerDate(Pc(reply, 12)));
 }
 
 void TfrmTavrel::LoadHct(const QString& reply) {

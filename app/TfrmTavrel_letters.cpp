@@ -15,6 +15,7 @@
 #include "app/pages/MissedAppointmentLetterGroup.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "foundation/DataFolder.h"
 #include "report/LetterCopies.h"
@@ -84,7 +85,7 @@ letters::TLetterCommon TfrmTavrel::LetterCommonValues() const {
     c.LetterSigner = FSite.LetterSigner;
     c.LetterSignerTitle = FSite.LetterSignerTitle;
     c.Addressee = FRun.LetterAddressee;
-    c.InrDateShown = FHeader->LastInrDate();
+    c.InrDateShown = DisplayServerDate(FHeader->LastInrDate()); // as the header shows it
     // The address as the contact box holds it, without its display padding.
     for (const QString& line : FRun.LetterAddressLines)
         c.AddressLines << line.trimmed();
@@ -121,6 +122,8 @@ void TfrmTavrel::PrintCompletedVisitLetter() {
     v.DoseLine = letters::DoseLine(group->PillStrengthText());
     SetParameters(engine, letters::CompletedVisitParameters(LetterCommonValues(), v));
 
+    engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
+                                                QStringLiteral("Completed Visit"), Today()));
     report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("VComp"), this);
     if (outcome.Printed && outcome.Document)
         report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,
@@ -142,6 +145,8 @@ void TfrmTavrel::PrintMissedAppointmentLetter() {
     SetParameters(engine,
                   letters::MissedAppointmentParameters(LetterCommonValues(), group->MissedDate(), addInfo));
 
+    engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
+                                                QStringLiteral("Missed Appointment"), Today()));
     report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("rptNoShow"), this);
     if (outcome.Printed && outcome.Document)
         report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,

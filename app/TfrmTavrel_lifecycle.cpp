@@ -15,6 +15,7 @@
 #include "base/MessageBox.h"
 #include "foundation/FileVersion.h"
 #include "foundation/VersionCompare.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ void TfrmTavrel::SettlePendingNote() {
             OnFileNote();
     } catch (const std::exception& error) {
         // The window is closing: the user must know the note is still waiting to be signed.
-        ShowMessageBox(PendingNoteNotFiledText(QString::fromUtf8(error.what())),
+        ShowMessageBox(PendingNoteNotFiledText(FailureSentence(error)),
                        QString::fromUtf16(kPendingNoteNotFiledCaption), kMbError);
     } catch (...) {
         ShowMessageBox(PendingNoteNotFiledText({}), QString::fromUtf16(kPendingNoteNotFiledCaption),

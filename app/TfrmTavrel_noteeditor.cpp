@@ -8,6 +8,7 @@
 #include "app/pages/NoteEditorGroup.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 
 #include <QDateTime>
@@ -56,12 +57,12 @@ note::TNoteInput TfrmTavrel::NoteInput() const {
     input.IndicationCode = FExit->DiagnosisCode();
     input.ICD10 = FICD10Active;
     input.Goal = FHeader->Goal();
-    input.StartDate = FUp->StartDate();
+    input.StartDate = DisplayServerDate(FUp->StartDate());
     input.IncludeRisks = FUp->RisksInNote();
     input.Risks = note::NoteLines(FUp->Risks());
     input.CurrentInr = FHeader->LastInrValue();
     input.LastHct = FDem->HctValue();
-    input.LastHctDate = FDem->HctDate();
+    input.LastHctDate = DisplayServerDate(FDem->HctDate());
     input.LastHctIsHgb = FRun.LastHctIsHgb;
     input.IncludeInstructions = FExit->InstructionsInNote();
     input.PatientInstructions = FRun.PatientInstructions;

@@ -16,13 +16,15 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/signon/SignOnCalls.h"
+#include "foundation/remote/CallFailure.h"
 
 using namespace app;
 
 namespace {
 
+// The server's sentence when it refused the call.
 QString ErrorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
+    return FailureSentence(error);
 }
 
 // The broker keeps a call's parameters until the next call: a signature code does not wait there.
@@ -143,8 +145,9 @@ bool TfrmTavrel::ConfirmSubmission() {
         check = CallLine(QStringLiteral("KDTV SIGCHECK"), {code});
         ForgetCallParameters();
     } catch (const std::exception& error) {
+        // The server refused the check itself (too many wrong codes): its sentence says for how long.
         ForgetCallParameters();
-        ShowMessageBox(ErrorText(error), QStringLiteral("Invalid Signature Code"), kMbWarning);
+        ShowCallFailure(error, QStringLiteral("Signature Checks Locked"));
         editor->ClearSignature();
         editor->FocusSignature();
         return false;

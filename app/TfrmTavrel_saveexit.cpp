@@ -9,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
 #include "base/TextConvert.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <exception>
@@ -61,14 +62,14 @@ void TfrmTavrel::SaveAndExit() {
         AddTop();
     } catch (const std::exception& error) {
         // Nothing was saved: the program stays open so nothing typed is lost.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Record Not Saved"));
         return;
     }
     if (FUp->Discharged()) {
         try {
             ClearFutureAppointments(FRun.PatientId, FRun.DischargeClinicName);
         } catch (const std::exception& error) {
-            ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+            ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
         }
     }
     // No flowsheet entry is made, as the user agreed: a visit kept from an earlier run goes too.

@@ -8,6 +8,7 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/HeaderPanel.h"
 #include "base/MessageBox.h"
+#include "foundation/remote/CallFailure.h"
 
 using namespace app;
 
@@ -72,14 +73,28 @@ void TfrmTavrel::cbxSiteChange() {
     const QString clinicId = FHeader->ClinicId();
     if (FBuilding || clinicId.isEmpty())
         return;
+    const QString previousClinic = FRun.ClinicId;
+    const QString previousName = FSite.ClinicName;
     FRun.ClinicId = clinicId;
     FRun.ClinicChanged = FRun.ClinicId != FRun.InitialClinicId;
     // A clinic that is not set up cannot be used for this visit.
-    if (!LoadSiteParameters(FRun.ClinicId)) {
+    bool loaded = false;
+    const bool answered = RunShowingFailure(QStringLiteral("Clinic Not Changed"), [&] {
+        loaded = LoadSiteParameters(FRun.ClinicId);
+        if (loaded)
+            FRun.VisitDateTime = CallLine(QStringLiteral("KDTV APPTMTCH"), {FRun.PatientId, FRun.ClinicId});
+    });
+    // A refused parameter set leaves the visit with the clinic it had.
+    if (!answered && FSite.ClinicName == previousName) {
+        FRun.ClinicId = previousClinic;
+        FRun.ClinicChanged = FRun.ClinicId != FRun.InitialClinicId;
+        FHeader->SelectClinicNamed(previousName);
+        return;
+    }
+    if (answered && !loaded) {
         close();
         return;
     }
-    FRun.VisitDateTime = CallLine(QStringLiteral("KDTV APPTMTCH"), {FRun.PatientId, FRun.ClinicId});
     // A new patient's proposed tablets follow the new clinic's default strength, unless the
     // record remembered a strength of its own.
     if (FRun.NewPatient) {

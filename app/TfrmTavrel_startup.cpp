@@ -20,6 +20,7 @@
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "broker/Transport.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
@@ -86,9 +87,9 @@ bool TfrmTavrel::FormCreate() {
             SetStaticTextTabStopTrue();
         if (StartupEnded())
             return false;
-    } catch (const EBrokerError& error) {
+    } catch (const std::exception& error) {
         // A failure the call layer hands on (the server refused a call): start-up cannot go on.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Tavrel Cannot Start"));
         return false;
     }
 
@@ -182,6 +183,13 @@ bool TfrmTavrel::StepConnect() {
     }
     SetMessageBoxHandler(previous);
     if (!connected) {
+        // Left alone, the sign-on (or the server choice) was closed by the inactivity timer: the
+        // user cancelled nothing, and no call failed.
+        if (StartupHooks().InactivityTimedOut && StartupHooks().InactivityTimedOut()) {
+            ShowMessageBox(QString::fromUtf16(kSignOnTimedOutText),
+                           QString::fromUtf16(kSignOnTimedOutCaption), kMbError);
+            return false;
+        }
         if (const TTelvar* broker = SharedBroker();
             broker && !broker->TelvarError().isEmpty() && broker->TelvarError() != shownByConnect)
             ShowMessageBox(broker->TelvarError(), QStringLiteral("Error"), kMbError);

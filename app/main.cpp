@@ -1,6 +1,7 @@
 // Program entry of the clinician's client: splash, title and help file, the main window and
 // its companion dialogs, then the message loop. A start-up that ends the program never
 // shows the main window.
+#include "app/TavrelApplication.h"
 #include "app/TfrmTavrel.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/dialogs/TfrmCosign.h"
@@ -39,7 +40,8 @@ int main(int argc, char* argv[]) {
     // The electronic signature code lives in memory until the note is signed: the program
     // writes no core dump that could keep it.
     prctl(PR_SET_DUMPABLE, 0);
-    QApplication application(argc, argv);
+    // A failure no handler caught is shown, not the end of the program.
+    TTavrelApplication application(argc, argv);
     ShowSplash();
     // The name only: a display name would be appended to every window title (" — Tavrel"),
     // and each box's and dialog's title is its caption alone. Boxes without a caption of their

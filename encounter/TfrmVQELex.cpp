@@ -7,6 +7,8 @@
 #include "encounter/LexiconCalls.h"
 #include "encounter/LexiconTerms.h"
 #include "encounter/TTreeGridFrame.h"
+#include "foundation/controls/DialogPlacement.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,11 +38,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
 // A failed call ends the button's work with the failure shown; no exception leaves an event
 // handler (the hourglass has been put back by then).
 template <typename Step> void RunReported(Step step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
-    }
+    RunShowingFailure(QStringLiteral("Lookup Failed"), step);
 }
 
 } // namespace
@@ -258,11 +256,7 @@ void TfrmVQELex::WidenToTerms() {
 }
 
 void TfrmVQELex::CentreOnMainWindow() {
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!main)
-        return;
-    const QRect frame = main->frameGeometry();
-    move(frame.left() + (frame.width() - width()) / 2, y());
+    CentreOverOwner(this);
 }
 
 void TfrmVQELex::TermExpanded(QTreeWidgetItem* item) {

@@ -31,6 +31,8 @@ QString HelpTopicForName(const QString& objectName) {
         {QStringLiteral("tsInfo"), QStringLiteral("visit.html")},
         {QStringLiteral("tsExit"), QStringLiteral("completing.html")},
         {QStringLiteral("tsSTAT"), QStringLiteral("reports.html")},
+        // the patient header above the tabs
+        {QStringLiteral("pnlHeader"), QStringLiteral("header.html")},
         // parts of the Exit tab with a page of their own
         {QStringLiteral("pnlLettNote"), QStringLiteral("letters.html")},
         {QStringLiteral("gbxDC"), QStringLiteral("notes.html")},

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace report {
 
@@ -45,6 +46,21 @@ QString KeptLetterFileName(const QString& patientName, const QString& patientId,
            QStringLiteral(".pdf");
 }
 
+QString FreeLetterPath(const QString& folder, const QString& patientName, const QString& patientId,
+                       const QString& kind, const QDate& date) {
+    const QDir dir(folder);
+    const QString fileName = KeptLetterFileName(patientName, patientId, kind, date);
+    QString path = dir.filePath(fileName);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(fileName.chopped(4) + u' ' + QString::number(n) + QStringLiteral(".pdf"));
+    return path;
+}
+
+QString SavedLetterFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents;
+}
+
 std::optional<QString> KeepLetterCopy(TReportDocument& document, const QString& patientName,
                                       const QString& patientId, const QString& kind, const QDate& date) {
     const QString folder = KeptLetterFolder();
@@ -55,10 +71,7 @@ std::optional<QString> KeepLetterCopy(TReportDocument& document, const QString& 
     if (!dir.mkpath(QStringLiteral("."))) {
         error = QStringLiteral("the folder cannot be made");
     } else {
-        const QString fileName = KeptLetterFileName(patientName, patientId, kind, date);
-        QString path = dir.filePath(fileName);
-        for (int n = 2; QFileInfo::exists(path); ++n)
-            path = dir.filePath(fileName.chopped(4) + u' ' + QString::number(n) + QStringLiteral(".pdf"));
+        const QString path = FreeLetterPath(folder, patientName, patientId, kind, date);
         if (document.WritePdf(path, &error))
             return path;
     }

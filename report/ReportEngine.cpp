@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringDecoder>
 
 namespace report {
@@ -77,6 +78,9 @@ TReportOutcome TReportEngine::ExecuteReport(const QString& name, QWidget* parent
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(name);
     printer.setPageLayout(outcome.Document->PageLayout());
+    // A file name set on a printer makes it print to that file: only where there is no printer.
+    if (!FSaveAsPath.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(FSaveAsPath);
     outcome.Printed = PreviewReport(*outcome.Document, printer, parent);
     return outcome;
 }

@@ -39,6 +39,9 @@ public:
     // Fills the report with the parameters and shows it in the print preview. A report the
     // project does not hold is reported to the user with the file's name.
     TReportOutcome ExecuteReport(const QString& name, QWidget* parent);
+    // Where the preview offers to save the report on a workstation without a printer (saving
+    // is the only way out there); empty leaves the choice to the print dialog.
+    void SetSaveAsPath(const QString& path) { FSaveAsPath = path; }
     // The filled report without a preview (what ExecuteReport shows).
     std::unique_ptr<TReportDocument> BuildReport(const QString& name) const;
 
@@ -46,6 +49,7 @@ private:
     void ReportFailure(const QString& reason) const;
 
     QString FProjectFile;
+    QString FSaveAsPath;
     std::optional<TReportProject> FProject;
     TReportParameters FParameters;
 };

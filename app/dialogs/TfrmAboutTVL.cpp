@@ -1,5 +1,6 @@
 #include "app/dialogs/TfrmAboutTVL.h"
 
+#include "base/DateTexts.h"
 #include "foundation/FileCrc32.h"
 #include "foundation/FileVersion.h"
 
@@ -16,7 +17,7 @@
 QString LinkDateText(qint64 seconds) {
     // Days since 30 December 1899 make the calendar date, as the program file stamps it.
     const qint64 dayNumber = seconds / 86400 + 25569;
-    return QDate(1899, 12, 30).addDays(dayNumber).toString(QStringLiteral("MM/dd/yyyy"));
+    return DisplayDateText(QDate(1899, 12, 30).addDays(dayNumber));
 }
 
 QString CrcText(quint32 crc) {

@@ -9,6 +9,7 @@
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
 #include "foundation/controls/KDListBox.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -130,7 +131,7 @@ void TfrmCosign::edtCoSignChange() {
         FList->SetItems(CallLines(QStringLiteral("KDWTPP GETCOS"),
                                   {notes::CosignerSearchText(FName->text()), QStringLiteral("1"), {}}));
     } catch (const std::exception& error) {
-        ShowMessageBox(QString::fromUtf8(error.what()), QStringLiteral("Co-signer Search"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Co-signer Search"));
     }
 }
 
@@ -239,7 +240,7 @@ void TfrmCosign::butXCoSignClick() {
                 ShowMessageBox(QStringLiteral("Unable to delete note: ") + PieceOf(reply, u'^', 2),
                                QStringLiteral("Deletion not Permitted"), kMbWarning);
         } catch (const std::exception& error) {
-            ShowMessageBox(QStringLiteral("Unable to delete note: ") + QString::fromUtf8(error.what()),
+            ShowMessageBox(QStringLiteral("Unable to delete note: ") + FailureSentence(error),
                            QStringLiteral("Deletion not Permitted"), kMbWarning);
         }
         run.NoteId.clear();

@@ -1,16 +1,30 @@
 #include "app/flowsheet/FlowsheetEditBox.h"
 
+#include "app/logic/visit/EntryEditing.h"
 #include "app/pages/PageKit.h"
 #include "app/visit/PieceSafeInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QValidator>
 
 using namespace app;
 
 namespace {
 const QString kEditTitle = QStringLiteral("EDIT MODE");
-}
+
+// Typed or pasted, the corrected INR is what the outside lab's INR field would take. The
+// entry's own value (">10" from the laboratory) is shown as it is until it is changed.
+class TEditedInrValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return visit::EditedInrAcceptable(input) ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 TFlowsheetEditBox::TFlowsheetEditBox(QWidget* parent) : QGroupBox(kEditTitle, parent) {
     setObjectName(QStringLiteral("gbxEdit"));
@@ -35,6 +49,8 @@ TFlowsheetEditBox::TFlowsheetEditBox(QWidget* parent) : QGroupBox(kEditTitle, pa
     // The fields travel as pieces of the correction.
     RefusePieceDelimiters(FNotice);
     RefusePieceDelimiters(FInr);
+    FInr->setMaxLength(visit::kEditedInrMaxLength);
+    FInr->setValidator(new TEditedInrValidator(FInr));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakeLabel(this, QStringLiteral("lblEditDate"), QStringLiteral("Date:")), 0, 0);

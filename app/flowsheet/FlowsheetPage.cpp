@@ -135,8 +135,10 @@ void TFlowsheetPage::FillGrid() {
     FGrid->setRowCount(gridRows - 1);
     for (int m = 0; m < entries; ++m) {
         const TFlowsheetGridRow cells = FRecord.Entries.at(m).GridRow();
+        // An empty cell needs no item (most "Comp" cells): fewer items, a faster load.
         for (int column = 0; column < static_cast<int>(cells.size()); ++column)
-            FGrid->setItem(m, column, new QTableWidgetItem(cells[column]));
+            if (!cells[column].isEmpty())
+                FGrid->setItem(m, column, new QTableWidgetItem(cells[column]));
     }
     // "Pt Notice" gets the width its texts need (the header looks at a bounded number of rows),
     // the one-character "Comp" the rest.

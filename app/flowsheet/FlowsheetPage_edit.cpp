@@ -6,7 +6,9 @@
 #include "app/logic/visit/EntryEditing.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
+#include "foundation/remote/CallFailure.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +39,13 @@ void TFlowsheetPage::WireEditing(QLayout* column) {
         if (FEditMode && FEditBox->isHidden())
             BeginEdit(row);
     });
+    // A click on the row already selected changes no selection, yet it is the row the user
+    // picked: in edit mode it opens like any other (Enter on it too).
+    for (auto signal : {&QTableWidget::cellClicked, &QTableWidget::cellActivated})
+        connect(FGrid, signal, this, [this](int row, int column) {
+            if (FEditMode && FEditBox->isHidden() && FGrid->isEnabled())
+                GridCellClicked(row, column);
+        });
     connect(FEditBox, &TFlowsheetEditBox::SaveClicked, this, &TFlowsheetPage::SaveEdit);
     connect(FEditBox, &TFlowsheetEditBox::CancelClicked, this, &TFlowsheetPage::CloseEdit);
     connect(FEditBox, &TFlowsheetEditBox::DeletionTicked, this, &TFlowsheetPage::DeletionTicked);
@@ -79,7 +88,7 @@ void TFlowsheetPage::BeginEdit(int row) {
     const visit::THeldAsideComments held =
         visit::HoldNextDrawLineAside(shown.Comments.value_or(QStringList()));
     FEditNextDrawLine = held.NextDrawLine;
-    FEditBox->Open({cell(0), app::ShortDateValue(cell(0)), cell(1), cell(2), cell(3), held.Lines,
+    FEditBox->Open({cell(0), ParseDisplayDate(FEditEntryDateText), cell(1), cell(2), cell(3), held.Lines,
                     shown.EnteredBy, shown.HasComplications()});
 }
 
@@ -92,12 +101,14 @@ void TFlowsheetPage::SaveEdit() {
     save.RemoveComplications = before.RemoveComplications;
     save.DeleteEntry = before.DeleteEntry;
     save.UserCommentName = FUserCommentName;
-    save.TodayShortDate = app::ShortDateText(Today());
-    save.NowText = QLocale().toString(Now(), QLocale::ShortFormat);
+    // The audit lines are read by people: the workstation's date form, a four-digit year.
+    save.TodayShortDate = DisplayDateText(Today());
+    save.NowText = DisplayDateText(Now().date()) + QLatin1Char(' ') +
+                   QLocale().toString(Now().time(), QLocale::ShortFormat);
     save.NextDrawLine = FEditNextDrawLine;
     TEditBoxValues values = before;
     values.Comments += visit::EntryEditAuditLines(save);
-    const QString dateText = app::ShortDateText(values.Date);
+    const QString dateText = ServerDateText(values.Date);
     const visit::TEntryEditValues sent{FPatientId,          FEditEntryId,      dateText, values.Inr,
                                        values.Notification, values.WeeklyDose, FUserId,  values.Comments};
     try {
@@ -105,12 +116,13 @@ void TFlowsheetPage::SaveEdit() {
             FLogCall(visit::EntryLogItems(sent), visit::EntryLogComplicationFlag(save.RemoveComplications));
     } catch (const std::exception& error) {
         // Nothing was changed on file: the box stays open with what was typed.
-        ShowMessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"), kMbError);
+        ShowCallFailure(error, QStringLiteral("Entry Not Saved"));
         return;
     }
 
     const int table = FEditRow - 1;
-    const QString cells[] = {dateText, values.Inr, values.Notification, values.WeeklyDose};
+    const QString cells[] = {DisplayDateText(values.Date), values.Inr, values.Notification,
+                             values.WeeklyDose};
     for (int column = 0; column < 4; ++column) {
         if (!FGrid->item(table, column))
             FGrid->setItem(table, column, new QTableWidgetItem);
@@ -130,7 +142,7 @@ void TFlowsheetPage::DeletionTicked() {
         FEditBox->UntickDeletion();
         return;
     }
-    FEditBox->EmptyForDeletion(app::ShortDateValue(FEditEntryDateText));
+    FEditBox->EmptyForDeletion(ParseDisplayDate(FEditEntryDateText));
     SaveEdit();
     FEditBox->UntickDeletion();
 }

@@ -1,9 +1,9 @@
 #include "app/flowsheet/FlowsheetRecord.h"
 
+#include "base/DateTexts.h"
 #include "base/Pieces.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,26 +24,16 @@ bool IsClinicLabLocation(const QString& locationName) {
 }
 
 QDate ParseDisplayDate(const QString& text) {
-    // The date part only: a time may follow after "@" or a blank.
-    QString trimmed = text.trimmed();
-    const qsizetype timeAt = trimmed.indexOf(QRegularExpression(QStringLiteral("[@ ]")));
-    if (timeAt > 0)
-        trimmed.truncate(timeAt);
+    // The server writes month/day/year (a time may follow after "@" or a blank); an ISO date and
+    // the workstation's own short form are tried after it.
+    const QDate date = ReadServerDate(text);
+    if (date.isValid())
+        return date;
+    const QString trimmed = text.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('@'), 0, 0);
     if (trimmed.isEmpty())
         return {};
-    // The server writes month/day/year; the workstation's own short form is tried last.
-    QDate date;
-    for (const char* format : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
-        date = QDate::fromString(trimmed, QString::fromLatin1(format));
-        if (date.isValid())
-            break;
-    }
-    if (!date.isValid())
-        date = QLocale().toDate(trimmed, QLocale::ShortFormat);
-    // Two-digit years belong to this century.
-    if (date.isValid() && date.year() < 1950)
-        date = date.addYears(100);
-    return date;
+    const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : ReadDisplayDate(trimmed);
 }
 
 QString TFlowsheetEntry::DateText() const {
@@ -82,7 +72,7 @@ QString TFlowsheetEntry::Goal() const {
 }
 
 TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
-    return {DateText(), Inr(), PatientNotice(), WeeklyDose(),
+    return {DisplayServerDate(DateText()), Inr(), PatientNotice(), WeeklyDose(),
             HasComplications() ? QStringLiteral(" *") : QString()};
 }
 

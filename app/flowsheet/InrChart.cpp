@@ -2,11 +2,16 @@
 
 #include "app/logic/ChartMarks.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 
+#include "quality/ControlQuality.h"
+
+#include <QAreaSeries>
 #include <QDateTimeAxis>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
+#include <QHash>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -41,38 +47,44 @@ public:
         FTexts = std::move(texts);
         const QFontMetricsF metrics(FFont);
         FWidths.resize(FTexts.size());
-        for (qsizetype i = 0; i < FTexts.size(); ++i)
-            FWidths[i] = metrics.horizontalAdvance(FTexts[i]);
+        // A long history repeats a few dozen texts: each is measured once.
+        QHash<QString, qreal> measured;
+        for (qsizetype i = 0; i < FTexts.size(); ++i) {
+            auto at = measured.constFind(FTexts[i]);
+            if (at == measured.constEnd())
+                at = measured.insert(FTexts[i], metrics.horizontalAdvance(FTexts[i]));
+            FWidths[i] = *at;
+        }
     }
     const QStringList& Texts() const { return FTexts; }
 
-    // The positions of the points, in the chart's coordinates, in the order of the texts (the
-    // line's order), and the plot area the texts should stay in.
-    void Place(const QList<QPointF>& anchors, const QRectF& plot) {
+    // Where the points are (in the chart's coordinates, in the order of the texts: the line's
+    // order) and the plot area the texts should stay in, asked for when the marks are next
+    // needed: a window being laid out resizes the chart several times before it is painted.
+    void SetGeometrySource(std::function<QList<QPointF>()> anchors, std::function<QRectF()> plot) {
+        FAnchorsOf = std::move(anchors);
+        FPlotOf = std::move(plot);
+    }
+    void Place() {
         prepareGeometryChange();
-        const QFontMetricsF metrics(FFont);
-        FAnchors = anchors.mid(0, std::min(anchors.size(), FTexts.size()));
-        FBoxes.resize(FAnchors.size());
-        FBounds = QRectF();
-        const qsizetype count = FAnchors.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            const std::optional<QPointF> previous =
-                i > 0 ? std::optional<QPointF>(FAnchors[i - 1]) : std::nullopt;
-            const std::optional<QPointF> next =
-                i + 1 < count ? std::optional<QPointF>(FAnchors[i + 1]) : std::nullopt;
-            FBoxes[i] =
-                app::MarkTextBox(FAnchors[i], previous, next, QSizeF(FWidths[i], metrics.height()), plot);
-            FBounds |= FBoxes[i] | MarkerBox(i);
-        }
+        FPlaced = false;
         update();
     }
-    const QList<QRectF>& TextBoxes() const { return FBoxes; }
-    const QList<QPointF>& Anchors() const { return FAnchors; }
+    const QList<QRectF>& TextBoxes() const {
+        EnsurePlaced();
+        return FBoxes;
+    }
+    const QList<QPointF>& Anchors() const {
+        EnsurePlaced();
+        return FAnchors;
+    }
     qreal TextWidth(qsizetype i) const { return i >= 0 && i < FWidths.size() ? FWidths[i] : 0; }
 
-    QRectF boundingRect() const override { return FBounds; }
+    // The whole chart: marks stay near their points, and the points are inside it.
+    QRectF boundingRect() const override { return parentItem() ? parentItem()->boundingRect() : QRectF(); }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        EnsurePlaced();
         const QFontMetricsF metrics(FFont);
         painter->setFont(FFont);
         painter->setPen(Qt::black);
@@ -80,7 +92,8 @@ public:
             const QRectF marker = MarkerBox(i);
             if (option->exposedRect.intersects(marker))
                 painter->fillRect(marker, Qt::black);
-            if (option->exposedRect.intersects(FBoxes[i]))
+            // A text that found no place of its own is left out (an empty box).
+            if (!FBoxes[i].isEmpty() && option->exposedRect.intersects(FBoxes[i]))
                 painter->drawText(QPointF(FBoxes[i].left(), FBoxes[i].top() + metrics.ascent()), FTexts[i]);
         }
     }
@@ -88,12 +101,28 @@ public:
 private:
     QRectF MarkerBox(qsizetype i) const { return QRectF(FAnchors[i].x() - 3, FAnchors[i].y() - 3, 6, 6); }
 
+    void EnsurePlaced() const {
+        if (FPlaced)
+            return;
+        FPlaced = true;
+        const QList<QPointF> anchors = FAnchorsOf ? FAnchorsOf() : QList<QPointF>();
+        FAnchors = anchors.mid(0, std::min(anchors.size(), FTexts.size()));
+        const QFontMetricsF metrics(FFont);
+        QList<QSizeF> sizes;
+        sizes.reserve(FAnchors.size());
+        for (qsizetype i = 0; i < FAnchors.size(); ++i)
+            sizes.append(QSizeF(FWidths[i], metrics.height()));
+        FBoxes = app::PlaceMarkTexts(FAnchors, sizes, FPlotOf ? FPlotOf() : QRectF());
+    }
+
     QFont FFont;
     QStringList FTexts;
     QList<qreal> FWidths;
-    QList<QPointF> FAnchors;
-    QList<QRectF> FBoxes;
-    QRectF FBounds;
+    std::function<QList<QPointF>()> FAnchorsOf;
+    std::function<QRectF()> FPlotOf;
+    mutable bool FPlaced = false;
+    mutable QList<QPointF> FAnchors;
+    mutable QList<QRectF> FBoxes;
 };
 
 TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
@@ -105,12 +134,25 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     inrChart->legend()->hide();
     inrChart->setTitle(QStringLiteral("INR"));
 
+    // The goal band goes in first, so the line and its marks are drawn over it.
+    FGoalLow = new QLineSeries(inrChart);
+    FGoalHigh = new QLineSeries(inrChart);
+    FGoalArea = new QAreaSeries(FGoalHigh, FGoalLow);
+    FGoalArea->setPen(Qt::NoPen);
+    FGoalArea->setBrush(QColor(46, 160, 67, 56)); // a light green the black line reads well on
+    FGoalArea->setVisible(false);
+    inrChart->addSeries(FGoalArea);
+
     FLine = new QLineSeries(inrChart);
-    FLine->setPen(QPen(QColor(Qt::black), 1.5));
+    // A one-pixel cosmetic pen is drawn without building a stroke outline: a line of tens of
+    // thousands of points paints in a fraction of the time a wider pen takes.
+    QPen linePen(QColor(Qt::black), 1);
+    linePen.setCosmetic(true);
+    FLine->setPen(linePen);
     inrChart->addSeries(FLine);
 
     FAxisX = new QDateTimeAxis(inrChart);
-    FAxisX->setFormat(QStringLiteral("M/d/yyyy"));
+    FAxisX->setFormat(DisplayDateFormat());
     FAxisX->setTruncateLabels(false);
     FAxisY = new QValueAxis(inrChart);
     FAxisY->setLabelFormat(QStringLiteral("%.0f"));
@@ -119,9 +161,13 @@ TInrChart::TInrChart(QWidget* parent) : QChartView(parent) {
     inrChart->addAxis(FAxisY, Qt::AlignLeft);
     FLine->attachAxis(FAxisX);
     FLine->attachAxis(FAxisY);
+    FGoalArea->attachAxis(FAxisX);
+    FGoalArea->attachAxis(FAxisY);
+    FBaseRightMargin = inrChart->margins().right();
     setChart(inrChart);
     FMarks = new TInrMarkLayer(inrChart);
     FMarks->setZValue(100); // above the series, as the marks of a point are
+    FMarks->SetGeometrySource([this] { return MarkAnchors(); }, [this] { return chart()->plotArea(); });
     connect(inrChart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
     Redraw();
 }
@@ -150,6 +196,32 @@ void TInrChart::SetGoal(const QString& goal) {
         goal.isEmpty() ? QStringLiteral("INR") : QStringLiteral("INR  (Goal: ") + goal + QLatin1Char(')');
     // The chart draws its title as rich text, which would fold the two blanks into one.
     chart()->setTitle(FTitle.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; ")));
+    const std::optional<quality::TGoalRange> range = quality::ParseGoalRange(goal.toStdString());
+    FGoalBand = range ? std::optional(std::pair(range->Low, range->High)) : std::nullopt;
+    UpdateGoalBand();
+}
+
+void TInrChart::UpdateGoalBand() {
+    FGoalArea->setVisible(FGoalBand.has_value());
+    if (!FGoalBand)
+        return;
+    const double first = double(FAxisX->min().toMSecsSinceEpoch());
+    const double last = double(FAxisX->max().toMSecsSinceEpoch());
+    FGoalLow->replace({QPointF(first, FGoalBand->first), QPointF(last, FGoalBand->first)});
+    FGoalHigh->replace({QPointF(first, FGoalBand->second), QPointF(last, FGoalBand->second)});
+}
+
+void TInrChart::KeepLastDateInside() {
+    // The last tick's date is centred on the plot's right edge: half of it stands beyond.
+    const QFontMetricsF metrics(FAxisX->labelsFont());
+    const QString last = FAxisX->max().toString(FAxisX->format());
+    const int needed = static_cast<int>(std::ceil(metrics.horizontalAdvance(last) / 2)) + 6;
+    QMargins margins = chart()->margins();
+    const int right = std::max(FBaseRightMargin, needed);
+    if (margins.right() != right) {
+        margins.setRight(right);
+        chart()->setMargins(margins);
+    }
 }
 
 QString TInrChart::Title() const {
@@ -186,11 +258,10 @@ void TInrChart::RaiseAxis(double value) {
 }
 
 void TInrChart::Redraw() {
-    QList<QPointF> points;
-    points.reserve(FSeries.Count());
+    FLinePoints.clear();
+    FLinePoints.reserve(FSeries.Count());
     for (const TInrPoint& point : FSeries.Points())
-        points.append(QPointF(double(ChartDaysToMSecs(point.X)), point.Y));
-    FLine->replace(points);
+        FLinePoints.append(QPointF(double(ChartDaysToMSecs(point.X)), point.Y));
     FAxisY->setRange(0, FAxisMaximum);
     // Steps of 1 from 0; a raised maximum that is no whole number gets its own last tick.
     FAxisY->setTickCount(static_cast<int>(std::ceil(FAxisMaximum)) + 1);
@@ -201,8 +272,18 @@ void TInrChart::Redraw() {
         texts.append(point.Values.SeriesValue);
     FMarks->SetTexts(std::move(texts));
     ApplyDateAxis();
-
+    DrawLine();
     PlaceMarks();
+}
+
+void TInrChart::DrawLine() {
+    // Two columns a pixel keep the antialiased line as it would be drawn from every point.
+    const int columns = 2 * std::max(400, static_cast<int>(chart()->plotArea().width()));
+    const QList<QPointF> drawn =
+        app::LinePointsForColumns(FLinePoints, double(FAxisX->min().toMSecsSinceEpoch()),
+                                  double(FAxisX->max().toMSecsSinceEpoch()), columns);
+    if (drawn != FLine->points())
+        FLine->replace(drawn);
 }
 
 void TInrChart::ApplyDateAxis() {
@@ -232,21 +313,28 @@ void TInrChart::ApplyDateAxis() {
     FAxisX->setRange(DayToDateTime(first - padding),
                      DayToDateTime(first - padding + double(steps) * FStepDays));
     FAxisX->setTickCount(steps + 1);
+    UpdateGoalBand();
+    KeepLastDateInside();
 }
 
 void TInrChart::PlaceMarks() {
+    FMarks->Place();
+}
+
+QList<QPointF> TInrChart::MarkAnchors() const {
     const std::vector<TInrPoint>& points = FSeries.Points();
     QList<QPointF> anchors;
     anchors.reserve(static_cast<qsizetype>(points.size()));
     for (const TInrPoint& point : points)
         anchors.append(chart()->mapToPosition(QPointF(double(ChartDaysToMSecs(point.X)), point.Y), FLine));
-    FMarks->Place(anchors, chart()->plotArea());
+    return anchors;
 }
 
 void TInrChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     // A narrower plot needs more days of padding for the same pixels.
     ApplyDateAxis();
+    DrawLine();
     PlaceMarks();
 }
 
@@ -270,7 +358,7 @@ QStringList TInrChart::SpokenDescription() const {
     }
     for (const TInrPoint& point : FSeries.Points()) {
         spoken.append(QStringLiteral("The INR value was ") + point.Values.SeriesValue);
-        spoken.append(QStringLiteral("on ") + point.Label);
+        spoken.append(QStringLiteral("on ") + DisplayServerDate(point.Label));
     }
     return spoken;
 }

@@ -2,8 +2,9 @@
 
 // The INR chart of the Demographics page (objectName "chtINR"): one black line with small
 // square markers and a mark at each point showing its mark text, a left axis fixed from 0
-// to 7 (raised by results above 7), a date axis "M/d/yyyy" in steps of a whole number of
-// weeks, no legend. Title "INR" until a goal is known, then "INR  (Goal: 2.0-3.0)".
+// to 7 (raised by results above 7), a date axis in the workstation's short date form in steps
+// of a whole number of weeks, no legend. Title "INR" until a goal is known, then
+// "INR  (Goal: 2.0-3.0)", and the goal range drawn as a band behind the line.
 
 #include "app/flowsheet/InrSeries.h"
 
@@ -12,7 +13,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
+class QAreaSeries;
 class QLineSeries;
 class TInrMarkLayer;
 class QValueAxis;
@@ -49,6 +53,8 @@ public:
 
     void SetGoal(const QString& goal);
     QString Title() const;
+    // The goal range the band behind the line shows; nothing when the goal is no range.
+    std::optional<std::pair<double, double>> GoalBand() const { return FGoalBand; }
     double AxisMinimum() const;
     double AxisMaximum() const;
     // Dates of the first and last tick of the date axis, and the days between ticks.
@@ -76,10 +82,22 @@ private:
     void Redraw();
     void RaiseAxis(double value);
     void PlaceMarks();
+    QList<QPointF> MarkAnchors() const;
+    // The line from the points, as many as the plot's width can show.
+    void DrawLine();
     void ApplyDateAxis();
+    // The band over the whole date axis; the right margin wide enough for the last date.
+    void UpdateGoalBand();
+    void KeepLastDateInside();
 
     TInrSeries FSeries;
     QLineSeries* FLine = nullptr;
+    QAreaSeries* FGoalArea = nullptr;
+    QLineSeries* FGoalLow = nullptr;
+    QLineSeries* FGoalHigh = nullptr;
+    std::optional<std::pair<double, double>> FGoalBand;
+    int FBaseRightMargin = 0;
+    QList<QPointF> FLinePoints; // every point, on the chart's scale
     QValueAxis* FAxisY = nullptr;
     QDateTimeAxis* FAxisX = nullptr;
     // The square marker and the mark text of every point are drawn by this one item, placed anew

@@ -35,6 +35,13 @@ QString InrNumericText(const QString& value);
 // (the "no value" mark) or is not finite.
 std::optional<double> PlottableInr(const QString& value);
 
+// One result as a reply gives it.
+struct TInrResult {
+    QString Value;
+    QString Time;
+    QString DateLabel;
+};
+
 class TInrSeries {
 public:
     enum class TSource { Local, Outside };
@@ -42,6 +49,9 @@ public:
     // PlotInr: one result into the series. Local results below 0 are not plotted.
     // Returns true when a point was added or merged.
     bool PlotInr(const QString& value, const QString& time, const QString& dateLabel, TSource source);
+    // PlotInr for each result in turn, with the same outcome, in time that grows with the
+    // number of points (a long history has tens of thousands).
+    void PlotAll(const std::vector<TInrResult>& results, TSource source);
 
     const std::vector<TInrPoint>& Points() const { return FPoints; }
     int Count() const { return static_cast<int>(FPoints.size()); }

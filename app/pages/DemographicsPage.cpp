@@ -5,6 +5,7 @@
 #include "app/logic/visit/Reminder.h"
 #include "app/visit/PieceSafeInput.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 
 #include <QKeyEvent>
 
@@ -223,18 +224,20 @@ QString TDemographicsPage::HctValue() const {
 }
 
 QString TDemographicsPage::HctDate() const {
-    return FUi->lblHCTDate->text();
+    return FHctDate;
 }
 
 void TDemographicsPage::ReplaceHct(const QString& value, const QString& date) {
     FUi->lblHCT->setText(value);
-    FUi->lblHCTDate->setText(date);
+    FHctDate = date;
+    FUi->lblHCTDate->setText(DisplayServerDate(date));
 }
 
 void TDemographicsPage::ShowHct(const app::HctBox& box) {
     FUi->gbxHCT->setTitle(box.Title);
     FUi->lblHCT->setText(box.Value);
-    FUi->lblHCTDate->setText(box.Date);
+    FHctDate = box.Date;
+    FUi->lblHCTDate->setText(DisplayServerDate(box.Date));
 }
 
 void TDemographicsPage::ShowAddress(const app::AddressLines& lines) {

@@ -76,4 +76,5 @@ private:
     void WireGoalAndReminder();
 
     std::unique_ptr<TDemographicsControls> FUi;
+    QString FHctDate; // as the server writes it; the label shows the workstation's form
 };

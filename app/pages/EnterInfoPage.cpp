@@ -245,7 +245,7 @@ QWidget* BuildComplications(TEnterInfoControls& p) {
     art->setWordWrap(true);
     auto* hint = MakeLabel(
         page, QStringLiteral("lblRecurrence"),
-        QStringLiteral("Any recurrence of thromobotic event (DVT, PE, TIA, CVA, arterial thrombus)"));
+        QStringLiteral("Any recurrence of thrombotic event (DVT, PE, TIA, CVA, arterial thrombus)"));
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(major, 0, 0, 3, 1);

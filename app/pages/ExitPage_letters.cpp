@@ -4,6 +4,7 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/MissedAppointmentLetterGroup.h"
 #include "app/pages/PageKit.h"
+#include "base/DateTexts.h"
 
 #include <QFrame>
 #include <QLayout>
@@ -45,6 +46,6 @@ void TExitPage::OpenCompletedVisitLetter() {
 
 void TExitPage::OpenMissedAppointmentLetter(const QDate& missed) {
     CompletedVisitLetter()->hide();
-    MissedAppointmentLetter()->Open(missed, app::ShortDateText(NextDrawDate()));
+    MissedAppointmentLetter()->Open(missed, DisplayDateText(NextDrawDate()));
     findChild<QFrame*>(QStringLiteral("pnlLettNote"))->hide();
 }

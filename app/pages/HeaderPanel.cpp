@@ -12,6 +12,7 @@
 #include "app/logic/SiteParameters.h"
 #include "app/pages/ElidedLabel.h"
 #include "app/pages/PageKit.h"
+#include "base/DateTexts.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QApplication>
@@ -228,7 +229,8 @@ void THeaderPanel::ShowPatient(const QString& name, const QString& ssnText) {
 
 void THeaderPanel::ShowLastInr(const QString& value, const QString& date) {
     FUi->lblLastINR->setText(value);
-    FUi->lblLastINRDate->setText(date);
+    FLastInrDate = date;
+    FUi->lblLastINRDate->setText(DisplayServerDate(date));
     if (date.isEmpty())
         FUi->lblLastINRDate->setFocusPolicy(Qt::NoFocus);
 }
@@ -238,7 +240,7 @@ QString THeaderPanel::LastInrValue() const {
 }
 
 QString THeaderPanel::LastInrDate() const {
-    return FUi->lblLastINRDate->text();
+    return FLastInrDate;
 }
 
 void THeaderPanel::SetLastInrCaption(const QString& caption) {

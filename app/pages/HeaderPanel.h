@@ -102,4 +102,5 @@ private:
     bool ClinicListHolds(const QWidget* widget) const;
 
     std::unique_ptr<THeaderControls> FUi;
+    QString FLastInrDate; // as the server writes it; the label shows the workstation's form
 };

@@ -106,7 +106,7 @@ bool TMissedAppointmentLetterGroup::eventFilter(QObject* watched, QEvent* event)
             // The warning comes first; the line break is entered all the same.
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && memMA->blockCount() > kWarnLines)
                 ShowMessageBox(QStringLiteral("Space on letter will not accept more than 5 lines of text."),
-                               QStringLiteral("Line Limit Exceded"), kMbWarning);
+                               QStringLiteral("Line Limit Exceeded"), kMbWarning);
         } else if (event->type() == QEvent::FocusOut) {
             // A box or another window taking the focus is no leaving.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();

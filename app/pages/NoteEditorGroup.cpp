@@ -3,6 +3,7 @@
 #include "app/logic/note/DischargeNote.h"
 #include "app/logic/note/NoteComposition.h"
 #include "app/pages/PageKit.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 
 #include <QGridLayout>
@@ -393,7 +394,7 @@ bool TNoteEditorGroup::ViewEdit() {
         input.Reason = note::TDischargeReason::Other;
     input.Destination = u.edtPMove->text();
     input.DischargedBy = u.edtPDC->text();
-    input.DischargeDate = ShortDateText(u.dtpDC->date());
+    input.DischargeDate = DisplayDateText(u.dtpDC->date());
     input.ReasonLines = note::NoteLines(u.memDC->toPlainText());
 
     const note::TDischargeStart start = note::DischargeStart(input);

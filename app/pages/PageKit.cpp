@@ -1,5 +1,6 @@
 #include "app/pages/PageKit.h"
 
+#include "base/DateTexts.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QLocale>
@@ -62,7 +63,8 @@ QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QString& a
     auto* picker = Named(new QDateEdit(parent), name);
     picker->setAccessibleName(accessibleName);
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    // The workstation's short date, with a four-digit year.
+    picker->setDisplayFormat(DisplayDateFormat());
     picker->setMinimumDate(QDate(1900, 1, 1));
     return picker;
 }
@@ -99,28 +101,16 @@ void EnableChildControls(QWidget* container, bool enabled) {
 }
 
 QString ShortDateText(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    return ServerDateText(date);
 }
 
 QString FourDigitYearDate(const QString& text) {
-    const QDate date = ShortDateValue(text);
-    return date.isValid() ? ShortDateText(date) : text;
+    const QDate date = ReadServerDate(text);
+    return date.isValid() ? DisplayDateText(date) : text;
 }
 
 QDate ShortDateValue(const QString& text) {
-    const QString date = text.trimmed().section(u' ', 0, 0).section(u'@', 0, 0);
-    for (const QString& format : {QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy")}) {
-        QDate value = QDate::fromString(date, format);
-        if (!value.isValid())
-            continue;
-        // Two-digit years are of this century unless that puts them far in the future.
-        if (format.endsWith(u"/yy") && value.year() < 2000)
-            value = value.addYears(100);
-        if (value.year() > QDate::currentDate().year() + 50)
-            value = value.addYears(-100);
-        return value;
-    }
-    return {};
+    return ReadServerDate(text);
 }
 
 } // namespace app

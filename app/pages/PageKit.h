@@ -36,12 +36,13 @@ void MarkRequired(QWidget* field, QWidget* caption);
 // Enables or disables every direct child of the container, last child first, then the container.
 void EnableChildControls(QWidget* container, bool enabled);
 
-// The short date the client writes and reads ("12/20/2019", as the server writes them).
+// The date as the server writes and reads it ("12/20/2019", month/day/year on every
+// workstation): for what is sent. What the user sees is DisplayDateText (base/DateTexts.h).
 QString ShortDateText(const QDate& date);
-// A short date (or a date written with four year digits) back to a date; invalid when not one.
+// A date the server wrote (two or four year digits) back to a date; invalid when not one.
 QDate ShortDateValue(const QString& text);
-// A date as the window shows it, always with four year digits ("12/21/26" → "12/21/2026");
-// a text that is no date stays as it is.
+// A date the server sent (a time after it dropped), as the window shows it: the workstation's
+// short form with four year digits; a text that is no date stays as it is.
 QString FourDigitYearDate(const QString& text);
 
 } // namespace app

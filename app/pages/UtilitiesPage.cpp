@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -53,8 +54,11 @@ QFrame* ExplainPanel(QWidget* parent, const QString& name, const QString& labelN
     return panel;
 }
 
+// Only digits can be typed; whether the count is from 1 to 999 is checked when a report runs.
 QLineEdit* DaysEdit(QWidget* parent, const QString& name, const QString& accessibleName) {
     QLineEdit* edit = MakeEdit(parent, name, accessibleName, 3);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
     edit->setText(QStringLiteral("30"));
     edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     return edit;
@@ -66,6 +70,10 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const QString& name, const QString& 
     memo->setReadOnly(true);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The lists share the height they are given: their own preferred height would push the
+    // second list below the view. Four rows at least.
+    memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 4 + 2 * memo->frameWidth() + 8);
     return memo;
 }
 
@@ -73,6 +81,8 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const QString& name, const QString& 
 QLabel* Heading(QWidget* parent, const QString& name, const QString& text) {
     QLabel* label = MakeLabel(parent, name, text);
     label->setFocusPolicy(Qt::TabFocus);
+    // A long clinic name wraps instead of widening the result area past its view.
+    label->setWordWrap(true);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -162,6 +172,8 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
 
     u.sbxXPC = Named(new QScrollArea(this), QStringLiteral("sbxXPC"));
     u.sbxXPC->setWidgetResizable(true);
+    // The results are as wide as the view: each list scrolls its own long rows.
+    u.sbxXPC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* results = new QWidget;
     u.pnlPC = Named(new QFrame(results), QStringLiteral("pnlPC"));
     u.lblXPC = Heading(u.pnlPC, QStringLiteral("lblXPC"), QStringLiteral("Percent in Goal:"));
@@ -187,14 +199,21 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     u.memXPC->installEventFilter(this);
     u.memTWeek->installEventFilter(this);
 
+    // Each day count is followed by its unit.
+    const auto withUnit = [this](QLineEdit* edit, const QString& unitName) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(MakeLabel(this, unitName, QStringLiteral("days")));
+        return row;
+    };
     auto* queries = new QGridLayout;
     queries->addWidget(u.lblPCGoalLast, 0, 0);
-    queries->addWidget(u.edtXDays, 0, 1);
+    queries->addLayout(withUnit(u.edtXDays, QStringLiteral("lblXDaysUnit")), 0, 1);
     queries->addWidget(btnXPC, 0, 2);
     queries->addWidget(u.lblTWeek, 1, 0);
     queries->addWidget(btnTWeek, 1, 2);
     queries->addWidget(u.lblLost, 2, 0);
-    queries->addWidget(u.edtLTF, 2, 1);
+    queries->addLayout(withUnit(u.edtLTF, QStringLiteral("lblLTFUnit")), 2, 1);
     queries->addWidget(btnLost, 2, 2);
     queries->addWidget(lblPoor, 3, 0);
     queries->addWidget(btnPoor, 3, 2);
@@ -207,8 +226,9 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent)
     statistics->addWidget(u.sbxXPC, 1);
     statistics->addStretch();
     auto* page = new QHBoxLayout(this);
+    // The report rows are long (name, last 4, dates); the unlock list needs less.
     page->addWidget(u.gbxUnlock, 1);
-    page->addLayout(statistics, 1);
+    page->addLayout(statistics, 2);
 
     connect(btnXPC, &QPushButton::clicked, this,
             [this] { emit ReportRequested(TClinicReport::PercentInGoal); });
@@ -253,11 +273,29 @@ QString TUtilitiesPage::LostDays() const {
     return FUi->edtLTF->text();
 }
 
+QString TUtilitiesPage::DaysOf(TClinicReport report) const {
+    switch (report) {
+    case TClinicReport::PercentInGoal:
+        return PercentDays();
+    case TClinicReport::LostToFollowUp:
+        return LostDays();
+    default:
+        return {};
+    }
+}
+
+void TUtilitiesPage::FocusDays(TClinicReport report) {
+    QLineEdit* edit = report == TClinicReport::LostToFollowUp ? FUi->edtLTF : FUi->edtXDays;
+    edit->setFocus();
+    edit->selectAll();
+}
+
 void TUtilitiesPage::BeginReport(TClinicReport report) {
     TUtilitiesControls& u = *FUi;
     u.sbxXPC->show();
     switch (report) {
     case TClinicReport::PercentInGoal:
+        FPercentShown = false;
         u.memXPC->clear();
         u.pnlPC->show();
         u.pnlTWeek->hide();
@@ -267,7 +305,8 @@ void TUtilitiesPage::BeginReport(TClinicReport report) {
         u.pnlPC->hide();
         break;
     case TClinicReport::LostToFollowUp:
-        u.pnlPC->show();
+        // A percentage shown before stays beside the list, under its own heading.
+        u.pnlPC->setVisible(FPercentShown);
         u.pnlTWeek->show();
         break;
     case TClinicReport::PoorControl:
@@ -285,6 +324,7 @@ void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName,
         // No lines at all: the heading stays as it was.
         if (reply.isEmpty())
             return;
+        FPercentShown = true;
         u.lblXPC->setText(PercentInGoalHeading(clinicName, days, reply.first()));
         for (const QString& line : reply.mid(1))
             u.memXPC->appendPlainText(line);
@@ -296,7 +336,6 @@ void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName,
         u.lblBOX->setFocus();
         return;
     case TClinicReport::LostToFollowUp:
-        u.lblXPC->clear();
         u.lblBOX->setText(LostToFollowUpHeading(clinicName));
         u.memTWeek->setPlainText(LostToFollowUpLines(reply).join(u'\n'));
         u.lblBOX->setFocus();

@@ -35,6 +35,10 @@ public:
     // The day counts as typed.
     QString PercentDays() const;
     QString LostDays() const;
+    // The day count of a report that takes one (empty for the others), and its field focused
+    // with the text selected, for a count to be typed again.
+    QString DaysOf(TClinicReport report) const;
+    void FocusDays(TClinicReport report);
     // Before the report's call: the result area and the report's panels are shown, the
     // percentage list cleared.
     void BeginReport(TClinicReport report);
@@ -56,6 +60,9 @@ protected:
 
 private:
     void PlaceLast4Heading();
+
+    // The percentage panel holds a result of its own (its heading and its list).
+    bool FPercentShown = false;
 
     std::unique_ptr<TUtilitiesControls> FUi;
 };

@@ -4,7 +4,9 @@
 #include "base/MessageBox.h"
 #include "foundation/calllog/TUpDown.h"
 #include "foundation/controls/CaptionEdit.h"
+#include "foundation/controls/DialogPlacement.h"
 #include "foundation/controls/KDAutoPanel.h"
+#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
 
@@ -135,7 +137,10 @@ void TfrmBroker::cmdNextClick() {
 void TfrmBroker::btnRLTClick() {
     QElapsedTimer lapsed;
     lapsed.start();
-    const bool holder = FHasKey && FHasKey(QStringLiteral("JVPROGMODE"));
+    bool holder = false;
+    if (!RunShowingFailure(QStringLiteral("Key Check Failed"),
+                           [&] { holder = FHasKey && FHasKey(QStringLiteral("JVPROGMODE")); }))
+        return;
     const qint64 milliseconds = lapsed.elapsed();
     if (!holder)
         ShowMessageBox(QStringLiteral("How'd you get in here, anyway?!"), QStringLiteral("It's a Miracle!"),
@@ -158,4 +163,9 @@ void ShowCallLogViewer(QWidget* owner, TfrmBroker::THasKey hasKey, bool screenRe
 
 bool UserHasKey(const QString& key) {
     return CallRemoteLine(QStringLiteral("KDWU HASKEY"), {key}) == u"1";
+}
+
+void TfrmBroker::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOverOwner(this);
 }

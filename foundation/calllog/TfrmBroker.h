@@ -29,6 +29,10 @@ public:
     // Every way of closing hands the typed limit to the log.
     void done(int result) override;
 
+protected:
+    // Opens over the main window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void cmdPrevClick();
     void cmdNextClick();

@@ -1,5 +1,7 @@
 #include "foundation/timeout/TfrmTimeout.h"
 
+#include "foundation/controls/DialogPlacement.h"
+
 #include "foundation/timeout/TimeoutClock.h"
 
 #include <QApplication>
@@ -91,4 +93,9 @@ void TfrmTimeout::timCountDownTimer() {
         timCountDown->Stop();
         accept();
     }
+}
+
+void TfrmTimeout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOverOwner(this);
 }

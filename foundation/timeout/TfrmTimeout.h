@@ -27,6 +27,10 @@ public:
     // Escape, like the button, keeps the program running.
     void reject() override;
 
+protected:
+    // Opens over the main window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void cmdContinueClick();
     void timCountDownTimer();

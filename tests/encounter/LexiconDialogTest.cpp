@@ -9,6 +9,7 @@
 #include "broker/Telvar.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/remote/RemoteCall.h"
+#include "server/rpc/Procedure.h"
 #include "server/rpc/reads/Lexicon.h"
 
 #include <QApplication>
@@ -211,3 +212,17 @@ TEST_F(LexiconDialogTest, ProceduresAreLookedUpByTheirOwnApplication) {
 }
 
 } // namespace
+
+TEST_F(LexiconDialogTest, ASearchTheServerRefusesIsToldInItsOwnWordsAndTheDialogStays) {
+    FServer.Server().Procedures().Add("KDWLEX GETFREQ", [](TRpcContext&, const TRpcArgs&) -> std::string {
+        throw ERpcRefused("The lexicon holds no terms for the application \"X\".");
+    });
+    TScriptedMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Lookup Failed"), mbOK,
+                 QStringLiteral("The lexicon holds no terms for the application \"X\"."));
+    auto dialog = Open(12, false);
+    SearchFor(dialog.get(), QStringLiteral("Cardiomyopathy"));
+    EXPECT_EQ(boxes.Pending(), 0);
+    EXPECT_FALSE(boxes.Shown().last().Text.contains(QStringLiteral("Function was")));
+    EXPECT_TRUE(dialog->isVisible());
+}

@@ -97,7 +97,7 @@ TEST_F(THelpSetTest, EveryLinkBetweenPagesLeadsToAPageOfTheSet) {
     EXPECT_GT(links, HelpTopics().size());
     // Every page the program opens for a tab, a panel or a dialog is in the set.
     for (const char* name : {"tsDem", "tsUp", "tsFlow", "tsInfo", "tsExit", "tsSTAT", "gbxDC", "pnlLettNote",
-                             "frmSignon", "frmSignonConfig", "frmCosign", "frmTimeout"})
+                             "frmSignon", "frmSignonConfig", "frmCosign", "frmTimeout", "pnlHeader"})
         EXPECT_FALSE(Page(HelpTopicForName(QString::fromLatin1(name))).isEmpty()) << name;
 }
 
@@ -129,6 +129,23 @@ TEST(HelpWindowTest, OpensAtTheTopicAndMarksItInTheContents) {
     ASSERT_TRUE(window.Open(kHelpFile, QStringLiteral("no-such-page.html")));
     EXPECT_EQ(window.CurrentTopic(), QStringLiteral("index.html"));
     EXPECT_EQ(HelpTopicFor(nullptr), QStringLiteral("index.html"));
+}
+
+TEST(HelpWindowTest, EscapeClosesIt) {
+    EnsureGuiApplication();
+    TfrmHelp window;
+    ASSERT_TRUE(window.Open(kHelpFile, QStringLiteral("flowsheet.html")));
+    ASSERT_TRUE(ActivateAndWait(&window));
+    for (const char* name : {"brwTopic", "edtIndexFilter"}) {
+        auto* widget = window.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr) << name;
+        if (!window.isVisible()) {
+            ASSERT_TRUE(window.Open(kHelpFile, QStringLiteral("flowsheet.html")) && ActivateAndWait(&window));
+        }
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << name;
+    }
 }
 
 TEST(HelpWindowTest, RefusesAFileThatIsNoHelpSet) {

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 using namespace report;
@@ -202,6 +204,38 @@ TEST_F(ReportPrintTest, CopiesAreKeptOnlyWithTheSettingAndNeverOverwritten) {
     boxes.Expect(QStringLiteral("Letter Copy Not Kept"), mbOK, QDir::toNativeSeparators(blocker));
     EXPECT_FALSE(KeepLetterCopy(document, QStringLiteral("DOE,JOHN"), QStringLiteral("100"),
                                 QStringLiteral("Completed Visit"), day));
+}
+
+// Without a printer a letter is saved as a PDF file: the preview offers a file named by patient,
+// kind and date in the user's documents folder, and never the name of an earlier letter.
+TEST_F(ReportPrintTest, ASavedLetterIsNamedByPatientKindAndDateAndWritesOverNone) {
+    const QDate day(2027, 1, 4);
+    const QString folder = Dir.path();
+    const QString first = FreeLetterPath(folder, QStringLiteral("DOE,JOHN"), QStringLiteral("100"),
+                                         QStringLiteral("Completed Visit"), day);
+    EXPECT_EQ(first, QDir(folder).filePath(QStringLiteral("DOE JOHN (100) Completed Visit 2027-01-04.pdf")));
+    Write(QFileInfo(first).fileName(), "an earlier letter");
+    const QString second = FreeLetterPath(folder, QStringLiteral("DOE,JOHN"), QStringLiteral("100"),
+                                          QStringLiteral("Completed Visit"), day);
+    EXPECT_EQ(second,
+              QDir(folder).filePath(QStringLiteral("DOE JOHN (100) Completed Visit 2027-01-04 2.pdf")));
+    EXPECT_NE(FreeLetterPath(folder, QStringLiteral("DOE,JOHN"), QStringLiteral("100"),
+                             QStringLiteral("Missed Appointment"), day),
+              second);
+    EXPECT_TRUE(QDir(SavedLetterFolder()).exists());
+
+    TReportEngine engine;
+    engine.SetProjectFile(NoteProject());
+    ASSERT_TRUE(engine.Open());
+    engine.SetSaveAsPath(second);
+    QString offered;
+    SetReportPreviewHandler([&](TReportDocument&, QPrinter& printer, QWidget*) {
+        offered = printer.outputFileName();
+        return false;
+    });
+    engine.ExecuteReport(QStringLiteral("Note"), nullptr);
+    // A workstation with a printer prints; the file name is only for one without.
+    EXPECT_EQ(offered, QPrinterInfo::availablePrinterNames().isEmpty() ? second : QString());
 }
 
 } // namespace

@@ -10,7 +10,8 @@ QString NextAppointmentText(const QDate& nextDraw, std::optional<QTime> shownTim
                             const QString& drawTimeMode) {
     QString text = LongDateText(nextDraw);
     if (shownTime)
-        text += QStringLiteral(" at ") + QLocale::c().toString(*shownTime, QStringLiteral("hh:mm ap"));
+        // Two-digit hours and minutes and the upper-case marker: "09:30 AM".
+        text += QStringLiteral(" at ") + QLocale::c().toString(*shownTime, QStringLiteral("hh:mm AP"));
     const QString mode = drawTimeMode.trimmed().isEmpty() ? QStringLiteral("0") : drawTimeMode.trimmed();
     if (mode == QLatin1String("0") || mode == QLatin1String("1"))
         text += QLatin1Char('.');

@@ -25,7 +25,7 @@ bool ExceedsDailyMaximum(const QString& milligramsText) {
 }
 
 QString ExcessiveDosageText() {
-    return QStringLiteral("Dosage excedes daily maximum of ") + FormatGeneral(kDailyMaximumDose) +
+    return QStringLiteral("Dosage exceeds daily maximum of ") + FormatGeneral(kDailyMaximumDose) +
            QStringLiteral(" mg.\r\nYou may wish to reconsider.");
 }
 

@@ -30,7 +30,7 @@ inline const QString kFractionWarningCaption = QStringLiteral("Unreliable Partia
 inline const QString kFractionWarningText = QStringLiteral(
     "Fractions of tablets other than one half are not reliable.\r\nYou may wish to reconsider.");
 inline const QString kDosageWarningCaption = QStringLiteral("Excessive Dosage Entered");
-// "Dosage excedes daily maximum of 30 mg." a line break, "You may wish to reconsider."
+// "Dosage exceeds daily maximum of 30 mg." a line break, "You may wish to reconsider."
 QString ExcessiveDosageText();
 
 } // namespace visit

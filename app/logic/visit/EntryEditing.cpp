@@ -1,5 +1,6 @@
 #include "app/logic/visit/EntryEditing.h"
 
+#include "app/logic/visit/DayFieldKeys.h"
 #include "base/TextConvert.h"
 
 namespace visit {
@@ -34,11 +35,24 @@ THeldAsideComments HoldNextDrawLineAside(const QStringList& comments) {
                 held.Lines.removeAt(comments.size() - 2);
             }
         }
-    } else {
-        held.NextDrawLine = QStringLiteral("Next draw: ") + last;
-        held.Lines.removeLast();
+    } else if (comments.size() == 1 && last == u"none") {
+        held.Lines.clear();
     }
     return held;
+}
+
+bool EditedInrAcceptable(const QString& text, const QLocale& locale) {
+    if (text.size() > kEditedInrMaxLength)
+        return false;
+    // As typed into the outside lab's field, one character after the other.
+    TFieldEdit edit;
+    for (const QChar c : text) {
+        edit.SelectionStart = int(edit.Text.size());
+        if (!LabValueAccepts(edit, c, kInrFractionDigits, locale))
+            return false;
+        edit.Text.append(c);
+    }
+    return true;
 }
 
 QStringList EntryEditAuditLines(const TEntryEditSave& save) {

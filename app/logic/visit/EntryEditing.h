@@ -3,6 +3,7 @@
 // held aside and put back last), the audit lines a save appends, and the list argument of
 // "KDTV1 LOG".
 #include <QList>
+#include <QLocale>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,16 @@ struct THeldAsideComments {
 
 // With "first word" the text before the first blank: a last line whose first word is "Next"
 // or "Missed" is held aside; after a last "Edited" line, the line before it is held aside
-// when it starts with "Next" or "Missed" (the "Edited" line stays); any other last line is
-// held aside as "Next draw: " + the line.
+// when it starts with "Next" or "Missed" (the "Edited" line stays). Any other last line is the
+// clinician's own text and stays in the memo, with nothing held aside; so does everything but
+// the lone "none" that stands for an entry without comments, which shows an empty memo.
 THeldAsideComments HoldNextDrawLineAside(const QStringList& comments);
+
+// The corrected INR takes what the outside lab's INR field takes: empty, or a number typed
+// with digits and the decimal point and at most two fraction digits ("2.5", not "x2.5 ok"
+// nor, where the point is ".", "2,5").
+bool EditedInrAcceptable(const QString& text, const QLocale& locale = QLocale());
+inline constexpr int kEditedInrMaxLength = 6;
 
 // What a save does besides the fields.
 struct TEntryEditSave {

@@ -95,7 +95,9 @@ TEST_F(ClinicServicesAcceptanceTest, TheUtilitiesReportsShowTheDemoClinicsFigure
     Press("btnLost");
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return Text("lblBOX") == Window->Site().ClinicName + u": Patients Lost to Follow-Up"_s; }));
-    EXPECT_EQ(Text("lblXPC"), QString());
+    // The percentage shown before comes back beside the list under its own heading.
+    EXPECT_TRUE(Shown("pnlPC"));
+    EXPECT_EQ(Text("lblXPC"), clinic + u": 100% Last 365 days."_s);
     const QStringList lost = Lines("memTWeek");
     EXPECT_FALSE(lost.isEmpty());
     EXPECT_NE(lost, QStringList{u"No patient lost to follow-up noted"_s});

@@ -83,7 +83,7 @@ TEST_F(VisitAcceptanceTest, TheDosingGridTypedAtStrengthFiveWithItsWarnings) {
     {
         // More than 30 mg a day warns once, and the typed dose stays.
         TScriptedMessageBoxes boxes;
-        boxes.Expect(u"Excessive Dosage Entered"_s, mbOK, u"Dosage excedes daily maximum of 30 mg."_s);
+        boxes.Expect(u"Excessive Dosage Entered"_s, mbOK, u"Dosage exceeds daily maximum of 30 mg."_s);
         Type("edtCMThu", u"31"_s);
         EXPECT_EQ(boxes.Pending(), 0);
         EXPECT_EQ(boxes.Shown().size(), 1);

@@ -12,6 +12,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "encounter/TfrmVQE.h"
@@ -168,7 +169,7 @@ TEST_F(CompletionTest, AWholeVisitIsSavedAndTheNextStartShowsItsEntryLast) {
     ASSERT_TRUE(last.Comments.has_value());
     ASSERT_EQ(last.Comments->size(), 2);
     EXPECT_EQ(last.Comments->at(0), QStringLiteral("INR in goal. No change."));
-    EXPECT_TRUE(last.Comments->at(1).startsWith(QStringLiteral("Next draw: ") + ShortDateText(nextDraw)))
+    EXPECT_TRUE(last.Comments->at(1).startsWith(QStringLiteral("Next draw: ") + DisplayDateText(nextDraw)))
         << last.Comments->at(1).toStdString();
     EXPECT_TRUE(last.Comments->at(1).endsWith(u" -" + Window->Run().UserCommentName))
         << last.Comments->at(1).toStdString();
@@ -297,8 +298,8 @@ TEST_F(CompletionTest, FileComplicationAndExitFilesTheReportAloneAndReleasesTheL
     EXPECT_EQ(Terminations, 1);
     EXPECT_EQ(Writes("100"), QStringList{QStringLiteral("KDTV3 COMPENT")});
     EXPECT_EQ(Text("SELECT code || ' ' || description FROM complications WHERE entry_id IS NULL"),
-              QString(QStringLiteral("10 Minor Bleed^^         entered: ") + ShortDateText(Today()) + u" -" +
-                      Window->Run().UserCommentName)
+              QString(QStringLiteral("10 Minor Bleed^^         entered: ") + DisplayDateText(Today()) +
+                      u" -" + Window->Run().UserCommentName)
                   .toStdString());
     EXPECT_FALSE(Server->Server().Locks().Holder(100).has_value());
 }

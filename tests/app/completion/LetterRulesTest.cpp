@@ -113,11 +113,11 @@ TEST(LetterRules, NextAppointmentTextForEveryDrawTimeMode) {
         EXPECT_EQ(NextAppointmentText(next, std::nullopt, QLatin1String(mode)), date + QLatin1String(tail))
             << mode;
         EXPECT_EQ(NextAppointmentText(next, QTime(14, 30), QLatin1String(mode)),
-                  date + QStringLiteral(" at 02:30 pm") + QLatin1String(tail))
+                  date + QStringLiteral(" at 02:30 PM") + QLatin1String(tail))
             << mode;
     }
     EXPECT_EQ(NextAppointmentText(next, QTime(9, 5), QStringLiteral("1")),
-              date + QStringLiteral(" at 09:05 am."));
+              date + QStringLiteral(" at 09:05 AM."));
 }
 
 TEST(LetterRules, LetterLinesAndTheInstructionsKeptFromTheApprovedText) {

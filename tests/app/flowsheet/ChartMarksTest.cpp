@@ -93,3 +93,74 @@ TEST(ChartMarks, LowPointsAndTheEndsReadWholeAtEveryWidth) {
         EXPECT_EQ(chart->DateAxisMinimum().time(), QTime(0, 0));
     }
 }
+
+namespace {
+
+bool AnyTwoOverlap(const QList<QRectF>& boxes) {
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        for (qsizetype j = i + 1; j < boxes.size(); ++j)
+            // Touching texts read as one: a pixel of space at least.
+            if (!boxes[i].isEmpty() && !boxes[j].isEmpty() &&
+                boxes[i].adjusted(-1, 0, 1, 0).intersects(boxes[j]))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ChartMarks, TextsThatWouldOverlapAreLeftOutAndTheRestStay) {
+    const QRectF plot(0, 0, 600, 300);
+    const QSizeF text(20, 12);
+    struct Case {
+        const char* Name;
+        int Points;
+        double Step; // pixels between points
+        bool AllPlaced;
+    } cases[] = {
+        {"sparse: every text has room", 10, 50, true},
+        {"dense: a point every pixel", 300, 1, false},
+        {"crowded at one x", 40, 0, false},
+    };
+    for (const Case& c : cases) {
+        QList<QPointF> anchors;
+        QList<QSizeF> sizes;
+        for (int i = 0; i < c.Points; ++i) {
+            anchors.append(QPointF(40 + i * c.Step, 150 + (i % 5) * 6));
+            sizes.append(text);
+        }
+        const QList<QRectF> boxes = app::PlaceMarkTexts(anchors, sizes, plot);
+        ASSERT_EQ(boxes.size(), c.Points) << c.Name;
+        EXPECT_FALSE(AnyTwoOverlap(boxes)) << c.Name;
+        const auto placed =
+            std::count_if(boxes.begin(), boxes.end(), [](const QRectF& b) { return !b.isEmpty(); });
+        EXPECT_EQ(placed == c.Points, c.AllPlaced) << c.Name;
+        EXPECT_GT(placed, 0) << c.Name;
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].isEmpty())
+                continue;
+            if (i > 0) {
+                EXPECT_FALSE(app::SegmentCrosses(anchors[i - 1], anchors[i], boxes[i])) << c.Name;
+            }
+            if (i + 1 < boxes.size()) {
+                EXPECT_FALSE(app::SegmentCrosses(anchors[i], anchors[i + 1], boxes[i])) << c.Name;
+            }
+        }
+    }
+}
+
+TEST(ChartMarks, ALineOfManyPointsKeepsEachColumnsEndsAndExtremes) {
+    QList<QPointF> points;
+    for (int i = 0; i < 10000; ++i)
+        points.append(QPointF(i, (i * 37) % 101 + (i == 5003 ? 500 : 0) - (i == 7001 ? 500 : 0)));
+    const QList<QPointF> drawn = app::LinePointsForColumns(points, 0, 10000, 100);
+    EXPECT_LE(drawn.size(), 400);
+    EXPECT_EQ(drawn.first(), points.first());
+    EXPECT_EQ(drawn.last(), points.last());
+    EXPECT_TRUE(drawn.contains(points[5003])); // the highest
+    EXPECT_TRUE(drawn.contains(points[7001])); // the lowest
+    for (qsizetype i = 1; i < drawn.size(); ++i)
+        EXPECT_LT(drawn[i - 1].x(), drawn[i].x());
+    // Few points are drawn as they are.
+    const QList<QPointF> few = points.mid(0, 300);
+    EXPECT_EQ(app::LinePointsForColumns(few, 0, 300, 100), few);
+}

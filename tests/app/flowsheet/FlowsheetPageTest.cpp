@@ -212,7 +212,7 @@ TEST_F(FlowsheetPageTest, ChartSpeaksItsPointsToAScreenReader) {
     chart->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return spoken.size() == 3; })) << spoken.size();
     EXPECT_EQ(spoken, (QStringList{u"This chart plots INR as a function of time."_s,
-                                   u"The INR value was 2.4"_s, u"on 12/07/2026"_s}));
+                                   u"The INR value was 2.4"_s, u"on 12/7/2026"_s}));
 }
 
 TEST_F(FlowsheetPageTest, PercentInGoalSwitchesBetweenStableAndAllVisits) {

@@ -34,7 +34,7 @@ TEST(FlowsheetRecord, GroupsTakeTheirCommentAndComplicationLines) {
     EXPECT_EQ(*a.Comments, (QStringList{u"Doing well"_s, u"Next draw: 11/16/2026"_s}));
     EXPECT_EQ(a.Complications, (QStringList{u"MB:Minor Bleed"_s, u"C:nose bleed"_s}));
     EXPECT_EQ(a.EnteredBy, u"PROVIDER,ONE"_s);
-    EXPECT_EQ(a.GridRow(), (TFlowsheetGridRow{u"11/02/2026"_s, u"2.5"_s, u"Phone"_s, u"35"_s, u" *"_s}));
+    EXPECT_EQ(a.GridRow(), (TFlowsheetGridRow{u"11/2/2026"_s, u"2.5"_s, u"Phone"_s, u"35"_s, u" *"_s}));
     // N = 0 gives the single comment "none".
     const TFlowsheetEntry& b = record.Entries.at(1);
     EXPECT_EQ(*b.Comments, QStringList{u"none"_s});
@@ -145,6 +145,13 @@ TEST(FlowsheetRecord, DisplayDatesAreMonthDayYear) {
         {"3/5/2026", QDate(2026, 3, 5)},
         {"03/05/26", QDate(2026, 3, 5)},
         {"12/21/2026@14:30", QDate(2026, 12, 21)},
+        {" 1/4/2027 09:30", QDate(2027, 1, 4)},
+        {"13/01/2026", QDate()},
+        {"2/30/2026", QDate()},
+        {"1/2", QDate()},
+        {"1/2/3/2026", QDate()},
+        {"123/1/2026", QDate()},
+        {"1/1/20261", QDate()},
         {"2026-12-21", QDate(2026, 12, 21)},
         {"", QDate()},
         {"not a date", QDate()},

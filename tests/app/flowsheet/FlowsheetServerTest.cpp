@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/DateTexts.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
@@ -92,7 +93,7 @@ TEST_F(FlowsheetServerTest, DemoPatientFillsGridChartAndStatistics) {
     EXPECT_EQ(lines, Flowsheet.size());
     EXPECT_TRUE(anyComplication);
     QTableWidget* grid = page.findChild<QTableWidget*>(u"sgFlow"_s);
-    EXPECT_EQ(grid->item(0, 0)->text(), record.Entries.first().DateText());
+    EXPECT_EQ(grid->item(0, 0)->text(), DisplayServerDate(record.Entries.first().DateText()));
     EXPECT_EQ(grid->item(int(record.Entries.size()) - 1, 1)->text(), record.Entries.last().Inr());
     EXPECT_GT(page.TopRow(), 1);
 

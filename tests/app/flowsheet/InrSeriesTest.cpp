@@ -77,6 +77,41 @@ TEST(PlotInr, PointsStayInTimeOrderAndLaterIndicesShift) {
     EXPECT_EQ(values[2].SeriesFloat, u"2.5"_s);
 }
 
+// Plotting a whole reply at once gives what plotting it result by result gives: the same points
+// in the same order with the same mark texts, merged results included, whatever the order of
+// the results and onto points already there.
+TEST(PlotInr, AWholeReplyAtOnceIsTheSameAsOneByOne) {
+    const char* values[] = {"2.5", ">2.5", "10", ">10", "<1", "-1", "999", "x", "2.50", "3"};
+    const char* times[] = {"100.5", "100.50", "99", "101.25", "100.5", " 98 ", "bad"};
+    std::vector<TInrResult> results;
+    for (int i = 0; i < 400; ++i) {
+        // A spread that repeats times and values out of order.
+        const int v = (i * 7 + i / 3) % 10;
+        const int t = (i * 5 + i / 7) % 7;
+        results.push_back(
+            {QString::fromLatin1(values[v]), QString::fromLatin1(times[t]), u"d"_s + QString::number(i)});
+    }
+    const auto marks = [](const TInrSeries& series) {
+        QStringList texts;
+        for (const TInrPoint& point : series.Points())
+            texts << QString::number(point.X) + u':' + point.Values.SeriesValue + u':' + point.Label;
+        return texts;
+    };
+    for (const TSource source : {TSource::Local, TSource::Outside}) {
+        TInrSeries oneByOne, atOnce;
+        // A few points there before, as the local results are when the outside ones come.
+        for (TInrSeries* series : {&oneByOne, &atOnce}) {
+            series->PlotInr(u"2.5"_s, u"100.5"_s, u"before"_s, TSource::Local);
+            series->PlotInr(u"4"_s, u"99"_s, u"before"_s, TSource::Local);
+        }
+        for (const TInrResult& result : results)
+            oneByOne.PlotInr(result.Value, result.Time, result.DateLabel, source);
+        atOnce.PlotAll(results, source);
+        EXPECT_EQ(marks(atOnce), marks(oneByOne));
+        EXPECT_GT(atOnce.Count(), 5);
+    }
+}
+
 TEST(PlotInr, LocalLinesArePlottedOldestFirstFromTheirPieces) {
     const QDate day(2026, 12, 1);
     TInrSeries series;

@@ -9,6 +9,7 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "foundation/controls/KDComboBox.h"
 #include "gui/PdfText.h"
 #include "report/LetterCopies.h"
@@ -224,7 +225,7 @@ TEST_F(LetterWindowTest, MissedAppointmentLetterMarksTheVisitAndPrintsTheInstruc
     EXPECT_TRUE(group->isVisible());
     EXPECT_FALSE(Find<QFrame>("pnlLettNote")->isVisible());
     EXPECT_EQ(Find<QDateEdit>("dtpMA")->date(), scheduled);
-    EXPECT_EQ(Find<QLabel>("lblNewAppt")->text(), app::ShortDateText(nextDraw));
+    EXPECT_EQ(Find<QLabel>("lblNewAppt")->text(), DisplayDateText(nextDraw));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QDateEdit>("dtpMA")->hasFocus(); }));
 
     auto* memo = Find<QPlainTextEdit>("memMA");
@@ -239,7 +240,7 @@ TEST_F(LetterWindowTest, MissedAppointmentLetterMarksTheVisitAndPrintsTheInstruc
     {
         // The sixth line break warns and is entered all the same.
         TScriptedMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("Line Limit Exceded"), mbOK,
+        boxes.Expect(QStringLiteral("Line Limit Exceeded"), mbOK,
                      QStringLiteral("Space on letter will not accept more than 5 lines of text."));
         QTest::keyClicks(memo, QStringLiteral("Call if you cannot come."));
         QTest::keyClick(memo, Qt::Key_Return);

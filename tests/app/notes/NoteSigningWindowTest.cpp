@@ -9,6 +9,7 @@
 #include "app/pages/ExitPage.h"
 #include "app/pages/NoteEditorGroup.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "encounter/TfrmVQE.h"
 #include "encounter/VQEData.h"
 #include "foundation/controls/KDListBox.h"
@@ -470,8 +471,9 @@ TEST_F(TNoteSigningTest, NoteLeftUnsignedByAKilledRunIsAnnouncedToItsAuthorOnly)
     ASSERT_TRUE(StartFor());
     TScriptedMessageBoxes boxes;
     boxes.Expect(QStringLiteral("Unsigned Progress Note"), mbOK,
-                 QString::fromStdString("You have an unsigned progress note for this patient from " +
-                                        created + ".\r\nIt is waiting on the server for your signature"));
+                 QStringLiteral("You have an unsigned progress note for this patient from ") +
+                     DisplayServerDate(QString::fromStdString(created)) +
+                     QStringLiteral(".\r\nIt is waiting on the server for your signature"));
     ShowAndActivate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Pending() == 0; }));
     // Told once: the window's next activation shows nothing more.

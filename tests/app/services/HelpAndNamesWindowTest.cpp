@@ -84,6 +84,19 @@ TEST_F(THelpAndNamesWindowTest, F1OnEachPageAsksForThatPagesTopic) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_F1);
         EXPECT_EQ(asked, QStringList{topic});
     }
+    // In the patient header above the tabs: the header's own page, not the contents.
+    for (const char* control : {"cbxINRGoal", "cbxSite"}) {
+        SCOPED_TRACE(control);
+        QWidget* target = Find<QWidget>(control);
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([target] {
+            const QWidget* focused = QApplication::focusWidget();
+            return focused && (focused == target || target->isAncestorOf(focused));
+        }));
+        asked.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("header.html")});
+    }
     // Elsewhere on the Exit tab: the completion buttons and the note editor.
     ShowPage("tsExit");
     Find<QWidget>("btnComp")->setFocus();

@@ -4,6 +4,7 @@
 #include "StartupHarness.h"
 
 #include "app/StartupHooks.h"
+#include "encounter/TfrmVQELex.h"
 #include "foundation/calllog/TfrmBroker.h"
 #include "foundation/remote/CallLog.h"
 #include "foundation/timeout/TACTimeoutTimer.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QtTest/QTest>
 
@@ -85,4 +88,50 @@ TEST_F(TServicesWindowTest, WithoutTheProgrammerKeyTheEntryIsHidden) {
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(entry->isEnabled());
+}
+
+TEST_F(TServicesWindowTest, BrokerCallsLookupAndTimeoutOpenOverTheMainWindow) {
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    const QRect area = Window->screen()->availableGeometry();
+    // Away from the screen's corner, with room around it for each dialog.
+    Window->setGeometry(area.left() + 60, area.top() + 40, std::min(900, area.width() - 120),
+                        std::min(680, area.height() - 80));
+    QCoreApplication::processEvents();
+    const QPoint middle = Window->frameGeometry().center();
+    struct TCase {
+        const char* Name;
+        const char* Class;
+        std::function<void()> Open;
+    } cases[] = {
+        {"frmBroker", "TfrmBroker", [this] { Find<QAction>("mnuHelpBroker")->trigger(); }},
+        {"frmVQELex", "TfrmVQELex",
+         [this] { LookupLexiconCode(12, false, 3270104.0, QString(), false, Window.get()); }},
+        {"frmTimeout", "TfrmTimeout", [] { ShowTimeoutCountdown(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QRect shown;
+        TModalDriver driver(c.Class, QString::fromLatin1(c.Name), [&](QWidget* dialog) {
+            // Where it is once on screen: under a window manager, once framed.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            if (QGuiApplication::platformName() != u"offscreen") {
+                EXPECT_TRUE(
+                    QTest::qWaitFor([dialog] { return dialog->frameGeometry().width() > dialog->width(); }));
+            }
+            shown = dialog->frameGeometry();
+            if (auto* timeout = qobject_cast<TfrmTimeout*>(dialog))
+                timeout->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->click();
+            else
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        c.Open();
+        ASSERT_TRUE(driver.Done());
+        ASSERT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y();
+        // Centred over the window, not at the screen's top-left edge (under a window manager
+        // give or take its decorations, unknown before the first showing).
+        EXPECT_LE((shown.center() - middle).manhattanLength(), 40)
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
 }

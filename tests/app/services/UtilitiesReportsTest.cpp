@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -41,6 +43,43 @@ TEST(ClinicReportTextsTest, HeadingsAndTheEmptyLostList) {
     EXPECT_EQ(LostToFollowUpLines({u"A"_s, u"B"_s}), (QStringList{u"A"_s, u"B"_s}));
     EXPECT_EQ(ReportClinic(u"1;1"_s), u"1"_s);
     EXPECT_EQ(ReportClinic(u"12"_s), u"12"_s);
+}
+
+TEST(ClinicReportTextsTest, DayCountsAreWholeNumbersFromOneTo999) {
+    for (const char* good : {"1", "30", "999", "007"})
+        EXPECT_EQ(DayCountProblem(QString::fromLatin1(good)), std::nullopt) << good;
+    for (const char* bad : {"", "0", "000", "1000", "-1", "+5", " 5", "5 ", "ab-", "2.5", "1e2"})
+        EXPECT_EQ(DayCountProblem(QString::fromLatin1(bad)),
+                  u"The number of days must be a whole number from 1 to 999."_s)
+            << bad;
+}
+
+TEST(ClinicReportTextsTest, TheUnlockSaysWhatTheServerDid) {
+    struct TCase {
+        const char* Reply;
+        bool Released;
+        const char* Caption;
+        const char* Text;
+    } cases[] = {
+        {"1", true, "Record Unlocked", "The record of SMITH,MARIA is unlocked."},
+        {"0^The record is in use by PROVIDER,PAULA in a window that is still open.", false,
+         "Record Still Locked",
+         "The record of SMITH,MARIA is still locked.\r\n\r\nThe record is in use by PROVIDER,PAULA in a "
+         "window "
+         "that is still open."},
+        {"0", false, "Record Still Locked",
+         "The record of SMITH,MARIA may still be locked: the server did not confirm that the lock was "
+         "released."},
+        {"", false, "Record Still Locked",
+         "The record of SMITH,MARIA may still be locked: the server did not confirm that the lock was "
+         "released."},
+    };
+    for (const TCase& c : cases) {
+        const TUnlockOutcome outcome = UnlockOutcome(u"SMITH,MARIA"_s, QString::fromLatin1(c.Reply));
+        EXPECT_EQ(outcome.Released, c.Released) << c.Reply;
+        EXPECT_EQ(outcome.Caption, QString::fromLatin1(c.Caption)) << c.Reply;
+        EXPECT_EQ(outcome.Text, QString::fromLatin1(c.Text)) << c.Reply;
+    }
 }
 
 namespace {
@@ -106,9 +145,10 @@ TEST_F(TUtilitiesReportsTest, ReportsShowTheDemoClinicsFiguresUnderTheirHeadings
 
     Type("edtLTF", u"1"_s);
     Press("btnLost");
+    // The percentage comes back beside the list, under its own heading, not as a bare list.
     EXPECT_TRUE(Shown("pnlPC"));
     EXPECT_TRUE(Shown("pnlTWeek"));
-    EXPECT_EQ(Text("lblXPC"), QString());
+    EXPECT_EQ(Text("lblXPC"), heading);
     EXPECT_EQ(Text("lblBOX"), Clinic() + u": Patients Lost to Follow-Up"_s);
     EXPECT_FALSE(Lines("memTWeek").isEmpty());
     EXPECT_NE(Lines("memTWeek"), QStringList{u"No patient lost to follow-up noted"_s});
@@ -172,4 +212,73 @@ TEST_F(TUtilitiesReportsTest, HoveringALabelShowsItsExplanationInPlaceOfTheOther
     hover("lblTWeek", QEvent::Enter);
     hover("lblTWeek", QEvent::Leave);
     EXPECT_FALSE(Shown("pnlLoadExplain"));
+}
+
+TEST_F(TUtilitiesReportsTest, ABadDayCountIsToldBeforeAnyCallAndTheFieldTakesOnlyDigits) {
+    TScriptedMessageBoxes boxes;
+    OpenUtilities();
+    // Letters and signs cannot be typed into a day field.
+    Type("edtXDays", u"ab-"_s);
+    EXPECT_EQ(Find<QLineEdit>("edtXDays")->text(), QString());
+    EXPECT_TRUE(Find<QLabel>("lblXDaysUnit")->text() == u"days"_s);
+    EXPECT_TRUE(Find<QLabel>("lblLTFUnit")->text() == u"days"_s);
+    struct TCase {
+        const char* Field;
+        const char* Button;
+        const char* Typed;
+    } cases[] = {{"edtXDays", "btnXPC", ""},
+                 {"edtXDays", "btnXPC", "0"},
+                 {"edtLTF", "btnLost", "000"},
+                 {"edtLTF", "btnLost", ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Button) + " '" + c.Typed + "'");
+        Type(c.Field, QString::fromLatin1(c.Typed));
+        const int calls = CallOrder().size();
+        boxes.Expect(u"Invalid Number of Days"_s, mbOK, u"whole number from 1 to 999"_s);
+        Press(c.Button);
+        EXPECT_EQ(boxes.Pending(), 0);
+        EXPECT_EQ(CallOrder().size(), calls); // nothing was asked of the server
+        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(c.Field));
+        EXPECT_TRUE(Window->isVisible());
+    }
+    Type("edtLTF", u"7"_s);
+    Press("btnLost");
+    EXPECT_EQ(CallOrder().last(), u"KDTV2 NOACT"_s);
+}
+
+TEST_F(TUtilitiesReportsTest, LostToFollowUpFirstShowsNoBarePercentageList) {
+    TScriptedMessageBoxes boxes;
+    OpenUtilities();
+    Press("btnLost");
+    EXPECT_TRUE(Shown("pnlTWeek"));
+    // No percentage was asked for: its list is not shown without a heading.
+    EXPECT_FALSE(Shown("pnlPC"));
+}
+
+TEST_F(TUtilitiesReportsTest, ReportRowsAreWhollyInViewAt1024) {
+    TScriptedMessageBoxes boxes;
+    OpenUtilities();
+    Window->resize(1024, 700);
+    Type("edtXDays", u"365"_s);
+    Press("btnXPC");
+    Type("edtLTF", u"1"_s);
+    Press("btnLost");
+    QCoreApplication::processEvents();
+    auto* area = Find<QScrollArea>("sbxXPC");
+    auto* lost = Find<QPlainTextEdit>("memTWeek");
+    ASSERT_FALSE(Lines("memTWeek").isEmpty());
+    // Neither the result area nor the list scrolls: every row and both lists are in view.
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(lost->horizontalScrollBar()->maximum(), 0);
+    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    for (const char* name : {"memXPC", "memTWeek", "lblXPC", "lblBOX"}) {
+        auto* widget = Find<QWidget>(name);
+        const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(view.contains(shown)) << name;
+    }
+    // The unlock list still shows its names and digits beside them.
+    Window->ShowUnlockList();
+    QCoreApplication::processEvents();
+    EXPECT_GE(Find<QWidget>("orbxPTlU")->width(), Find<QWidget>("orbxPTlU")->minimumWidth());
 }

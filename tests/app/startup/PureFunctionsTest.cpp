@@ -434,7 +434,7 @@ TEST(SiteParameters, IndicationList) {
 }
 
 TEST(AboutWindow, LinkDateAndChecksumTexts) {
-    EXPECT_EQ(S(LinkDateText(0)), "01/01/1970");
+    EXPECT_EQ(S(LinkDateText(0)), "1/1/1970"); // the tests' month/day/year workstation
     EXPECT_EQ(S(LinkDateText(1766275200)), "12/21/2025");
     EXPECT_EQ(S(CrcText(0x1a2b)), "CRC: 00001A2B");
     EXPECT_EQ(S(CrcText(0xCBF43926u)), "CRC: CBF43926");

@@ -92,6 +92,10 @@ bool TStartupFixture::Start(const QStringList& extra) {
         [this](TfrmSignon* window) {
             if (!ExpectSignOnWindow)
                 ADD_FAILURE() << "the sign-on window showed";
+            if (SignOnAction) {
+                SignOnAction(window);
+                return;
+            }
             if (CancelSignOn || !ExpectSignOnWindow) {
                 window->reject();
                 return;

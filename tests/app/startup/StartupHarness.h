@@ -10,7 +10,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+class TfrmSignon;
 
 class TStartupFixture : public ::testing::Test {
 protected:
@@ -52,6 +55,8 @@ protected:
     QString VerifyCode = QStringLiteral("prov1234!!");
     // When set, the sign-on window is first answered with this wrong verify code.
     QString WrongVerifyFirst;
+    // When set, runs on the sign-on window in place of typing the codes.
+    std::function<void(TfrmSignon*)> SignOnAction;
     // False where the user is signed on without the window (by token): its appearance fails the test.
     bool ExpectSignOnWindow = true;
     // The in-process server's options, read by SetUp (a fixture sets them before it).

@@ -6,6 +6,7 @@
 #include "foundation/controls/ItemTip.h"
 #include "foundation/controls/KDComboBox.h"
 #include "foundation/remote/RemoteCall.h"
+#include "server/WireClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,4 +98,36 @@ TEST_F(TStartupFixture, Last4HeadingStandsOverTheDigitsAtEveryFontSize) {
     BridgeDialog.reset();
     Window.reset();
     ResetRemoteCallLayer();
+}
+
+TEST_F(TStartupFixture, AnUnlockTheServerRefusesIsToldAsRefused) {
+    // Another window holds patient 101's record and its connection is busy: the server keeps
+    // the lock and says why.
+    TWireClient other;
+    other.Connect(Server->Port());
+    other.SignOnProvider();
+    ASSERT_TRUE(other.CreateContext());
+    const std::string user = other.Call("KDTV PROVIDER", {}).Text;
+    ASSERT_EQ(other.Call("KDTV1 LOCK", {"101^" + user.substr(0, user.find('^'))}).Text, "1");
+
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    ShowAndActivate();
+    Window->pcMain()->setCurrentWidget(Window->Utilities());
+    Window->ShowUnlockList();
+    auto* list = Find<TKDComboBox>("orbxPTlU");
+    int held = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Record(i).section(u'^', 0, 0) == u"101")
+            held = i;
+    ASSERT_GE(held, 0);
+    list->SetItemIndex(held);
+    boxes.Expect(QStringLiteral("Record Still Locked"), mbOK,
+                 QStringLiteral("The record of ROE,JANE is still locked.\r\n\r\nThe record is in use by "));
+    Find<QPushButton>("btnUnlock")->click();
+    EXPECT_EQ(boxes.Pending(), 0);
+    EXPECT_FALSE(boxes.Shown().last().Text.startsWith(QStringLiteral("The record of ROE,JANE is unlocked.")));
+    // The other window still holds it.
+    EXPECT_NE(other.Call("KDTV1 GETPT", {}).Text.find("101^ROE,JANE"), std::string::npos);
+    EXPECT_TRUE(Window->isVisible());
 }

@@ -44,7 +44,7 @@ TEST(DailyMaximum, ThirtyPassesAndAnythingAboveWarns) {
     EXPECT_TRUE(ExceedsDailyMaximum(QStringLiteral("31")));
     EXPECT_FALSE(ExceedsDailyMaximum(QStringLiteral("")));
     EXPECT_EQ(ExcessiveDosageText(),
-              QStringLiteral("Dosage excedes daily maximum of 30 mg.\r\nYou may wish to reconsider."));
+              QStringLiteral("Dosage exceeds daily maximum of 30 mg.\r\nYou may wish to reconsider."));
 }
 
 TEST(DayFieldKeys, DigitsAndOneDecimalPointWithAtMostTwoFractionDigits) {

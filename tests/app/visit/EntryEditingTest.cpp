@@ -20,15 +20,20 @@ TEST(HeldAsideNextDraw, TheLastLineDecides) {
         QStringList Shown;
         const char* Held;
     } cases[] = {
-        {Lines({"none"}), {}, "Next draw: none"},
+        // The lone "none" of an entry without comments shows an empty memo.
+        {Lines({"none"}), {}, ""},
         {Lines({"Dose held", "Next draw: 12/30/2026"}), Lines({"Dose held"}), "Next draw: 12/30/2026"},
         {Lines({"Missed appointment"}), {}, "Missed appointment"},
         {Lines({"a", "Next draw: 1/2/2027", "Edited by: DOC - 12/20/2026 10:00"}),
          Lines({"a", "Edited by: DOC - 12/20/2026 10:00"}), "Next draw: 1/2/2027"},
         {Lines({"a", "Edited by: DOC - 12/20/2026"}), Lines({"a", "Edited by: DOC - 12/20/2026"}), ""},
         {Lines({"Edited by: DOC"}), Lines({"Edited by: DOC"}), ""},
+        // A last line that is no next-draw line is the clinician's text: it stays as written.
+        {Lines({"INR in goal. No change to dosing."}), Lines({"INR in goal. No change to dosing."}), ""},
+        {Lines({"Dose held", "Call on Friday"}), Lines({"Dose held", "Call on Friday"}), ""},
+        {Lines({"none", "Call on Friday"}), Lines({"none", "Call on Friday"}), ""},
         // "Nextday" is not the word "Next": the line is an ordinary comment.
-        {Lines({"Nextday call"}), {}, "Next draw: Nextday call"},
+        {Lines({"Nextday call"}), Lines({"Nextday call"}), ""},
         {{}, {}, ""},
     };
     for (const TCase& c : cases) {
@@ -50,6 +55,33 @@ TEST(HeldAsideNextDraw, ASecondEditKeepsTheNextDrawLineLast) {
                                           QStringLiteral("12/21/2026 9:00"), held.NextDrawLine});
     EXPECT_EQ(saved, Lines({"Dose held", "Edited by: DOC - 12/20/2026 10:00",
                             "Edited by: DOC - 12/21/2026 9:00", "Next draw: 1/2/2027"}));
+}
+
+TEST(HeldAsideNextDraw, ACommentWithoutANextDrawLineIsSavedAsWritten) {
+    const QStringList comments = Lines({"INR in goal. No change to dosing."});
+    const THeldAsideComments held = HoldNextDrawLineAside(comments);
+    const QStringList saved =
+        held.Lines + EntryEditAuditLines({false, false, QStringLiteral("DOC"), QStringLiteral("12/20/2026"),
+                                          QStringLiteral("12/20/2026 10:00"), held.NextDrawLine});
+    EXPECT_EQ(saved, Lines({"INR in goal. No change to dosing.", "Edited by: DOC - 12/20/2026 10:00"}));
+}
+
+TEST(EditedInr, TakesWhatTheOutsideLabInrFieldTakes) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    struct TCase {
+        const char* Text;
+        const QLocale& Locale;
+        bool Accepted;
+    } cases[] = {
+        {"", us, true},         {"2.5", us, true},    {"2", us, true},        {"2.", us, true},
+        {".5", us, false},      {"10.25", us, true},  {"x2.5 ok", us, false}, {"2,5", us, false},
+        {"2.555", us, false},   {"2.5.1", us, false}, {">10", us, false},     {"-1", us, false},
+        {"1234567", us, false}, {"2 5", us, false},   {"2,5", de, true},      {"2.5", de, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(EditedInrAcceptable(QString::fromLatin1(c.Text), c.Locale), c.Accepted)
+            << c.Text << " in " << c.Locale.name().toStdString();
 }
 
 TEST(AuditLines, ComplicationLineThenDeletionLine) {

@@ -8,6 +8,7 @@
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "foundation/controls/KDComboBox.h"
 
 #include <QCheckBox>
@@ -48,6 +49,29 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("btnDD")->hasFocus(); }));
     }
 };
+
+// Every text the window shows is spelled right ("exceeds", "thrombotic"), captions, titles
+// and hints of every page included.
+TEST_F(VisitEntryTest, NoShownTextIsMisspelled) {
+    TScriptedMessageBoxes quiet;
+    OpenPatient();
+    QStringList texts;
+    for (QWidget* widget : Window->findChildren<QWidget*>()) {
+        texts << widget->toolTip() << widget->accessibleName();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            texts << group->title();
+    }
+    ASSERT_GT(texts.size(), 100);
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Any recurrence of thrombotic event (DVT, PE, TIA, CVA, arterial thrombus)")));
+    for (const QString& text : texts)
+        for (const char* wrong : {"excede", "thromobotic"})
+            EXPECT_FALSE(text.contains(QLatin1String(wrong), Qt::CaseInsensitive)) << text.toStdString();
+}
 
 TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) {
     OpenPatient();
@@ -98,7 +122,7 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
         EXPECT_TRUE(boxes.Shown().isEmpty());
         EXPECT_EQ(Field("edtCTWed")->text(), QStringLiteral("6"));
         boxes.Expect(QStringLiteral("Excessive Dosage Entered"), mbOK,
-                     QStringLiteral("Dosage excedes daily maximum of 30 mg.\r\nYou may wish to reconsider."));
+                     QStringLiteral("Dosage exceeds daily maximum of 30 mg.\r\nYou may wish to reconsider."));
         Type("edtCMThu", QStringLiteral("31"));
         EXPECT_EQ(boxes.Pending(), 0);
         EXPECT_EQ(Field("edtCMThu")->text(), QStringLiteral("31"));
@@ -129,7 +153,7 @@ TEST_F(VisitEntryTest, ADosingChangeTypedKeyByKeyWithTheStrengthChangedBetween) 
 TEST_F(VisitEntryTest, AnOutsideInrOlderThanTheLastIsAPastEntryOnlyWhenConfirmed) {
     OpenPatient();
     const QString lastValue = Find<QLabel>("lblLastINR")->text();
-    const QDate lastDate = app::ShortDateValue(Find<QLabel>("lblLastINRDate")->text());
+    const QDate lastDate = ReadDisplayDate(Find<QLabel>("lblLastINRDate")->text());
     ASSERT_TRUE(lastDate.isValid());
     Window->EnterInfo()->SelectSubPage(TInfoSubPage::OutsideLab);
     Type("edtLoc", QStringLiteral("City Lab"));
@@ -162,7 +186,7 @@ TEST_F(VisitEntryTest, AnOutsideInrOlderThanTheLastIsAPastEntryOnlyWhenConfirmed
     EXPECT_TRUE(Window->Run().HistoricalEntry);
     EXPECT_EQ(Find<QLabel>("lblLastINRCap")->text(), QStringLiteral("Old INR:"));
     EXPECT_EQ(Find<QLabel>("lblLastINR")->text(), QStringLiteral("2.45"));
-    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), app::ShortDateText(lastDate.addDays(-10)));
+    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), DisplayDateText(lastDate.addDays(-10)));
     EXPECT_TRUE(Find<QCheckBox>("ckbNone")->isChecked());
     EXPECT_FALSE(Find<QPushButton>("btnTempSave")->isEnabled());
     EXPECT_EQ(Find<QLabel>("lblNEInr")->text(), QStringLiteral("2.45"));
@@ -189,7 +213,7 @@ TEST_F(VisitEntryTest, ANewerOutsideInrReplacesTheHeaderAndNeedsNoLocalDraw) {
     Find<QPushButton>("btnINRClose")->click();
     EXPECT_FALSE(Find<QPushButton>("btnYHx")->isVisible());
     EXPECT_EQ(Find<QLabel>("lblLastINR")->text(), QStringLiteral("3.10"));
-    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), app::ShortDateText(Today()));
+    EXPECT_EQ(Find<QLabel>("lblLastINRDate")->text(), DisplayDateText(Today()));
     EXPECT_FALSE(Find<QCheckBox>("ckbOrderINR")->isChecked());
     EXPECT_EQ(Find<QTabWidget>("pcInfo")->currentWidget()->objectName(), QStringLiteral("tsNewFSEntry"));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLocale>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -44,6 +45,9 @@ QApplication* EnsureGuiApplication() {
         return app;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Dates are shown in the workstation's short form: the tests pin a month/day/year one, so
+    // what they expect does not depend on the machine's settings.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     static QApplication* app = new QApplication(gArgc, gArgv);
     return app;
 }

@@ -1,0 +1,68 @@
+// Dates for the user in the workstation's short form with a four-digit year, whatever that
+// form's order; dates for the server in month/day/year, whatever the workstation's.
+#include "base/DateTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TLocaleCase {
+    QLocale Locale;
+    const char* Shown; // 4 January 2027
+};
+
+const TLocaleCase kLocales[] = {
+    {QLocale(QLocale::English, QLocale::UnitedStates), "1/4/2027"},    // month/day/year
+    {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/01/2027"}, // day/month/year
+    {QLocale(QLocale::Japanese, QLocale::Japan), "2027/01/04"},        // year first
+    {QLocale(QLocale::German, QLocale::Germany), "04.01.2027"},        // a two-digit year made four
+};
+
+TEST(DateTexts, TheUserSeesTheWorkstationsOrderWithFourYearDigits) {
+    const QDate date(2027, 1, 4);
+    for (const TLocaleCase& c : kLocales) {
+        const std::string name = c.Locale.name().toStdString();
+        EXPECT_EQ(DisplayDateText(date, c.Locale), QString::fromUtf8(c.Shown)) << name;
+        EXPECT_EQ(ReadDisplayDate(QString::fromUtf8(c.Shown), c.Locale), date) << name;
+        EXPECT_EQ(DisplayServerDate(QStringLiteral("01/04/2027"), c.Locale), QString::fromUtf8(c.Shown))
+            << name;
+        EXPECT_EQ(DisplayServerDate(QStringLiteral("1/4/27@09:30"), c.Locale),
+                  QString::fromUtf8(c.Shown) + QStringLiteral("@09:30"))
+            << name;
+        // What goes to the server does not follow the workstation.
+        QLocale::setDefault(c.Locale);
+        EXPECT_EQ(ServerDateText(date), QStringLiteral("01/04/2027")) << name;
+        EXPECT_EQ(ReadServerDate(QStringLiteral("01/04/2027")), date) << name;
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DisplayDateText(QDate()), QString());
+    EXPECT_EQ(DisplayServerDate(QStringLiteral("pending")), QStringLiteral("pending"));
+    EXPECT_EQ(DisplayServerDate(QString()), QString());
+    // The workstation's own two-digit year is read too.
+    EXPECT_EQ(ReadDisplayDate(QStringLiteral("1/4/27")), QDate(2027, 1, 4));
+    EXPECT_FALSE(ReadDisplayDate(QStringLiteral("13/45/2027")).isValid());
+}
+
+TEST(DateTexts, ServerDatesAreMonthDayYear) {
+    const struct {
+        const char* Text;
+        QDate Expected;
+    } cases[] = {
+        {"12/21/2026", QDate(2026, 12, 21)},
+        {"3/5/2026", QDate(2026, 3, 5)},
+        {"03/05/26", QDate(2026, 3, 5)},
+        {" 1/4/2027 09:30", QDate(2027, 1, 4)},
+        {"1/4/2027@09:30", QDate(2027, 1, 4)},
+        {"13/01/2026", QDate()},
+        {"2/30/2026", QDate()},
+        {"1/2", QDate()},
+        {"1/2/3/2026", QDate()},
+        {"2026-12-21", QDate()},
+        {"", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadServerDate(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
+    EXPECT_EQ(ServerDateText(QDate()), QString());
+}
+
+} // namespace
