@@ -1,5 +1,7 @@
 #include "app/RemoteCalls.h"
 
+#include "base/MessageBox.h"
+#include "base/Pieces.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
 #include "foundation/remote/RemoteCall.h"
@@ -22,6 +24,13 @@ QStringList CallLines(const QString& procedure, const QStringList& literals) {
 
 QString CallLine(const QString& procedure, const QStringList& literals) {
     return CallRemoteLine(procedure, LiteralArgs(literals));
+}
+
+void ClearFutureAppointments(const QString& patientId, const QString& clinicName) {
+    const QString reply = CallLine(QStringLiteral("KDTV1 TERASE"), {patientId, clinicName});
+    if (PieceOf(reply, u'^', 1) == u"0")
+        ShowMessageBox(PieceOf(reply, u'^', 2) + QStringLiteral("\r\nPlease notify your CAC."),
+                       QStringLiteral("Clinic Parameter Undefined"), kMbWarning);
 }
 
 } // namespace app

@@ -370,11 +370,7 @@ TfrmTavrel::TSaveOutcome TfrmTavrel::SaveVisit(const QString& saveMode, bool noF
             // The appointments after today give way to the one this visit schedules; a failure
             // here is shown and the save goes on.
             try {
-                const QString reply =
-                    CallLine(QStringLiteral("KDTV1 TERASE"), {FRun.PatientId, FRun.DischargeClinicName});
-                if (PieceOf(reply, u'^', 1) == u"0")
-                    ShowMessageBox(PieceOf(reply, u'^', 2) + QStringLiteral("\r\nPlease notify your CAC."),
-                                   QStringLiteral("Clinic Parameter Undefined"), kMbWarning);
+                ClearFutureAppointments(FRun.PatientId, FRun.DischargeClinicName);
             } catch (const EBrokerError& error) {
                 if (!Connected())
                     throw;

@@ -67,11 +67,7 @@ void TfrmTavrel::SaveAndExit() {
     }
     if (FUp->Discharged()) {
         try {
-            const QString reply =
-                CallLine(QStringLiteral("KDTV1 TERASE"), {FRun.PatientId, FRun.DischargeClinicName});
-            if (PieceOf(reply, u'^', 1) == u"0")
-                ShowMessageBox(PieceOf(reply, u'^', 2) + QStringLiteral("\r\nPlease notify your CAC."),
-                               QStringLiteral("Clinic Parameter Undefined"), kMbWarning);
+            ClearFutureAppointments(FRun.PatientId, FRun.DischargeClinicName);
         } catch (const std::exception& error) {
             ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
         }

@@ -1,10 +1,10 @@
 #include "broker/Telvar.h"
 
-#include "broker/BrokerSettings.h"
 #include "broker/ConnectionRegistry.h"
 #include "broker/SecureTunnel.h"
 #include "broker/SignOn.h"
 #include "broker/Transport.h"
+#include "broker/settings/BrokerSettings.h"
 #include "broker/wire/CountedString.h"
 #include "broker/wire/ErrorTable.h"
 #include "broker/wire/Scramble.h"

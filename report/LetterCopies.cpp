@@ -1,22 +1,16 @@
 #include "report/LetterCopies.h"
 
 #include "base/MessageBox.h"
+#include "broker/settings/LetterSettings.h"
 #include "report/ReportDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace report {
 
 namespace {
-
-const QString kKeepFolderKey = QStringLiteral("Letters/KeepFolder");
-
-QSettings UserSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zelvo"));
-}
 
 QString SafePart(const QString& text) {
     QString mapped;
@@ -33,16 +27,11 @@ QString SafePart(const QString& text) {
 } // namespace
 
 QString KeptLetterFolder() {
-    return UserSettings().value(kKeepFolderKey).toString().trimmed();
+    return ReadKeptLetterFolder();
 }
 
 void SetKeptLetterFolder(const QString& folder) {
-    QSettings settings = UserSettings();
-    if (folder.isEmpty())
-        settings.remove(kKeepFolderKey);
-    else
-        settings.setValue(kKeepFolderKey, folder);
-    settings.sync();
+    WriteKeptLetterFolder(folder);
 }
 
 QString KeptLetterFileName(const QString& patientName, const QString& patientId, const QString& kind,

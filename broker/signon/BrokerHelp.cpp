@@ -1,6 +1,6 @@
 #include "BrokerHelp.h"
 
-#include "broker/BrokerSettings.h"
+#include "broker/settings/BrokerSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,7 @@ constexpr char kHelpFileProperty[] = "helpFile";
 }
 
 QString BrokerHelpFile() {
-    return QDir(ReadMachineSetting(u"Broker/BrokerDr"_s)).filePath(u"clagent.hlp"_s);
+    return QDir(ReadBrokerHelpFolder()).filePath(u"clagent.hlp"_s);
 }
 
 void TBrokerHelpScope::Begin() {

@@ -237,8 +237,8 @@ QString TfrmRpcConf::ChosenSshUser() const {
 namespace signon {
 
 QStringList KnownServerLines() {
-    QStringList lines =
-        MergeServerLines(ReadServerLines(QSettings::SystemScope), ReadServerLines(QSettings::UserScope));
+    const TStoredServers stored = ReadStoredServers();
+    QStringList lines = MergeServerLines(ServerLines(stored.Machine), ServerLines(stored.User));
     if (lines.isEmpty()) {
         WriteUserServerEntry(u"BROKERSERVER,9200"_s, QString());
         lines.append(u"BROKERSERVER,9200"_s);

@@ -4,17 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace signon {
 
-namespace {
-const QString kServersGroup = u"Broker/Servers"_s;
-}
-
-std::unique_ptr<QSettings> OpenZelvoSettings(QSettings::Scope scope) {
-    auto settings = std::make_unique<QSettings>(scope, u"Zelvo"_s);
-    // The user part alone: machine values must not show through as the user's own.
-    settings->setFallbacksEnabled(false);
-    return settings;
-}
-
 ServerChoice ParseServerLine(const QString& line) {
     ServerChoice choice;
     const int equals = line.indexOf(u'=');
@@ -34,30 +23,11 @@ QStringList MergeServerLines(const QStringList& machineLines, const QStringList&
     return lines;
 }
 
-QStringList ReadServerLines(QSettings::Scope scope) {
-    const auto settings = OpenZelvoSettings(scope);
-    settings->beginGroup(kServersGroup);
+QStringList ServerLines(const QList<TStoredServer>& entries) {
     QStringList lines;
-    for (const QString& key : settings->childKeys()) {
-        // An SSH user name holding a comma would come back from the settings file as a list.
-        const QVariant data = settings->value(key);
-        const QString user =
-            data.typeId() == QMetaType::QStringList ? data.toStringList().join(u',') : data.toString();
-        lines.append(key + u"="_s + user);
-    }
-    settings->endGroup();
+    for (const TStoredServer& entry : entries)
+        lines.append(entry.ServerAndPort + u"="_s + entry.SshUser);
     return lines;
-}
-
-bool WriteUserServerEntry(const QString& serverAndPort, const QString& sshUser) {
-    const auto settings = OpenZelvoSettings(QSettings::UserScope);
-    if (!settings->isWritable())
-        return false;
-    settings->beginGroup(kServersGroup);
-    settings->setValue(serverAndPort, sshUser);
-    settings->endGroup();
-    settings->sync();
-    return settings->status() == QSettings::NoError;
 }
 
 bool IsLiteralAddress(const QString& name) {

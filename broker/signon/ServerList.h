@@ -1,11 +1,10 @@
 #pragma once
-// The known servers: entries "server,port" with the SSH user name as their data, kept for the
-// machine and for the user under "Broker/Servers" of the Zelvo settings.
-#include <QSettings>
+// The known servers as the server choice shows them: lines "server,port=sshuser" made of the
+// stored entries of the machine and the user.
+#include "broker/settings/ServerListSettings.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 namespace signon {
 
@@ -15,9 +14,6 @@ struct ServerChoice {
     QString SshUser;
 };
 
-// The Zelvo settings of one scope (machine = SystemScope, user = UserScope).
-std::unique_ptr<QSettings> OpenZelvoSettings(QSettings::Scope scope);
-
 // "server,port=sshuser": server up to the first ",", port the second ","-part of the text
 // before the first "=", SSH user after the first "=".
 ServerChoice ParseServerLine(const QString& line);
@@ -25,10 +21,8 @@ ServerChoice ParseServerLine(const QString& line);
 // Machine lines first, then each user line not already present (compared ignoring case).
 QStringList MergeServerLines(const QStringList& machineLines, const QStringList& userLines);
 
-// The entries of one scope as lines "server,port=sshuser".
-QStringList ReadServerLines(QSettings::Scope scope);
-// Adds or replaces a user entry; false when the user part cannot be written.
-bool WriteUserServerEntry(const QString& serverAndPort, const QString& sshUser);
+// The entries as lines "server,port=sshuser".
+QStringList ServerLines(const QList<TStoredServer>& entries);
 
 // A name made only of ".", ":", digits and "A"-"F" is an address already and is not looked up.
 bool IsLiteralAddress(const QString& name);

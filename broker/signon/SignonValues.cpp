@@ -1,7 +1,6 @@
 #include "SignonValues.h"
 #include "base/Pieces.h"
 
-#include "ServerList.h"
 #include "SignOnRules.h"
 
 #include <QApplication>
@@ -26,8 +25,6 @@ TSignonSets& Sets() {
     static TSignonSets sets;
     return sets;
 }
-
-const QString kSignonGroup = u"Signon"_s;
 
 } // namespace
 
@@ -146,27 +143,6 @@ quint32 SystemWindowTextColorNumber() {
     return ColorNumber(QApplication::palette().color(QPalette::Text));
 }
 
-QString StoredSignonValue(const QString& name) {
-    const auto settings = OpenZelvoSettings(QSettings::UserScope);
-    return settings->value(kSignonGroup + u"/"_s + name).toString();
-}
-
-bool HasStoredSignonValue(const QString& name) {
-    const auto settings = OpenZelvoSettings(QSettings::UserScope);
-    return settings->contains(kSignonGroup + u"/"_s + name);
-}
-
-void StoreSignonValue(const QString& name, const QString& value) {
-    const auto settings = OpenZelvoSettings(QSettings::UserScope);
-    if (!settings->isWritable())
-        return;
-    const QString key = kSignonGroup + u"/"_s + name;
-    if (value.isNull())
-        settings->remove(key);
-    else
-        settings->setValue(key, value);
-}
-
 void DeleteAllSignonValues() {
     for (const QString& name :
          {kSignonPos, kSignonSiz, kIntroBackClr, kIntroTextFont, kIntroTextClr, kIntroTextStyle})
@@ -181,29 +157,19 @@ void ReadRegistrySettings() {
     current.BackColor = SystemWindowColorNumber();
     current.TextColor = SystemWindowTextColorNumber();
 
-    const auto settings = OpenZelvoSettings(QSettings::UserScope);
-    settings->beginGroup(kSignonGroup);
-    auto read = [&settings](const QString& name) {
-        if (!settings->contains(name)) {
-            if (settings->isWritable())
-                settings->setValue(name, QString());
-            return QString();
-        }
-        return settings->value(name).toString();
-    };
-    if (const QString v = read(kSignonPos); !v.isEmpty())
-        current.SetPosition(v);
-    if (const QString v = read(kSignonSiz); !v.isEmpty())
-        current.SetSize(v);
-    if (const QString v = read(kIntroBackClr); !v.isEmpty())
-        current.BackColor = v.toUInt();
-    if (const QString v = read(kIntroTextFont); !v.isEmpty())
-        current.SetIntroFont(v);
-    if (const QString v = read(kIntroTextClr); !v.isEmpty())
-        current.TextColor = v.toUInt();
-    if (const QString v = read(kIntroTextStyle); !v.isEmpty())
-        current.SetIntroFontStyles(v);
-    settings->endGroup();
+    const TStoredSignonValues stored = ReadStoredSignonValues();
+    if (!stored.Position.isEmpty())
+        current.SetPosition(stored.Position);
+    if (!stored.Size.isEmpty())
+        current.SetSize(stored.Size);
+    if (!stored.BackColor.isEmpty())
+        current.BackColor = stored.BackColor.toUInt();
+    if (!stored.TextFont.isEmpty())
+        current.SetIntroFont(stored.TextFont);
+    if (!stored.TextColor.isEmpty())
+        current.TextColor = stored.TextColor.toUInt();
+    if (!stored.TextStyle.isEmpty())
+        current.SetIntroFontStyles(stored.TextStyle);
 }
 
 void ApplyIntroAppearance(QTextEdit* intro) {

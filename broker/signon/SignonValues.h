@@ -2,6 +2,8 @@
 // Where the sign-on window opens, how large it is, and the colours and font of its
 // introduction text: one set of values, the process-wide defaults and current sets, and their
 // home in the user's "Signon" settings.
+#include "broker/settings/SignonSettings.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -83,18 +85,7 @@ void CentreOnScreen(QWidget* window);
 // On closing: a "Remember" choice stores the window's size and place.
 void StoreClosingGeometry(const QWidget* window);
 
-// Writes one of the six values, or deletes it when `value` is null; failures to write are
-// ignored (the values in memory still hold).
-void StoreSignonValue(const QString& name, const QString& value);
+// Deletes the six stored values.
 void DeleteAllSignonValues();
-QString StoredSignonValue(const QString& name);
-bool HasStoredSignonValue(const QString& name);
-
-inline const QString kSignonPos = QStringLiteral("SignonPos");
-inline const QString kSignonSiz = QStringLiteral("SignonSiz");
-inline const QString kIntroBackClr = QStringLiteral("IntroBackClr");
-inline const QString kIntroTextFont = QStringLiteral("IntroTextFont");
-inline const QString kIntroTextClr = QStringLiteral("IntroTextClr");
-inline const QString kIntroTextStyle = QStringLiteral("IntroTextStyle");
 
 } // namespace signon

@@ -8,6 +8,7 @@
 #include "broker/BusyCursor.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
+#include "broker/settings/ServerListSettings.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QSettings>
 
 #include <chrono>
 #include <optional>
@@ -242,13 +242,11 @@ TServerChooser SetServerChooser(TServerChooser chooser) {
 }
 
 int ChooseStoredServer(QString& server, QString& port) {
-    for (const auto scope : {QSettings::SystemScope, QSettings::UserScope}) {
-        QSettings settings(scope, u"Zelvo"_s);
-        settings.beginGroup(u"Broker/Servers"_s);
-        const QStringList keys = settings.childKeys();
-        if (!keys.isEmpty()) {
-            server = PieceOf(keys.front(), u',', 1);
-            port = PieceOf(keys.front(), u',', 2);
+    const TStoredServers stored = ReadStoredServers();
+    for (const QList<TStoredServer>& part : {stored.Machine, stored.User}) {
+        if (!part.isEmpty()) {
+            server = PieceOf(part.front().ServerAndPort, u',', 1);
+            port = PieceOf(part.front().ServerAndPort, u',', 2);
             return 1;
         }
     }

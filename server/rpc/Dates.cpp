@@ -1,5 +1,7 @@
 #include "server/rpc/Dates.h"
 
+#include "server/rpc/Pieces.h"
+
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -31,10 +33,7 @@ std::string Two(int v) {
 
 // "H:MM", "HH:MM[:SS]", optionally followed by " AM" / " PM" (any case, blank optional).
 std::optional<int> ParseTimeOfDay(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     int meridiem = 0; // 1 AM, 2 PM
     if (text.size() >= 2) {
         std::string tail{text.substr(text.size() - 2)};
@@ -42,9 +41,7 @@ std::optional<int> ParseTimeOfDay(std::string_view text) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (tail == "AM" || tail == "PM") {
             meridiem = tail == "AM" ? 1 : 2;
-            text.remove_suffix(2);
-            while (!text.empty() && text.back() == ' ')
-                text.remove_suffix(1);
+            text = TrimBlanks(text.substr(0, text.size() - 2));
         }
     }
     const auto colon = text.find(':');
@@ -183,10 +180,7 @@ std::string ShortDateTime(const TDateTime& dt) {
 }
 
 std::optional<TDateTime> ParseClientDate(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (text.empty())
         return std::nullopt;
     if (auto iso = ParseIso(text))

@@ -17,12 +17,7 @@ std::int64_t RequirePatient(TRpcContext& ctx, std::string_view argument) {
 }
 
 std::int64_t RequirePatientIdentifier(TRpcContext& ctx, std::string_view text, std::string_view what) {
-    std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.front() == ' ')
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ')
-        trimmed.remove_suffix(1);
-    const auto id = WholeNumber(trimmed);
+    const auto id = WholeNumber(TrimBlanks(text));
     if (!id || *id <= 0)
         throw ERpcRefused("The " + std::string(what) + " identifier must be a whole number (found \"" +
                           std::string(text.substr(0, 40)) + "\").");

@@ -39,6 +39,14 @@ std::string JoinPieces(const std::vector<std::string>& pieces, char delimiter) {
     return out;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
     if (text.empty())
         return std::nullopt;

@@ -10,6 +10,8 @@
 std::string Piece(std::string_view text, int n, char delimiter = '^');
 std::vector<std::string> SplitPieces(std::string_view text, char delimiter = '^');
 std::string JoinPieces(const std::vector<std::string>& pieces, char delimiter = '^');
+// The text without the blanks (" ") at either end.
+std::string_view TrimBlanks(std::string_view text);
 // A whole number made of digits only (an optional leading "-"), within range; otherwise nothing.
 std::optional<std::int64_t> WholeNumber(std::string_view text);
 // A decimal number text as the server writes it: shortest form, no trailing zeros ("2.5", "45646.375").

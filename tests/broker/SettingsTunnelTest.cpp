@@ -2,10 +2,10 @@
 // command lines.
 #include "BrokerTestSupport.h"
 
-#include "broker/BrokerSettings.h"
 #include "broker/SecureTunnel.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
+#include "broker/settings/BrokerSettings.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 // The server choice: the known-server lists of the machine and the user, the rules for zero,
 // one and several entries, "Connect To" with its address panel, and "Add Server".
 #include "SignOnTestSupport.h"
+#include "broker/settings/SettingsStore.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
 #include "broker/signon/TunnelPrompt.h"

@@ -15,10 +15,7 @@ namespace reads {
 namespace {
 
 std::optional<double> ReadNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (text.empty())
         return std::nullopt;
     double value = 0;

@@ -8,14 +8,6 @@ namespace {
 
 using namespace writes;
 
-std::string Trim(std::string text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 // The visit-related condition answers: "^SC~a^AO~b..." with each answer empty, 0 or 1.
 void CheckConditions(const std::string& text) {
     if (text.empty())
@@ -85,7 +77,11 @@ std::string StoreEncounter(TRpcContext& ctx, const TRpcArgs& args) {
         st.Bind(3, cosigner);
     else
         st.BindNull(3);
-    st.Bind(4, visit[2]).Bind(5, Trim(visit[3])).Bind(6, visit[4]).Bind(7, location).Bind(8, visitDateTime);
+    st.Bind(4, visit[2])
+        .Bind(5, std::string(TrimBlanks(visit[3])))
+        .Bind(6, visit[4])
+        .Bind(7, location)
+        .Bind(8, visitDateTime);
     st.Bind(9, category).Bind(10, args.Literal(6)).Bind(11, args.Literal(7)).Bind(12, ctx.UserId());
     st.Bind(13, NowText(ctx)).Bind(14, visit[1]).Bind(15, args.Literal(5));
     if (stored != 0)

@@ -17,11 +17,7 @@ void Refuse(std::string text) {
 }
 
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return WholeNumber(text);
+    return WholeNumber(TrimBlanks(text));
 }
 
 TNumberedList::TNumberedList(const TRpcArgs& args, std::size_t index, std::string_view what) : FWhat(what) {

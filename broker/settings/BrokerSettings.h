@@ -1,5 +1,5 @@
 #pragma once
-// The broker's settings: the per-machine part of the settings store under "Broker".
+// The broker's settings: the machine part of the settings store under "Broker".
 // Values that are missing or empty are written back with their defaults (silently skipped
 // where the store is not writable).
 #include <QString>
@@ -12,11 +12,8 @@ struct BrokerSettings {
     QString BrokerDr; // folder of the broker help file; no default
 };
 
-inline constexpr char kSettingsOrganisation[] = "Zelvo";
-
 // Reads the four values with write-back of missing defaults, and BrokerDr as it stands.
 BrokerSettings ReadBrokerSettings();
 
-// One value of the machine part ("Broker/Server", "Broker/Servers/…"); when it is missing
-// or empty and `defaultValue` is not empty, the default is written back and returned.
-QString ReadMachineSetting(const QString& key, const QString& defaultValue = {});
+// "Broker/BrokerDr" alone, as it stands: the folder of the broker help file.
+QString ReadBrokerHelpFolder();

@@ -1,22 +1,17 @@
-#include "broker/BrokerSettings.h"
+#include "broker/settings/BrokerSettings.h"
 
-#include <QSettings>
+#include "broker/settings/SettingsStore.h"
 
 namespace {
-
-QSettings MachineSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::SystemScope,
-                     QString::fromLatin1(kSettingsOrganisation));
-}
 
 bool AsFlag(const QString& text) {
     return text.trimmed() == u"1";
 }
 
-} // namespace
-
-QString ReadMachineSetting(const QString& key, const QString& defaultValue) {
-    QSettings settings = MachineSettings();
+// One value of the machine part; when it is missing or empty and `defaultValue` is not empty,
+// the default is written back and returned.
+QString ReadMachineSetting(const QString& key, const QString& defaultValue = {}) {
+    QSettings settings = NativeZelvoSettings(QSettings::SystemScope);
     QString value = settings.value(key).toString();
     if (value.isEmpty() && !defaultValue.isEmpty()) {
         value = defaultValue;
@@ -28,6 +23,8 @@ QString ReadMachineSetting(const QString& key, const QString& defaultValue) {
     return value;
 }
 
+} // namespace
+
 BrokerSettings ReadBrokerSettings() {
     BrokerSettings s;
     s.ClearParameters =
@@ -38,6 +35,10 @@ BrokerSettings ReadBrokerSettings() {
     const int port =
         ReadMachineSetting(QStringLiteral("Broker/ListenerPort"), QStringLiteral("9200")).toInt(&ok);
     s.ListenerPort = ok ? port : 9200;
-    s.BrokerDr = ReadMachineSetting(QStringLiteral("Broker/BrokerDr"));
+    s.BrokerDr = ReadBrokerHelpFolder();
     return s;
+}
+
+QString ReadBrokerHelpFolder() {
+    return ReadMachineSetting(QStringLiteral("Broker/BrokerDr"));
 }
