@@ -54,7 +54,8 @@ TDosingAdvice SuggestDose(const TDosingRuleSet& rules, const TDosingInput& input
     if (!std::isfinite(input.Inr) || input.Inr <= 0)
         return None(R::NoInr, "No suggestion: there is no INR to dose by.");
     if (input.Inr >= rules.NoSuggestionInrFrom)
-        return None(R::InrAtReferralLevel, "No suggestion at an INR of " + InrText(rules.NoSuggestionInrFrom) +
+        return None(R::InrAtReferralLevel, "No suggestion at an INR of " +
+                                               InrText(rules.NoSuggestionInrFrom) +
                                                " or above: refer to the clinician.");
     if (input.History.ComplicationAtVisit)
         return None(R::Complication, "No suggestion: a complication is recorded at this visit.");
@@ -72,7 +73,8 @@ TDosingAdvice SuggestDose(const TDosingRuleSet& rules, const TDosingInput& input
     if (!std::isfinite(input.WeeklyDoseMg) || input.WeeklyDoseMg <= 0)
         return None(R::NoCurrentDose, "No suggestion: there is no current weekly dose to change.");
     if (!std::isfinite(input.TabletStrengthMg) || input.TabletStrengthMg <= 0)
-        return None(R::NoTabletStrength, "No suggestion: there is no tablet strength to build the week from.");
+        return None(R::NoTabletStrength,
+                    "No suggestion: there is no tablet strength to build the week from.");
 
     const TDosingBand* band = nullptr;
     for (const TDosingBand& candidate : goal->Bands)
@@ -83,8 +85,8 @@ TDosingAdvice SuggestDose(const TDosingRuleSet& rules, const TDosingInput& input
     // A loaded rule set covers every INR below its no-suggestion INR, so this only guards a
     // rule set built by hand.
     if (!band)
-        return None(R::NoRuleForGoal, "No suggestion: the rule set has no band for an INR of " +
-                                          InrText(input.Inr) + ".");
+        return None(R::NoRuleForGoal,
+                    "No suggestion: the rule set has no band for an INR of " + InrText(input.Inr) + ".");
 
     TDoseSuggestion suggestion;
     suggestion.ChangeMinPercent = band->ChangeMinPercent;

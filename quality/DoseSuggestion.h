@@ -41,14 +41,14 @@ struct TDosingInput {
 struct TDoseSuggestion {
     double ChangeMinPercent = 0; // the band's range of change, shown as "+5-10 %"
     double ChangeMaxPercent = 0;
-    double ChangePercent = 0;    // the point of the range the rule set suggests
-    double ExactWeeklyMg = 0;    // current weekly dose changed by ChangePercent
-    TWeeklySchedule Schedule;    // the week in tablets; its total is the suggested dose
+    double ChangePercent = 0;         // the point of the range the rule set suggests
+    double ExactWeeklyMg = 0;         // current weekly dose changed by ChangePercent
+    TWeeklySchedule Schedule;         // the week in tablets; its total is the suggested dose
     double ScheduleChangePercent = 0; // the change the schedule's total makes
     std::string Instruction;
     int NextTestDays = 0;
-    std::string Source;    // the source named on the band's row
-    std::string RuleSet;   // the rule set's name and version, kept with the suggestion
+    std::string Source;  // the source named on the band's row
+    std::string RuleSet; // the rule set's name and version, kept with the suggestion
     std::string RuleSetVersion;
 };
 

@@ -156,9 +156,8 @@ std::optional<std::string> TextFault(std::string_view text) {
 }
 
 const std::vector<std::string>& BandColumns() {
-    static const std::vector<std::string> columns = {"goal",       "inr-from",   "inr-to",
-                                                     "change-min", "change-max", "instruction",
-                                                     "next-test-days", "source"};
+    static const std::vector<std::string> columns = {
+        "goal", "inr-from", "inr-to", "change-min", "change-max", "instruction", "next-test-days", "source"};
     return columns;
 }
 
@@ -290,8 +289,7 @@ std::optional<TInrBound> TRuleParser::ReadBound(const TField& field, int line, b
         return std::nullopt;
     const char sign = lower ? '>' : '<';
     const std::string column = lower ? "inr-from" : "inr-to";
-    const std::string expected =
-        lower ? "\">=1.5\", \">1.5\" or empty" : "\"<2.0\", \"<=2.0\" or empty";
+    const std::string expected = lower ? "\">=1.5\", \">1.5\" or empty" : "\"<2.0\", \"<=2.0\" or empty";
     if (text.front() != sign) {
         Fault(line, field.Column, column + ": " + expected + ", not " + Quoted(text));
         ok = false;
@@ -365,8 +363,8 @@ void TRuleParser::ReadBand(const std::vector<TField>& fields, int line) {
     const TField& changeMax = field("change-max");
     const std::optional<double> low = ReadDecimal(changeMin.Text);
     const std::optional<double> high = ReadDecimal(changeMax.Text);
-    for (const auto& [value, f, name] : {std::tuple{low, &changeMin, "change-min"},
-                                         std::tuple{high, &changeMax, "change-max"}}) {
+    for (const auto& [value, f, name] :
+         {std::tuple{low, &changeMin, "change-min"}, std::tuple{high, &changeMax, "change-max"}}) {
         if (!value) {
             Fault(line, f->Column, std::string(name) + ": " + Quoted(f->Text) + " is not a number");
         } else if (*value <= -100) {
@@ -375,7 +373,8 @@ void TRuleParser::ReadBand(const std::vector<TField>& fields, int line) {
         }
     }
     if (low && high && *low > *high) {
-        Fault(line, changeMin.Column, "change-min " + changeMin.Text + " is above change-max " + changeMax.Text);
+        Fault(line, changeMin.Column,
+              "change-min " + changeMin.Text + " is above change-max " + changeMax.Text);
     }
     if (low && high) {
         row.Band.ChangeMinPercent = *low;
@@ -391,7 +390,8 @@ void TRuleParser::ReadBand(const std::vector<TField>& fields, int line) {
     const TField& days = field("next-test-days");
     const std::optional<int> interval = ReadWhole(days.Text);
     if (!interval || *interval < 1 || *interval > 365) {
-        Fault(line, days.Column, "next-test-days: a whole number of days from 1 to 365, not " + Quoted(days.Text));
+        Fault(line, days.Column,
+              "next-test-days: a whole number of days from 1 to 365, not " + Quoted(days.Text));
     } else {
         row.Band.NextTestDays = *interval;
     }
@@ -430,8 +430,8 @@ void TRuleParser::CheckCoverage() {
     const std::string limitText = Number(limit);
 
     for (auto& [goal, rows] : byGoal) {
-        if (FRowWithoutGoal || std::find(FGoalsWithUnreadBounds.begin(), FGoalsWithUnreadBounds.end(), goal) !=
-                                   FGoalsWithUnreadBounds.end())
+        if (FRowWithoutGoal || std::find(FGoalsWithUnreadBounds.begin(), FGoalsWithUnreadBounds.end(),
+                                         goal) != FGoalsWithUnreadBounds.end())
             continue;
         const std::string goalText = "goal " + Number(goal.first) + "-" + Number(goal.second);
         std::vector<const TBandRow*> used;
@@ -467,7 +467,8 @@ void TRuleParser::CheckCoverage() {
             const std::string where = goalText + ": ";
             if (!row->Band.From) {
                 Fault(row->Band.Line, row->FromColumn,
-                      where + "two bands have an empty inr-from (see line " + std::to_string(before->Band.Line) + ")");
+                      where + "two bands have an empty inr-from (see line " +
+                          std::to_string(before->Band.Line) + ")");
                 continue;
             }
             const TInrBound& start = *row->Band.From;
@@ -488,8 +489,8 @@ void TRuleParser::CheckCoverage() {
         const TBandRow* last = used.back();
         if (FLimitRead && last->Band.To && last->Band.To->Value < limit)
             Fault(last->Band.Line, last->ToColumn,
-                  goalText + ": INRs from " + Number(last->Band.To->Value) +
-                      " up to the no-suggestion INR " + limitText + " are in no band");
+                  goalText + ": INRs from " + Number(last->Band.To->Value) + " up to the no-suggestion INR " +
+                      limitText + " are in no band");
         for (const TBandRow* row : used)
             rules.Bands.push_back(row->Band);
         FRules.Goals.push_back(std::move(rules));
@@ -522,7 +523,8 @@ TRuleSetParse TRuleParser::Parse(std::string_view text) {
         if (FHeaderRead) {
             anyRow = true;
             ReadBand(*fields, lineNumber);
-        } else if (std::any_of(fields->begin(), fields->end(), [](const TField& f) { return f.Text == "goal"; })) {
+        } else if (std::any_of(fields->begin(), fields->end(),
+                               [](const TField& f) { return f.Text == "goal"; })) {
             ReadHeader(*fields, lineNumber);
         } else {
             ReadSetting(*fields, lineNumber);
@@ -531,7 +533,8 @@ TRuleSetParse TRuleParser::Parse(std::string_view text) {
     const int lastLine = std::max(lineNumber, 1);
     CheckSettings(FHeaderRead ? FHeaderLine : lastLine);
     if (!FHeaderRead)
-        Fault(lastLine, 1, "the band table is missing: a header line naming the column \"goal\", then its bands");
+        Fault(lastLine, 1,
+              "the band table is missing: a header line naming the column \"goal\", then its bands");
     else if (!anyRow)
         Fault(lastLine, 1, "the band table has no bands");
     CheckCoverage();

@@ -35,7 +35,8 @@ int WeekdayNumber(const TCivilDate& date) {
     return int(weekday(sys_days(Civil(date))).iso_encoding());
 }
 
-TCivilDate PlusDaysDrawDate(const std::optional<TCivilDate>& lastInrDate, const TCivilDate& today, int count) {
+TCivilDate PlusDaysDrawDate(const std::optional<TCivilDate>& lastInrDate, const TCivilDate& today,
+                            int count) {
     const TCivilDate base = lastInrDate && IsValidDate(*lastInrDate) ? *lastInrDate : today;
     const TCivilDate date = AddDays(base, count);
     return IsBefore(date, today) ? AddDays(today, count) : date;

@@ -66,7 +66,8 @@ std::optional<TWeeklySchedule> BuildWeeklySchedule(double weeklyTotalMg, double 
     if (!std::isfinite(strengthMg) || strengthMg <= 0 || !std::isfinite(weeklyTotalMg) || weeklyTotalMg < 0 ||
         !std::isfinite(dailyMaximumMg) || dailyMaximumMg < 0)
         return std::nullopt;
-    const TWeeklySchedule halves = BuildWithCut(weeklyTotalMg, strengthMg, 1 / kReliableTabletFraction, dailyMaximumMg);
+    const TWeeklySchedule halves =
+        BuildWithCut(weeklyTotalMg, strengthMg, 1 / kReliableTabletFraction, dailyMaximumMg);
     if (allowedCut == TTabletCut::Halves)
         return halves;
     const TWeeklySchedule quarters = BuildWithCut(weeklyTotalMg, strengthMg, 4, dailyMaximumMg);

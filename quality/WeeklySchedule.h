@@ -32,8 +32,8 @@ struct TWeeklySchedule {
     std::array<double, kDaysInWeek> Tablets{};
     std::array<double, kDaysInWeek> Milligrams{};
     double TotalMg = 0;
-    double DifferenceMg = 0;   // TotalMg minus the total asked for
-    bool UsesQuarters = false; // some day holds a quarter tablet
+    double DifferenceMg = 0;         // TotalMg minus the total asked for
+    bool UsesQuarters = false;       // some day holds a quarter tablet
     bool HeldByDailyMaximum = false; // the total asked for needs more than the maximum on a day
 };
 

@@ -131,62 +131,90 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RuleFaultTable,
     testing::Values(
         // Bands of a goal: overlapping, gapped, open at the bottom, short of the top, unused.
-        TFaultCase{"Overlap", kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,>=1.9,<=3.0,0,0,,14,test\n" + kBandHigh,
+        TFaultCase{"Overlap",
+                   kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,>=1.9,<=3.0,0,0,,14,test\n" + kBandHigh,
                    8, 9, "bands overlap"},
-        TFaultCase{"BothEndsInclusive", kSettings + kLimit + kHeader + "2.0-3.0,,<=2.0,5,10,,14,test\n" + kBandIn + kBandHigh,
-                   8, 9, "bands overlap"},
-        TFaultCase{"Gap", kSettings + kLimit + kHeader + "2.0-3.0,,<1.9,5,10,,14,test\n" + kBandIn + kBandHigh,
+        TFaultCase{"BothEndsInclusive",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<=2.0,5,10,,14,test\n" + kBandIn + kBandHigh, 8,
+                   9, "bands overlap"},
+        TFaultCase{"Gap",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<1.9,5,10,,14,test\n" + kBandIn + kBandHigh, 8, 9,
+                   "fall between bands"},
+        TFaultCase{"BothEndsExclusive",
+                   kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,>2.0,<=3.0,0,0,,14,test\n" + kBandHigh,
                    8, 9, "fall between bands"},
-        TFaultCase{"BothEndsExclusive", kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,>2.0,<=3.0,0,0,,14,test\n" + kBandHigh,
-                   8, 9, "fall between bands"},
-        TFaultCase{"TwoOpenBottoms", kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,,<=3.0,0,0,,14,test\n" + kBandHigh,
-                   8, 9, "two bands have an empty inr-from"},
-        TFaultCase{"NothingBelowFirst", kSettings + kLimit + kHeader + "2.0-3.0,>=0.5,<2.0,5,10,,14,test\n" + kBandIn + kBandHigh,
+        TFaultCase{"TwoOpenBottoms",
+                   kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,,<=3.0,0,0,,14,test\n" + kBandHigh, 8,
+                   9, "two bands have an empty inr-from"},
+        TFaultCase{"NothingBelowFirst",
+                   kSettings + kLimit + kHeader + "2.0-3.0,>=0.5,<2.0,5,10,,14,test\n" + kBandIn + kBandHigh,
                    7, 9, "INRs below 0.5 are in no band"},
-        TFaultCase{"ShortOfTheLimit", kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<4.5,-10,-5,,7,test\n",
+        TFaultCase{"ShortOfTheLimit",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<4.5,-10,-5,,7,test\n",
                    9, 14, "up to the no-suggestion INR 5.0"},
-        TFaultCase{"BandNeverUsed", kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh + "2.0-3.0,>=5.0,,-20,-10,,7,test\n",
+        TFaultCase{"BandNeverUsed",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh +
+                       "2.0-3.0,>=5.0,,-20,-10,,7,test\n",
                    10, 9, "never used"},
-        TFaultCase{"EmptyBand", kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh + "2.5-3.5,>=3.0,<3.0,0,0,,7,test\n",
+        TFaultCase{"EmptyBand",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh +
+                       "2.5-3.5,>=3.0,<3.0,0,0,,7,test\n",
                    10, 9, "holds no INR"},
         // Numbers and texts of a band.
-        TFaultCase{"BadNumber", kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,1O,,14,test\n" + kBandIn + kBandHigh,
-                   7, 17, "change-max: \"1O\" is not a number"},
-        TFaultCase{"ChangesReversed", kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-5,-10,,7,test\n",
+        TFaultCase{"BadNumber",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,1O,,14,test\n" + kBandIn + kBandHigh, 7,
+                   17, "change-max: \"1O\" is not a number"},
+        TFaultCase{"ChangesReversed",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-5,-10,,7,test\n",
                    9, 19, "change-min -5 is above change-max -10"},
-        TFaultCase{"NoDoseLeft", kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-100,-5,,7,test\n",
+        TFaultCase{"NoDoseLeft",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-100,-5,,7,test\n",
                    9, 19, "leaves no dose"},
-        TFaultCase{"IntervalZero", kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,,0,test\n" + kBandIn + kBandHigh,
-                   7, 21, "next-test-days"},
-        TFaultCase{"NoSource", kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,,14,\n" + kBandIn + kBandHigh,
-                   7, 24, "source: name where"},
-        TFaultCase{"CaretInInstruction", kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,hold^one,14,test\n" + kBandIn + kBandHigh,
+        TFaultCase{"IntervalZero",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,,0,test\n" + kBandIn + kBandHigh, 7, 21,
+                   "next-test-days"},
+        TFaultCase{"NoSource",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,,14,\n" + kBandIn + kBandHigh, 7, 24,
+                   "source: name where"},
+        TFaultCase{"CaretInInstruction",
+                   kSettings + kLimit + kHeader + "2.0-3.0,,<2.0,5,10,hold^one,14,test\n" + kBandIn +
+                       kBandHigh,
                    7, 20, "\"^\" is not allowed"},
-        TFaultCase{"GoalReversed", kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh + "3.5-2.5,,<5.0,0,0,,7,test\n",
+        TFaultCase{"GoalReversed",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + kBandHigh +
+                       "3.5-2.5,,<5.0,0,0,,7,test\n",
                    10, 1, "goal: a range"},
-        TFaultCase{"BoundWithoutSign", kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,2.0,<=3.0,0,0,,14,test\n" + kBandHigh,
+        TFaultCase{"BoundWithoutSign",
+                   kSettings + kLimit + kHeader + kBandLow + "2.0-3.0,2.0,<=3.0,0,0,,14,test\n" + kBandHigh,
                    8, 9, "inr-from: \">=1.5\", \">1.5\" or empty, not \"2.0\""},
         // Shape of the lines.
-        TFaultCase{"TooFewFields", kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-10,-5,7,test\n",
-                   9, 1, "this row has 7 fields, the header names 8"},
-        TFaultCase{"UnclosedQuote", kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-10,-5,\"Hold,7,test\n",
+        TFaultCase{"TooFewFields",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn + "2.0-3.0,>3.0,<5.0,-10,-5,7,test\n", 9,
+                   1, "this row has 7 fields, the header names 8"},
+        TFaultCase{"UnclosedQuote",
+                   kSettings + kLimit + kHeader + kBandLow + kBandIn +
+                       "2.0-3.0,>3.0,<5.0,-10,-5,\"Hold,7,test\n",
                    9, 26, "not closed"},
-        TFaultCase{"UnknownColumn",
-                   kSettings + kLimit + "goal,inr-from,inr-to,change-min,change-max,instruction,next-test-days,source,comment\n" +
-                       "2.0-3.0,,<5.0,0,0,,14,test,x\n",
-                   6, 78, "unknown column \"comment\""},
+        TFaultCase{
+            "UnknownColumn",
+            kSettings + kLimit +
+                "goal,inr-from,inr-to,change-min,change-max,instruction,next-test-days,source,comment\n" +
+                "2.0-3.0,,<5.0,0,0,,14,test,x\n",
+            6, 78, "unknown column \"comment\""},
         TFaultCase{"MissingColumn",
                    kSettings + kLimit + "goal,inr-from,inr-to,change-min,change-max,next-test-days,source\n" +
                        "2.0-3.0,,<5.0,0,0,14,test\n",
                    6, 1, "the column instruction is missing"},
         // Settings.
         TFaultCase{"UnknownSetting", "max-dose,30\n" + Valid(), 1, 1, "unknown setting \"max-dose\""},
-        TFaultCase{"SettingTwice", kSettings + "version,8\n" + kLimit + kHeader + kBandLow + kBandIn + kBandHigh,
-                   5, 1, "version is set already on line 2"},
-        TFaultCase{"MissingLimit", kSettings + kHeader + kBandLow + kBandIn + kBandHigh,
-                   5, 1, "the setting no-suggestion-inr-from is missing"},
-        TFaultCase{"BadLimit", kSettings + "no-suggestion-inr-from,five\n" + kHeader + kBandLow + kBandIn + kBandHigh,
-                   5, 24, "an INR above 0"},
+        TFaultCase{"SettingTwice",
+                   kSettings + "version,8\n" + kLimit + kHeader + kBandLow + kBandIn + kBandHigh, 5, 1,
+                   "version is set already on line 2"},
+        TFaultCase{"MissingLimit", kSettings + kHeader + kBandLow + kBandIn + kBandHigh, 5, 1,
+                   "the setting no-suggestion-inr-from is missing"},
+        TFaultCase{"BadLimit",
+                   kSettings + "no-suggestion-inr-from,five\n" + kHeader + kBandLow + kBandIn + kBandHigh, 5,
+                   24, "an INR above 0"},
         TFaultCase{"BadChangePoint", "dose-change-shown,centre\n" + Valid(), 1, 19, "low, middle or high"},
         TFaultCase{"NoBandTable", kSettings + kLimit, 5, 1, "the band table is missing"}),
     [](const testing::TestParamInfo<TFaultCase>& info) { return std::string(info.param.Name); });
@@ -208,9 +236,10 @@ TEST(DosingRules, EveryFaultOfAWholeFileIsReportedInLineOrder) {
 
 TEST(DosingRules, ColumnsCountCharactersNotBytes) {
     // The em dash is three bytes; the faulty field after it stands at character 26.
-    const TRuleSetParse parse = ParseDosingRules(kSettings + kLimit +
-                                                 "source,goal,inr-from,inr-to,change-min,change-max,instruction,next-test-days\n"
-                                                 "a — b,2.0-3.0,,<5.0,0,0,,x\n");
+    const TRuleSetParse parse =
+        ParseDosingRules(kSettings + kLimit +
+                         "source,goal,inr-from,inr-to,change-min,change-max,instruction,next-test-days\n"
+                         "a — b,2.0-3.0,,<5.0,0,0,,x\n");
     ASSERT_EQ(parse.Faults.size(), 1u);
     EXPECT_EQ(parse.Faults[0].Line, 7);
     EXPECT_EQ(parse.Faults[0].Column, 26);
