@@ -112,8 +112,9 @@ TEST(DoseSuggestion, TheRuleSetChoosesWhichEndOfTheRangeIsSuggested) {
         double RaisePercent; // INR 1.7: 5 to 10 %
         double LowerPercent; // INR 4.2: -20 to -10 %
     };
-    for (const TPointCase& c : {TPointCase{TChangePoint::Low, 5, -10}, TPointCase{TChangePoint::Middle, 7.5, -15},
-                                TPointCase{TChangePoint::High, 10, -20}}) {
+    for (const TPointCase& c :
+         {TPointCase{TChangePoint::Low, 5, -10}, TPointCase{TChangePoint::Middle, 7.5, -15},
+          TPointCase{TChangePoint::High, 10, -20}}) {
         rules.ChangeShown = c.Point;
         EXPECT_EQ(std::get<TDoseSuggestion>(SuggestDose(rules, Patient(1.7))).ChangePercent, c.RaisePercent);
         EXPECT_EQ(std::get<TDoseSuggestion>(SuggestDose(rules, Patient(4.2))).ChangePercent, c.LowerPercent);
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NoSuggestionTable,
     testing::Values(
         TNoneCase{"NoInr", Patient(0), R::NoInr, "No suggestion: there is no INR to dose by."},
-        TNoneCase{"InrNotANumber", Patient(std::nan("")), R::NoInr, "No suggestion: there is no INR to dose by."},
+        TNoneCase{"InrNotANumber", Patient(std::nan("")), R::NoInr,
+                  "No suggestion: there is no INR to dose by."},
         TNoneCase{"InrAtFive", Patient(5.0), R::InrAtReferralLevel,
                   "No suggestion at an INR of 5.0 or above: refer to the clinician."},
         TNoneCase{"InrAboveFiveOnTheOtherGoal", Patient(7.3, 2.5, 3.5), R::InrAtReferralLevel,
@@ -174,21 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
         TNoneCase{"HighInrAndComplication",
                   With(Patient(6.0), [](TDosingInput& i) { i.History.ComplicationAtVisit = true; }),
                   R::InrAtReferralLevel, "No suggestion at an INR of 5.0 or above: refer to the clinician."},
-        TNoneCase{"Complication", With(Patient(2.5), [](TDosingInput& i) { i.History.ComplicationAtVisit = true; }),
+        TNoneCase{"Complication",
+                  With(Patient(2.5), [](TDosingInput& i) { i.History.ComplicationAtVisit = true; }),
                   R::Complication, "No suggestion: a complication is recorded at this visit."},
-        TNoneCase{"LastDayOfFourthWeek", With(Patient(1.7), [](TDosingInput& i) { i.History.DaysOnTherapy = 27; }),
-                  R::EarlyTherapy, "No suggestion in the first 4 weeks of therapy."},
-        TNoneCase{"TwoInrs", With(Patient(1.7), [](TDosingInput& i) { i.History.InrCount = 2; }), R::TooFewInrs,
-                  "No suggestion with fewer than 3 INRs on file."},
+        TNoneCase{"LastDayOfFourthWeek",
+                  With(Patient(1.7), [](TDosingInput& i) { i.History.DaysOnTherapy = 27; }), R::EarlyTherapy,
+                  "No suggestion in the first 4 weeks of therapy."},
+        TNoneCase{"TwoInrs", With(Patient(1.7), [](TDosingInput& i) { i.History.InrCount = 2; }),
+                  R::TooFewInrs, "No suggestion with fewer than 3 INRs on file."},
         TNoneCase{"GoalWithoutRules", Patient(1.7, 1.5, 2.0), R::NoRuleForGoal,
                   "No suggestion: the rule set has no rules for the goal 1.5-2.0."},
-        TNoneCase{"NoCurrentDose", With(Patient(1.7), [](TDosingInput& i) { i.WeeklyDoseMg = 0; }), R::NoCurrentDose,
-                  "No suggestion: there is no current weekly dose to change."},
+        TNoneCase{"NoCurrentDose", With(Patient(1.7), [](TDosingInput& i) { i.WeeklyDoseMg = 0; }),
+                  R::NoCurrentDose, "No suggestion: there is no current weekly dose to change."},
         TNoneCase{"NoStrength", With(Patient(1.7), [](TDosingInput& i) { i.TabletStrengthMg = 0; }),
                   R::NoTabletStrength, "No suggestion: there is no tablet strength to build the week from."},
         // 190 mg + 15 % = 218.5 mg: more than 30 mg on some day.
         TNoneCase{"AboveTheDailyMaximum", With(Patient(1.2), [](TDosingInput& i) { i.WeeklyDoseMg = 190; }),
-                  R::AboveDailyMaximum, "No suggestion: the new weekly dose would need more than 30 mg on a day."}),
+                  R::AboveDailyMaximum,
+                  "No suggestion: the new weekly dose would need more than 30 mg on a day."}),
     [](const testing::TestParamInfo<TNoneCase>& info) { return std::string(info.param.Name); });
 
 TEST(DoseSuggestion, SuggestsFromTheFirstDayAfterTheLimits) {
