@@ -29,7 +29,8 @@ class NamedWeeks : public testing::TestWithParam<TWeekCase> {};
 
 TEST_P(NamedWeeks, BuildTheWeek) {
     const TWeekCase& c = GetParam();
-    const std::optional<TWeeklySchedule> week = BuildWeeklySchedule(c.TotalMg, c.StrengthMg, c.Cut, c.DailyMaximumMg);
+    const std::optional<TWeeklySchedule> week =
+        BuildWeeklySchedule(c.TotalMg, c.StrengthMg, c.Cut, c.DailyMaximumMg);
     ASSERT_TRUE(week);
     EXPECT_EQ(week->Tablets, c.Tablets);
     EXPECT_DOUBLE_EQ(week->TotalMg, c.GivenMg);
@@ -133,15 +134,17 @@ TEST(WeeklySchedule, InvariantsOverEveryTotalAndStrength) {
                 // Quarters only when halves come less near.
                 if (quarters) {
                     const double halfMg = strength / 2;
-                    const double nearestHalves = std::min(std::abs(std::floor(total / halfMg) * halfMg - total),
-                                                          std::abs(std::ceil(total / halfMg) * halfMg - total));
+                    const double nearestHalves =
+                        std::min(std::abs(std::floor(total / halfMg) * halfMg - total),
+                                 std::abs(std::ceil(total / halfMg) * halfMg - total));
                     EXPECT_LT(std::abs(week->DifferenceMg), nearestHalves);
                 }
                 // The larger days (up to three) or the smaller days (from four larger on) apart.
                 if (doses.size() == 2) {
                     std::vector<int> larger, smaller;
                     for (int day = 0; day < kDaysInWeek; ++day)
-                        (week->Tablets[std::size_t(day)] == *doses.rbegin() ? larger : smaller).push_back(day);
+                        (week->Tablets[std::size_t(day)] == *doses.rbegin() ? larger : smaller)
+                            .push_back(day);
                     EXPECT_FALSE(Adjacent(larger.size() <= 3 ? larger : smaller));
                 }
                 // Built the same way every time.
@@ -164,9 +167,10 @@ TEST(WeeklySchedule, NeverAboveTheDailyMaximum) {
                 for (const double mg : week->Milligrams) {
                     EXPECT_LE(mg, maximum) << strength << " mg";
                     // Halves may reach less far than quarters, never past the maximum.
-                    EXPECT_DOUBLE_EQ(mg, cut == H ? mostADay
-                                                  : std::max(mostADay, std::floor(maximum / (strength / 2) + 1e-9) *
-                                                                           (strength / 2)));
+                    EXPECT_DOUBLE_EQ(
+                        mg, cut == H ? mostADay
+                                     : std::max(mostADay, std::floor(maximum / (strength / 2) + 1e-9) *
+                                                              (strength / 2)));
                 }
             }
 }
