@@ -29,9 +29,9 @@ TEST(ClientAgreement, DrawDayCheckMatchesTheVisitEntry) {
         for (const QString& digits : noDrawDays)
             for (const bool shown : {false, true})
                 for (const bool keepWeekend : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << date.toString(Qt::ISODate).toStdString() << " no-draw \""
-                                                    << digits.toStdString() << "\" shown " << shown << " keep "
-                                                    << keepWeekend);
+                    SCOPED_TRACE(testing::Message()
+                                 << date.toString(Qt::ISODate).toStdString() << " no-draw \""
+                                 << digits.toStdString() << "\" shown " << shown << " keep " << keepWeekend);
                     const visit::TDrawDateCheck client = visit::CheckDrawDate(
                         date, shown, digits, [&](const visit::TWeekendQuestion&) { return keepWeekend; });
                     const quality::TDrawDayCheck mirror =
@@ -60,15 +60,16 @@ TEST(ClientAgreement, PlusDaysMatchesTheVisitEntry) {
 // A suggested date is one the visit entry takes as it stands: no weekend question, no refusal.
 TEST(ClientAgreement, ASuggestedDateIsNeverQuestionedOrRefused) {
     const QDate today(2026, 12, 16);
-    for (const QString& digits : {QString(), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1245")})
+    for (const QString& digits :
+         {QString(), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1245")})
         for (int interval = 1; interval <= 42; ++interval) {
             const std::optional<quality::TCivilDate> next =
                 quality::NextTestDate(ToCivil(today), ToCivil(today), interval, digits.toStdString());
             ASSERT_TRUE(next);
             const QDate date = ToQDate(*next);
             EXPECT_FALSE(visit::WeekendQuestionFor(date)) << interval;
-            const visit::TDrawDateCheck check =
-                visit::CheckDrawDate(date, true, digits, [](const visit::TWeekendQuestion&) { return false; });
+            const visit::TDrawDateCheck check = visit::CheckDrawDate(
+                date, true, digits, [](const visit::TWeekendQuestion&) { return false; });
             EXPECT_TRUE(check.Allowed) << interval;
             EXPECT_EQ(check.Date, date);
             EXPECT_GE(date, today.addDays(interval));
@@ -86,16 +87,17 @@ TEST(ClientAgreement, TheGridsDoseLimitsAndStrengths) {
             const auto week = quality::BuildWeeklySchedule(total, strength, quality::TTabletCut::Halves);
             ASSERT_TRUE(week);
             for (int day = 0; day < quality::kDaysInWeek; ++day) {
-                EXPECT_FALSE(visit::UnreliableTabletFraction(QString::number(week->Tablets[std::size_t(day)])));
+                EXPECT_FALSE(
+                    visit::UnreliableTabletFraction(QString::number(week->Tablets[std::size_t(day)])));
                 EXPECT_FALSE(visit::ExceedsDailyMaximum(QString::number(week->Milligrams[std::size_t(day)])));
             }
         }
     }
     // The strengths the schedule is tested at are the grid's list.
-    EXPECT_EQ(visit::PillStrengthItems(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2.5"),
-                                                        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                                        QStringLiteral("6"), QStringLiteral("7.5"),
-                                                        QStringLiteral("10")}));
+    EXPECT_EQ(visit::PillStrengthItems(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2.5"),
+                           QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                           QStringLiteral("7.5"), QStringLiteral("10")}));
 }
 
 } // namespace

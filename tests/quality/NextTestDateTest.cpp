@@ -30,21 +30,21 @@ TEST_P(NextTestDates, LandOnADrawDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextTestDates,
-    testing::Values(
-        TNextCase{"WeekdayKept", kToday, 14, "", TCivilDate{2026, 12, 30}},
-        TNextCase{"NoLastInrCountsFromToday", std::nullopt, 7, "", TCivilDate{2026, 12, 23}},
-        // Last INR 20 days ago + 14 lies before today: today + 14.
-        TNextCase{"PastDateCountsFromToday", TCivilDate{2026, 11, 26}, 14, "", TCivilDate{2026, 12, 30}},
-        TNextCase{"SaturdayToMonday", kToday, 10, "", TCivilDate{2026, 12, 28}},
-        TNextCase{"SundayToMonday", kToday, 11, "", TCivilDate{2026, 12, 28}},
-        TNextCase{"NoDrawMondayToTuesday", kToday, 12, "1", TCivilDate{2026, 12, 29}},
-        TNextCase{"SaturdayPastNoDrawMonday", kToday, 10, "1", TCivilDate{2026, 12, 29}},
-        // A no-draw Friday steps to Saturday, and the weekend on to Monday.
-        TNextCase{"NoDrawFridayToMonday", kToday, 9, "5", TCivilDate{2026, 12, 28}},
-        TNextCase{"SeveralNoDrawDays", kToday, 12, "1235", TCivilDate{2026, 12, 31}},
-        TNextCase{"IntoTheNextYear", TCivilDate{2026, 12, 28}, 7, "", TCivilDate{2027, 1, 4}},
-        TNextCase{"LeapDay", TCivilDate{2028, 2, 15}, 14, "", TCivilDate{2028, 2, 29}},
-        TNextCase{"NoWeekdayLeft", kToday, 14, "12345", std::nullopt}),
+    testing::Values(TNextCase{"WeekdayKept", kToday, 14, "", TCivilDate{2026, 12, 30}},
+                    TNextCase{"NoLastInrCountsFromToday", std::nullopt, 7, "", TCivilDate{2026, 12, 23}},
+                    // Last INR 20 days ago + 14 lies before today: today + 14.
+                    TNextCase{"PastDateCountsFromToday", TCivilDate{2026, 11, 26}, 14, "",
+                              TCivilDate{2026, 12, 30}},
+                    TNextCase{"SaturdayToMonday", kToday, 10, "", TCivilDate{2026, 12, 28}},
+                    TNextCase{"SundayToMonday", kToday, 11, "", TCivilDate{2026, 12, 28}},
+                    TNextCase{"NoDrawMondayToTuesday", kToday, 12, "1", TCivilDate{2026, 12, 29}},
+                    TNextCase{"SaturdayPastNoDrawMonday", kToday, 10, "1", TCivilDate{2026, 12, 29}},
+                    // A no-draw Friday steps to Saturday, and the weekend on to Monday.
+                    TNextCase{"NoDrawFridayToMonday", kToday, 9, "5", TCivilDate{2026, 12, 28}},
+                    TNextCase{"SeveralNoDrawDays", kToday, 12, "1235", TCivilDate{2026, 12, 31}},
+                    TNextCase{"IntoTheNextYear", TCivilDate{2026, 12, 28}, 7, "", TCivilDate{2027, 1, 4}},
+                    TNextCase{"LeapDay", TCivilDate{2028, 2, 15}, 14, "", TCivilDate{2028, 2, 29}},
+                    TNextCase{"NoWeekdayLeft", kToday, 14, "12345", std::nullopt}),
     [](const testing::TestParamInfo<TNextCase>& info) { return std::string(info.param.Name); });
 
 TEST(NextTestDate, WeekdaysAndDates) {
