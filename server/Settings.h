@@ -33,6 +33,16 @@ struct TServerSettings {
     // Connections beyond these are answered with an error and closed.
     std::size_t MaxConnections = 1000;
     std::size_t MaxConnectionsPerAddress = 300;
+    // The most the write-ahead log may hold: once it holds half, it is copied into the database and
+    // truncated while the writers wait their turn (see TDatabasePool).
+    std::size_t MaxLogBytes = 32u * 1024u * 1024u;
+    // Writes (calls that save, and rows a call writes outside a save, such as audit rows) one
+    // session may make in a minute, a burst of that many at once included; further ones are
+    // refused until the bucket fills again. A clinician completing a visit makes about a dozen
+    // writes within seconds, and even a visit a minute all day stays below 30 a minute: 600 is
+    // twenty times what a person at a keyboard reaches, while a script or a client stuck in a
+    // loop is held to 10 a second. 0: no bound.
+    int SessionWritesPerMinute = 600;
     // When the server stops, sessions still busy this long after (a client that stopped reading
     // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
     std::chrono::milliseconds ShutdownGrace{5000};

@@ -1,5 +1,22 @@
 #include "server/store/DatabasePool.h"
 
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// How long a checkpoint that starts the log over waits for the readers still on it. Reads take
+// milliseconds and a clinic report well under a second; the writers wait behind it meanwhile.
+constexpr int kReaderPatienceMs = 1000;
+// After readers kept the log from being started over, the writers have this long before the next
+// try takes their turn again.
+constexpr auto kRetryPause = std::chrono::milliseconds(100);
+constexpr std::size_t kLogHeaderBytes = 32, kFrameHeaderBytes = 24;
+
+} // namespace
+
 TDatabasePool::TLease::~TLease() {
     if (FDb)
         FPool->Return(std::move(FDb));
@@ -15,8 +32,14 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
         }
     }
     auto db = std::make_unique<TDatabase>(FPath, FBusyTimeoutMs.load(), FGate);
-    if (FOwnCheckpoints)
+    if (FLogLimit > 0)
+        db->Exec("PRAGMA journal_size_limit = " + std::to_string(FLogLimit / 2));
+    if (FOwnCheckpoints) {
         db->Exec("PRAGMA wal_autocheckpoint = 0");
+        FPageSize = static_cast<std::size_t>(db->QueryInt("PRAGMA page_size", 0, 4096));
+        // Replaces the automatic checkpoint's hook (off by now): told the log's length at every commit.
+        sqlite3_wal_hook(db->Handle(), &TDatabasePool::LogGrew, this);
+    }
     if (FSyncInGroups)
         db->UseGroupSync(FGroupSync);
     return TLease(*this, std::move(db));
@@ -38,30 +61,75 @@ void TDatabasePool::StartCheckpoints() {
     FCheckpointer = std::thread([this] { CheckpointLoop(); });
 }
 
+int TDatabasePool::LogGrew(void* pool, sqlite3*, const char*, int frames) {
+    // Called by SQLite after a commit, on the committing thread (which still holds the turn).
+    auto& self = *static_cast<TDatabasePool*>(pool);
+    const std::size_t bytes =
+        kLogHeaderBytes + static_cast<std::size_t>(frames) * (self.FPageSize.load() + kFrameHeaderBytes);
+    std::size_t largest = self.FLargestLog.load();
+    while (bytes > largest && !self.FLargestLog.compare_exchange_weak(largest, bytes)) {
+    }
+    if (self.FLogLimit > 0 && bytes >= self.FLogLimit / 2) {
+        {
+            std::lock_guard guard(self.FCheckpointMutex);
+            self.FTruncateDue = true;
+        }
+        self.FCheckpointWake.notify_all();
+    }
+    return SQLITE_OK;
+}
+
 void TDatabasePool::CheckpointLoop() {
     // A passive checkpoint copies what no reader still needs and never waits for a reader or a
-    // writer, so it runs beside the calls. A quarter of a second keeps the WAL to what the
-    // writers add in that time.
+    // writer, so it runs beside the calls every quarter of a second. It cannot start the log over
+    // while writers keep adding to it: that is the truncation's work, once the log is long.
     std::unique_ptr<TDatabase> db;
     std::unique_lock lock(FCheckpointMutex);
-    while (
-        !FCheckpointWake.wait_for(lock, std::chrono::milliseconds(250), [this] { return FCheckpointStop; })) {
+    for (;;) {
+        FCheckpointWake.wait_for(lock, std::chrono::milliseconds(250),
+                                 [this] { return FCheckpointStop || FTruncateDue; });
+        if (FCheckpointStop)
+            break;
+        const bool truncate = std::exchange(FTruncateDue, false);
         lock.unlock();
+        bool busy = false;
         try {
             if (!db)
                 db = std::make_unique<TDatabase>(FPath, 0);
-            db->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            if (truncate)
+                busy = !TruncateLog(*db);
+            else
+                db->Exec("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const EDatabaseError&) {
             db.reset(); // tried again at the next round
         }
         lock.lock();
+        if (busy)
+            FCheckpointWake.wait_for(lock, kRetryPause, [this] { return FCheckpointStop; });
     }
+}
+
+bool TDatabasePool::TruncateLog(TDatabase& db) {
+    // With the writer's turn no writer of this server adds to the log meanwhile, and SQLite's own
+    // write lock, which the checkpoint takes, is free.
+    if (!FGate->Enter(TDatabase::kWriterPatience))
+        return false;
+    sqlite3_busy_timeout(db.Handle(), kReaderPatienceMs);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db.Handle(), 0);
+    FGate->Leave();
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+        throw EDatabaseError(std::string("checkpoint: ") + sqlite3_errstr(rc));
+    return rc == SQLITE_OK;
 }
 
 void TDatabasePool::Return(std::unique_ptr<TDatabase> db) {
     // A connection left inside a transaction (a failed rollback) is not lent again.
     if (db->InTransaction())
         return;
+    db->LimitWrites(nullptr, 0);
     std::lock_guard guard(FMutex);
     FIdle.push_back(std::move(db));
 }
