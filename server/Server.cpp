@@ -36,6 +36,7 @@ TServer::~TServer() {
 void TServer::Start() {
     if (FStarted)
         return;
+    RefuseNewerSchemaUnchanged(FSettings.DatabasePath);
     FPool.LimitLog(FSettings.MaxLogBytes);
     FPool.StartCheckpoints();
     FPool.SyncInGroups();

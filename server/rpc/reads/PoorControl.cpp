@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
-#include <unordered_map>
 
 using namespace reads;
 
@@ -32,8 +31,11 @@ struct TEntryRow {
     std::string Goal; // recorded with the visit; empty when none was
 };
 
-// One patient's entries in the window as the statement gives them, in no particular order.
+// One patient's entries in the window as the statement gives them, in no particular order. One
+// of these is filled, assessed and filled again for the next patient: the report holds one
+// patient's rows at a time, however large the clinic.
 struct TPatientRows {
+    std::int64_t Id = 0;
     std::string Name;
     std::string Ssn;
     std::string Goal; // in force before the window: the one last recorded, else the record top's
@@ -83,7 +85,7 @@ std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const q
 // the TTR and the criteria met, lowest TTR first (patients without a TTR last), then by name.
 // One statement: the clinic's active patients, each with the goal in force before the window
 // (one backward seek), joined to their entries of the window (one range of the patient's dated
-// index); then one pass per patient over its rows.
+// index); each patient is assessed as its rows end.
 std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
@@ -101,22 +103,33 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
         "COALESCE((SELECT g.goal FROM flowsheet_entries g WHERE g.patient_id = a.id AND g.inr_date < ?2 "
         "AND trim(g.goal) <> '' ORDER BY g.inr_date DESC, g.id DESC LIMIT 1), a.goal) FROM active a) "
         "SELECT p.id, p.name, p.ssn, p.goal, f.inr_date, f.id, f.inr_value, f.goal FROM patient p "
-        "JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
+        "CROSS JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
     st.Bind(1, clinic).Bind(2, IsoDate(from)).Bind(3, IsoDate(today));
-    std::unordered_map<std::int64_t, TPatientRows> patients;
-    while (st.Step()) {
-        auto [it, added] = patients.try_emplace(st.Int(0));
-        if (added) {
-            it->second.Name = st.Text(1);
-            it->second.Ssn = st.Text(2);
-            it->second.Goal = st.Text(3);
-        }
-        it->second.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
-    }
+    // The patient is the outer loop (CROSS JOIN keeps it there), so each patient's rows come one
+    // after another: a patient is assessed as soon as the next one's rows begin.
     std::vector<TPoorControlLine> lines;
-    for (auto& [id, rows] : patients)
-        if (auto line = Assess(id, rows, period))
+    TPatientRows patient;
+    bool any = false;
+    const auto assess = [&] {
+        if (auto line = Assess(patient.Id, patient, period))
             lines.push_back(std::move(*line));
+    };
+    while (st.Step()) {
+        const std::int64_t id = st.Int(0);
+        if (!any || id != patient.Id) {
+            if (any)
+                assess();
+            any = true;
+            patient.Id = id;
+            patient.Name = st.Text(1);
+            patient.Ssn = st.Text(2);
+            patient.Goal = st.Text(3);
+            patient.Entries.clear();
+        }
+        patient.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
+    }
+    if (any)
+        assess();
     // Lowest TTR first, no TTR after every TTR, then by name (compared in place: a clinic can
     // have thousands of lines).
     std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {

@@ -21,9 +21,9 @@ std::size_t FileSize(const std::string& path) {
 }
 
 TWireReply AddComplication(TWireClient& chart, std::int64_t patient) {
-    return chart.Call("KDTV3 COMPENT", {LiteralArg(std::to_string(patient)), LiteralArg(std::to_string(kProvider)),
-                                        LiteralArg("100"), LiteralArg("Thrombotic event^"),
-                                        LiteralArg("12/19/2026")});
+    return chart.Call("KDTV3 COMPENT",
+                      {LiteralArg(std::to_string(patient)), LiteralArg(std::to_string(kProvider)),
+                       LiteralArg("100"), LiteralArg("Thrombotic event^"), LiteralArg("12/19/2026")});
 }
 
 class TLogBoundTest : public TWritesTest {
@@ -41,12 +41,12 @@ protected:
     void SetUp() override {
         TDatabase& db = FServer.Db();
         for (int i = 0; i < kWriters; ++i) {
-            TStatement patient = db.Prepare(
-                "INSERT INTO patients(id, name, ssn, clinic_id) VALUES(?, 'PATIENT,WRITER', '000001111', '7;1')");
+            TStatement patient = db.Prepare("INSERT INTO patients(id, name, ssn, clinic_id) VALUES(?, "
+                                            "'PATIENT,WRITER', '000001111', '7;1')");
             patient.Bind(1, PatientOf(i));
             patient.Run();
-            TStatement top =
-                db.Prepare("INSERT INTO record_tops(patient_id, goal, clinic_id) VALUES(?, '2.0-3.0', '7;1')");
+            TStatement top = db.Prepare(
+                "INSERT INTO record_tops(patient_id, goal, clinic_id) VALUES(?, '2.0-3.0', '7;1')");
             top.Bind(1, PatientOf(i));
             top.Run();
         }
