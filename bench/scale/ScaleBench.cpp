@@ -183,7 +183,8 @@ public:
         for (const auto& [name, args] : Reports()) {
             double peak = 0;
             figures.push_back({"report " + name, Report(name, args, peak), 1000.0});
-            figures.push_back({"  server peak MiB", peak, name == "KDTV2 POORCTL" ? 100.0 : 0.0});
+            figures.push_back({"  server peak MiB, " + name.substr(name.find(' ') + 1), peak,
+                               name == "KDTV2 POORCTL" ? 100.0 : 0.0});
         }
         MeasureWrites(figures);
         figures.push_back({"probe p99 during 15 reports", ProbeDuringReports(), 20});

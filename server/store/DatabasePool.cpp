@@ -33,7 +33,7 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
     }
     auto db = std::make_unique<TDatabase>(FPath, FBusyTimeoutMs.load(), FGate);
     if (FLogLimit > 0)
-        db->Exec("PRAGMA journal_size_limit = " + std::to_string(FLogLimit / 2));
+        db->Exec("PRAGMA journal_size_limit = " + std::to_string(FLogLimit / 4));
     if (FOwnCheckpoints) {
         db->Exec("PRAGMA wal_autocheckpoint = 0");
         FPageSize = static_cast<std::size_t>(db->QueryInt("PRAGMA page_size", 0, 4096));
@@ -69,13 +69,20 @@ int TDatabasePool::LogGrew(void* pool, sqlite3*, const char*, int frames) {
     std::size_t largest = self.FLargestLog.load();
     while (bytes > largest && !self.FLargestLog.compare_exchange_weak(largest, bytes)) {
     }
-    if (self.FLogLimit > 0 && bytes >= self.FLogLimit / 2) {
-        {
-            std::lock_guard guard(self.FCheckpointMutex);
-            self.FTruncateDue = true;
+    if (self.FLogLimit == 0 || bytes < self.FLogLimit / 4)
+        return SQLITE_OK;
+    {
+        std::lock_guard guard(self.FCheckpointMutex);
+        // At half the bound the next turn is the checkpoint's, whether its thread has come to it
+        // yet or not: the writers waiting now cannot make the log any longer (unless readers have
+        // just kept it from being started over: the writers go on for that moment).
+        if (bytes >= self.FLogLimit / 2 && std::chrono::steady_clock::now() >= self.FReserveAfter) {
+            self.FGate->Reserve();
+            self.FReserved = true;
         }
-        self.FCheckpointWake.notify_all();
+        self.FTruncateDue = true;
     }
+    self.FCheckpointWake.notify_all();
     return SQLITE_OK;
 }
 
@@ -92,7 +99,7 @@ void TDatabasePool::CheckpointLoop() {
             break;
         const bool truncate = std::exchange(FTruncateDue, false);
         lock.unlock();
-        bool busy = false;
+        bool busy = false, failed = false;
         try {
             if (!db)
                 db = std::make_unique<TDatabase>(FPath, 0);
@@ -102,23 +109,49 @@ void TDatabasePool::CheckpointLoop() {
                 db->Exec("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const EDatabaseError&) {
             db.reset(); // tried again at the next round
+            failed = true;
         }
         lock.lock();
-        if (busy)
+        if (failed && FReserved) {
+            // A turn kept for a checkpoint that could not run: the writers must not wait for it.
+            FGate->LeaveReserved();
+            FReserved = false;
+        }
+        if (busy || failed) {
+            // Readers kept the log from being started over: the writers go on for a moment before
+            // the next try takes their turn again.
+            FReserveAfter = std::chrono::steady_clock::now() + kRetryPause;
             FCheckpointWake.wait_for(lock, kRetryPause, [this] { return FCheckpointStop; });
+        }
     }
+    if (FReserved)
+        FGate->LeaveReserved();
 }
 
 bool TDatabasePool::TruncateLog(TDatabase& db) {
-    // With the writer's turn no writer of this server adds to the log meanwhile, and SQLite's own
-    // write lock, which the checkpoint takes, is free.
-    if (!FGate->Enter(TDatabase::kWriterPatience))
+    // First the bulk of the copying and the sync of the database beside the writers; then, with
+    // the turn reserved ahead of the waiting writers, what they added meanwhile, and the
+    // truncation. With the turn no writer of this server adds to the log, and SQLite's own write
+    // lock, which the checkpoint takes, is free.
+    sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+        std::lock_guard guard(FCheckpointMutex);
+        FReserved = true;
+    }
+    if (!FGate->EnterReserved(TDatabase::kWriterPatience)) {
+        std::lock_guard guard(FCheckpointMutex);
+        FReserved = false;
         return false;
+    }
     sqlite3_busy_timeout(db.Handle(), kReaderPatienceMs);
     const int rc =
         sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(db.Handle(), 0);
-    FGate->Leave();
+    {
+        std::lock_guard guard(FCheckpointMutex);
+        FGate->LeaveReserved();
+        FReserved = false;
+    }
     const int primary = rc & 0xff;
     if (primary != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
         throw EDatabaseError(std::string("checkpoint: ") + sqlite3_errstr(rc));

@@ -9,15 +9,19 @@
 //
 // The log is bounded (LimitLog): a passive checkpoint never waits, so under writes that never pause
 // and readers that never all finish at once it copies the log but never starts it over, and the
-// file grows for as long as the load lasts. Once the log holds half the bound, the checkpointer
-// takes the writer's turn (writers queue behind it for the moment it takes), waits briefly for the
-// readers still on the log, copies it and truncates it; a log started over is also cut back to half
-// the bound (journal_size_limit) instead of keeping its largest size.
+// file grows for as long as the load lasts. Once the log holds a quarter of the bound, the
+// checkpointer copies it beside the writers, then takes the writer's turn ahead of the queue (the
+// writers wait for the moment it takes), waits briefly for the readers still on the log, copies
+// what was added meanwhile and truncates the log. Should the log reach half the bound before the
+// checkpointer has come to it, the next turn is kept for the checkpointer all the same, so the log
+// stays within the bound by more than one commit's worth. A log started over by a writer is cut
+// back to a quarter of the bound (journal_size_limit) instead of keeping its largest size.
 #include "server/store/Database.h"
 #include "server/store/GroupSync.h"
 #include "server/store/WriterGate.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -87,6 +91,8 @@ private:
     std::condition_variable FCheckpointWake;
     bool FCheckpointStop = false;
     bool FTruncateDue = false;
+    bool FReserved = false; // the writer gate's reserved turn is the checkpoint's
+    std::chrono::steady_clock::time_point FReserveAfter{};
     std::size_t FLogLimit = 0;
     std::atomic<std::size_t> FPageSize{4096};
     std::atomic<std::size_t> FLargestLog{0};

@@ -410,6 +410,13 @@ CREATE INDEX flowsheet_entries_updated ON flowsheet_entries(patient_id, updated_
 CREATE INDEX flowsheet_entries_visit ON flowsheet_entries(patient_id, visit_datetime, id);
 CREATE INDEX encounters_visit ON encounters(patient_id, visit_datetime, id);
 )SQL"},
+        // 5: the dated index also holds the INR and the goal, so a walk over every patient's
+        // entries of a period (the poor-control report) reads the index alone instead of seeking
+        // each entry's row.
+        {R"SQL(
+DROP INDEX flowsheet_entries_date;
+CREATE INDEX flowsheet_entries_date ON flowsheet_entries(patient_id, inr_date, id, inr_value, goal);
+)SQL"},
     };
 }
 

@@ -51,17 +51,18 @@ std::vector<quality::TInrReading> Readings(TPatientRows& p, std::vector<quality:
         return std::tie(a.Date, a.Id) < std::tie(b.Date, b.Id);
     });
     std::vector<quality::TInrReading> readings;
-    std::string goal = p.Goal;
+    // Read once per goal recorded, not once per reading.
+    std::optional<quality::TGoalRange> goal = quality::ParseGoalRange(p.Goal);
     for (const TEntryRow& e : p.Entries) {
         const auto day = IsoDay(e.Date);
         if (!Trimmed(e.Goal).empty()) {
-            goal = e.Goal;
+            goal = quality::ParseGoalRange(e.Goal);
             if (day)
-                goalChanges.push_back({std::chrono::sys_days(*day), quality::ParseGoalRange(goal)});
+                goalChanges.push_back({std::chrono::sys_days(*day), goal});
         }
         const auto inr = quality::ParseInrBound(e.Inr);
         if (day && inr)
-            readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(goal)});
+            readings.push_back({std::chrono::sys_days(*day), *inr, goal});
     }
     return readings;
 }
