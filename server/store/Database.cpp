@@ -91,6 +91,12 @@ TStatement& TStatement::Bind(int index, double value) {
     return *this;
 }
 
+TStatement& TStatement::BindBlob(int index, std::string_view bytes) {
+    if (sqlite3_bind_blob64(FStmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail(FDb, "bind");
+    return *this;
+}
+
 TStatement& TStatement::BindNull(int index) {
     if (sqlite3_bind_null(FStmt, index) != SQLITE_OK)
         Fail(FDb, "bind");

@@ -53,6 +53,8 @@ public:
     TStatement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
     TStatement& Bind(int index, double value);
     TStatement& BindNull(int index);
+    // A blob (compares above every text, so an empty one is an open upper end of a text range).
+    TStatement& BindBlob(int index, std::string_view bytes);
 
     // Advances to the next row: true while a row is available.
     bool Step();

@@ -56,16 +56,27 @@ std::vector<TTerm> ReadTerms(TStatement& st) {
     return terms;
 }
 
-// A LIKE pattern that matches the text literally at the start of the value.
-std::string PrefixPattern(std::string_view text) {
-    std::string pattern;
-    for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_')
-            pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
+// The values that begin with `prefix` (compared byte by byte) are those from `prefix` up to, not
+// including, this text: the prefix with its last byte below 0xFF raised by one (and the bytes after
+// it dropped); empty when there is no such byte (every text from the prefix on qualifies).
+std::string PrefixEnd(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.pop_back();
+    if (!prefix.empty())
+        prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+// Binds ?first and ?first+1 to the range of the values (upper case, as SQLite's upper() makes
+// them) that begin with `text`: what a case-blind "begins with" compares, as an index range.
+void BindPrefix(TStatement& st, int first, std::string_view text) {
+    const std::string from = UpperCase(text);
+    const std::string end = PrefixEnd(from);
+    st.Bind(first, from);
+    if (end.empty())
+        st.BindBlob(first + 1, {}); // above every text
+    else
+        st.Bind(first + 1, end);
 }
 
 // The words a term is found by: the words of its text and its extra search words, upper case,
@@ -111,12 +122,13 @@ std::vector<TTerm> WordMatches(TDatabase& db, std::string_view text) {
     std::set<std::string> words = Words(text);
     std::optional<std::set<std::int64_t>> ids;
     std::size_t used = 0;
-    TStatement st = db.Prepare("SELECT term_id FROM lexicon_words WHERE word LIKE ? ESCAPE '\\'");
+    TStatement st =
+        db.Prepare("SELECT term_id FROM lexicon_words WHERE upper(word) >= ? AND upper(word) < ?");
     for (const std::string& word : words) {
         if (++used > kMaximumSearchWords)
             break;
         st.Reset();
-        st.Bind(1, PrefixPattern(word));
+        BindPrefix(st, 1, word);
         std::set<std::int64_t> found;
         while (st.Step())
             if (!ids || ids->count(st.Int(0)))
@@ -141,16 +153,11 @@ std::vector<TTerm> WordMatches(TDatabase& db, std::string_view text) {
 std::vector<TTerm> CodeMatches(TDatabase& db, std::string_view text, TLexiconScope scope) {
     // Clinical concepts are found by their concept number or by the diagnosis code they map to.
     const bool byConcept = scope == TLexiconScope::ClinicalTerms && AllDigits(text);
-    std::string sql(kTermColumns);
-    if (scope == TLexiconScope::Diagnoses)
-        sql += "WHERE code_system = ? AND code LIKE ? ESCAPE '\\'";
-    else if (byConcept)
-        sql += "WHERE code_system = ? AND code LIKE ? ESCAPE '\\'";
-    else
-        sql += "WHERE code_system = ? AND target_code LIKE ? ESCAPE '\\'";
-    TStatement st = db.Prepare(sql);
+    const std::string column = scope == TLexiconScope::Diagnoses || byConcept ? "code" : "target_code";
+    TStatement st = db.Prepare(std::string(kTermColumns) + "WHERE code_system = ? AND upper(" + column +
+                               ") >= ? AND upper(" + column + ") < ?");
     st.Bind(1, scope == TLexiconScope::Diagnoses ? kIcd10 : kSnomed);
-    st.Bind(2, PrefixPattern(text));
+    BindPrefix(st, 2, text);
     return ReadTerms(st);
 }
 
