@@ -1,5 +1,7 @@
 #include "ClinicDatabase.h"
 
+#include "BenchLexicon.h"
+
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
@@ -41,6 +43,8 @@ void Build(const std::string& path, std::int64_t patients) {
     db.Exec("PRAGMA synchronous = OFF");
     MigrateSchema(db);
     LoadDemoData(db, THashCost{1, 8192}, std::chrono::system_clock::now());
+    std::fprintf(stderr, "  a lexicon of 90,000 terms\n");
+    AddBenchLexicon(db, std::filesystem::path(path).parent_path().string());
 
     const std::int64_t last = kFirstPatient + patients + 3; // four large histories after the rest
     TTransaction tx(db);

@@ -7,12 +7,16 @@
 //   - the four clinic reports, and the server's peak resident memory during each (its high-water
 //     mark, reset before the report);
 //   - a visit save and an entry correction, from 1 writer and from 16 at once;
-//   - a probe call (the patient header) while 15 clinic reports run.
+//   - a probe call (the patient header) while 15 clinic reports run;
+//   - lexicon searches ("KDWLEX GETFREQ" and "KDWVQE4 LEX", as the client makes them) in a lexicon
+//     of 90,000 terms and 450,000 words.
 // Each figure is printed with its ratio to the target and, for the larger clinic, to the same
 // figure on the smaller one (how it grows with the clinic). Targets on the largest size:
 // 5,000-entry start-up < 150 ms, every report < 1 s, the server's peak during the poor-control
-// report < 100 MiB, 16-writer save p99 < 50 ms with no refusal, probe p99 < 20 ms. A missed target is named
+// report < 100 MiB, 16-writer save p99 < 50 ms with no refusal, probe p99 < 20 ms, each lexicon
+// call < 2 ms. A missed target is named
 // and the bench exits 1.
+#include "BenchLexicon.h"
 #include "ClinicDatabase.h"
 
 #include "server/StartupSequence.h"
@@ -181,13 +185,16 @@ public:
         // The poor-control report walks six months of every patient's entries one patient at a
         // time: its memory is bounded, whatever the clinic's size.
         for (const auto& [name, args] : Reports()) {
-            double peak = 0;
-            figures.push_back({"report " + name, Report(name, args, peak), 1000.0});
-            figures.push_back({"  server peak MiB, " + name.substr(name.find(' ') + 1), peak,
-                               name == "KDTV2 POORCTL" ? 100.0 : 0.0});
+            double peak = 0, before = 0;
+            figures.push_back({"report " + name, Report(name, args, peak, before), 1000.0});
+            const std::string shortName = name.substr(name.find(' ') + 1);
+            figures.push_back({"  server MiB before, " + shortName, before, 0.0});
+            figures.push_back(
+                {"  server peak MiB, " + shortName, peak, name == "KDTV2 POORCTL" ? 100.0 : 0.0});
         }
         MeasureWrites(figures);
         figures.push_back({"probe p99 during 15 reports", ProbeDuringReports(), 20});
+        MeasureLexicon(figures);
         return figures;
     }
 
@@ -226,9 +233,11 @@ private:
     }
 
     // The median time of three runs after a first; `peakMiB` the server's highest resident memory
-    // over the four.
-    double Report(const std::string& name, const std::vector<std::string>& args, double& peakMiB) {
+    // over the four, `beforeMiB` its resident memory before them.
+    double Report(const std::string& name, const std::vector<std::string>& args, double& peakMiB,
+                  double& beforeMiB) {
         auto client = Session(FPort);
+        beforeMiB = StatusMiB(FServer, "VmRSS");
         ResetPeakMemory(FServer);
         std::vector<double> times;
         for (int i = 0; i < 4; ++i) {
@@ -242,6 +251,30 @@ private:
         }
         peakMiB = StatusMiB(FServer, "VmHWM");
         return Percentile(times, 0.5);
+    }
+
+    // Per search the median, over ten after a first, of its slower call: the count or the search.
+    void MeasureLexicon(std::vector<TFigure>& figures) {
+        auto client = Session(FPort);
+        for (const TBenchLexiconSearch& search : BenchLexiconSearches()) {
+            std::vector<double> times;
+            std::string count;
+            for (int i = 0; i < 11; ++i) {
+                auto start = TSteadyClock::now();
+                const TWireReply frequency = CallLiterals(*client, "KDWLEX GETFREQ", {search.Text});
+                const double countMs = MillisecondsSince(start);
+                start = TSteadyClock::now();
+                const TWireReply lines =
+                    CallLiterals(*client, "KDWVQE4 LEX", {search.Text, "ICD", "3260310.1", "1", "1"});
+                const double searchMs = MillisecondsSince(start);
+                if (!frequency.Received || frequency.IsError || !lines.Received || lines.IsError)
+                    throw std::runtime_error("the lexicon search for " + search.Text + " failed");
+                count = frequency.Text;
+                if (i > 0)
+                    times.push_back(std::max(countMs, searchMs));
+            }
+            figures.push_back({"lexicon '" + search.Text + "' (" + count + ")", Percentile(times, 0.5), 2.0});
+        }
     }
 
     // Saves on patients of their own for each writer, then corrections of an older entry.

@@ -165,45 +165,65 @@ bool InScope(const TTerm& term, TLexiconScope scope) {
     return scope == TLexiconScope::Diagnoses ? term.System != kSnomed : term.System == kSnomed;
 }
 
-// The terms a search text matches, in the order of their texts. Sub-terms whose group matches
-// too are left out: they are reached by expanding the group.
-std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexiconScope scope) {
-    const std::string text = UpperCase(Trimmed(rawText));
-    if (text.size() < kMinimumSearchLength)
-        return {};
+// A search text as it is compared: trimmed, upper case; empty when too short to match anything.
+std::string SearchKey(std::string_view rawText) {
+    std::string text = UpperCase(Trimmed(rawText));
+    return text.size() < kMinimumSearchLength ? std::string() : text;
+}
 
-    {
-        TStatement group = db.Prepare("SELECT id FROM lexicon WHERE is_group = 1 AND upper(code) = ?");
-        group.Bind(1, text);
-        if (group.Step()) {
-            TStatement children =
-                db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
-            children.Bind(1, group.Int(0));
-            return ReadTerms(children);
-        }
-    }
+// The sub-terms of the group whose code the text is, in the order of their texts; none when the
+// text is no group's code.
+std::optional<std::vector<TTerm>> GroupMembers(TDatabase& db, const std::string& text) {
+    TStatement group = db.Prepare("SELECT id FROM lexicon WHERE is_group = 1 AND upper(code) = ?");
+    group.Bind(1, text);
+    if (!group.Step())
+        return std::nullopt;
+    TStatement children =
+        db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
+    children.Bind(1, group.Int(0));
+    return ReadTerms(children);
+}
 
-    std::vector<TTerm> terms;
-    const bool codeSearch =
-        LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
-    if (codeSearch)
-        terms = CodeMatches(db, text, scope);
-    else
-        terms = WordMatches(db, text);
+bool IsCodeSearch(const std::string& text, TLexiconScope scope) {
+    return LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
+}
 
+// The found terms of the scope, without sub-terms whose group was found too: they are reached by
+// expanding the group.
+std::vector<TTerm> InScopeTerms(const std::vector<TTerm>& terms, TLexiconScope scope) {
     std::set<std::int64_t> groups;
     for (const TTerm& t : terms)
         if (t.Group)
             groups.insert(t.Id);
     std::vector<TTerm> result;
-    for (TTerm& t : terms)
+    for (const TTerm& t : terms)
         if (InScope(t, scope) && !(t.Parent != 0 && groups.count(t.Parent)))
-            result.push_back(std::move(t));
-    std::sort(result.begin(), result.end(), [](const TTerm& a, const TTerm& b) {
-        const std::string ua = UpperCase(a.Text), ub = UpperCase(b.Text);
-        return ua != ub ? ua < ub : a.Id < b.Id;
-    });
+            result.push_back(t);
     return result;
+}
+
+// The terms a search text matches, in the order of their texts.
+std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexiconScope scope) {
+    const std::string text = SearchKey(rawText);
+    if (text.empty())
+        return {};
+    if (auto members = GroupMembers(db, text))
+        return std::move(*members);
+    std::vector<TTerm> result =
+        InScopeTerms(IsCodeSearch(text, scope) ? CodeMatches(db, text, scope) : WordMatches(db, text), scope);
+    // Each text is put in upper case once, not at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(result.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        order.emplace_back(UpperCase(result[i].Text), i);
+    std::sort(order.begin(), order.end(), [&result](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : result[a.second].Id < result[b.second].Id;
+    });
+    std::vector<TTerm> sorted;
+    sorted.reserve(result.size());
+    for (const auto& [key, i] : order)
+        sorted.push_back(std::move(result[i]));
+    return sorted;
 }
 
 std::string ResultLine(const TTerm& t) {
@@ -284,11 +304,28 @@ std::vector<std::string> SearchLexicon(TDatabase& db, std::string_view text, TLe
     return lines;
 }
 
-int CountLexiconMatches(TDatabase& db, std::string_view text) {
+int CountLexiconMatches(TDatabase& db, std::string_view rawText) {
+    // The terms of either scope, as the two searches would find them; the words are looked up once
+    // for both.
+    const std::string text = SearchKey(rawText);
+    if (text.empty())
+        return 0;
+    if (auto members = GroupMembers(db, text))
+        return static_cast<int>(members->size());
+    std::optional<std::vector<TTerm>> wordMatches;
     std::set<std::int64_t> ids;
-    for (TLexiconScope scope : {TLexiconScope::ClinicalTerms, TLexiconScope::Diagnoses})
-        for (const TTerm& t : MatchingTerms(db, text, scope))
+    for (TLexiconScope scope : {TLexiconScope::ClinicalTerms, TLexiconScope::Diagnoses}) {
+        std::vector<TTerm> found;
+        if (IsCodeSearch(text, scope)) {
+            found = CodeMatches(db, text, scope);
+        } else {
+            if (!wordMatches)
+                wordMatches = WordMatches(db, text);
+            found = *wordMatches;
+        }
+        for (const TTerm& t : InScopeTerms(found, scope))
             ids.insert(t.Id);
+    }
     return static_cast<int>(ids.size());
 }
 

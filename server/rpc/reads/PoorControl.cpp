@@ -10,17 +10,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <tuple>
 
 using namespace reads;
 
 namespace {
 
+// A line of the report: its sort key and where its name and text lie in the report's one buffer
+// (a clinic's lines are then two allocations, not two per line).
 struct TPoorControlLine {
     std::optional<double> Ttr;
-    std::string Name;
     std::int64_t Id = 0;
-    std::string Text;
+    std::size_t Name = 0, NameSize = 0, Text = 0, TextSize = 0;
 };
 
 // One row of a patient's entries in the window.
@@ -67,7 +70,8 @@ std::vector<quality::TInrReading> Readings(TPatientRows& p, std::vector<quality:
     return readings;
 }
 
-std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period) {
+std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period,
+                                       std::string& buffer) {
     std::vector<quality::TGoalChange> goalChanges;
     const auto readings = Readings(p, goalChanges);
     const quality::TControlAssessment a = quality::AssessControl(readings, period, goalChanges);
@@ -79,7 +83,12 @@ std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const q
     char buf[200];
     std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(),
                   LastFour(p.Ssn).c_str(), ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
-    return TPoorControlLine{ttr, p.Name, id, buf};
+    TPoorControlLine line{ttr, id, buffer.size(), p.Name.size(), 0, 0};
+    buffer += p.Name;
+    line.Text = buffer.size();
+    line.TextSize = std::strlen(buf);
+    buffer += buf;
+    return line;
 }
 
 // "KDTV2 POORCTL" (clinic): one line per active patient of the clinic under poor control, with
@@ -109,10 +118,11 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     // The patient is the outer loop (CROSS JOIN keeps it there), so each patient's rows come one
     // after another: a patient is assessed as soon as the next one's rows begin.
     std::vector<TPoorControlLine> lines;
+    std::string buffer;
     TPatientRows patient;
     bool any = false;
     const auto assess = [&] {
-        if (auto line = Assess(patient.Id, patient, period))
+        if (auto line = Assess(patient.Id, patient, period, buffer))
             lines.push_back(std::move(*line));
     };
     while (st.Step()) {
@@ -133,17 +143,28 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
         assess();
     // Lowest TTR first, no TTR after every TTR, then by name (compared in place: a clinic can
     // have thousands of lines).
-    std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
+    const auto name = [&buffer](const TPoorControlLine& l) {
+        return std::string_view(buffer).substr(l.Name, l.NameSize);
+    };
+    std::sort(lines.begin(), lines.end(), [&name](const TPoorControlLine& a, const TPoorControlLine& b) {
         if (a.Ttr.has_value() != b.Ttr.has_value())
             return a.Ttr.has_value();
         if (a.Ttr && *a.Ttr != *b.Ttr)
             return *a.Ttr < *b.Ttr;
-        return std::tie(a.Name, a.Id) < std::tie(b.Name, b.Id);
+        const auto an = name(a), bn = name(b);
+        return an != bn ? an < bn : a.Id < b.Id;
     });
-    std::vector<std::string> texts;
-    for (TPoorControlLine& l : lines)
-        texts.push_back(std::move(l.Text));
-    return JoinLines(texts);
+    std::string reply;
+    std::size_t size = 0;
+    for (const TPoorControlLine& l : lines)
+        size += l.TextSize + 2;
+    reply.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            reply += "\r\n";
+        reply.append(buffer, lines[i].Text, lines[i].TextSize);
+    }
+    return reply;
 }
 
 } // namespace
