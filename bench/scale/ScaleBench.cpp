@@ -200,10 +200,12 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::vector<std::string>>> Reports() const {
-        return {{"KDTV2 ALLGOAL", {"90", FClinic.Clinic}},
+        // The poor-control report first, so its peak is its own and not what an earlier report left
+        // in the server's heap (each report's memory before it is printed beside its peak).
+        return {{"KDTV2 POORCTL", {FClinic.Clinic}},
+                {"KDTV2 ALLGOAL", {"90", FClinic.Clinic}},
                 {"KDTV2 PTAPPT", {FClinic.Clinic}},
-                {"KDTV2 NOACT", {"90", FClinic.Clinic}},
-                {"KDTV2 POORCTL", {FClinic.Clinic}}};
+                {"KDTV2 NOACT", {"90", FClinic.Clinic}}};
     }
 
     TWireReply CallLiterals(TWireClient& client, const std::string& procedure,
