@@ -33,9 +33,9 @@ struct TServerSettings {
     // Connections beyond these are answered with an error and closed.
     std::size_t MaxConnections = 1000;
     std::size_t MaxConnectionsPerAddress = 300;
-    // The most the write-ahead log may hold: once it holds half, it is copied into the database and
-    // truncated while the writers wait their turn (see TDatabasePool).
-    std::size_t MaxLogBytes = 32u * 1024u * 1024u;
+    // The most the write-ahead log may hold: from a quarter on it is copied into the database and
+    // truncated, the writers waiting for the last part; at half they wait for it (TDatabasePool).
+    std::size_t MaxLogBytes = 64u * 1024u * 1024u;
     // Writes (calls that save, and rows a call writes outside a save, such as audit rows) one
     // session may make in a minute, a burst of that many at once included; further ones are
     // refused until the bucket fills again. A clinician completing a visit makes about a dozen

@@ -18,16 +18,16 @@ constexpr std::int64_t kFirstId = 20'000'000;
 
 // Words of real use at the head of the vocabulary, the most frequent first.
 const char* const kCommonWords[] = {
-    "UNSPECIFIED", "ACUTE",    "CHRONIC", "LEFT",        "RIGHT",      "DISEASE",    "WITH",
-    "WITHOUT",     "OTHER",    "VEIN",    "ARTERY",      "EMBOLISM",   "THROMBOSIS", "DEEP",
-    "HEART",       "FAILURE",  "VALVE",   "BILATERAL",   "LOWER",      "UPPER",      "EXTREMITY",
-    "PULMONARY",   "CEREBRAL", "INFARCTION", "HEMORRHAGE", "ATRIAL",   "FIBRILLATION", "FLUTTER",
-    "FEMORAL",     "POPLITEAL", "ILIAC",  "TIBIAL",      "SUBSEQUENT", "ENCOUNTER",  "INITIAL",
-    "SEQUELA",     "PROSTHETIC", "MECHANICAL", "COMPLICATION", "LONG",  "TERM",       "USE",
-    "ANTICOAGULANTS", "HISTORY", "PERSONAL", "FAMILY",   "STATUS",    "TRANSPLANT",  "STENOSIS",
+    "UNSPECIFIED",    "ACUTE",      "CHRONIC",    "LEFT",         "RIGHT",      "DISEASE",      "WITH",
+    "WITHOUT",        "OTHER",      "VEIN",       "ARTERY",       "EMBOLISM",   "THROMBOSIS",   "DEEP",
+    "HEART",          "FAILURE",    "VALVE",      "BILATERAL",    "LOWER",      "UPPER",        "EXTREMITY",
+    "PULMONARY",      "CEREBRAL",   "INFARCTION", "HEMORRHAGE",   "ATRIAL",     "FIBRILLATION", "FLUTTER",
+    "FEMORAL",        "POPLITEAL",  "ILIAC",      "TIBIAL",       "SUBSEQUENT", "ENCOUNTER",    "INITIAL",
+    "SEQUELA",        "PROSTHETIC", "MECHANICAL", "COMPLICATION", "LONG",       "TERM",         "USE",
+    "ANTICOAGULANTS", "HISTORY",    "PERSONAL",   "FAMILY",       "STATUS",     "TRANSPLANT",   "STENOSIS",
     "INSUFFICIENCY"};
 
-const char* const kSyllables[] = {"BA", "KE", "LO", "MI", "NU", "PA", "RE", "SO", "TI", "VU",
+const char* const kSyllables[] = {"BA", "KE", "LO", "MI", "NU", "PA", "RE",  "SO",  "TI",  "VU",
                                   "DA", "FE", "GO", "HI", "JU", "ZA", "CRO", "STE", "PHY", "TRA"};
 
 std::string WordOfRank(int rank) {

@@ -6,6 +6,9 @@
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -146,5 +149,11 @@ std::string CopyForRun(const TClinicDatabase& clinic, const std::string& folder)
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(copy + suffix);
     std::filesystem::copy_file(clinic.Path, copy);
+    // On disk before the server starts: otherwise the server's first sync of the database waits for
+    // the whole copy to be written back, and the run measures the copy.
+    if (const int fd = open(copy.c_str(), O_RDONLY); fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
     return copy;
 }

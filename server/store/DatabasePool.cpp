@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -14,6 +15,10 @@ constexpr int kReaderPatienceMs = 1000;
 // try takes their turn again.
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
 constexpr std::size_t kLogHeaderBytes = 32, kFrameHeaderBytes = 24;
+// Passive rounds before the reserved turn, until at most this many frames are left for it.
+constexpr int kCatchUpRounds = 8;
+constexpr int kFramesLeftForTheTurn = 256;
+constexpr auto kCatchUpPause = std::chrono::milliseconds(5);
 
 } // namespace
 
@@ -133,7 +138,17 @@ bool TDatabasePool::TruncateLog(TDatabase& db) {
     // the turn reserved ahead of the waiting writers, what they added meanwhile, and the
     // truncation. With the turn no writer of this server adds to the log, and SQLite's own write
     // lock, which the checkpoint takes, is free.
-    sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Again while the writers add faster than it copies, so the part left for the reserved turn
+    // (copied and synced while the writers wait) is small.
+    for (int round = 0; round < kCatchUpRounds; ++round) {
+        int logFrames = 0, copiedFrames = 0;
+        if (sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                      &copiedFrames) != SQLITE_OK ||
+            logFrames - copiedFrames <= kFramesLeftForTheTurn)
+            break;
+        // Readers still on the part not copied: they are done in a moment.
+        std::this_thread::sleep_for(kCatchUpPause);
+    }
     {
         std::lock_guard guard(FCheckpointMutex);
         FReserved = true;
