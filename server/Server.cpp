@@ -51,6 +51,8 @@ TServer::~TServer() {
 void TServer::Start() {
     if (FStarted)
         return;
+    RefuseNewerSchemaUnchanged(FSettings.DatabasePath);
+    FPool.LimitLog(FSettings.MaxLogBytes);
     FPool.StartCheckpoints();
     FPool.SyncInGroups();
     {

@@ -39,6 +39,16 @@ struct TServerSettings {
     std::size_t MaxConnectionsPerAddress = 300;
     // Places of MaxConnections that connections not signed on cannot take; 0: a quarter of them.
     std::size_t ConnectionsKeptForSignedOn = 0;
+    // The most the write-ahead log may hold: from a quarter on it is copied into the database and
+    // truncated, the writers waiting for the last part; at half they wait for it (TDatabasePool).
+    std::size_t MaxLogBytes = 64u * 1024u * 1024u;
+    // Writes (calls that save, and rows a call writes outside a save, such as audit rows) one
+    // session may make in a minute, a burst of that many at once included; further ones are
+    // refused until the bucket fills again. A clinician completing a visit makes about a dozen
+    // writes within seconds, and even a visit a minute all day stays below 30 a minute: 600 is
+    // twenty times what a person at a keyboard reaches, while a script or a client stuck in a
+    // loop is held to 10 a second. 0: no bound.
+    int SessionWritesPerMinute = 600;
     // When the server stops, sessions still busy this long after (a client that stopped reading
     // its reply, for one) are closed; a call in flight still finishes, or is rolled back whole.
     std::chrono::milliseconds ShutdownGrace{5000};

@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
 
     try {
         {
+            RefuseNewerSchemaUnchanged(options.Settings.DatabasePath);
             TDatabase db(options.Settings.DatabasePath);
             MigrateSchema(db);
             if (!options.AddUser.empty())

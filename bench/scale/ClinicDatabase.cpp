@@ -1,8 +1,13 @@
 #include "ClinicDatabase.h"
 
+#include "BenchLexicon.h"
+
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +46,8 @@ void Build(const std::string& path, std::int64_t patients) {
     db.Exec("PRAGMA synchronous = OFF");
     MigrateSchema(db);
     LoadDemoData(db, THashCost{1, 8192}, std::chrono::system_clock::now());
+    std::fprintf(stderr, "  a lexicon of 90,000 terms\n");
+    AddBenchLexicon(db, std::filesystem::path(path).parent_path().string());
 
     const std::int64_t last = kFirstPatient + patients + 3; // four large histories after the rest
     TTransaction tx(db);
@@ -142,5 +149,11 @@ std::string CopyForRun(const TClinicDatabase& clinic, const std::string& folder)
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(copy + suffix);
     std::filesystem::copy_file(clinic.Path, copy);
+    // On disk before the server starts: otherwise the server's first sync of the database waits for
+    // the whole copy to be written back, and the run measures the copy.
+    if (const int fd = open(copy.c_str(), O_RDONLY); fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
     return copy;
 }

@@ -10,6 +10,7 @@
 // over a year and a half (1.3 comment lines, 1.1 laboratory results per entry, a complication in
 // every hundred entries), three appointments each, and four patients with 42, 1,000, 5,000 and
 // 20,000 entries. The entries of all patients are interleaved by date, as a clinic files them.
+// Beside the demo's lexicon it holds one of the size of ICD-10-CM (see BenchLexicon.h).
 #include <cstdint>
 #include <string>
 

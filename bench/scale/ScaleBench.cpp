@@ -4,20 +4,26 @@
 // DIR, build/bench-data by default; each run works on a copy). Per size it measures over
 // loopback, against the real tavrel-server process:
 //   - the client's start-up reads for a patient of 42, 1,000 and 5,000 entries;
-//   - the four clinic reports;
+//   - the four clinic reports, and the server's peak resident memory during each (its high-water
+//     mark, reset before the report);
 //   - a visit save and an entry correction, from 1 writer and from 16 at once;
-//   - a probe call (the patient header) while 15 clinic reports run.
+//   - a probe call (the patient header) while 15 clinic reports run;
+//   - lexicon searches ("KDWLEX GETFREQ" and "KDWVQE4 LEX", as the client makes them) in a lexicon
+//     of 90,000 terms and 450,000 words.
 // Each figure is printed with its ratio to the target and, for the larger clinic, to the same
 // figure on the smaller one (how it grows with the clinic). Targets on the largest size:
-// 5,000-entry start-up < 150 ms, every report < 1 s (the poor-control report < 2 s), 16-writer
-// save p99 < 50 ms with no refusal, probe p99 < 20 ms. A missed target is named and the bench
-// exits 1.
+// 5,000-entry start-up < 150 ms, every report < 1 s, the server's peak during the poor-control
+// report < 100 MiB, 16-writer save p99 < 50 ms with no refusal, probe p99 < 20 ms, each lexicon
+// call < 2 ms. A missed target is named
+// and the bench exits 1.
+#include "BenchLexicon.h"
 #include "ClinicDatabase.h"
 
 #include "server/StartupSequence.h"
 #include "server/WireClient.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +147,20 @@ bool Lock(TWireClient& client, std::int64_t patient) {
     return reply.Received && !reply.IsError && reply.Text == "1";
 }
 
+// The process's resident memory ("VmRSS") or its high-water mark ("VmHWM") in MiB, from /proc.
+double StatusMiB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0; // kB
+    return 0;
+}
+
+// Starts the high-water mark of the process's resident memory again from its present size.
+void ResetPeakMemory(pid_t pid) {
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
 struct TFigure {
     std::string Name;
     double Value = 0;  // ms, or a count for refusals
@@ -149,7 +169,8 @@ struct TFigure {
 
 class TScaleRun {
 public:
-    TScaleRun(const TClinicDatabase& clinic, unsigned short port) : FClinic(clinic), FPort(port) {}
+    TScaleRun(const TClinicDatabase& clinic, unsigned short port, pid_t server)
+        : FClinic(clinic), FPort(port), FServer(server) {}
 
     std::vector<TFigure> Measure(bool writesOnly) {
         std::vector<TFigure> figures;
@@ -161,21 +182,30 @@ public:
                  {42, FClinic.Patient42}, {1000, FClinic.Patient1000}, {5000, FClinic.Patient5000}})
             figures.push_back({"start-up reads, " + std::to_string(entries) + " entries", StartUp(patient),
                                entries == 5000 ? 150.0 : 0.0});
-        // The poor-control report walks six months of every patient's entries: its target is 2 s.
-        for (const auto& [name, args] : Reports())
+        // The poor-control report walks six months of every patient's entries one patient at a
+        // time: its memory is bounded, whatever the clinic's size.
+        for (const auto& [name, args] : Reports()) {
+            double peak = 0, before = 0;
+            figures.push_back({"report " + name, Report(name, args, peak, before), 1000.0});
+            const std::string shortName = name.substr(name.find(' ') + 1);
+            figures.push_back({"  server MiB before, " + shortName, before, 0.0});
             figures.push_back(
-                {"report " + name, Report(name, args), name == "KDTV2 POORCTL" ? 2000.0 : 1000.0});
+                {"  server peak MiB, " + shortName, peak, name == "KDTV2 POORCTL" ? 100.0 : 0.0});
+        }
         MeasureWrites(figures);
         figures.push_back({"probe p99 during 15 reports", ProbeDuringReports(), 20});
+        MeasureLexicon(figures);
         return figures;
     }
 
 private:
     std::vector<std::pair<std::string, std::vector<std::string>>> Reports() const {
-        return {{"KDTV2 ALLGOAL", {"90", FClinic.Clinic}},
+        // The poor-control report first, so its peak is its own and not what an earlier report left
+        // in the server's heap (each report's memory before it is printed beside its peak).
+        return {{"KDTV2 POORCTL", {FClinic.Clinic}},
+                {"KDTV2 ALLGOAL", {"90", FClinic.Clinic}},
                 {"KDTV2 PTAPPT", {FClinic.Clinic}},
-                {"KDTV2 NOACT", {"90", FClinic.Clinic}},
-                {"KDTV2 POORCTL", {FClinic.Clinic}}};
+                {"KDTV2 NOACT", {"90", FClinic.Clinic}}};
     }
 
     TWireReply CallLiterals(TWireClient& client, const std::string& procedure,
@@ -204,8 +234,13 @@ private:
         return Percentile(times, 0.5);
     }
 
-    double Report(const std::string& name, const std::vector<std::string>& args) {
+    // The median time of three runs after a first; `peakMiB` the server's highest resident memory
+    // over the four, `beforeMiB` its resident memory before them.
+    double Report(const std::string& name, const std::vector<std::string>& args, double& peakMiB,
+                  double& beforeMiB) {
         auto client = Session(FPort);
+        beforeMiB = StatusMiB(FServer, "VmRSS");
+        ResetPeakMemory(FServer);
         std::vector<double> times;
         for (int i = 0; i < 4; ++i) {
             const auto start = TSteadyClock::now();
@@ -216,7 +251,32 @@ private:
             if (i > 0)
                 times.push_back(ms);
         }
+        peakMiB = StatusMiB(FServer, "VmHWM");
         return Percentile(times, 0.5);
+    }
+
+    // Per search the median, over ten after a first, of its slower call: the count or the search.
+    void MeasureLexicon(std::vector<TFigure>& figures) {
+        auto client = Session(FPort);
+        for (const TBenchLexiconSearch& search : BenchLexiconSearches()) {
+            std::vector<double> times;
+            std::string count;
+            for (int i = 0; i < 11; ++i) {
+                auto start = TSteadyClock::now();
+                const TWireReply frequency = CallLiterals(*client, "KDWLEX GETFREQ", {search.Text});
+                const double countMs = MillisecondsSince(start);
+                start = TSteadyClock::now();
+                const TWireReply lines =
+                    CallLiterals(*client, "KDWVQE4 LEX", {search.Text, "ICD", "3260310.1", "1", "1"});
+                const double searchMs = MillisecondsSince(start);
+                if (!frequency.Received || frequency.IsError || !lines.Received || lines.IsError)
+                    throw std::runtime_error("the lexicon search for " + search.Text + " failed");
+                count = frequency.Text;
+                if (i > 0)
+                    times.push_back(std::max(countMs, searchMs));
+            }
+            figures.push_back({"lexicon '" + search.Text + "' (" + count + ")", Percentile(times, 0.5), 2.0});
+        }
     }
 
     // Saves on patients of their own for each writer, then corrections of an older entry.
@@ -321,6 +381,7 @@ private:
 
     const TClinicDatabase& FClinic;
     unsigned short FPort;
+    pid_t FServer;
     std::atomic<std::int64_t> FNextPatient{0};
 
 public:
@@ -372,7 +433,7 @@ int main(int argc, char** argv) {
         std::string refusal;
         {
             TServerProcess process(server, copy);
-            TScaleRun run(clinic, process.Port);
+            TScaleRun run(clinic, process.Port, process.Pid);
             figures = run.Measure(writesOnly);
             refusal = run.FFirstRefusal;
         }

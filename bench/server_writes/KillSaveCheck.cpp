@@ -93,6 +93,7 @@ std::pair<pid_t, unsigned short> StartServer(const std::string& path, const std:
         settings.Log = false;
         settings.HashOpsLimit = 1;
         settings.HashMemLimit = 8192;
+        settings.SessionWritesPerMinute = 0; // saves as fast as the server takes them
         TServer server(settings);
         server.Start();
         const unsigned short port = server.Port();

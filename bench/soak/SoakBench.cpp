@@ -1,10 +1,11 @@
 // tavrel-bench-soak: many sessions for a long stretch, each running the client's read sequence and
 // a visit save on a patient of its own, against the server in a child process. Prints the errors
 // (there must be none), the 99th percentile of the call times in the first and the last tenth of
-// the run, and the server's resident memory when the load began and when it ended; exits 1 on any
-// error or when the memory grew beyond the bound, 2 when the run could not be set up.
+// the run, the server's resident memory when the load began and when it ended, and the largest size
+// of the write-ahead log during the run; exits 1 on any error, when the memory grew beyond the
+// bound or when the log grew beyond its own, 2 when the run could not be set up.
 //
-//     tavrel-bench-soak [--sessions N] [--seconds N] [--max-growth-mib N]
+//     tavrel-bench-soak [--sessions N] [--seconds N] [--max-growth-mib N] [--max-log-mib N]
 #include "bench/server_writes/BenchClinic.h"
 #include "bench/server_writes/RawClient.h"
 
@@ -12,6 +13,7 @@
 #include "server/store/Database.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,9 @@ std::pair<pid_t, unsigned short> StartServer(const std::string& path, int sessio
         settings.Log = false;
         settings.HashOpsLimit = 1;
         settings.HashMemLimit = 8192;
+        // Each session replays visits as fast as the server answers, far beyond a clinician's
+        // rate: the per-session write bound would refuse it.
+        settings.SessionWritesPerMinute = 0;
         settings.MaxConnectionsPerAddress = static_cast<std::size_t>(sessions) + 16;
         settings.MaxConnections = static_cast<std::size_t>(sessions) + 16;
         settings.ConnectionsKeptForSignedOn = 16; // every session may be signing on at once
@@ -92,6 +97,11 @@ double ResidentMiB(pid_t pid) {
     long long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double FileMiB(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0.0;
 }
 
 std::vector<TWireEntry> SaveList(std::int64_t patient, std::int64_t user, int seq) {
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
     const int sessions = Option(argc, argv, "--sessions", 256);
     const int seconds = Option(argc, argv, "--seconds", 60);
     const int maxGrowthMiB = Option(argc, argv, "--max-growth-mib", 64);
+    const int maxLogMiB = Option(argc, argv, "--max-log-mib", 64);
     std::string directory = (std::filesystem::temp_directory_path() / "tavrel-soak-XXXXXX").string();
     if (!mkdtemp(directory.data())) {
         std::fprintf(stderr, "cannot create a temporary directory\n");
@@ -223,11 +234,22 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         start = TSteady::now();
         shared.Go = true;
+        // The log's size, sampled every few milliseconds for as long as the load runs.
+        std::atomic<bool> loadDone{false};
+        double largestLog = 0;
+        std::thread logSampler([&] {
+            while (!loadDone) {
+                largestLog = std::max(largestLog, FileMiB(path + "-wal"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
         // The resident memory once the load has settled, the first tenth of the run.
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 10.0));
         const double rssStart = ResidentMiB(server);
         for (auto& t : threads)
             t.join();
+        loadDone = true;
+        logSampler.join();
         const double rssEnd = ResidentMiB(server);
 
         std::vector<double> first, last, all;
@@ -251,7 +273,12 @@ int main(int argc, char** argv) {
         std::printf("server resident memory: %.1f MiB idle, %.1f MiB at the start of the load, %.1f MiB at "
                     "the end (growth %.1f MiB, ratio end/start %.2f, bound %d MiB)\n",
                     rssIdle, rssStart, rssEnd, growth, rssStart > 0 ? rssEnd / rssStart : 0.0, maxGrowthMiB);
-        const bool ok = shared.Errors == 0 && growth <= maxGrowthMiB && !all.empty();
+        std::printf(
+            "write-ahead log: largest %.1f MiB during the load (bound %d MiB, ratio %.2f), %.1f MiB at "
+            "the end\n",
+            largestLog, maxLogMiB, largestLog / maxLogMiB, FileMiB(path + "-wal"));
+        const bool ok =
+            shared.Errors == 0 && growth <= maxGrowthMiB && largestLog <= maxLogMiB && !all.empty();
         std::printf("%s\n", ok ? "PASS" : "FAIL");
         status = ok ? 0 : 1;
     } catch (const std::exception& e) {

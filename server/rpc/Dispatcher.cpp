@@ -53,6 +53,7 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
     const std::string unsaved = entry->Write == TWrite::Yes ? "; nothing was saved." : ".";
     try {
         auto lease = FPool.Acquire();
+        lease->LimitWrites(&session.Writes, FSettings.SessionWritesPerMinute);
         TRpcContext ctx(*lease, session, FClock, FLocks, FSettings);
         std::string reply;
         if (entry->Write == TWrite::Yes) {
@@ -72,6 +73,11 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
     } catch (const ERpcRefused& e) {
         LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " +
                 LogValue(e.what(), kLogLineLimit / 4));
+        return e.what();
+    } catch (const EWriteRateExceeded& e) {
+        if (session.Writes.FirstRefusal())
+            LogLine("session " + std::to_string(session.Id) + " refused " + LogValue(procedure) +
+                    ": writes faster than " + std::to_string(FSettings.SessionWritesPerMinute) + " a minute");
         return e.what();
     } catch (const EDurabilityError& e) {
         LogLine("session " + std::to_string(session.Id) + " could not sync the commit of " + procedure +

@@ -19,6 +19,7 @@
 // the handler runs when this session does not hold that lock.
 #include "broker/wire/Arguments.h"
 #include "server/rpc/Clock.h"
+#include "server/store/WriteBudget.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,6 +122,8 @@ struct TSessionState {
     // When this connection last made a call (the server clock's count), for those who ask whether
     // its client is still there: a running client calls at least every keep-alive interval.
     std::shared_ptr<std::atomic<std::int64_t>> LastCall = std::make_shared<std::atomic<std::int64_t>>(0);
+    // How fast this connection may write (TServerSettings::SessionWritesPerMinute).
+    TWriteBudget Writes;
 };
 
 // The handler's view of the server: database, clock, user, audit.

@@ -1,6 +1,7 @@
 #include "server/store/Database.h"
 
 #include "server/store/GroupSync.h"
+#include "server/store/WriteBudget.h"
 #include "server/store/WriterGate.h"
 
 #include <sqlite3.h>
@@ -86,6 +87,12 @@ TStatement& TStatement::Bind(int index, std::int64_t value) {
 
 TStatement& TStatement::Bind(int index, double value) {
     if (sqlite3_bind_double(FStmt, index, value) != SQLITE_OK)
+        Fail(FDb, "bind");
+    return *this;
+}
+
+TStatement& TStatement::BindBlob(int index, std::string_view bytes) {
+    if (sqlite3_bind_blob64(FStmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
         Fail(FDb, "bind");
     return *this;
 }
@@ -264,6 +271,10 @@ std::int64_t TDatabase::QueryInt(std::string_view sql, std::int64_t arg, std::in
 }
 
 void TDatabase::EnterWriter() {
+    if (FWriteBudget && !FWriteBudget->Take(FWritesPerMinute))
+        throw EWriteRateExceeded("This session writes faster than the server takes (" +
+                                 std::to_string(FWritesPerMinute) +
+                                 " writes a minute); nothing was saved. Wait a minute and try again.");
     if (FGate && !FGate->Enter(kWriterPatience))
         throw EDatabaseError("the turn to write did not come within " +
                              std::to_string(kWriterPatience.count() / 1000) + " seconds");

@@ -22,6 +22,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class TDatabase;
 class TGroupSync;
+class TWriteBudget;
 class TWriterGate;
 
 class EDatabaseError : public std::runtime_error {
@@ -52,6 +53,8 @@ public:
     TStatement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
     TStatement& Bind(int index, double value);
     TStatement& BindNull(int index);
+    // A blob (compares above every text, so an empty one is an open upper end of a text range).
+    TStatement& BindBlob(int index, std::string_view bytes);
 
     // Advances to the next row: true while a row is available.
     bool Step();
@@ -107,10 +110,16 @@ public:
     std::int64_t QueryInt(std::string_view sql, std::int64_t arg, std::int64_t fallback = 0);
 
     // Waits for this connection's turn to write (no-op without a gate); throws EDatabaseError
-    // when the turn does not come within the patience.
+    // when the turn does not come within the patience, and EWriteRateExceeded (before queueing)
+    // when the write budget lent to this connection is spent.
     void EnterWriter();
     void LeaveWriter();
     TWriterGate* Gate() const { return FGate.get(); }
+    // The budget of the session this connection works for, until the next call (nullptr: none).
+    void LimitWrites(TWriteBudget* budget, int perMinute) {
+        FWriteBudget = budget;
+        FWritesPerMinute = perMinute;
+    }
 
     // From now on this connection's commits only write the log, and a commit is made durable by
     // WaitDurable after the writer's turn has passed on: one sync then covers the commits of every
@@ -138,6 +147,8 @@ private:
     sqlite3* FDb = nullptr;
     std::shared_ptr<TWriterGate> FGate;
     std::shared_ptr<TGroupSync> FGroupSync;
+    TWriteBudget* FWriteBudget = nullptr;
+    int FWritesPerMinute = 0;
     std::string FPath;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> FCache;
     std::size_t FCached = 0;

@@ -6,17 +6,31 @@
 // that while holding the writer's turn would make every writer queued behind it wait as well.
 // Once SyncInGroups() has been called, its connections make their commits durable in groups (see
 // TGroupSync) for the same reason: a sync of the log is the slow part of a commit.
+//
+// The log is bounded (LimitLog): a passive checkpoint never waits, so under writes that never pause
+// and readers that never all finish at once it copies the log but never starts it over, and the
+// file grows for as long as the load lasts. Once the log holds a quarter of the bound, the
+// checkpointer copies it beside the writers, then takes the writer's turn ahead of the queue (the
+// writers wait for the moment it takes), waits briefly for the readers still on the log, copies
+// what was added meanwhile and truncates the log. Should the log reach half the bound before the
+// checkpointer has come to it, the next turn is kept for the checkpointer all the same, so the log
+// stays within the bound by more than one commit's worth. A log started over by a writer is cut
+// back to a quarter of the bound (journal_size_limit) instead of keeping its largest size.
 #include "server/store/Database.h"
 #include "server/store/GroupSync.h"
 #include "server/store/WriterGate.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+struct sqlite3;
 
 class TDatabasePool {
 public:
@@ -46,8 +60,12 @@ public:
     const std::string& Path() const { return FPath; }
     // How long a new connection waits on a writer outside the server (10 s unless told).
     void SetBusyTimeout(int milliseconds) { FBusyTimeoutMs = milliseconds; }
+    // Before the first Acquire: the most the log may hold (0: no bound beyond the checkpoints).
+    void LimitLog(std::size_t bytes) { FLogLimit = bytes; }
     // Before the first Acquire. Stopped by the destructor.
     void StartCheckpoints();
+    // The most the log has held at the end of a commit since the checkpoints started, in bytes.
+    std::size_t LargestLog() const { return FLargestLog.load(); }
     // Before the first Acquire.
     void SyncInGroups() { FSyncInGroups = true; }
     const TGroupSync& GroupSync() const { return *FGroupSync; }
@@ -56,6 +74,9 @@ private:
     friend class TLease;
     void Return(std::unique_ptr<TDatabase> db);
     void CheckpointLoop();
+    static int LogGrew(void* pool, sqlite3* db, const char* schema, int frames);
+    // Copies the whole log into the database and truncates it, holding the writer's turn.
+    bool TruncateLog(TDatabase& db); // false: readers kept it
 
     std::string FPath;
     std::shared_ptr<TWriterGate> FGate;
@@ -69,4 +90,10 @@ private:
     std::mutex FCheckpointMutex;
     std::condition_variable FCheckpointWake;
     bool FCheckpointStop = false;
+    bool FTruncateDue = false;
+    bool FReserved = false; // the writer gate's reserved turn is the checkpoint's
+    std::chrono::steady_clock::time_point FReserveAfter{};
+    std::size_t FLogLimit = 0;
+    std::atomic<std::size_t> FPageSize{4096};
+    std::atomic<std::size_t> FLargestLog{0};
 };

@@ -2,7 +2,11 @@
 
 #include "server/store/Database.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 // Conventions of the stored data:
@@ -406,6 +410,13 @@ CREATE INDEX flowsheet_entries_updated ON flowsheet_entries(patient_id, updated_
 CREATE INDEX flowsheet_entries_visit ON flowsheet_entries(patient_id, visit_datetime, id);
 CREATE INDEX encounters_visit ON encounters(patient_id, visit_datetime, id);
 )SQL"},
+        // 5: the dated index also holds the INR and the goal, so a walk over every patient's
+        // entries of a period (the poor-control report) reads the index alone instead of seeking
+        // each entry's row.
+        {R"SQL(
+DROP INDEX flowsheet_entries_date;
+CREATE INDEX flowsheet_entries_date ON flowsheet_entries(patient_id, inr_date, id, inr_value, goal);
+)SQL"},
     };
 }
 
@@ -437,36 +448,80 @@ struct TGroupSteps {
     std::vector<TMigration> Steps;
 };
 
-void RefuseNewerSchema(TDatabase& db, const std::vector<TGroupSteps>& groups) {
-    TStatement st = db.Prepare("SELECT grp, version FROM schema_version ORDER BY grp");
-    while (st.Step()) {
-        const std::string group = st.Text(0);
-        const std::int64_t version = st.Int(1);
+std::vector<TGroupSteps> KnownGroups() {
+    return {{"core", CoreMigrations()},
+            {"reads", ReadMigrations()},
+            {"writes", WriteMigrations()},
+            {"signon", SignOnMigrations()}};
+}
+
+struct TAppliedSteps {
+    std::string Group;
+    std::int64_t Version = 0;
+};
+
+void RefuseNewerSchema(const std::string& path, const std::vector<TAppliedSteps>& applied,
+                       const std::vector<TGroupSteps>& groups) {
+    for (const TAppliedSteps& row : applied) {
         const auto known = std::find_if(groups.begin(), groups.end(),
-                                        [&group](const TGroupSteps& g) { return g.Group == group; });
-        if (known != groups.end() && version <= static_cast<std::int64_t>(known->Steps.size()))
+                                        [&row](const TGroupSteps& g) { return g.Group == row.Group; });
+        if (known != groups.end() && row.Version <= static_cast<std::int64_t>(known->Steps.size()))
             continue;
         const std::string knows = known == groups.end()
                                       ? std::string("does not know that part")
                                       : "knows " + std::to_string(known->Steps.size()) + " steps of it";
         throw ESchemaTooNew(
-            "the database " + db.Path() +
-            " was brought up to date by a newer version of tavrel-server (its schema part \"" + group +
-            "\" is at step " + std::to_string(version) + "; this server " + knows +
+            "the database " + path +
+            " was brought up to date by a newer version of tavrel-server (its schema part \"" + row.Group +
+            "\" is at step " + std::to_string(row.Version) + "; this server " + knows +
             "), so it is not used. Run the newer server on it, or restore a backup made "
             "with this version.");
     }
+}
+
+struct TCloseReadOnly {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+} // namespace
+
+void RefuseNewerSchemaUnchanged(const std::string& path) {
+    // Opened read-only: a database refused here keeps every byte (its journal mode included).
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, TCloseReadOnly> db(handle);
+    if (opened != SQLITE_OK)
+        return; // none yet, or unreadable: the opening for writing says what is wrong
+    sqlite3_busy_timeout(db.get(), 10000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT grp, version FROM schema_version ORDER BY grp", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return; // a new or foreign database: nothing to compare
+    std::vector<TAppliedSteps> applied;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* group = sqlite3_column_text(stmt, 0);
+        applied.push_back({group ? reinterpret_cast<const char*>(group) : "", sqlite3_column_int64(stmt, 1)});
+    }
+    sqlite3_finalize(stmt);
+    RefuseNewerSchema(path, applied, KnownGroups());
+}
+
+namespace {
+
+std::vector<TAppliedSteps> AppliedSteps(TDatabase& db) {
+    std::vector<TAppliedSteps> applied;
+    TStatement st = db.Prepare("SELECT grp, version FROM schema_version ORDER BY grp");
+    while (st.Step())
+        applied.push_back({st.Text(0), st.Int(1)});
+    return applied;
 }
 
 } // namespace
 
 void MigrateSchema(TDatabase& db) {
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (grp TEXT PRIMARY KEY, version INTEGER NOT NULL)");
-    const std::vector<TGroupSteps> groups = {{"core", CoreMigrations()},
-                                             {"reads", ReadMigrations()},
-                                             {"writes", WriteMigrations()},
-                                             {"signon", SignOnMigrations()}};
-    RefuseNewerSchema(db, groups);
+    const std::vector<TGroupSteps> groups = KnownGroups();
+    RefuseNewerSchema(db.Path(), AppliedSteps(db), groups);
     bool changed = false;
     for (const TGroupSteps& group : groups)
         changed = ApplyGroup(db, group.Group, group.Steps) || changed;

@@ -29,6 +29,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws ESchemaTooNew when the database at `path` holds more steps than this server knows, reading
+// it without changing a byte; returns when it holds fewer or none, or is missing or no database (the
+// opening for writing then creates it or says what is wrong). Runs before the database is opened for
+// writing, since that alone changes the file (to the WAL journal).
+void RefuseNewerSchemaUnchanged(const std::string& path);
+
 // Creates or brings up to date every table, in one transaction per step. Throws ESchemaTooNew, and
 // changes nothing, when a group holds more steps than this server knows (or a group it does not
 // know at all).

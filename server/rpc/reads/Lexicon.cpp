@@ -56,16 +56,27 @@ std::vector<TTerm> ReadTerms(TStatement& st) {
     return terms;
 }
 
-// A LIKE pattern that matches the text literally at the start of the value.
-std::string PrefixPattern(std::string_view text) {
-    std::string pattern;
-    for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_')
-            pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
+// The values that begin with `prefix` (compared byte by byte) are those from `prefix` up to, not
+// including, this text: the prefix with its last byte below 0xFF raised by one (and the bytes after
+// it dropped); empty when there is no such byte (every text from the prefix on qualifies).
+std::string PrefixEnd(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.pop_back();
+    if (!prefix.empty())
+        prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+// Binds ?first and ?first+1 to the range of the values (upper case, as SQLite's upper() makes
+// them) that begin with `text`: what a case-blind "begins with" compares, as an index range.
+void BindPrefix(TStatement& st, int first, std::string_view text) {
+    const std::string from = UpperCase(text);
+    const std::string end = PrefixEnd(from);
+    st.Bind(first, from);
+    if (end.empty())
+        st.BindBlob(first + 1, {}); // above every text
+    else
+        st.Bind(first + 1, end);
 }
 
 // The words a term is found by: the words of its text and its extra search words, upper case,
@@ -111,12 +122,13 @@ std::vector<TTerm> WordMatches(TDatabase& db, std::string_view text) {
     std::set<std::string> words = Words(text);
     std::optional<std::set<std::int64_t>> ids;
     std::size_t used = 0;
-    TStatement st = db.Prepare("SELECT term_id FROM lexicon_words WHERE word LIKE ? ESCAPE '\\'");
+    TStatement st =
+        db.Prepare("SELECT term_id FROM lexicon_words WHERE upper(word) >= ? AND upper(word) < ?");
     for (const std::string& word : words) {
         if (++used > kMaximumSearchWords)
             break;
         st.Reset();
-        st.Bind(1, PrefixPattern(word));
+        BindPrefix(st, 1, word);
         std::set<std::int64_t> found;
         while (st.Step())
             if (!ids || ids->count(st.Int(0)))
@@ -141,16 +153,11 @@ std::vector<TTerm> WordMatches(TDatabase& db, std::string_view text) {
 std::vector<TTerm> CodeMatches(TDatabase& db, std::string_view text, TLexiconScope scope) {
     // Clinical concepts are found by their concept number or by the diagnosis code they map to.
     const bool byConcept = scope == TLexiconScope::ClinicalTerms && AllDigits(text);
-    std::string sql(kTermColumns);
-    if (scope == TLexiconScope::Diagnoses)
-        sql += "WHERE code_system = ? AND code LIKE ? ESCAPE '\\'";
-    else if (byConcept)
-        sql += "WHERE code_system = ? AND code LIKE ? ESCAPE '\\'";
-    else
-        sql += "WHERE code_system = ? AND target_code LIKE ? ESCAPE '\\'";
-    TStatement st = db.Prepare(sql);
+    const std::string column = scope == TLexiconScope::Diagnoses || byConcept ? "code" : "target_code";
+    TStatement st = db.Prepare(std::string(kTermColumns) + "WHERE code_system = ? AND upper(" + column +
+                               ") >= ? AND upper(" + column + ") < ?");
     st.Bind(1, scope == TLexiconScope::Diagnoses ? kIcd10 : kSnomed);
-    st.Bind(2, PrefixPattern(text));
+    BindPrefix(st, 2, text);
     return ReadTerms(st);
 }
 
@@ -158,45 +165,65 @@ bool InScope(const TTerm& term, TLexiconScope scope) {
     return scope == TLexiconScope::Diagnoses ? term.System != kSnomed : term.System == kSnomed;
 }
 
-// The terms a search text matches, in the order of their texts. Sub-terms whose group matches
-// too are left out: they are reached by expanding the group.
-std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexiconScope scope) {
-    const std::string text = UpperCase(Trimmed(rawText));
-    if (text.size() < kMinimumSearchLength)
-        return {};
+// A search text as it is compared: trimmed, upper case; empty when too short to match anything.
+std::string SearchKey(std::string_view rawText) {
+    std::string text = UpperCase(Trimmed(rawText));
+    return text.size() < kMinimumSearchLength ? std::string() : text;
+}
 
-    {
-        TStatement group = db.Prepare("SELECT id FROM lexicon WHERE is_group = 1 AND upper(code) = ?");
-        group.Bind(1, text);
-        if (group.Step()) {
-            TStatement children =
-                db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
-            children.Bind(1, group.Int(0));
-            return ReadTerms(children);
-        }
-    }
+// The sub-terms of the group whose code the text is, in the order of their texts; none when the
+// text is no group's code.
+std::optional<std::vector<TTerm>> GroupMembers(TDatabase& db, const std::string& text) {
+    TStatement group = db.Prepare("SELECT id FROM lexicon WHERE is_group = 1 AND upper(code) = ?");
+    group.Bind(1, text);
+    if (!group.Step())
+        return std::nullopt;
+    TStatement children =
+        db.Prepare(std::string(kTermColumns) + "WHERE parent_id = ? ORDER BY upper(text), id");
+    children.Bind(1, group.Int(0));
+    return ReadTerms(children);
+}
 
-    std::vector<TTerm> terms;
-    const bool codeSearch =
-        LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
-    if (codeSearch)
-        terms = CodeMatches(db, text, scope);
-    else
-        terms = WordMatches(db, text);
+bool IsCodeSearch(const std::string& text, TLexiconScope scope) {
+    return LooksLikeIcdCode(text) || (scope == TLexiconScope::ClinicalTerms && AllDigits(text));
+}
 
+// The found terms of the scope, without sub-terms whose group was found too: they are reached by
+// expanding the group.
+std::vector<TTerm> InScopeTerms(const std::vector<TTerm>& terms, TLexiconScope scope) {
     std::set<std::int64_t> groups;
     for (const TTerm& t : terms)
         if (t.Group)
             groups.insert(t.Id);
     std::vector<TTerm> result;
-    for (TTerm& t : terms)
+    for (const TTerm& t : terms)
         if (InScope(t, scope) && !(t.Parent != 0 && groups.count(t.Parent)))
-            result.push_back(std::move(t));
-    std::sort(result.begin(), result.end(), [](const TTerm& a, const TTerm& b) {
-        const std::string ua = UpperCase(a.Text), ub = UpperCase(b.Text);
-        return ua != ub ? ua < ub : a.Id < b.Id;
-    });
+            result.push_back(t);
     return result;
+}
+
+// The terms a search text matches, in the order of their texts.
+std::vector<TTerm> MatchingTerms(TDatabase& db, std::string_view rawText, TLexiconScope scope) {
+    const std::string text = SearchKey(rawText);
+    if (text.empty())
+        return {};
+    if (auto members = GroupMembers(db, text))
+        return std::move(*members);
+    std::vector<TTerm> result =
+        InScopeTerms(IsCodeSearch(text, scope) ? CodeMatches(db, text, scope) : WordMatches(db, text), scope);
+    // Each text is put in upper case once, not at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(result.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        order.emplace_back(UpperCase(result[i].Text), i);
+    std::sort(order.begin(), order.end(), [&result](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : result[a.second].Id < result[b.second].Id;
+    });
+    std::vector<TTerm> sorted;
+    sorted.reserve(result.size());
+    for (const auto& [key, i] : order)
+        sorted.push_back(std::move(result[i]));
+    return sorted;
 }
 
 std::string ResultLine(const TTerm& t) {
@@ -277,11 +304,28 @@ std::vector<std::string> SearchLexicon(TDatabase& db, std::string_view text, TLe
     return lines;
 }
 
-int CountLexiconMatches(TDatabase& db, std::string_view text) {
+int CountLexiconMatches(TDatabase& db, std::string_view rawText) {
+    // The terms of either scope, as the two searches would find them; the words are looked up once
+    // for both.
+    const std::string text = SearchKey(rawText);
+    if (text.empty())
+        return 0;
+    if (auto members = GroupMembers(db, text))
+        return static_cast<int>(members->size());
+    std::optional<std::vector<TTerm>> wordMatches;
     std::set<std::int64_t> ids;
-    for (TLexiconScope scope : {TLexiconScope::ClinicalTerms, TLexiconScope::Diagnoses})
-        for (const TTerm& t : MatchingTerms(db, text, scope))
+    for (TLexiconScope scope : {TLexiconScope::ClinicalTerms, TLexiconScope::Diagnoses}) {
+        std::vector<TTerm> found;
+        if (IsCodeSearch(text, scope)) {
+            found = CodeMatches(db, text, scope);
+        } else {
+            if (!wordMatches)
+                wordMatches = WordMatches(db, text);
+            found = *wordMatches;
+        }
+        for (const TTerm& t : InScopeTerms(found, scope))
             ids.insert(t.Id);
+    }
     return static_cast<int>(ids.size());
 }
 

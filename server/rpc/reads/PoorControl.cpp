@@ -10,18 +10,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <tuple>
-#include <unordered_map>
 
 using namespace reads;
 
 namespace {
 
+// A line of the report: its sort key and where its name and text lie in the report's one buffer
+// (a clinic's lines are then two allocations, not two per line).
 struct TPoorControlLine {
     std::optional<double> Ttr;
-    std::string Name;
     std::int64_t Id = 0;
-    std::string Text;
+    std::size_t Name = 0, NameSize = 0, Text = 0, TextSize = 0;
 };
 
 // One row of a patient's entries in the window.
@@ -32,8 +34,11 @@ struct TEntryRow {
     std::string Goal; // recorded with the visit; empty when none was
 };
 
-// One patient's entries in the window as the statement gives them, in no particular order.
+// One patient's entries in the window as the statement gives them, in no particular order. One
+// of these is filled, assessed and filled again for the next patient: the report holds one
+// patient's rows at a time, however large the clinic.
 struct TPatientRows {
+    std::int64_t Id = 0;
     std::string Name;
     std::string Ssn;
     std::string Goal; // in force before the window: the one last recorded, else the record top's
@@ -49,22 +54,24 @@ std::vector<quality::TInrReading> Readings(TPatientRows& p, std::vector<quality:
         return std::tie(a.Date, a.Id) < std::tie(b.Date, b.Id);
     });
     std::vector<quality::TInrReading> readings;
-    std::string goal = p.Goal;
+    // Read once per goal recorded, not once per reading.
+    std::optional<quality::TGoalRange> goal = quality::ParseGoalRange(p.Goal);
     for (const TEntryRow& e : p.Entries) {
         const auto day = IsoDay(e.Date);
         if (!Trimmed(e.Goal).empty()) {
-            goal = e.Goal;
+            goal = quality::ParseGoalRange(e.Goal);
             if (day)
-                goalChanges.push_back({std::chrono::sys_days(*day), quality::ParseGoalRange(goal)});
+                goalChanges.push_back({std::chrono::sys_days(*day), goal});
         }
         const auto inr = quality::ParseInrBound(e.Inr);
         if (day && inr)
-            readings.push_back({std::chrono::sys_days(*day), *inr, quality::ParseGoalRange(goal)});
+            readings.push_back({std::chrono::sys_days(*day), *inr, goal});
     }
     return readings;
 }
 
-std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period) {
+std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const quality::TPeriod& period,
+                                       std::string& buffer) {
     std::vector<quality::TGoalChange> goalChanges;
     const auto readings = Readings(p, goalChanges);
     const quality::TControlAssessment a = quality::AssessControl(readings, period, goalChanges);
@@ -76,14 +83,19 @@ std::optional<TPoorControlLine> Assess(std::int64_t id, TPatientRows& p, const q
     char buf[200];
     std::snprintf(buf, sizeof buf, "%-28.28s %4s  TTR %-6s %s", OneLine(p.Name).c_str(),
                   LastFour(p.Ssn).c_str(), ttrText.c_str(), quality::CriteriaText(a.Criteria).c_str());
-    return TPoorControlLine{ttr, p.Name, id, buf};
+    TPoorControlLine line{ttr, id, buffer.size(), p.Name.size(), 0, 0};
+    buffer += p.Name;
+    line.Text = buffer.size();
+    line.TextSize = std::strlen(buf);
+    buffer += buf;
+    return line;
 }
 
 // "KDTV2 POORCTL" (clinic): one line per active patient of the clinic under poor control, with
 // the TTR and the criteria met, lowest TTR first (patients without a TTR last), then by name.
 // One statement: the clinic's active patients, each with the goal in force before the window
 // (one backward seek), joined to their entries of the window (one range of the patient's dated
-// index); then one pass per patient over its rows.
+// index); each patient is assessed as its rows end.
 std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
     const std::int64_t clinic = ClinicArgument(ctx, args, 0);
     TDatabase& db = ctx.Db();
@@ -101,35 +113,58 @@ std::string PoorControl(TRpcContext& ctx, const TRpcArgs& args) {
         "COALESCE((SELECT g.goal FROM flowsheet_entries g WHERE g.patient_id = a.id AND g.inr_date < ?2 "
         "AND trim(g.goal) <> '' ORDER BY g.inr_date DESC, g.id DESC LIMIT 1), a.goal) FROM active a) "
         "SELECT p.id, p.name, p.ssn, p.goal, f.inr_date, f.id, f.inr_value, f.goal FROM patient p "
-        "JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
+        "CROSS JOIN flowsheet_entries f ON f.patient_id = p.id AND f.inr_date >= ?2 AND f.inr_date <= ?3");
     st.Bind(1, clinic).Bind(2, IsoDate(from)).Bind(3, IsoDate(today));
-    std::unordered_map<std::int64_t, TPatientRows> patients;
-    while (st.Step()) {
-        auto [it, added] = patients.try_emplace(st.Int(0));
-        if (added) {
-            it->second.Name = st.Text(1);
-            it->second.Ssn = st.Text(2);
-            it->second.Goal = st.Text(3);
-        }
-        it->second.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
-    }
+    // The patient is the outer loop (CROSS JOIN keeps it there), so each patient's rows come one
+    // after another: a patient is assessed as soon as the next one's rows begin.
     std::vector<TPoorControlLine> lines;
-    for (auto& [id, rows] : patients)
-        if (auto line = Assess(id, rows, period))
+    std::string buffer;
+    TPatientRows patient;
+    bool any = false;
+    const auto assess = [&] {
+        if (auto line = Assess(patient.Id, patient, period, buffer))
             lines.push_back(std::move(*line));
+    };
+    while (st.Step()) {
+        const std::int64_t id = st.Int(0);
+        if (!any || id != patient.Id) {
+            if (any)
+                assess();
+            any = true;
+            patient.Id = id;
+            patient.Name = st.Text(1);
+            patient.Ssn = st.Text(2);
+            patient.Goal = st.Text(3);
+            patient.Entries.clear();
+        }
+        patient.Entries.push_back({st.Text(4), st.Int(5), st.Text(6), st.Text(7)});
+    }
+    if (any)
+        assess();
     // Lowest TTR first, no TTR after every TTR, then by name (compared in place: a clinic can
     // have thousands of lines).
-    std::sort(lines.begin(), lines.end(), [](const TPoorControlLine& a, const TPoorControlLine& b) {
+    const auto name = [&buffer](const TPoorControlLine& l) {
+        return std::string_view(buffer).substr(l.Name, l.NameSize);
+    };
+    std::sort(lines.begin(), lines.end(), [&name](const TPoorControlLine& a, const TPoorControlLine& b) {
         if (a.Ttr.has_value() != b.Ttr.has_value())
             return a.Ttr.has_value();
         if (a.Ttr && *a.Ttr != *b.Ttr)
             return *a.Ttr < *b.Ttr;
-        return std::tie(a.Name, a.Id) < std::tie(b.Name, b.Id);
+        const auto an = name(a), bn = name(b);
+        return an != bn ? an < bn : a.Id < b.Id;
     });
-    std::vector<std::string> texts;
-    for (TPoorControlLine& l : lines)
-        texts.push_back(std::move(l.Text));
-    return JoinLines(texts);
+    std::string reply;
+    std::size_t size = 0;
+    for (const TPoorControlLine& l : lines)
+        size += l.TextSize + 2;
+    reply.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            reply += "\r\n";
+        reply.append(buffer, lines[i].Text, lines[i].TextSize);
+    }
+    return reply;
 }
 
 } // namespace

@@ -33,5 +33,14 @@ CREATE TABLE lexicon_words (
 CREATE INDEX lexicon_words_term ON lexicon_words(term_id);
 ALTER TABLE patient_conditions ADD COLUMN default_answer INTEGER NOT NULL DEFAULT 0;
 )SQL"},
+        // 2: the lexicon's words, codes and target codes by their upper case (as a search compares
+        // them), so a search for the start of one is a range of an index instead of a walk over
+        // every word or term.
+        {R"SQL(
+CREATE INDEX lexicon_words_upper ON lexicon_words(upper(word), term_id);
+CREATE INDEX lexicon_upper_code ON lexicon(code_system, upper(code));
+CREATE INDEX lexicon_upper_target ON lexicon(code_system, upper(target_code));
+CREATE INDEX lexicon_group_code ON lexicon(upper(code)) WHERE is_group = 1;
+)SQL"},
     };
 }

@@ -3,6 +3,7 @@
 #include "server/WireClient.h"
 
 #include "server/store/Database.h"
+#include "server/store/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #ifndef TAVREL_SERVER_EXE
 #error "the executable tests run the server program: TAVREL_SERVER_EXE names it"
@@ -129,6 +132,34 @@ TEST_F(ExecutableTest, DatabaseOfANewerServerIsNotUsed) {
     Pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// A copy in the rollback journal's mode (as a backup is) that a newer server wrote: the refused
+// start leaves every byte of it as it was, and makes no log beside it.
+TEST_F(ExecutableTest, RefusedNewerDatabaseKeepsEveryByte) {
+    {
+        TDatabase db(Db);
+        MigrateSchema(db);
+        db.Exec("UPDATE schema_version SET version = version + 1 WHERE grp = 'reads'");
+        db.Exec("PRAGMA journal_mode = DELETE");
+    }
+    const auto bytes = [this] {
+        std::ifstream file(Db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string before = bytes();
+    ASSERT_GT(before.size(), 100u);
+    ASSERT_EQ(before[18], 1); // the rollback journal's file format
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{}, std::vector<std::string>{"--demo"}}) {
+        EXPECT_EQ(Start(command), "");
+        int status = 0;
+        waitpid(Pid, &status, 0);
+        Pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        EXPECT_TRUE(bytes() == before) << "the refused start changed the database";
+        EXPECT_FALSE(std::filesystem::exists(Db + "-wal"));
+    }
 }
 
 TEST_F(ExecutableTest, BadArgumentsAreRefusedWithUsage) {

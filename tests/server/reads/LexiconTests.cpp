@@ -2,6 +2,7 @@
 #include "ReadsFixture.h"
 
 #include "server/rpc/reads/Lexicon.h"
+#include "server/store/Schema.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,98 @@ TEST_F(LexiconTest, MatchCountCoversBothScopes) {
     const auto concepts = Search("heart failure", "0");
     EXPECT_EQ(Call("KDWLEX GETFREQ", {"heart failure"}).Text,
               std::to_string(diagnoses.size() + concepts.size()));
+}
+
+// A database of the server before the lexicon's upper-case indexes is brought forward at the next
+// start: the indexes are built from the terms it holds, and its searches answer as before.
+TEST_F(LexiconTest, AnEarlierDatabaseGainsTheIndexesAndAnswersAlike) {
+    const auto answers = [&] {
+        std::string text;
+        for (const std::string search : {"atrial fib", "i48", "Z95.2", "4943", "dvt"})
+            text += Call("KDWVQE4 LEX", {search, "ICD", "3260310.1", "1", "1"}).Text + "|" +
+                    Call("KDWVQE4 LEX", {search, "ICD", "3260310.1", "0", "1"}).Text + "\n";
+        return text;
+    };
+    const std::string before = answers();
+    const char* const kIndexes = "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                                 "('lexicon_words_upper', 'lexicon_upper_code', 'lexicon_upper_target', "
+                                 "'lexicon_group_code')";
+    ASSERT_EQ(Db().QueryInt(kIndexes, 0), 4);
+    Db().Exec(
+        "DROP INDEX lexicon_words_upper; DROP INDEX lexicon_upper_code; DROP INDEX lexicon_upper_target; "
+        "DROP INDEX lexicon_group_code; UPDATE schema_version SET version = 1 WHERE grp = 'reads'");
+    MigrateSchema(Db());
+    EXPECT_EQ(Db().QueryInt(kIndexes, 0), 4);
+    EXPECT_EQ(answers(), before);
+}
+
+// Every search of a table (upper, lower and mixed case, wildcard and escape characters, codes,
+// concept numbers, group codes) on the shipped lexicon and on rows of mixed case stored by hand
+// gives exactly the replies it gave when each word was looked up by a LIKE pattern.
+TEST_F(LexiconTest, SearchesGiveTheRepliesOfTheLikePatterns) {
+    Db().Exec(R"SQL(
+INSERT INTO lexicon(id, code, text, code_system, target_code, code_ien) VALUES
+    (900001, 'x99.1a', 'Mixed case Code', 'ICD-10-CM', 'x99.1a', '900001'),
+    (900002, 'X99.2', 'Percent 100% sure_thing', 'ICD-10-CM', 'X99.2', '900002'),
+    (900003, '77700011', 'Lower case concept', 'SNOMED CT', 'x99.1a', '');
+INSERT INTO lexicon_words(word, term_id) VALUES ('MiXeDwOrD', 900001), ('lowerword', 900003),
+    ('PERCENT', 900002), ('100', 900002), ('SURE_THING', 900002), ('A%B', 900002);
+)SQL");
+    const std::vector<std::string> texts = {"atrial fib",
+                                            "ATRIAL FIB",
+                                            "Atrial Fibrillation",
+                                            "fib atrial",
+                                            "heart failure",
+                                            "dvt",
+                                            "femoral acute",
+                                            "i48",
+                                            "I48",
+                                            "i48.9",
+                                            "I82.41",
+                                            "z95.2",
+                                            "Z79",
+                                            "4943",
+                                            "49436004",
+                                            "i48.9",
+                                            "mixedword",
+                                            "MIXED",
+                                            "lowerword",
+                                            "LOWER",
+                                            "x99",
+                                            "X99.1",
+                                            "x99.1A",
+                                            "7770",
+                                            "percent 100",
+                                            "sure_thing",
+                                            "sure_",
+                                            "a%b",
+                                            "A%",
+                                            "100%",
+                                            "\\",
+                                            "fib\\",
+                                            "%fib",
+                                            "_ib",
+                                            "ab_",
+                                            "I9%",
+                                            "deep vein thromb",
+                                            "pulmonary embol",
+                                            "a",
+                                            "  warfarin  ",
+                                            "long term",
+                                            "of",
+                                            "the heart"};
+    std::string replies;
+    for (const std::string& text : texts) {
+        replies += "[" + text + "] " + Call("KDWLEX GETFREQ", {text}).Text + "\n";
+        for (const char* extended : {"0", "1"})
+            replies += Call("KDWVQE4 LEX", {text, "ICD", "3260310.1", extended, "1"}).Text + "\n";
+        replies += Call("KDWLEX GETI10DX", {text, "3260310"}).Text + "\n";
+    }
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const unsigned char c : replies)
+        hash = (hash ^ c) * 1099511628211ULL;
+    EXPECT_EQ(replies.size(), 94984u);
+    EXPECT_EQ(hash, 1015495034174825473ULL) << replies;
 }
 
 } // namespace

@@ -109,4 +109,50 @@ TEST_F(PoorControlReportTest, NoPatientUnderPoorControlGivesNoLines) {
     EXPECT_TRUE(Call("KDTV2 POORCTL", {"9"}).Refused); // no such clinic
 }
 
+// A clinic of 400 generated patients (goals, readings and dates of every kind, names shared, some
+// discharged, the rows of all patients interleaved in the table) gives the report exactly as the
+// server gave it when it gathered the whole clinic before assessing anyone: the same bytes.
+TEST_F(PoorControlReportTest, GeneratedClinicGivesTheReportByteForByte) {
+    std::uint64_t state = 20260310;
+    const auto next = [&](std::uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % n;
+    };
+    const std::vector<std::string> goals = {"2.0-3.0", "2.5-3.5", "1.5-2.0", "Other", "", "3.0-4.0"};
+    const std::vector<std::string> inrs = {"2.5", "1.8", "1.2", "<1.0", "5.0", ">8",  "9.0", "3.1",
+                                           "999", "",    "abc", "2.2",  "1.5", "8.0", "2.9", " 2.4 "};
+    constexpr int kPatients = 400;
+    Db().Exec("BEGIN");
+    std::vector<int> entriesLeft;
+    for (int id = 1; id <= kPatients; ++id) {
+        const std::string name = next(5) == 0 ? "SAME,NAME" : "PATIENT,NUMBER " + std::to_string(next(1000));
+        AddPatient(id, name, std::to_string(100000000 + next(900000000)));
+        Enrol(id, next(10) == 0 ? "2;1" : "1;1", goals[next(goals.size())], next(12) == 0 ? 2 : 0);
+        entriesLeft.push_back(static_cast<int>(next(14)));
+    }
+    // Round after round one entry of every patient that has some left, so no patient's rows lie
+    // together in the table.
+    for (bool added = true; added;) {
+        added = false;
+        for (int id = 1; id <= kPatients; ++id) {
+            int& left = entriesLeft[static_cast<std::size_t>(id - 1)];
+            if (left == 0)
+                continue;
+            --left;
+            added = true;
+            TEntry entry(static_cast<int>(next(260)), inrs[next(inrs.size())]);
+            entry.WithGoal(next(3) == 0 ? goals[next(goals.size())] : "");
+            AddEntry(id, entry);
+        }
+    }
+    Db().Exec("COMMIT");
+
+    const std::string text = Call("KDTV2 POORCTL", {"1"}).Text;
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ULL;
+    EXPECT_EQ(SplitReplyLines(text).size(), 242u);
+    EXPECT_EQ(hash, 8010425279396467563ULL) << text;
+}
+
 } // namespace

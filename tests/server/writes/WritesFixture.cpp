@@ -6,9 +6,10 @@
 
 namespace {
 
-TTestServerOptions NoDemo() {
+TTestServerOptions NoDemo(std::function<void(TServerSettings&)> adjust = {}) {
     TTestServerOptions options;
     options.Demo = false;
+    options.Adjust = std::move(adjust);
     return options;
 }
 
@@ -28,7 +29,9 @@ std::string Join(const std::vector<std::string>& pieces, char delimiter) {
     return out;
 }
 
-TWritesTest::TWritesTest() : FServer(NoDemo()) {
+TWritesTest::TWritesTest() : TWritesTest(std::function<void(TServerSettings&)>{}) {}
+
+TWritesTest::TWritesTest(std::function<void(TServerSettings&)> adjust) : FServer(NoDemo(std::move(adjust))) {
     using namespace std::chrono;
     FServer.Clock().Pin(sys_days(year(2026) / December / 20) + hours(12));
     TDatabase& db = FServer.Db();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ inline constexpr const char* kCbcItem = "6";
 class TWritesTest : public ::testing::Test {
 protected:
     TWritesTest();
+    // The same clinic on a server whose settings `adjust` changes first.
+    explicit TWritesTest(std::function<void(TServerSettings&)> adjust);
 
     // A session signed on with the anticoagulation context (count width 4, as the client).
     std::unique_ptr<TWireClient> SignOn(std::int64_t user);
