@@ -16,15 +16,20 @@ std::string_view Hl7Piece(std::string_view text, char separator, std::size_t n) 
     return text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
 }
 
+std::string_view Hl7Component(std::string_view repetition, const THl7Delimiters& delimiters,
+                              std::size_t component, std::size_t subcomponent) {
+    if (component == 0)
+        return repetition;
+    const std::string_view part = Hl7Piece(repetition, delimiters.Component, component);
+    return subcomponent == 0 ? part : Hl7Piece(part, delimiters.Subcomponent, subcomponent);
+}
+
 std::string_view THl7Message::SegmentName(std::size_t segment) const {
     return segment < FSegments.size() ? View(FSegments[segment].Name) : std::string_view();
 }
 
 std::size_t THl7Message::FieldCount(std::size_t segment) const {
-    if (segment >= FSegments.size())
-        return 0;
-    // An MSH's stored fields begin with MSH-1; any other segment's with field 1 as well.
-    return FSegments[segment].FieldCount;
+    return segment < FSegments.size() ? FSegments[segment].FieldCount : 0;
 }
 
 std::string_view THl7Message::Field(std::size_t segment, std::size_t field) const {
@@ -38,11 +43,8 @@ std::string_view THl7Message::Raw(std::size_t segment, std::size_t field, std::s
     const std::string_view value = Field(segment, field);
     if (segment < FSegments.size() && FSegments[segment].Header && field <= 2)
         return repetition == 1 && component <= 1 && subcomponent <= 1 ? value : std::string_view();
-    const std::string_view one = Hl7Piece(value, FDelimiters.Repetition, repetition);
-    if (component == 0)
-        return one;
-    const std::string_view part = Hl7Piece(one, FDelimiters.Component, component);
-    return subcomponent == 0 ? part : Hl7Piece(part, FDelimiters.Subcomponent, subcomponent);
+    return Hl7Component(Hl7Piece(value, FDelimiters.Repetition, repetition), FDelimiters, component,
+                        subcomponent);
 }
 
 std::size_t THl7Message::RepetitionCount(std::size_t segment, std::size_t field) const {
@@ -55,6 +57,24 @@ std::size_t THl7Message::RepetitionCount(std::size_t segment, std::size_t field)
     for (const char c : value)
         count += c == FDelimiters.Repetition;
     return count;
+}
+
+std::vector<std::string_view> THl7Message::Repetitions(std::size_t segment, std::size_t field) const {
+    const std::string_view value = Field(segment, field);
+    std::vector<std::string_view> out;
+    if (value.empty())
+        return out;
+    if (FSegments[segment].Header && field <= 2)
+        return {value};
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t next = value.find(FDelimiters.Repetition, begin);
+        out.push_back(
+            value.substr(begin, next == std::string_view::npos ? std::string_view::npos : next - begin));
+        if (next == std::string_view::npos)
+            return out;
+        begin = next + 1;
+    }
 }
 
 namespace {

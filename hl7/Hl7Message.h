@@ -5,7 +5,7 @@
 // unescaped (Hl7Escape.h), so an escaped delimiter never splits anything.
 //
 // Reading costs time in proportion to the length of the text, uses no recursion, and keeps the
-// text once plus eight bytes per field and sixteen per segment.
+// text once plus eight bytes per field and twenty per segment.
 #include "hl7/Hl7Error.h"
 
 #include <cstddef>
@@ -49,6 +49,9 @@ public:
                          std::size_t component = 1, std::size_t subcomponent = 1) const;
     // How many repetitions the field has (0 when it is empty).
     std::size_t RepetitionCount(std::size_t segment, std::size_t field) const;
+    // The field's repetitions, raw, in one pass (none when it is empty); walk these rather than
+    // asking Raw for repetition after repetition, which reads the field again each time.
+    std::vector<std::string_view> Repetitions(std::size_t segment, std::size_t field) const;
 
 private:
     friend THl7ParseResult ParseHl7Message(std::string_view text);
@@ -88,3 +91,6 @@ THl7ParseResult ParseHl7Message(std::string_view text);
 
 // The n-th piece (from 1) of text cut at `separator`; "" beyond the last.
 std::string_view Hl7Piece(std::string_view text, char separator, std::size_t n);
+// A component and subcomponent (from 1; 0 for the whole) of one raw repetition.
+std::string_view Hl7Component(std::string_view repetition, const THl7Delimiters& delimiters,
+                              std::size_t component, std::size_t subcomponent = 1);

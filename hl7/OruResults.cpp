@@ -48,6 +48,17 @@ bool IsPlainNumber(std::string_view text) {
     return digit;
 }
 
+// An OBR's values its INRs share, read once for all of them (the first time one is needed).
+struct TOrder {
+    std::size_t Segment = 0;
+    std::size_t Sequence = 0;
+    bool Read = false;
+    std::string Number; // OBR-3, else OBR-2
+    std::string Time;   // OBR-7
+    std::optional<THl7Error> NumberFault;
+    std::optional<THl7Error> TimeFault;
+};
+
 class TOruReader {
 public:
     TOruReader(const THl7Message& message, std::vector<TInrCode> codes)
@@ -67,12 +78,14 @@ private:
     // when the value does not unescape.
     bool Value(std::size_t segment, std::size_t sequence, std::size_t field, std::size_t repetition,
                std::size_t component, std::size_t subcomponent, std::string& out);
+    bool Read(std::string_view raw, const THl7Location& where, std::string& out);
     std::optional<THl7Error> Fault(THl7ErrorKind kind, std::string text, THl7Location where) {
         return THl7Error{kind, LocationText(where) + " " + std::move(text), std::move(where)};
     }
     bool IsInr(std::string_view code, std::string_view system) const;
-    std::optional<THl7Error> Observation(std::size_t segment, std::size_t sequence, std::size_t obr,
-                                         std::size_t obrSequence, TOruResults& out);
+    std::optional<THl7Error> Observation(std::size_t segment, std::size_t sequence, TOrder& order,
+                                         TOruResults& out);
+    void ReadOrder(TOrder& order);
     std::optional<THl7Error> ReadValue(std::size_t segment, std::size_t sequence, TInrResult& result);
 
     const THl7Message& FMessage;
@@ -80,21 +93,31 @@ private:
     std::optional<THl7Error> FFault;
 };
 
-bool TOruReader::Value(std::size_t segment, std::size_t sequence, std::size_t field, std::size_t repetition,
-                       std::size_t component, std::size_t subcomponent, std::string& out) {
-    const std::string_view raw = FMessage.Raw(segment, field, repetition, component, subcomponent);
+bool TOruReader::Read(std::string_view raw, const THl7Location& where, std::string& out) {
     if (raw == "\"\"") {
         out.clear();
         return true;
     }
     THl7Text text = Hl7Unescape(raw, FMessage.Delimiters());
     if (!text.Ok()) {
-        FFault = Fault(THl7ErrorKind::DataType, "cannot be read: " + text.Fault,
-                       At(segment, sequence, field, component));
+        FFault = Fault(THl7ErrorKind::DataType, "cannot be read: " + text.Fault, where);
+        return false;
+    }
+    if (text.Text.size() > kMaxHl7ValueBytes) {
+        FFault =
+            Fault(THl7ErrorKind::DataType,
+                  "is longer than " + std::to_string(kMaxHl7ValueBytes) + " characters: " + Quoted(text.Text),
+                  where);
         return false;
     }
     out = std::move(text.Text);
     return true;
+}
+
+bool TOruReader::Value(std::size_t segment, std::size_t sequence, std::size_t field, std::size_t repetition,
+                       std::size_t component, std::size_t subcomponent, std::string& out) {
+    return Read(FMessage.Raw(segment, field, repetition, component, subcomponent),
+                At(segment, sequence, field, component), out);
 }
 
 std::optional<THl7Error> TOruReader::Header(TOruResults& out) {
@@ -147,10 +170,13 @@ std::optional<THl7Error> TOruReader::Patient(TOruResults& out) {
         return THl7Error{
             THl7ErrorKind::MissingField, "the PID segment (the patient) is missing", {"PID", 1, 0, 0}};
     const std::size_t s = *pid;
-    for (std::size_t r = 1; r <= FMessage.RepetitionCount(s, 3); ++r) {
+    const THl7Delimiters& d = FMessage.Delimiters();
+    for (const std::string_view repetition : FMessage.Repetitions(s, 3)) {
         TPatientIdentifier id;
-        if (!Value(s, 1, 3, r, 1, 1, id.Id) || !Value(s, 1, 3, r, 4, 1, id.AssigningAuthority) ||
-            !Value(s, 1, 3, r, 5, 1, id.Type))
+        const THl7Location where = At(s, 1, 3);
+        if (!Read(Hl7Component(repetition, d, 1), where, id.Id) ||
+            !Read(Hl7Component(repetition, d, 4), where, id.AssigningAuthority) ||
+            !Read(Hl7Component(repetition, d, 5), where, id.Type))
             return FFault;
         if (!id.Id.empty())
             out.PatientIds.push_back(std::move(id));
@@ -187,28 +213,38 @@ bool TOruReader::IsInr(std::string_view code, std::string_view system) const {
 }
 
 std::optional<THl7Error> TOruReader::Observations(TOruResults& out) {
-    std::optional<std::size_t> obr;
+    std::optional<TOrder> order;
     std::size_t obrSequence = 0;
     std::size_t obxSequence = 0;
     for (std::size_t s = 1; s < FMessage.SegmentCount(); ++s) {
         const std::string_view name = FMessage.SegmentName(s);
         if (name == "OBR") {
-            obr = s;
-            ++obrSequence;
+            order = TOrder{};
+            order->Segment = s;
+            order->Sequence = ++obrSequence;
         } else if (name == "OBX") {
             ++obxSequence;
-            if (!obr)
+            if (!order)
                 return Fault(THl7ErrorKind::SegmentSequence, "comes before any OBR (its order)",
                              At(s, obxSequence, 0));
-            if (auto fault = Observation(s, obxSequence, *obr, obrSequence, out))
+            if (auto fault = Observation(s, obxSequence, *order, out))
                 return fault;
         }
     }
     return std::nullopt;
 }
 
-std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequence, std::size_t obr,
-                                                 std::size_t obrSequence, TOruResults& out) {
+void TOruReader::ReadOrder(TOrder& order) {
+    order.Read = true;
+    if (!Value(order.Segment, order.Sequence, 3, 1, 1, 1, order.Number) ||
+        (order.Number.empty() && !Value(order.Segment, order.Sequence, 2, 1, 1, 1, order.Number)))
+        order.NumberFault = FFault;
+    if (!Value(order.Segment, order.Sequence, 7, 1, 1, 1, order.Time))
+        order.TimeFault = FFault;
+}
+
+std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequence, TOrder& order,
+                                                 TOruResults& out) {
     std::string code, system, altCode, altSystem;
     if (!Value(s, sequence, 3, 1, 1, 1, code) || !Value(s, sequence, 3, 1, 3, 1, system) ||
         !Value(s, sequence, 3, 1, 4, 1, altCode) || !Value(s, sequence, 3, 1, 6, 1, altSystem))
@@ -217,7 +253,7 @@ std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequ
         return Fault(THl7ErrorKind::MissingField, "(observation identifier) is empty", At(s, sequence, 3));
     TInrResult result;
     result.Obx = sequence;
-    result.Obr = obrSequence;
+    result.Obr = order.Sequence;
     if (IsInr(code, system)) {
         result.Code = code;
         result.CodingSystem = system;
@@ -248,9 +284,9 @@ std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequ
         return FFault;
     if (!Value(s, sequence, 7, 1, 0, 0, result.ReferenceRange))
         return FFault;
-    for (std::size_t r = 1; r <= FMessage.RepetitionCount(s, 8); ++r) {
+    for (const std::string_view repetition : FMessage.Repetitions(s, 8)) {
         std::string flag;
-        if (!Value(s, sequence, 8, r, 1, 1, flag))
+        if (!Read(Hl7Component(repetition, FMessage.Delimiters(), 1), At(s, sequence, 8), flag))
             return FFault;
         if (!flag.empty())
             result.AbnormalFlags.push_back(std::move(flag));
@@ -260,10 +296,13 @@ std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequ
     THl7Location whenAt = At(s, sequence, 14);
     if (!Value(s, sequence, 14, 1, 1, 1, when))
         return FFault;
+    if (!order.Read)
+        ReadOrder(order);
     if (when.empty()) {
-        whenAt = At(obr, obrSequence, 7);
-        if (!Value(obr, obrSequence, 7, 1, 1, 1, when))
-            return FFault;
+        whenAt = At(order.Segment, order.Sequence, 7);
+        if (order.TimeFault)
+            return order.TimeFault;
+        when = order.Time;
     }
     if (when.empty())
         return Fault(THl7ErrorKind::MissingField,
@@ -280,10 +319,9 @@ std::optional<THl7Error> TOruReader::Observation(std::size_t s, std::size_t sequ
         return FFault;
     if (result.PerformingLab.empty() && !Value(s, sequence, 15, 1, 1, 1, result.PerformingLab))
         return FFault;
-    if (!Value(obr, obrSequence, 3, 1, 1, 1, result.OrderNumber))
-        return FFault;
-    if (result.OrderNumber.empty() && !Value(obr, obrSequence, 2, 1, 1, 1, result.OrderNumber))
-        return FFault;
+    if (order.NumberFault)
+        return order.NumberFault;
+    result.OrderNumber = order.Number;
     out.Inrs.push_back(std::move(result));
     return std::nullopt;
 }

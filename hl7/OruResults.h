@@ -61,6 +61,12 @@ struct TOruRead {
     std::optional<THl7Error> Error;
 };
 
+// The longest value read from a message, after unescaping. Every value the results hold is a code,
+// a number, a name or a time far shorter than this; a longer one is refused rather than cut, and
+// the bound keeps a message's results within a small multiple of its size (an order's number is
+// copied into each of its INRs).
+inline constexpr std::size_t kMaxHl7ValueBytes = 256;
+
 // Reads the parsed message; the first thing that is wrong is the error (a rejection of the whole
 // message before a fault in its content). Codes beyond the standard ones are the clinic's own.
 TOruRead ReadOruResults(const THl7ParseResult& parsed, const std::vector<TInrCode>& clinicCodes = {});
