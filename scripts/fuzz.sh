@@ -15,7 +15,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_request_parser fuzz_dispatcher fuzz_reply_reader fuzz_scramble fuzz_pieces_dates
-             fuzz_lexicon_answer)
+             fuzz_lexicon_answer fuzz_hl7)
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

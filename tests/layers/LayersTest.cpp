@@ -1,6 +1,6 @@
 // The folders are layers and every include points down them: app above encounter, accessibility,
 // help and report, those above foundation, foundation above broker, broker above base and
-// broker/wire. The server stands beside the client on broker/wire and quality and builds without
+// broker/wire. The server stands beside the client on broker/wire, quality and hl7 and builds without
 // Qt, as do its tests. Tests, benchmarks and fuzz targets stand above everything; nothing of the
 // program includes them.
 #include "IncludeCheck.h"
@@ -27,7 +27,8 @@ const TLayerTable kTavrelLayers{
             {"base", {}},
             {"broker/wire", {}, true},
             {"quality", {}, true},
-            {"server", {"broker/wire", "quality"}, true},
+            {"hl7", {}, true},
+            {"server", {"broker/wire", "quality", "hl7"}, true},
             {"tools", {"foundation"}},
             // The server's tests and their support build in a server-only build, without Qt.
             {"tests",
@@ -35,14 +36,16 @@ const TLayerTable kTavrelLayers{
               "tests/support/server", "tests/support/token"}},
             {"tests/wire", {"broker/wire", "tests/support/peer"}, true},
             {"tests/quality", {"quality"}, true},
+            {"tests/hl7", {"hl7"}, true},
             {"tests/server", {"server", "tests/support/server", "tests/support/saml"}, true},
             {"tests/support/gui", {"foundation"}},
             {"tests/support/peer", {"broker/wire"}, true},
             {"tests/support/saml", {"server"}, true},
             {"tests/support/server", {"server"}, true},
             {"tests/support/token", {"tests/support/saml"}},
-            {"bench", {"app", "server", "tests/support/gui", "tests/support/peer", "tests/support/server"}},
-            {"fuzz", {"app", "server"}},
+            {"bench",
+             {"app", "server", "hl7", "tests/support/gui", "tests/support/peer", "tests/support/server"}},
+            {"fuzz", {"app", "server", "hl7"}},
         },
     .Exceptions =
         {
