@@ -76,9 +76,8 @@ std::unique_ptr<TTlsChannel> TTlsChannel::Open(int socket, const TTlsRequest& re
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!request.CaFile.empty()) {
         const QString path = QString::fromStdString(request.CaFile);
-        const QList<QSslCertificate> authorities = QFile::exists(path)
-                                                       ? QSslCertificate::fromPath(path, QSsl::Pem)
-                                                       : QList<QSslCertificate>();
+        const QList<QSslCertificate> authorities =
+            QFile::exists(path) ? QSslCertificate::fromPath(path, QSsl::Pem) : QList<QSslCertificate>();
         if (authorities.isEmpty()) {
             failure = "The CA file \"" + request.CaFile + "\" is missing or holds no certificate.";
             return nullptr;

@@ -21,8 +21,9 @@ bool TlsWanted(std::optional<bool> commandLine, std::optional<bool> serverEntry,
 TTlsRequest TlsRequestFor(const QString& server, int port, const QStringList& arguments) {
     const TTlsSettings settings = ReadTlsSettings();
     TTlsRequest request;
-    request.Enabled = TlsWanted(TlsSwitchFrom(arguments), ReadServerTls(server + u',' + QString::number(port)),
-                                settings.MachineDefault);
+    request.Enabled =
+        TlsWanted(TlsSwitchFrom(arguments), ReadServerTls(server + u',' + QString::number(port)),
+                  settings.MachineDefault);
     request.PeerName = server.toStdString();
     request.CaFile = settings.CaFile.toStdString();
     return request;

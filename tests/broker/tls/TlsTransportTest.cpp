@@ -9,6 +9,7 @@
 #include "broker/Transport.h"
 #include "broker/settings/TlsSettings.h"
 #include "broker/wire/BrokerError.h"
+#include "broker/wire/ErrorTable.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -105,6 +106,41 @@ TEST(TlsTransport, HandshakeAndCallsGoThroughInsideTls) {
                                             u"request QKB IM HERE"_s, u"request #BYE#"_s}));
 }
 
+std::string Call(TQKBWinsock& transport, int socket, const std::string& procedure, int limit = 30) {
+    std::string application;
+    std::string security;
+    std::vector<TWireArgument> arguments;
+    return transport.tCall(socket, procedure, limit, application, security, arguments, "0");
+}
+
+// Inside TLS a call fails as it does on a plain connection: a slow server by the time limit
+// (and the next call drains the late reply first), a server that breaks off its reply as a lost
+// connection.
+TEST(TlsTransport, TimeOutsAndLostConnectionsKeepTheirCodes) {
+    TPythonTlsPeer peer(u"service"_s);
+    TQKBWinsock transport;
+    transport.Tls = TrustingTheTestCa();
+    const int socket = transport.NetworkConnect(false, "localhost", 30, peer.Port());
+    try {
+        Call(transport, socket, "TEST LATE", 1);
+        ADD_FAILURE() << "the slow call returned in time";
+    } catch (const EBrokerError& error) {
+        EXPECT_EQ(error.Code, kCodeTimedOut);
+        EXPECT_EQ(error.Action, "recv");
+    }
+    EXPECT_TRUE(transport.xFlush);
+    EXPECT_EQ(Call(transport, socket, "QKB IM HERE"), "ok QKB IM HERE");
+    EXPECT_FALSE(transport.xFlush);
+    try {
+        Call(transport, socket, "TEST CUT");
+        ADD_FAILURE() << "the broken-off call returned";
+    } catch (const EBrokerError& error) {
+        EXPECT_EQ(error.Action, "connection lost");
+    }
+    transport.NetworkDisconnect(socket);
+    EXPECT_EQ(TlsChannelOf(socket), nullptr);
+}
+
 struct TRefusalCase {
     const char* Name;
     QString Certificate; // what the peer presents
@@ -116,12 +152,16 @@ TEST(TlsTransport, EachUntrustedCertificateIsRefusedInItsWords) {
     const std::vector<TRefusalCase> cases = {
         {"from another CA", u"rogue-service"_s, TrustingTheTestCa(),
          "The server's certificate comes from an unknown issuer."},
-        {"the test CA is not in the system trust store", u"service"_s, {true, "localhost", ""},
+        {"the test CA is not in the system trust store",
+         u"service"_s,
+         {true, "localhost", ""},
          "The server's certificate comes from an unknown issuer."},
         {"for another name", u"wrong-name"_s, TrustingTheTestCa(),
          "The server's certificate carries the wrong name: it is not for \"localhost\"."},
         {"expired", u"expired"_s, TrustingTheTestCa(), "The server's certificate has expired."},
-        {"a CA file that is not there", u"service"_s, {true, "localhost", "/nonexistent/ca.pem"},
+        {"a CA file that is not there",
+         u"service"_s,
+         {true, "localhost", "/nonexistent/ca.pem"},
          "The CA file \"/nonexistent/ca.pem\" is missing or holds no certificate."},
     };
     for (const TRefusalCase& c : cases) {
@@ -133,7 +173,8 @@ TEST(TlsTransport, EachUntrustedCertificateIsRefusedInItsWords) {
         EXPECT_EQ(error.Code, kCodeTlsRefused);
         EXPECT_EQ(error.Action, "TLS handshake");
         EXPECT_EQ(error.Mnemonic, c.Words);
-        EXPECT_EQ(std::string(error.what()), "Error encountered.\r\nFunction was: TLS handshake\r\nError was: " + c.Words);
+        EXPECT_EQ(std::string(error.what()),
+                  "Error encountered.\r\nFunction was: TLS handshake\r\nError was: " + c.Words);
         EXPECT_FALSE(transport.IsConnected);
         // The peer saw the connection end without a single request.
         EXPECT_TRUE(peer.WaitForLine([](const QString& line) { return line.startsWith(u"refused"_s); }));

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """A TLS broker peer made only of Python's standard library: it accepts connections on a
 loopback port (printed on the first line of its output), answers the connect handshake with
-"accept", a goodbye with an empty reply and a close, and any call with "ok <procedure>".
+"accept", a goodbye with an empty reply and a close, and any call with "ok <procedure>" -
+except "TEST LATE", which it answers "late" after two seconds, and "TEST CUT", whose reply it breaks off by
+closing the connection. (Procedure names of 4 characters would hold the end byte in their
+length; the tests use none.)
 Each request it read is printed as a line "request <procedure>", so the test sees how far a
 connection came. Without --cert it speaks the same plain."""
 import argparse
 import socket
 import ssl
 import sys
+import time
 
 
 def procedure_of(request: bytes) -> str:
@@ -32,6 +36,12 @@ def serve(connection):
             print("request", name, flush=True)
             if name == "TCPConnect":
                 connection.sendall(b"\x00\x00accept\x04")
+            elif name == "TEST LATE":
+                time.sleep(2)
+                connection.sendall(b"\x00\x00late\x04")
+            elif name == "TEST CUT":
+                connection.sendall(b"\x00\x00half a rep")
+                return
             elif name == "#BYE#":
                 connection.sendall(b"\x00\x00\x04")
                 return
