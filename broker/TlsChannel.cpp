@@ -115,6 +115,10 @@ bool TTlsChannel::Send(const char* data, std::size_t length, int limitMs) {
     return true;
 }
 
+void TTlsChannel::Shut() {
+    FSocket->abort();
+}
+
 long TTlsChannel::Receive(char* buffer, std::size_t length, int limitMs) {
     if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(limitMs) &&
         FSocket->bytesAvailable() == 0) {

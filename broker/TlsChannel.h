@@ -41,6 +41,8 @@ public:
     // What has arrived, waiting up to `limitMs` for something: the count, 0 when the server
     // closed the connection, -1 with LastErrorCode set (10060 when nothing came in time).
     long Receive(char* buffer, std::size_t length, int limitMs);
+    // Ends the connection at once; sends and receives fail from then on.
+    void Shut();
     // The error-table code of the last failed send or receive.
     int LastErrorCode() const { return FLastErrorCode; }
 
@@ -54,7 +56,9 @@ private:
 // The words for a refused certificate: expired, wrong name, unknown issuer and the rarer rest.
 std::string TlsRefusalText(const QList<QSslError>& errors, const std::string& peerName);
 
-// The channels of the open TLS connections, by socket number.
+// The channels of the open TLS connections, by socket number. The transport never touches the
+// descriptor of a socket with a channel: the channel closes it when the server goes away, and
+// the number may then belong to another file.
 TTlsChannel* TlsChannelOf(int socket);
 void KeepTlsChannel(int socket, std::unique_ptr<TTlsChannel> channel);
 // Ends the socket's channel, which closes the socket; false when the socket has none.

@@ -137,7 +137,21 @@ int GaiErrorCode(int gai) {
     }
 }
 
+// Shuts the connection at once, keeping the socket's number taken until it is closed.
+void ShutSocket(int socket) {
+    if (TTlsChannel* tls = TlsChannelOf(socket)) {
+        tls->Shut();
+        return;
+    }
+    shutdown(socket, SHUT_RDWR);
+}
+
+// Closing resets the connection rather than lingering. A TLS channel owns its descriptor (which
+// it may already have closed, when the server went away), so nothing is set on the number.
 void SetLingerOff(int socket) {
+    if (TlsChannelOf(socket)) {
+        return;
+    }
     linger l{};
     l.l_onoff = 1;
     l.l_linger = 0;
@@ -620,7 +634,7 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
         if (data.size() > gMaxReplyBytes) {
             // The rest of such a reply is never read: the connection is shut so the next call
             // fails at once (and the broker drops the connection) instead of reading it as a reply.
-            shutdown(socket, SHUT_RDWR);
+            ShutSocket(socket);
             data.clear();
             data.shrink_to_fit();
             NetError("recv (the reply is larger than " + std::to_string(gMaxReplyBytes) + " bytes)",
@@ -664,7 +678,9 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
         gLastSocketError = 10038;
         NetError("send", 10038);
     }
-    ApplyReceiveLimit(socket);
+    if (!TlsChannelOf(socket)) {
+        ApplyReceiveLimit(socket);
+    }
     if (xFlush) {
         DrainPendingReply(socket);
     }
