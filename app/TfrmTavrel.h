@@ -323,9 +323,6 @@ private:
 
     // note signing: the controller decides, the window shows its results
     void WireNoteSigning();
-    // The co-signer dialog as the controller's chooser.
-    notes::TCosignChooser CosignChooser();
-    app::TLabOrderContext LabOrderContext() const;
     app::TBrokerNoteSigningCalls FNoteSigningCalls;
     app::TNoteSigningController FNoteSigning{FNoteSigningCalls};
 

@@ -3,15 +3,11 @@
 // the filing of the pending note and the pending consults a start note may resolve.
 #include "app/TfrmTavrel.h"
 
-#include "app/NoteCalls.h"
-#include "app/RemoteCalls.h"
 #include "app/dialogs/TfrmCosign.h"
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/ExitPage.h"
 #include "app/pages/NoteEditorGroup.h"
 #include "app/pages/PreferencesPage.h"
-#include "base/MessageBox.h"
-#include "base/Pieces.h"
 
 using namespace app;
 
@@ -31,31 +27,36 @@ TfrmCosign* TfrmTavrel::CosignDialog() {
     return FCosignDlg;
 }
 
-notes::TCosignChooser TfrmTavrel::CosignChooser() {
-    return [this](const notes::TCosignRequest& request) { return CosignDialog()->Choose(request); };
+namespace {
+
+// The co-signer dialog asked by the controller.
+notes::TCosignChooser CosignChooser(TfrmTavrel* window) {
+    return [window](const notes::TCosignRequest& request) { return window->CosignDialog()->Choose(request); };
 }
 
-TLabOrderContext TfrmTavrel::LabOrderContext() const {
-    return {FRun.PatientId, FRun.EncounterLocation, FSite.InrOrderItem, FSite.CbcOrderItem,
-            FExit->LabOrderValues()};
+TLabOrderContext LabOrderContext(const TfrmTavrel& window) {
+    return {window.Run().PatientId, window.Run().EncounterLocation, window.Site().InrOrderItem,
+            window.Site().CbcOrderItem, window.ExitPage()->LabOrderValues()};
 }
+
+} // namespace
 
 QString TfrmTavrel::CheckCosignature(const QString& noteTitle) {
     FRun.CosignerId.clear();
     TNoteSigningController::TCosignOutcome outcome;
     if (FRun.CosignMode == 1) {
-        outcome = FNoteSigning.ChooseCosigner(FRun.NoteId, FRun.UserId, noteTitle, CosignChooser());
+        outcome = FNoteSigning.ChooseCosigner(FRun.NoteId, FRun.UserId, noteTitle, CosignChooser(this));
         if (outcome.NoteDeleted)
             FRun.NoteId.clear();
     } else if (FRun.CosignMode == 2) {
-        outcome = FNoteSigning.ChooseOrderingProvider(LabOrderContext(), CosignChooser());
+        outcome = FNoteSigning.ChooseOrderingProvider(LabOrderContext(*this), CosignChooser(this));
     }
     FRun.CosignerId = outcome.PersonId;
     return outcome.Answer;
 }
 
 void TfrmTavrel::OrderLab(const QString& patient, const QString& provider, const QString& test) {
-    TLabOrderContext orders = LabOrderContext();
+    TLabOrderContext orders = LabOrderContext(*this);
     orders.PatientId = patient;
     FNoteSigning.OrderLab(orders, provider, test);
 }
@@ -97,7 +98,7 @@ void TfrmTavrel::SubmitNote() {
     editor->ShowSignature(false);
     SetEClinic();
     const TNoteSigningController::TSubmission submission =
-        FNoteSigning.Submit(FRun, editor->NoteLines(), CosignChooser());
+        FNoteSigning.Submit(FRun, editor->NoteLines(), CosignChooser(this));
     if (submission.Created) {
         FRun.CosignMode = 1;
         FRun.NoteFiled = false;
@@ -126,19 +127,15 @@ bool TfrmTavrel::ConsultsPending() const {
 }
 
 void TfrmTavrel::LookUpPendingConsults() {
-    if (FSite.ConsultResolution == 0)
-        return;
-    const QString service = FSite.ConsultResolution == 1 ? FSite.ConsultService : QString();
-    const QStringList lines = CallLines(QStringLiteral("KDTVX CONSULT"), {FRun.PatientId, service});
+    const QStringList lines =
+        FNoteSigning.PendingConsults(FRun.PatientId, FSite.ConsultResolution, FSite.ConsultService);
     TConsultPanel* panel = FExit->ConsultPanel();
-    if (lines.isEmpty() || lines.first() == u"0") {
+    if (lines.isEmpty()) {
         panel->ClearConsults();
         return;
     }
     panel->ShowConsults(lines);
-    if (ShowMessageBox(QStringLiteral("There are pending anticoagulation consults.\r\n"
-                                      "Do you want to resolve with the same note?"),
-                       QStringLiteral("Pending Consult(s)"), kMbQuestionYesNo) == mbNo)
+    if (!FNoteSigning.AskResolveConsults())
         return;
     if (FPages->currentWidget() != FExit)
         SetPageQuietly(FExit);
@@ -148,27 +145,11 @@ void TfrmTavrel::LookUpPendingConsults() {
 void TfrmTavrel::btnConsultClick() {
     TConsultPanel* panel = FExit->ConsultPanel();
     const QString consult = panel->ChosenConsult();
-    if (consult.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Please highlight consult to complete"),
-                       QStringLiteral("Choose Consult"), kMbWarning);
+    if (!FNoteSigning.CheckConsultChosen(consult))
         return;
-    }
     panel->Close();
-    QString reply;
-    try {
-        reply = CallBrokerLiterals(QStringLiteral("KDTV CONCOMP"),
-                                   {PieceOf(consult, u'^', 2), FRun.NoteId, FRun.UserId});
-    } catch (const std::exception&) {
-        reply.clear();
-    }
-    if (reply != u"1") {
-        ShowMessageBox(QStringLiteral("Unable to complete consult."), QStringLiteral("Consult Incomplete"),
-                       kMbWarning);
-    } else {
-        ShowMessageBox(QStringLiteral("Consult completed; alert sent."), QStringLiteral("Consult Complete"),
-                       kMbWarning);
+    if (FNoteSigning.CompleteConsult(consult, FRun.NoteId, FRun.UserId))
         FRun.NoteId.clear();
-    }
     close();
 }
 

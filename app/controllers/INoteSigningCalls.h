@@ -28,10 +28,15 @@ public:
     virtual QString UpdateNote(const QString& noteId, const TSubscriptedValues& fields) = 0;
     // "NTQ DELETE RECORD".
     virtual QString DeleteNote(const QString& noteId) = 0;
-    // "NTQ SIGN RECORD" with the scrambled code (empty: the note stays unsigned).
-    virtual void SignNote(const QString& noteId, const QString& scrambledCode) = 0;
+    // "NTQ SIGN RECORD" with the scrambled code (empty: the note stays unsigned): "1" when
+    // signed, "0^why" when the server kept the note unsigned.
+    virtual QString SignNote(const QString& noteId, const QString& scrambledCode) = 0;
     // "KDTV ORDER": patient, provider, location, order item, date.
     virtual QString OrderLab(const QStringList& literals) = 0;
+    // "KDTVX CONSULT": the patient's pending consults of the service (empty: any service).
+    virtual QStringList PendingConsults(const QString& patient, const QString& service) = 0;
+    // "KDTV CONCOMP": the consult resolved with the note; "1" when it was.
+    virtual QString CompleteConsult(const QString& consult, const QString& noteId, const QString& user) = 0;
 };
 
 } // namespace app

@@ -15,8 +15,7 @@ void ForgetCallParameters() {
 }
 
 // Runs a call that carries a signature code and forgets its parameters, whatever the outcome.
-template <typename Call>
-auto WithCodeForgotten(Call call) {
+template <typename Call> auto WithCodeForgotten(Call call) {
     try {
         auto result = call();
         ForgetCallParameters();
@@ -58,12 +57,23 @@ QString TBrokerNoteSigningCalls::DeleteNote(const QString& noteId) {
     return CallLine(QStringLiteral("NTQ DELETE RECORD"), {noteId});
 }
 
-void TBrokerNoteSigningCalls::SignNote(const QString& noteId, const QString& scrambledCode) {
-    WithCodeForgotten([&] { return CallLines(QStringLiteral("NTQ SIGN RECORD"), {noteId, scrambledCode}); });
+QString TBrokerNoteSigningCalls::SignNote(const QString& noteId, const QString& scrambledCode) {
+    return WithCodeForgotten([&] {
+        return CallLine(QStringLiteral("NTQ SIGN RECORD"), {noteId, scrambledCode});
+    });
 }
 
 QString TBrokerNoteSigningCalls::OrderLab(const QStringList& literals) {
     return CallBrokerLiterals(QStringLiteral("KDTV ORDER"), literals);
+}
+
+QStringList TBrokerNoteSigningCalls::PendingConsults(const QString& patient, const QString& service) {
+    return CallLines(QStringLiteral("KDTVX CONSULT"), {patient, service});
+}
+
+QString TBrokerNoteSigningCalls::CompleteConsult(const QString& consult, const QString& noteId,
+                                                 const QString& user) {
+    return CallBrokerLiterals(QStringLiteral("KDTV CONCOMP"), {consult, noteId, user});
 }
 
 } // namespace app

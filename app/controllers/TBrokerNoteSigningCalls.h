@@ -18,8 +18,10 @@ public:
     QString DefaultCosigner() override;
     QString UpdateNote(const QString& noteId, const TSubscriptedValues& fields) override;
     QString DeleteNote(const QString& noteId) override;
-    void SignNote(const QString& noteId, const QString& scrambledCode) override;
+    QString SignNote(const QString& noteId, const QString& scrambledCode) override;
     QString OrderLab(const QStringList& literals) override;
+    QStringList PendingConsults(const QString& patient, const QString& service) override;
+    QString CompleteConsult(const QString& consult, const QString& noteId, const QString& user) override;
 };
 
 } // namespace app

@@ -6,6 +6,8 @@
 #include "broker/signon/SignOnCalls.h"
 #include "foundation/remote/CallFailure.h"
 
+#include <stdexcept>
+
 namespace app {
 
 namespace {
@@ -49,12 +51,14 @@ TNoteSigningController::ConfirmSubmission(const QString& code, bool discharge,
                : TSubmitCheck::Stop;
 }
 
-TNoteSigningController::TSubmission TNoteSigningController::Submit(const TRunState& run, const QStringList& lines,
+TNoteSigningController::TSubmission TNoteSigningController::Submit(const TRunState& run,
+                                                                   const QStringList& lines,
                                                                    const notes::TCosignChooser& choose) {
     TSubmission submission;
     const QString visit = run.EncounterLocation + u';' + run.VisitDateTime + u';' + run.VisitCategory;
     try {
-        submission.NoteId = FCalls.CreateNote(run.PatientId, run.NoteTitle, notes::NoteTextEntries(lines), visit);
+        submission.NoteId =
+            FCalls.CreateNote(run.PatientId, run.NoteTitle, notes::NoteTextEntries(lines), visit);
     } catch (const std::exception& error) {
         ShowNoteNotSaved(error); // nothing was created
         return submission;
@@ -84,7 +88,8 @@ TNoteSigningController::TSubmission TNoteSigningController::Submit(const TRunSta
     return submission;
 }
 
-notes::TCosignChoice TNoteSigningController::Choose(notes::TCosignMode mode, const notes::TCosignChooser& choose) {
+notes::TCosignChoice TNoteSigningController::Choose(notes::TCosignMode mode,
+                                                    const notes::TCosignChooser& choose) {
     notes::TCosignRequest request;
     request.Mode = mode;
     const QString suggested = FCalls.DefaultCosigner();
@@ -95,10 +100,9 @@ notes::TCosignChoice TNoteSigningController::Choose(notes::TCosignMode mode, con
     return choose ? choose(request) : notes::TCosignChoice{};
 }
 
-TNoteSigningController::TCosignOutcome TNoteSigningController::ChooseCosigner(const QString& noteId,
-                                                                              const QString& userId,
-                                                                              const QString& title,
-                                                                              const notes::TCosignChooser& choose) {
+TNoteSigningController::TCosignOutcome
+TNoteSigningController::ChooseCosigner(const QString& noteId, const QString& userId, const QString& title,
+                                       const notes::TCosignChooser& choose) {
     TCosignOutcome outcome;
     if (title.isEmpty())
         return outcome;
@@ -115,7 +119,8 @@ TNoteSigningController::TCosignOutcome TNoteSigningController::ChooseCosigner(co
     outcome.PersonId = choice.PersonId;
     QString reply;
     try {
-        reply = FCalls.UpdateNote(noteId, {{QStringLiteral("(1202)"), userId}, {QStringLiteral("(1208)"), choice.PersonId}});
+        reply = FCalls.UpdateNote(
+            noteId, {{QStringLiteral("(1202)"), userId}, {QStringLiteral("(1208)"), choice.PersonId}});
     } catch (const std::exception&) {
         reply.clear(); // not accepted: the user is told below to check the note
     }
@@ -141,7 +146,8 @@ void TNoteSigningController::DeleteCancelledNote(const QString& noteId) {
 }
 
 TNoteSigningController::TCosignOutcome
-TNoteSigningController::ChooseOrderingProvider(const TLabOrderContext& orders, const notes::TCosignChooser& choose) {
+TNoteSigningController::ChooseOrderingProvider(const TLabOrderContext& orders,
+                                               const notes::TCosignChooser& choose) {
     notes::TOrderKeys keys;
     keys.Kdes = FCalls.HoldsKey(QStringLiteral("KDES"));
     keys.Kdelse = FCalls.HoldsKey(QStringLiteral("KDELSE"));
@@ -162,7 +168,8 @@ TNoteSigningController::ChooseOrderingProvider(const TLabOrderContext& orders, c
     return outcome;
 }
 
-void TNoteSigningController::OrderLab(const TLabOrderContext& orders, const QString& provider, const QString& test) {
+void TNoteSigningController::OrderLab(const TLabOrderContext& orders, const QString& provider,
+                                      const QString& test) {
     QString item;
     if (test == u"INR")
         item = orders.InrItem;
@@ -182,8 +189,8 @@ void TNoteSigningController::OrderLab(const TLabOrderContext& orders, const QStr
 
 bool TNoteSigningController::FileNote(const QString& noteId, const QString& location,
                                       const std::function<QString()>& takeSignatureCode) {
-    const QString reply =
-        FCalls.UpdateNote(noteId, {{QStringLiteral("(1205)"), location}, {QStringLiteral("(1211)"), location}});
+    const QString reply = FCalls.UpdateNote(
+        noteId, {{QStringLiteral("(1205)"), location}, {QStringLiteral("(1211)"), location}});
     if (!notes::IsAcceptedReply(reply)) {
         ShowMessageBox(QStringLiteral("Problem encountered assigning a cosigner.\r\n"
                                       "Please check in Nuvrel for the status of this note."),
@@ -191,8 +198,54 @@ bool TNoteSigningController::FileNote(const QString& noteId, const QString& loca
         return false;
     }
     const QString code = takeSignatureCode ? takeSignatureCode() : QString();
-    // An empty code sends an empty parameter: a note saved without signature stays unsigned.
-    FCalls.SignNote(noteId, code.isEmpty() ? QString() : signon::Scramble(code));
+    // An empty code sends an empty parameter: a note saved without signature stays unsigned, as
+    // the user chose. A code the server would not sign with (its checks locked since the
+    // submission, the note changed elsewhere) leaves the note pending and is a failure.
+    const QString signing = FCalls.SignNote(noteId, code.isEmpty() ? QString() : signon::Scramble(code));
+    if (!code.isEmpty() && PieceOf(signing, u'^', 1) == u"0")
+        throw std::runtime_error(signing.section(u'^', 1).toStdString());
+    return true;
+}
+
+QStringList TNoteSigningController::PendingConsults(const QString& patientId, int resolution,
+                                                    const QString& service) {
+    if (resolution == 0)
+        return {};
+    const QStringList lines = FCalls.PendingConsults(patientId, resolution == 1 ? service : QString());
+    if (lines.isEmpty() || lines.first() == u"0")
+        return {};
+    return lines;
+}
+
+bool TNoteSigningController::AskResolveConsults() {
+    return ShowMessageBox(QStringLiteral("There are pending anticoagulation consults.\r\n"
+                                         "Do you want to resolve with the same note?"),
+                          QStringLiteral("Pending Consult(s)"), kMbQuestionYesNo) != mbNo;
+}
+
+bool TNoteSigningController::CheckConsultChosen(const QString& consult) {
+    if (!consult.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("Please highlight consult to complete"), QStringLiteral("Choose Consult"),
+                   kMbWarning);
+    return false;
+}
+
+bool TNoteSigningController::CompleteConsult(const QString& consult, const QString& noteId,
+                                             const QString& userId) {
+    QString reply;
+    try {
+        reply = FCalls.CompleteConsult(PieceOf(consult, u'^', 2), noteId, userId);
+    } catch (const std::exception&) {
+        reply.clear();
+    }
+    if (reply != u"1") {
+        ShowMessageBox(QStringLiteral("Unable to complete consult."), QStringLiteral("Consult Incomplete"),
+                       kMbWarning);
+        return false;
+    }
+    ShowMessageBox(QStringLiteral("Consult completed; alert sent."), QStringLiteral("Consult Complete"),
+                   kMbWarning);
     return true;
 }
 

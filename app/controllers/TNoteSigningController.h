@@ -67,15 +67,30 @@ public:
                                   const notes::TCosignChooser& choose);
     // The provider the lab orders are placed under, when the user's keys need one; the ticked
     // orders are placed under the chosen provider. A failing question call is thrown.
-    TCosignOutcome ChooseOrderingProvider(const TLabOrderContext& orders, const notes::TCosignChooser& choose);
+    TCosignOutcome ChooseOrderingProvider(const TLabOrderContext& orders,
+                                          const notes::TCosignChooser& choose);
 
     // Places one order ("INR" or "CBC") for the next draw; a refusal is told to the user.
     void OrderLab(const TLabOrderContext& orders, const QString& provider, const QString& test);
 
     // Sets the pending note's locations and signs it with the code takeSignatureCode hands over
     // (read and forgotten just before the signing call). False (after the warning) when the
-    // locations were refused; a failing signing call is thrown.
-    bool FileNote(const QString& noteId, const QString& location, const std::function<QString()>& takeSignatureCode);
+    // locations were refused; a failing signing call, or a code the server refused to sign
+    // with, is thrown: the note stays pending.
+    bool FileNote(const QString& noteId, const QString& location,
+                  const std::function<QString()>& takeSignatureCode);
+
+    // The pending consults a start note may resolve, as the clinic resolves them (0: none looked
+    // up, 1: of its consult service, 2: of any service); empty when there is none. A failing call
+    // is thrown.
+    QStringList PendingConsults(const QString& patientId, int resolution, const QString& service);
+    // Whether the user resolves the pending consults with the note just filed.
+    bool AskResolveConsults();
+    // "&OK" of the consult list: false (after the warning) when no consult is highlighted.
+    bool CheckConsultChosen(const QString& consult);
+    // Resolves the consult (a line of the list; its second piece names it) with the note and tells the user
+    // how it went; true when it was resolved.
+    bool CompleteConsult(const QString& consult, const QString& noteId, const QString& userId);
 
 private:
     notes::TCosignChoice Choose(notes::TCosignMode mode, const notes::TCosignChooser& choose);
