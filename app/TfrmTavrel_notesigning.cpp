@@ -1,6 +1,7 @@
-// Note signing and the lab orders of the next draw: the submission of the note with its
-// signature check, the co-signer or ordering provider decision and its dialog, the order call,
-// the filing of the pending note and the pending consults a start note may resolve.
+// Note signing and the lab orders of the next draw, as the window wires them: the signing
+// controller checks, creates, names the co-signer or ordering provider (through the co-signer
+// dialog), orders, files and resolves consults; the window reads the note editor and the Exit
+// page for it and shows what it answers.
 #include "app/TfrmTavrel.h"
 
 #include "app/dialogs/TfrmCosign.h"
