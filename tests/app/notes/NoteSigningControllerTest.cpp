@@ -66,7 +66,9 @@ protected:
     std::string NoteField(const std::string& column, const QString& note) {
         return FServer.Db().QueryText("SELECT " + column + " FROM notes WHERE id = ?", note.toStdString());
     }
-    std::int64_t Notes() { return FServer.Db().QueryInt("SELECT COUNT(*) FROM notes WHERE patient_id = ?", 100); }
+    std::int64_t Notes() {
+        return FServer.Db().QueryInt("SELECT COUNT(*) FROM notes WHERE patient_id = ?", 100);
+    }
     // A chooser that records what it was asked and answers as told.
     notes::TCosignChooser Chooser(TCosignChoice answer) {
         return [this, answer](const TCosignRequest& request) {
@@ -98,9 +100,19 @@ TEST_F(NoteSigningControllerTest, TheSignatureCodeAndTheDischargeConfirmationDec
         {"right code", kProviderCode, false, true, {}, mbOK, TSubmitCheck::Go},
         {"wrong code", QStringLiteral("WRONG99"), false, true, QStringLiteral("Invalid Signature Code"), mbOK,
          TSubmitCheck::Retype},
-        {"no code, not unsigned", {}, false, true, QStringLiteral("Save Without Signature?"), mbNo,
+        {"no code, not unsigned",
+         {},
+         false,
+         true,
+         QStringLiteral("Save Without Signature?"),
+         mbNo,
          TSubmitCheck::Retype},
-        {"no code, saved unsigned", {}, false, true, QStringLiteral("Save Without Signature?"), mbYes,
+        {"no code, saved unsigned",
+         {},
+         false,
+         true,
+         QStringLiteral("Save Without Signature?"),
+         mbYes,
          TSubmitCheck::Go},
         {"discharge without its text", kProviderCode, true, false, {}, mbOK, TSubmitCheck::Stop},
         {"discharge not confirmed", kProviderCode, true, true, QStringLiteral("Confirm Discharge"), mbNo,
@@ -138,7 +150,8 @@ TEST_F(NoteSigningControllerTest, LockedSignatureChecksRefuseTheCheckAndLeaveThe
         TScriptedMessageBoxes boxes;
         boxes.Always(QStringLiteral("Invalid Signature Code"), mbOK);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(FController.ConfirmSubmission(QStringLiteral("WRONG99"), false, {}), TSubmitCheck::Retype);
+            EXPECT_EQ(FController.ConfirmSubmission(QStringLiteral("WRONG99"), false, {}),
+                      TSubmitCheck::Retype);
     }
     {
         TScriptedMessageBoxes boxes;
@@ -174,15 +187,17 @@ TEST_F(NoteSigningControllerTest, AProvidersNoteIsCreatedWithoutACosignerAndSign
     EXPECT_TRUE(submission.CosignerId.isEmpty());
     EXPECT_TRUE(FAsked.empty()); // nobody had to be chosen
     ASSERT_EQ(Notes(), before + 1);
-    EXPECT_EQ(NoteField("status || '/' || title || '/' || author_id || '/' || visit_string", submission.NoteId),
-              "unsigned/ANTICOAGULATION CLINIC NOTE/10/240;3261215.103;A");
+    EXPECT_EQ(
+        NoteField("status || '/' || title || '/' || author_id || '/' || visit_string", submission.NoteId),
+        "unsigned/ANTICOAGULATION CLINIC NOTE/10/240;3261215.103;A");
     EXPECT_EQ(FServer.Db().QueryText("SELECT group_concat(text, '|') FROM (SELECT text FROM note_text_lines "
                                      "WHERE note_id = ? ORDER BY line_no)",
                                      submission.NoteId.toStdString()),
               "Interim Progress Note|INR     2.5");
 
     EXPECT_TRUE(FController.FileNote(submission.NoteId, QStringLiteral("241"), [] { return kProviderCode; }));
-    EXPECT_EQ(NoteField("status || '/' || signed_by || '/' || location || '/' || visit_location", submission.NoteId),
+    EXPECT_EQ(NoteField("status || '/' || signed_by || '/' || location || '/' || visit_location",
+                        submission.NoteId),
               "signed/10/241/241");
     EXPECT_EQ(BrokerParameters(), 0);
 }
@@ -204,7 +219,8 @@ TEST_F(NoteSigningControllerTest, APharmacistsNoteNamesTheChosenCosignerOrIsDele
         SCOPED_TRACE(c.Name);
         FAsked.clear();
         TScriptedMessageBoxes boxes; // none is expected
-        const auto submission = FController.Submit(Run(QStringLiteral("11")), {QStringLiteral("Seen.")}, Chooser(c.Answer));
+        const auto submission =
+            FController.Submit(Run(QStringLiteral("11")), {QStringLiteral("Seen.")}, Chooser(c.Answer));
         EXPECT_EQ(submission.Outcome, c.Outcome);
         EXPECT_TRUE(submission.Created);
         EXPECT_EQ(submission.CosignerId, c.Answer.PersonId);
@@ -223,7 +239,8 @@ TEST_F(NoteSigningControllerTest, APharmacistsNoteNamesTheChosenCosignerOrIsDele
 TEST_F(NoteSigningControllerTest, AFailedSubmissionLeavesNoNoteOnTheServer) {
     SignOn(kPharmacist);
     const auto live = [this] {
-        return FServer.Db().QueryInt("SELECT COUNT(*) FROM notes WHERE patient_id = ? AND status <> 'deleted'", 100);
+        return FServer.Db().QueryInt(
+            "SELECT COUNT(*) FROM notes WHERE patient_id = ? AND status <> 'deleted'", 100);
     };
     const std::int64_t before = Notes();
     const std::int64_t liveBefore = live();
@@ -232,7 +249,8 @@ TEST_F(NoteSigningControllerTest, AFailedSubmissionLeavesNoNoteOnTheServer) {
         TRunState run = Run(QStringLiteral("11"));
         run.NoteTitle.clear();
         TScriptedMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("Note Not Saved"), mbOK, QStringLiteral("The note title (parameter 2) is empty."));
+        boxes.Expect(QStringLiteral("Note Not Saved"), mbOK,
+                     QStringLiteral("The note title (parameter 2) is empty."));
         const auto submission = FController.Submit(run, {QStringLiteral("Seen.")}, Chooser({}));
         EXPECT_EQ(submission.Outcome, TSubmitOutcome::NotSaved);
         EXPECT_FALSE(submission.Created);
@@ -242,11 +260,12 @@ TEST_F(NoteSigningControllerTest, AFailedSubmissionLeavesNoNoteOnTheServer) {
     {
         // The chooser's own search fails as the co-signer is asked for: the note is deleted again.
         TScriptedMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("Note Not Saved"), mbOK, QStringLiteral("The note was not saved on the server"));
-        const auto submission = FController.Submit(Run(QStringLiteral("11")), {QStringLiteral("Seen.")},
-                                                   [](const TCosignRequest&) -> TCosignChoice {
-                                                       throw std::runtime_error("The co-signer list is not available.");
-                                                   });
+        boxes.Expect(QStringLiteral("Note Not Saved"), mbOK,
+                     QStringLiteral("The note was not saved on the server"));
+        const auto submission = FController.Submit(
+            Run(QStringLiteral("11")), {QStringLiteral("Seen.")}, [](const TCosignRequest&) -> TCosignChoice {
+                throw std::runtime_error("The co-signer list is not available.");
+            });
         EXPECT_EQ(submission.Outcome, TSubmitOutcome::NotSaved);
         EXPECT_TRUE(submission.NoteId.isEmpty());
         EXPECT_EQ(boxes.Pending(), 0);
@@ -257,7 +276,8 @@ TEST_F(NoteSigningControllerTest, AFailedSubmissionLeavesNoNoteOnTheServer) {
 
 TEST_F(NoteSigningControllerTest, RefusedLocationsLeaveTheNotePendingWithItsCodeUnread) {
     SignOn(kProvider);
-    const auto submission = FController.Submit(Run(QStringLiteral("10")), {QStringLiteral("Seen.")}, Chooser({}));
+    const auto submission =
+        FController.Submit(Run(QStringLiteral("10")), {QStringLiteral("Seen.")}, Chooser({}));
     ASSERT_EQ(submission.Outcome, TSubmitOutcome::Submitted);
     TScriptedMessageBoxes boxes;
     boxes.Expect(QStringLiteral("Problem Assigning Cosigner"), mbOK);
@@ -291,10 +311,12 @@ TEST_F(NoteSigningControllerTest, PendingConsultsFollowTheClinicAndAreResolvedWi
     EXPECT_TRUE(FController.PendingConsults(QStringLiteral("102"), 2, service).isEmpty());
 
     const QString consult = FController.PendingConsults(QStringLiteral("100"), 1, service).value(0);
-    const auto submission = FController.Submit(Run(QStringLiteral("10")), {QStringLiteral("Seen.")}, Chooser({}));
+    const auto submission =
+        FController.Submit(Run(QStringLiteral("10")), {QStringLiteral("Seen.")}, Chooser({}));
     ASSERT_TRUE(FController.FileNote(submission.NoteId, QStringLiteral("240"), [] { return kProviderCode; }));
     TScriptedMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Choose Consult"), mbOK, QStringLiteral("Please highlight consult to complete"));
+    boxes.Expect(QStringLiteral("Choose Consult"), mbOK,
+                 QStringLiteral("Please highlight consult to complete"));
     EXPECT_FALSE(FController.CheckConsultChosen({}));
     EXPECT_TRUE(FController.CheckConsultChosen(consult));
     boxes.Expect(QStringLiteral("Consult Complete"), mbOK);
@@ -317,8 +339,8 @@ protected:
                                       "100");
     }
     static TLabOrderContext Context() {
-        TLabOrderContext context{QStringLiteral("100"), QStringLiteral("240"), QStringLiteral("501"),
-                                 QStringLiteral("502"), {}};
+        TLabOrderContext context{
+            QStringLiteral("100"), QStringLiteral("240"), QStringLiteral("501"), QStringLiteral("502"), {}};
         context.Page.Inr = true;
         context.Page.Cbc = false;
         context.Page.DrawDate = QDate(2027, 1, 25);
@@ -355,11 +377,13 @@ TEST_F(OrderingProviderTest, APharmacistsOrdersArePlacedUnderTheChosenProviderOn
         EXPECT_EQ(boxes.Pending(), 0);
         EXPECT_EQ(Orders(), before);
     }
-    ASSERT_EQ(CallLine(QStringLiteral("KDTV1 LOCK"), {QStringLiteral("100^11")}).left(1), QStringLiteral("1"));
+    ASSERT_EQ(CallLine(QStringLiteral("KDTV1 LOCK"), {QStringLiteral("100^11")}).left(1),
+              QStringLiteral("1"));
     outcome = FController.ChooseOrderingProvider(context, Chooser({true, QStringLiteral("10")}));
     EXPECT_EQ(outcome.PersonId, QStringLiteral("10"));
     EXPECT_EQ(Orders(), before.empty() ? "501/10/11" : before + " 501/10/11");
-    EXPECT_EQ(FServer.Db().QueryText("SELECT due FROM orders WHERE patient_id = ? ORDER BY id DESC", "100")
+    EXPECT_EQ(FServer.Db()
+                  .QueryText("SELECT due FROM orders WHERE patient_id = ? ORDER BY id DESC", "100")
                   .substr(0, 10),
               "2027-01-25");
 }
@@ -369,7 +393,8 @@ TEST_F(OrderingProviderTest, APharmacistsOrdersArePlacedUnderTheChosenProviderOn
 TEST_F(NoteSigningControllerTest, TheCosignerDialogReportsItsChoice) {
     SignOn(kPharmacist);
     TfrmCosign dialog;
-    const TCosignRequest request{TCosignMode::OrderingProvider, QStringLiteral("10"), QStringLiteral("PROVIDER,PAULA")};
+    const TCosignRequest request{TCosignMode::OrderingProvider, QStringLiteral("10"),
+                                 QStringLiteral("PROVIDER,PAULA")};
     {
         auto driver = DriveNextModal<TfrmCosign>(QStringLiteral("frmCosign"), [](TfrmCosign* shown) {
             EXPECT_EQ(shown->windowTitle(), QStringLiteral("Choose a Provider for the Order(s)."));
@@ -388,7 +413,8 @@ TEST_F(NoteSigningControllerTest, TheCosignerDialogReportsItsChoice) {
         const char* Name;
         std::function<void(TfrmCosign*)> Cancel;
     } cancels[] = {
-        {"Cancel button", [](TfrmCosign* d) { d->findChild<QPushButton*>(QStringLiteral("butXCoSign"))->click(); }},
+        {"Cancel button",
+         [](TfrmCosign* d) { d->findChild<QPushButton*>(QStringLiteral("butXCoSign"))->click(); }},
         {"Escape", [](TfrmCosign* d) { QTest::keyClick(d, Qt::Key_Escape); }},
     };
     for (const auto& c : cancels) {
@@ -400,8 +426,8 @@ TEST_F(NoteSigningControllerTest, TheCosignerDialogReportsItsChoice) {
             QTest::keyClick(shown->findChild<QLineEdit*>(QStringLiteral("edtCoSign")), Qt::Key_Return);
             c.Cancel(shown);
         });
-        const TCosignChoice choice = dialog.Choose({TCosignMode::NoteCosigner, QStringLiteral("10"),
-                                                    QStringLiteral("PROVIDER,PAULA")});
+        const TCosignChoice choice = dialog.Choose(
+            {TCosignMode::NoteCosigner, QStringLiteral("10"), QStringLiteral("PROVIDER,PAULA")});
         EXPECT_TRUE(driver->Done());
         EXPECT_FALSE(choice.Chosen);
         EXPECT_TRUE(choice.PersonId.isEmpty());
