@@ -20,6 +20,8 @@
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
+#include "app/controllers/TBrokerNoteSigningCalls.h"
+#include "app/controllers/TNoteSigningController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
@@ -319,11 +321,10 @@ private:
     void OpenNote(TNoteButton button);
     note::TNoteInput NoteInput() const;
 
-    // note signing
+    // note signing: the controller decides, the window shows its results
     void WireNoteSigning();
-    // The submit steps after the signature check; false when the user stopped.
-    bool ConfirmSubmission();
-    void CreateNote();
+    app::TBrokerNoteSigningCalls FNoteSigningCalls;
+    app::TNoteSigningController FNoteSigning{FNoteSigningCalls};
 
     // completion
     enum class TSaveOutcome { Saved, Stopped, Failed, ConnectionLost };

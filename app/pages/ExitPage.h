@@ -10,6 +10,7 @@
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
 // the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
 #include "app/logic/completion/VisitKind.h"
+#include "app/pages/ExitOrderValues.h"
 
 #include <QDate>
 #include <QTime>
@@ -86,6 +87,8 @@ public:
     // "Order Local &INR draw" / "Order Local C&BC" are ticked.
     bool InrOrderChecked() const;
     bool CbcOrderChecked() const;
+    // The lab orders of the next draw as the page holds them.
+    TLabOrderValues LabOrderValues() const;
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 
