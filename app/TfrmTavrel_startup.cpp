@@ -196,7 +196,7 @@ bool TfrmTavrel::StepConnect() {
     if (!connected) {
         // Left alone, the sign-on (or the server choice) was closed by the inactivity timer: the
         // user cancelled nothing, and no call failed.
-        if (StartupHooks().InactivityTimedOut && StartupHooks().InactivityTimedOut()) {
+        if (StartupHooks().InactivityTimedOut()) {
             ShowMessageBox(QString::fromUtf16(kSignOnTimedOutText),
                            QString::fromUtf16(kSignOnTimedOutCaption), kMbError);
             return false;

@@ -18,7 +18,8 @@ const QString kConfigurationCaption = QStringLiteral("Configuration Required");
 
 } // namespace
 
-TStartupController::TStartupController(IStartupCalls& calls, TShow show) : FCalls(calls), FShow(std::move(show)) {}
+TStartupController::TStartupController(IStartupCalls& calls, TShow show)
+    : FCalls(calls), FShow(std::move(show)) {}
 
 void TStartupController::Show(TStartupStage stage) {
     if (FShow)
@@ -179,14 +180,15 @@ void TStartupController::StepHeaderData() {
 // is taken only on a free chart.
 bool TStartupController::StepRecordTop() {
     const QString& patient = FLoad.Patient.Id;
-    const QStringList top = FCalls.Lines(QStringLiteral("KDTV1 ACDATA"), {patient, FLoad.Patient.VisitDateTime});
+    const QStringList top =
+        FCalls.Lines(QStringLiteral("KDTV1 ACDATA"), {patient, FLoad.Patient.VisitDateTime});
     if (FCalls.Ended())
         return false;
     FLoad.Top = ReadRecordTop(top);
     Show(TStartupStage::RecordTop);
     if (FLoad.Top.LockedByOther) {
-        ShowMessageBox(QStringLiteral("Chart for ") + FLoad.Patient.Name + QStringLiteral(" not accessible; in use by ") +
-                           FLoad.Top.LockHolder + u'.',
+        ShowMessageBox(QStringLiteral("Chart for ") + FLoad.Patient.Name +
+                           QStringLiteral(" not accessible; in use by ") + FLoad.Top.LockHolder + u'.',
                        QStringLiteral("Chart Unavailable"), kMbError);
         return false;
     }
@@ -197,7 +199,8 @@ bool TStartupController::StepRecordTop() {
 
 void TStartupController::StepFlowsheet() {
     FCalls.ClearResults();
-    FLoad.Flowsheet = ParseFlowsheetReply(FCalls.Lines(QStringLiteral("KDTV1 FLOWTT"), {FLoad.Patient.Id}), Now());
+    FLoad.Flowsheet =
+        ParseFlowsheetReply(FCalls.Lines(QStringLiteral("KDTV1 FLOWTT"), {FLoad.Patient.Id}), Now());
     Show(TStartupStage::Flowsheet);
 }
 

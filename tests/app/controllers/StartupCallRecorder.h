@@ -25,9 +25,9 @@ public:
     QStringList Procedures() const;
     QList<QPair<QString, QStringList>> Calls;
 
-    QMap<QString, QStringList> Replies;  // replaces the server's reply to a procedure
-    QMap<QString, QString> Refusals;     // the procedure is refused with this text
-    QString EndAfter;                    // Ended() holds once this procedure was called
+    QMap<QString, QStringList> Replies; // replaces the server's reply to a procedure
+    QMap<QString, QString> Refusals;    // the procedure is refused with this text
+    QString EndAfter;                   // Ended() holds once this procedure was called
     int IntervalMs = -1;
 
 private:

@@ -14,19 +14,19 @@
 namespace {
 
 const QStringList kEnrolledOrder = {
-    QStringLiteral("KDTV PATIENT"),  QStringLiteral("KDTV1 PTCHECK"), QStringLiteral("KDWU HASKEY"),
-    QStringLiteral("KDTV PROVIDER"), QStringLiteral("KDTVSET GETCLINS"), QStringLiteral("KDTVSET GET"),
-    QStringLiteral("KDTVSET INDICS"), QStringLiteral("KDTV HCT"),     QStringLiteral("KDTV INR"),
-    QStringLiteral("KDTV3 PTADR"),   QStringLiteral("KDTV3 PTFONE"),  QStringLiteral("KDTV1 ACDATA"),
-    QStringLiteral("KDTV1 LOCK"),    QStringLiteral("KDTV1 FLOWTT"),  QStringLiteral("KDTV1 OUTINR"),
-    QStringLiteral("KDTV1 PCGOAL"),  QStringLiteral("KDTV2 SHOWRATE"),
+    QStringLiteral("KDTV PATIENT"),   QStringLiteral("KDTV1 PTCHECK"),    QStringLiteral("KDWU HASKEY"),
+    QStringLiteral("KDTV PROVIDER"),  QStringLiteral("KDTVSET GETCLINS"), QStringLiteral("KDTVSET GET"),
+    QStringLiteral("KDTVSET INDICS"), QStringLiteral("KDTV HCT"),         QStringLiteral("KDTV INR"),
+    QStringLiteral("KDTV3 PTADR"),    QStringLiteral("KDTV3 PTFONE"),     QStringLiteral("KDTV1 ACDATA"),
+    QStringLiteral("KDTV1 LOCK"),     QStringLiteral("KDTV1 FLOWTT"),     QStringLiteral("KDTV1 OUTINR"),
+    QStringLiteral("KDTV1 PCGOAL"),   QStringLiteral("KDTV2 SHOWRATE"),
 };
 
 using S = TStartupStage;
 const std::vector<TStartupStage> kEnrolledStages = {
-    S::Patient, S::User,      S::Clinics,   S::Site,      S::Indications, S::Hct,           S::LocalInrs, S::Address,
-    S::Phones,  S::RecordTop, S::Locked,    S::Flowsheet, S::RecordReady, S::OutsideInrs,   S::PercentInGoal,
-    S::ShowRate,
+    S::Patient,     S::User,        S::Clinics,       S::Site,      S::Indications, S::Hct,
+    S::LocalInrs,   S::Address,     S::Phones,        S::RecordTop, S::Locked,      S::Flowsheet,
+    S::RecordReady, S::OutsideInrs, S::PercentInGoal, S::ShowRate,
 };
 
 class StartupController : public ::testing::Test {
@@ -147,22 +147,45 @@ TEST_P(StartupControllerEnds, ShowsWhyAndCallsNothingMore) {
     EXPECT_EQ(Calls.Procedures(), kEnrolledOrder.mid(0, Calls.Procedures().size()));
 }
 
-#define REFUSED(name, procedure) \
-    TEndCase { name, procedure, {}, true, "Tavrel Cannot Start", kRefusal }
+#define REFUSED(name, procedure)                                                                             \
+    TEndCase {                                                                                               \
+        name, procedure, {}, true, "Tavrel Cannot Start", kRefusal                                           \
+    }
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupControllerEnds,
     ::testing::Values(
-        TEndCase{"NoPatient", "KDTV PATIENT", {QStringLiteral("0^")}, false, "No Patient Selected",
+        TEndCase{"NoPatient",
+                 "KDTV PATIENT",
+                 {QStringLiteral("0^")},
+                 false,
+                 "No Patient Selected",
                  "No patient selected in your name.\r\nPlease sign into Nuvrel and then activate this tool."},
         TEndCase{"EmptyPatient", "KDTV PATIENT", {}, false, "No Patient Selected", "Please sign into Nuvrel"},
-        TEndCase{"EnrolmentDeclined", "KDTV1 PTCHECK", {QStringLiteral("1")}, false, "New Anticoagulation Patient",
-                 "", mbNo},
-        TEndCase{"EnrolmentWithoutParameters", "KDTV1 PTCHECK", {QStringLiteral("99")}, false,
-                 "Configuration Required", "Tavrel parameters must be set\r\nbefore patient data can be added"},
-        TEndCase{"NoClinics", "KDTVSET GETCLINS", {QStringLiteral("0")}, false, "Configuration Required",
+        TEndCase{"EnrolmentDeclined",
+                 "KDTV1 PTCHECK",
+                 {QStringLiteral("1")},
+                 false,
+                 "New Anticoagulation Patient",
+                 "",
+                 mbNo},
+        TEndCase{"EnrolmentWithoutParameters",
+                 "KDTV1 PTCHECK",
+                 {QStringLiteral("99")},
+                 false,
+                 "Configuration Required",
+                 "Tavrel parameters must be set\r\nbefore patient data can be added"},
+        TEndCase{"NoClinics",
+                 "KDTVSET GETCLINS",
+                 {QStringLiteral("0")},
+                 false,
+                 "Configuration Required",
                  "Tavrel Parameters must be set\r\nprior to using this program."},
-        TEndCase{"ClinicNotSetUp", "KDTVSET GET", {}, false, "Configuration Required",
+        TEndCase{"ClinicNotSetUp",
+                 "KDTVSET GET",
+                 {},
+                 false,
+                 "Configuration Required",
                  "Tavrel Parameters must be set prior to using this program."},
         REFUSED("PatientRefused", "KDTV PATIENT"), REFUSED("CheckRefused", "KDTV1 PTCHECK"),
         REFUSED("KeyRefused", "KDWU HASKEY"), REFUSED("ProviderRefused", "KDTV PROVIDER"),
@@ -256,7 +279,8 @@ TEST_F(StartupController, SiteLoadsAloneForAClinicChange) {
     EXPECT_EQ(site->Site.ClinicName, Loaded.Site.Site.ClinicName);
     EXPECT_EQ(Calls.Procedures().mid(before), (QStringList{u"KDTVSET GET"_qs, u"KDTVSET INDICS"_qs}));
 
-    boxes.Expect(QStringLiteral("Configuration Required"), mbOK, QStringLiteral("prior to using this program."));
+    boxes.Expect(QStringLiteral("Configuration Required"), mbOK,
+                 QStringLiteral("prior to using this program."));
     Calls.Replies.insert(QStringLiteral("KDTVSET GET"), {});
     EXPECT_FALSE(controller.LoadSite(Loaded.ClinicId, Loaded.Patient.VisitDateTime).has_value());
     EXPECT_EQ(Calls.Procedures().last(), QStringLiteral("KDTVSET GET"));
