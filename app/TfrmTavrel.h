@@ -21,12 +21,12 @@
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
 #include "app/controllers/BrokerStartupCalls.h"
+#include "app/controllers/TLetterController.h"
 #include "app/controllers/TStartupController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "app/logic/completion/VisitRecovery.h"
-#include "app/logic/letters/LetterParameters.h"
 #include "app/logic/note/NoteComposition.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -292,7 +292,7 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
-    // letters (TfrmTavrel_letters.cpp)
+    // letters (TfrmTavrel_letters.cpp): the controller builds each letter, the window prints it
     void WireLetters();
     void btnCVClick();
     void btnMAClick();
@@ -300,7 +300,10 @@ private:
     bool CheckLetterReturnDate();
     void PrintCompletedVisitLetter();
     void PrintMissedAppointmentLetter();
-    letters::TLetterCommon LetterCommonValues() const;
+    TLetterContext LetterContext() const;
+    // False when the template could not be used (the visit is left as it was).
+    bool PrintLetter(const TLetterPrint& letter);
+    TLetterController FLetters;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);
