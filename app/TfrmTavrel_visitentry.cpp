@@ -46,7 +46,7 @@ void TfrmTavrel::WireVisitEntry() {
 void TfrmTavrel::PrepareVisitEntry() {
     FInfo->SetDosingContext({FRun.NewPatient, FRun.LastDailySchedule,
                              static_cast<float>(FSite.DefaultPillStrength), FRun.RememberedPillStrength});
-    FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive());
+    FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive());
     FInfo->SetWindowLoaded(true);
     FFlow->SetEditUser(FRun.PatientId, FRun.UserId, FRun.UserCommentName);
     // The correction is written at once; its list carries subscripts of its own, so the

@@ -121,7 +121,11 @@ void TFlowsheetPage::LoadLocalInrs(const QStringList& reply) {
 }
 
 void TFlowsheetPage::LoadFlowsheet(const QStringList& reply, const QDateTime& now) {
-    FRecord = ParseFlowsheetReply(reply, now.isValid() ? now : Now());
+    ShowFlowsheet(ParseFlowsheetReply(reply, now.isValid() ? now : Now()));
+}
+
+void TFlowsheetPage::ShowFlowsheet(const TFlowsheetRecord& record) {
+    FRecord = record;
     FillGrid();
 }
 

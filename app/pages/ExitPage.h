@@ -10,6 +10,7 @@
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
 // the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
 #include "app/logic/completion/VisitKind.h"
+#include "app/pages/ExitLetterValues.h"
 #include "app/pages/ExitOrderValues.h"
 
 #include <QDate>
@@ -41,6 +42,8 @@ public:
     TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
     void OpenCompletedVisitLetter();
     void OpenMissedAppointmentLetter(const QDate& missed);
+    // The return date and, when shown, its time, as the letters print them.
+    TExitLetterValues LetterValues() const;
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
