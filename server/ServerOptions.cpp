@@ -37,6 +37,19 @@ TApply Text(std::string TServerOptions::*field) {
     };
 }
 
+TApply Flag(bool TServerOptions::*field) {
+    return [field](TServerOptions& options, const std::string&) {
+        options.*field = true;
+        return std::string();
+    };
+}
+
+// How many of the one-off commands that take nothing but --db were given.
+int LoneCommandCount(const TServerOptions& options) {
+    return int(options.Check) + int(!options.BackupFile.empty()) + int(options.Init) +
+           int(!options.RestoreFile.empty());
+}
+
 const std::vector<TOptionRule>& Rules() {
     static const std::vector<TOptionRule> rules = {
         {"--db", true,
@@ -131,11 +144,11 @@ const std::vector<TOptionRule>& Rules() {
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
         {"--backup", true, Text(&TServerOptions::BackupFile)},
-        {"--check", false,
-         [](TServerOptions& o, const std::string&) {
-             o.Check = true;
-             return std::string();
-         }},
+        {"--check", false, Flag(&TServerOptions::Check)},
+        {"--init", false, Flag(&TServerOptions::Init)},
+        {"--restore", true, Text(&TServerOptions::RestoreFile)},
+        {"--help", false, Flag(&TServerOptions::Help)},
+        {"--version", false, Flag(&TServerOptions::Version)},
     };
     return rules;
 }
@@ -170,14 +183,16 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (result.Options.Settings.DatabasePath.empty())
+    const TServerOptions& o = result.Options;
+    if (o.Help || o.Version)
+        return result;
+    if (o.Settings.DatabasePath.empty())
         result.Error = "--db PATH is required";
-    else if (!result.Options.Keys.empty() && result.Options.AddUser.empty())
+    else if (!o.Keys.empty() && o.AddUser.empty())
         result.Error = "--keys goes with --add-user";
-    else if ((result.Options.Check || !result.Options.BackupFile.empty()) &&
-             ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
-              !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
-        result.Error = "--backup and --check take only --db";
+    else if (LoneCommandCount(o) > 0 &&
+             (LoneCommandCount(o) > 1 || o.Demo || !o.AddUser.empty() || !o.RequiredVersion.empty()))
+        result.Error = "--backup, --check, --init and --restore take only --db, one at a time";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
@@ -195,5 +210,8 @@ std::string ServerUsage() {
            "                     [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
-           "       tavrel-server --db PATH --check\n";
+           "       tavrel-server --db PATH --check\n"
+           "       tavrel-server --db PATH --init\n"
+           "       tavrel-server --db PATH --restore BACKUP\n"
+           "       tavrel-server --help | --version\n";
 }

@@ -18,6 +18,10 @@ struct TServerOptions {
     std::string Keys;            // --keys: the new user's keys, comma-separated
     std::string BackupFile;      // --backup: copy the database to this file and stop
     bool Check = false;          // --check: check the database and stop
+    bool Init = false;           // --init: make a new empty database and stop
+    std::string RestoreFile;     // --restore: replace the database by this backup and stop
+    bool Help = false;           // --help: print the usage and stop
+    bool Version = false;        // --version: print the build's version and stop
 };
 
 struct TServerOptionsResult {
@@ -28,5 +32,5 @@ struct TServerOptionsResult {
 // Reads the arguments after the program name.
 TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args);
 
-// The usage text printed after an error.
+// The usage text printed after an error and for --help.
 std::string ServerUsage();
