@@ -61,7 +61,8 @@ TEST_F(ServerLifeTest, HangUpReloadsAndServesOn) {
         const auto reloads = [&] {
             const std::string log = server.Log();
             std::size_t count = 0;
-            for (std::size_t at = log.find("SIGHUP"); at != std::string::npos; at = log.find("SIGHUP", at + 1))
+            for (std::size_t at = log.find("SIGHUP"); at != std::string::npos;
+                 at = log.find("SIGHUP", at + 1))
                 ++count;
             return count;
         };
@@ -103,8 +104,14 @@ TEST_F(ServerLifeTest, RefusedStartsEndWithTheirOwnStatusAndChangeNothing) {
         const char* Says;
     } cases[] = {
         {"serving a missing database", {"--db", missing, "--port", "0"}, 6, "--init"},
-        {"adding a user to a missing database", {"--db", missing, "--add-user", "DOE,JANE"}, 6, "no database"},
-        {"storing a version in a missing database", {"--db", missing, "--required-version", "1.2"}, 6, "no database"},
+        {"adding a user to a missing database",
+         {"--db", missing, "--add-user", "DOE,JANE"},
+         6,
+         "no database"},
+        {"storing a version in a missing database",
+         {"--db", missing, "--required-version", "1.2"},
+         6,
+         "no database"},
         {"serving a damaged database", {"--db", damaged, "--port", "0"}, 3, "damaged"},
         {"the demo into a damaged database", {"--db", damaged, "--port", "0", "--demo"}, 3, "--restore"},
         {"adding a user to a damaged database", {"--db", damaged, "--add-user", "DOE,JANE"}, 3, "damaged"},
