@@ -59,7 +59,8 @@ std::string ManualEntry(const std::string& options, const std::string& name) {
     std::string escaped;
     for (char c : name)
         escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-    for (std::size_t at = options.find(".TP\n"); at != std::string::npos; at = options.find(".TP\n", at + 1)) {
+    for (std::size_t at = options.find(".TP\n"); at != std::string::npos;
+         at = options.find(".TP\n", at + 1)) {
         const std::size_t tagEnd = options.find('\n', at + 4);
         const std::string tag = options.substr(at + 4, tagEnd - at - 4);
         const std::size_t found = tag.find(escaped);
@@ -100,7 +101,8 @@ TEST(OptionDocsTest, UsageManualAndReadmeNameEveryOptionOfTheTable) {
             if (!table.count(name))
                 unknown.insert(name);
         EXPECT_TRUE(missing.empty()) << place.Where << " lacks " << Listed(missing);
-        EXPECT_TRUE(unknown.empty()) << place.Where << " names options the server does not read: " << Listed(unknown);
+        EXPECT_TRUE(unknown.empty()) << place.Where
+                                     << " names options the server does not read: " << Listed(unknown);
     }
 }
 
@@ -114,10 +116,11 @@ TEST(OptionDocsTest, TheTablesDefaultsAreTheServersAndTheManualSaysThem) {
             continue;
         ++withDefault;
         SCOPED_TRACE(option.Name);
-        const TServerOptionsResult given = ParseServerOptions({"--db", "clinic.db", option.Name, option.Default});
+        const TServerOptionsResult given =
+            ParseServerOptions({"--db", "clinic.db", option.Name, option.Default});
         ASSERT_EQ(given.Error, "");
-        EXPECT_TRUE(given.Options == builtIn.Options) << "the table's default " << option.Default
-                                                      << " is not the built-in value";
+        EXPECT_TRUE(given.Options == builtIn.Options)
+            << "the table's default " << option.Default << " is not the built-in value";
         // The manual writes sizes in MiB.
         std::set<std::string> forms = {option.Default + " ", option.Default + ")", option.Default + ";",
                                        option.Default + ","};
