@@ -18,7 +18,7 @@
 #include "foundation/remote/RemoteCall.h"
 #include "help/ShowHelp.h"
 
-#include "BuildVersion.h"
+#include "version/BuildVersion.h"
 
 #include <QApplication>
 

@@ -19,7 +19,7 @@ add_custom_target(tavrel_build_version_file
 # Written once now, so the library has its source before the first build.
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DFALLBACK=${PROJECT_VERSION}
     -DOUTPUT=${version_source} -P ${TAVREL_VERSION_SCRIPT})
-add_library(tavrel_build_version STATIC ${version_source} ${CMAKE_CURRENT_LIST_DIR}/BuildVersion.h)
-target_include_directories(tavrel_build_version PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+add_library(tavrel_build_version STATIC ${version_source} ${CMAKE_SOURCE_DIR}/version/BuildVersion.h)
+target_include_directories(tavrel_build_version PUBLIC ${CMAKE_SOURCE_DIR})
 set_target_properties(tavrel_build_version PROPERTIES UNITY_BUILD OFF)
 add_dependencies(tavrel_build_version tavrel_build_version_file)

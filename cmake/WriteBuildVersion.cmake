@@ -4,7 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/VersionText.cmake)
 tavrel_describe_source(${SOURCE} ${FALLBACK} version)
 string(REGEX REPLACE "[^0-9A-Za-z.+~_-]" "_" version "${version}")
 file(CONFIGURE OUTPUT ${OUTPUT} CONTENT "// Written at build time from the source's git description.
-#include \"BuildVersion.h\"
+#include \"version/BuildVersion.h\"
 
 const char* TavrelBuildVersion() {
     return \"${version}\";

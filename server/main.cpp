@@ -22,7 +22,7 @@
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
 
-#include "BuildVersion.h"
+#include "version/BuildVersion.h"
 
 #include <malloc.h>
 #include <termios.h>

@@ -212,12 +212,13 @@ TRestoreResult RestoreDatabase(const std::string& backupPath, const std::string&
     {
         const TFd copy(fd);
         CopyFileContents(backupPath, copy.Get());
-        // The server's user must go on reading the file a root restore wrote.
-        if (lock.Get() >= 0) {
-            if (geteuid() == 0 && ::fchown(copy.Get(), old.st_uid, old.st_gid) != 0)
-                Fail(kExitFailed, "cannot give the restored copy its owner: " + Errno());
-            ::fchmod(copy.Get(), old.st_mode & 0660);
-        }
+        // The server's user must go on reading the file a root restore wrote: it gets the old
+        // file's owner and mode, or where there was none the folder's owner and 0640.
+        if (lock.Get() < 0 && ::stat(folder.c_str(), &old) == 0)
+            old.st_mode = 0640;
+        if (geteuid() == 0 && ::fchown(copy.Get(), old.st_uid, old.st_gid) != 0)
+            Fail(kExitFailed, "cannot give the restored copy its owner: " + Errno());
+        ::fchmod(copy.Get(), old.st_mode & 0660);
     }
     MakeSingleFile(partial);
     const TCheckReport copied = CheckDatabase(partial);

@@ -10,7 +10,7 @@
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
 
-#include "BuildVersion.h"
+#include "version/BuildVersion.h"
 
 #include <QCoreApplication>
 
