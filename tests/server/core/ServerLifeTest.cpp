@@ -119,7 +119,10 @@ TEST_F(ServerLifeTest, RefusedStartsEndWithTheirOwnStatusAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TProgramResult result = RunServer(c.Args);
+        // A server that wrongly starts serving is ended by timeout (status 124), not waited for.
+        std::vector<std::string> args = {"/usr/bin/timeout", "120", TAVREL_SERVER_EXE};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TProgramResult result = RunProgram(args);
         EXPECT_EQ(result.Status, c.Status) << result.Output;
         EXPECT_NE(result.Output.find(c.Says), std::string::npos) << result.Output;
         EXPECT_FALSE(fs::exists(missing)) << "a mistyped path became a new database";
