@@ -106,6 +106,11 @@ void TServer::Start() {
     LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
 }
 
+void TServer::Reload() {
+    LogLine("SIGHUP: reloading; the command line's settings stay until a restart, the database's "
+            "settings are read at each call; serving on");
+}
+
 std::string TServer::ListenText() const {
     std::string host = FSettings.ListenAddress;
     if (host.find(':') != std::string::npos)

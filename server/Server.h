@@ -42,6 +42,10 @@ public:
     void Start();
     void Stop();
     void Wait();
+    // On SIGHUP: re-reads what can change while serving and logs it; never stops the server.
+    // The command line's settings stay as they were at the start (a restart changes them), and the
+    // clinic's settings in the database are read at each call anyway.
+    void Reload();
 
     unsigned short Port() const { return FPort; }
     // "HOST:PORT" as printed on the first line of the executable's output.

@@ -13,6 +13,9 @@ struct TOptionRule {
     std::string_view Name;
     bool TakesValue = true;
     TApply Apply;
+    // The built-in value as it would be written on the command line; empty when there is none or
+    // the server chooses it at the start (from the cores).
+    std::string_view Default = {};
 };
 
 // An option whose value is a whole number from low to high, stored by `store`.
@@ -37,6 +40,19 @@ TApply Text(std::string TServerOptions::*field) {
     };
 }
 
+TApply Flag(bool TServerOptions::*field) {
+    return [field](TServerOptions& options, const std::string&) {
+        options.*field = true;
+        return std::string();
+    };
+}
+
+// How many of the one-off commands that take nothing but --db were given.
+int LoneCommandCount(const TServerOptions& options) {
+    return int(options.Check) + int(!options.BackupFile.empty()) + int(options.Init) +
+           int(!options.RestoreFile.empty());
+}
+
 const std::vector<TOptionRule>& Rules() {
     static const std::vector<TOptionRule> rules = {
         {"--db", true,
@@ -48,10 +64,12 @@ const std::vector<TOptionRule>& Rules() {
          [](TServerOptions& o, const std::string& v) {
              o.Settings.ListenAddress = v;
              return std::string();
-         }},
+         },
+         "::"},
         {"--port", true,
          Number("--port", 0, 65535, "",
-                [](TServerOptions& o, long long n) { o.Settings.Port = static_cast<unsigned short>(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.Port = static_cast<unsigned short>(n); }),
+         "9200"},
         {"--demo", false,
          [](TServerOptions& o, const std::string&) {
              o.Demo = true;
@@ -70,45 +88,53 @@ const std::vector<TOptionRule>& Rules() {
          Number("--max-request", 1024, 1LL << 30, "bytes",
                 [](TServerOptions& o, long long n) {
                     o.Settings.MaxRequestBytes = static_cast<std::size_t>(n);
-                })},
+                }),
+         "16777216"},
         {"--idle-minutes", true,
          Number("--idle-minutes", 1, 24 * 60, "",
-                [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); }),
+         "30"},
         {"--request-seconds", true,
-         Number(
-             "--request-seconds", 1, 3600, "",
-             [](TServerOptions& o, long long n) { o.Settings.RequestDeadline = std::chrono::seconds(n); })},
+         Number("--request-seconds", 1, 3600, "",
+                [](TServerOptions& o, long long n) { o.Settings.RequestDeadline = std::chrono::seconds(n); }),
+         "60"},
         {"--signon-seconds", true,
          Number("--signon-seconds", 1, 24 * 3600, "",
-                [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); }),
+         "300"},
         {"--signon-start-seconds", true,
          Number("--signon-start-seconds", 1, 3600, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.SignOnStartDeadline = std::chrono::seconds(n);
-                })},
+                }),
+         "30"},
         {"--max-connections", true,
-         Number("--max-connections", 1, 1000000, "",
-                [](TServerOptions& o, long long n) {
-                    o.Settings.MaxConnections = static_cast<std::size_t>(n);
-                })},
+         Number(
+             "--max-connections", 1, 1000000, "",
+             [](TServerOptions& o, long long n) { o.Settings.MaxConnections = static_cast<std::size_t>(n); }),
+         "1000"},
         {"--max-per-address", true,
          Number("--max-per-address", 1, 1000000, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.MaxConnectionsPerAddress = static_cast<std::size_t>(n);
-                })},
+                }),
+         "300"},
         {"--hash-ops", true,
          Number("--hash-ops", 1, 20, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.HashOpsLimit = static_cast<unsigned long long>(n);
-                })},
+                }),
+         "2"},
         {"--hash-mem-kib", true,
          Number("--hash-mem-kib", 8, 1024 * 1024, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
-                })},
+                }),
+         "19456"},
         {"--shutdown-seconds", true,
          Number("--shutdown-seconds", 0, 600, "",
-                [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); }),
+         "5"},
         {"--token-certificate", true,
          [](TServerOptions& o, const std::string& v) {
              o.Settings.TokenCertificateFile = v;
@@ -126,16 +152,17 @@ const std::vector<TOptionRule>& Rules() {
          }},
         {"--token-skew-seconds", true,
          Number("--token-skew-seconds", 0, 3600, "",
-                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); }),
+         "120"},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
         {"--backup", true, Text(&TServerOptions::BackupFile)},
-        {"--check", false,
-         [](TServerOptions& o, const std::string&) {
-             o.Check = true;
-             return std::string();
-         }},
+        {"--check", false, Flag(&TServerOptions::Check)},
+        {"--init", false, Flag(&TServerOptions::Init)},
+        {"--restore", true, Text(&TServerOptions::RestoreFile)},
+        {"--help", false, Flag(&TServerOptions::Help)},
+        {"--version", false, Flag(&TServerOptions::Version)},
     };
     return rules;
 }
@@ -170,18 +197,27 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (result.Options.Settings.DatabasePath.empty())
+    const TServerOptions& o = result.Options;
+    if (o.Help || o.Version)
+        return result;
+    if (o.Settings.DatabasePath.empty())
         result.Error = "--db PATH is required";
-    else if (!result.Options.Keys.empty() && result.Options.AddUser.empty())
+    else if (!o.Keys.empty() && o.AddUser.empty())
         result.Error = "--keys goes with --add-user";
-    else if ((result.Options.Check || !result.Options.BackupFile.empty()) &&
-             ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
-              !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
-        result.Error = "--backup and --check take only --db";
+    else if (LoneCommandCount(o) > 0 &&
+             (LoneCommandCount(o) > 1 || o.Demo || !o.AddUser.empty() || !o.RequiredVersion.empty()))
+        result.Error = "--backup, --check, --init and --restore take only --db, one at a time";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
     return result;
+}
+
+std::vector<TServerOptionInfo> ServerOptionTable() {
+    std::vector<TServerOptionInfo> table;
+    for (const TOptionRule& rule : Rules())
+        table.push_back({std::string(rule.Name), rule.TakesValue, std::string(rule.Default)});
+    return table;
 }
 
 std::string ServerUsage() {
@@ -195,5 +231,8 @@ std::string ServerUsage() {
            "                     [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
-           "       tavrel-server --db PATH --check\n";
+           "       tavrel-server --db PATH --check\n"
+           "       tavrel-server --db PATH --init\n"
+           "       tavrel-server --db PATH --restore BACKUP\n"
+           "       tavrel-server --help | --version\n";
 }

@@ -18,6 +18,12 @@ struct TServerOptions {
     std::string Keys;            // --keys: the new user's keys, comma-separated
     std::string BackupFile;      // --backup: copy the database to this file and stop
     bool Check = false;          // --check: check the database and stop
+    bool Init = false;           // --init: make a new empty database and stop
+    std::string RestoreFile;     // --restore: replace the database by this backup and stop
+    bool Help = false;           // --help: print the usage and stop
+    bool Version = false;        // --version: print the build's version and stop
+
+    bool operator==(const TServerOptions&) const = default;
 };
 
 struct TServerOptionsResult {
@@ -28,5 +34,14 @@ struct TServerOptionsResult {
 // Reads the arguments after the program name.
 TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args);
 
-// The usage text printed after an error.
+// One row of the option table, for the checks that the usage, the manual and the README name
+// every option and its default.
+struct TServerOptionInfo {
+    std::string Name; // "--port"
+    bool TakesValue = false;
+    std::string Default; // as written on the command line ("9200"); empty when none is built in
+};
+std::vector<TServerOptionInfo> ServerOptionTable();
+
+// The usage text printed after an error and for --help.
 std::string ServerUsage();

@@ -96,4 +96,6 @@ struct TServerSettings {
 
     // Log sign-ons, sessions and refusals on stderr.
     bool Log = true;
+
+    bool operator==(const TServerSettings&) const = default;
 };

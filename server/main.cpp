@@ -7,13 +7,22 @@
 //       reads the access, verify and signature codes from standard input, one per line.
 //   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves
 //   tavrel-server --db PATH --check            integrity and schema version; the exit status tells
+//   tavrel-server --db PATH --init             a new empty database
+//   tavrel-server --db PATH --restore BACKUP   the backup in place of the database
+//   tavrel-server --help | --version
+#include "server/Log.h"
 #include "server/Server.h"
 #include "server/ServerOptions.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/DatabaseRestore.h"
+#include "server/admin/ExitStatus.h"
 #include "server/admin/MaintenanceCommands.h"
+#include "server/admin/StartupCheck.h"
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
+
+#include "version/BuildVersion.h"
 
 #include <malloc.h>
 #include <termios.h>
@@ -22,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +40,7 @@ namespace {
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "%s\n%s", message.c_str(), ServerUsage().c_str());
-    return 2;
+    return kExitUsage;
 }
 
 // One line of standard input, not echoed when it comes from a terminal.
@@ -90,13 +100,16 @@ void StoreRequiredVersion(TDatabase& db, const std::string& version) {
     st.Run();
 }
 
-// Serves until SIGINT or SIGTERM, then lets the calls in flight finish.
-int ServeUntilStopped(const TServerSettings& settings, const sigset_t& stopSignals) {
+// Serves until SIGINT or SIGTERM, then lets the calls in flight finish; SIGHUP re-reads what can
+// be re-read and serves on.
+int ServeUntilStopped(const TServerSettings& settings, const sigset_t& signals) {
     TServer server(settings);
     server.Start();
     std::cout << "listening on " << server.ListenText() << std::endl;
     int received = 0;
-    sigwait(&stopSignals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGHUP)
+        server.Reload();
+    LogLine(std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
     server.Stop();
     server.Wait();
     return 0;
@@ -109,6 +122,18 @@ int main(int argc, char** argv) {
     if (!parsed.Error.empty())
         return Usage(parsed.Error);
     const TServerOptions& options = parsed.Options;
+    if (options.Help) {
+        std::fputs(ServerUsage().c_str(), stdout);
+        return kExitDone;
+    }
+    if (options.Version) {
+        std::printf("tavrel-server %s\n", TavrelBuildVersion());
+        return kExitDone;
+    }
+    if (options.Init)
+        return RunInitCommand(options.Settings.DatabasePath);
+    if (!options.RestoreFile.empty())
+        return RunRestoreCommand(options.Settings.DatabasePath, options.RestoreFile);
     // Both read the database as it is: they run before anything could create or migrate it.
     if (options.Check)
         return RunCheckCommand(options.Settings.DatabasePath);
@@ -120,18 +145,28 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
     // The worker threads inherit this mask, so only the wait in ServeUntilStopped sees the stop
-    // signals.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // signals; a SIGHUP before it (during a long migration) waits for it too, and never ends the
+    // server.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        const std::string& path = options.Settings.DatabasePath;
+        // --demo makes its database where there is none (the demo and the tests start so); every
+        // other command serves or changes only a database that is there.
+        if (!options.Demo)
+            RefuseMissingDatabase(path);
+        RefuseDamagedDatabase(path);
+        RefuseNewerSchemaUnchanged(path);
+        std::unique_ptr<TDatabaseInUse> inUse;
         {
-            RefuseNewerSchemaUnchanged(options.Settings.DatabasePath);
-            TDatabase db(options.Settings.DatabasePath);
+            TDatabase db(path);
+            inUse = std::make_unique<TDatabaseInUse>(path);
             MigrateSchema(db);
             if (!options.AddUser.empty())
                 return AddUserCommand(db, options.AddUser, options.Keys, cost);
@@ -140,9 +175,15 @@ int main(int argc, char** argv) {
             if (!options.RequiredVersion.empty())
                 StoreRequiredVersion(db, options.RequiredVersion);
         }
-        return ServeUntilStopped(options.Settings, stopSignals);
+        return ServeUntilStopped(options.Settings, signals);
+    } catch (const EStartRefused& e) {
+        std::fprintf(stderr, "tavrel-server: %s\n", e.what());
+        return e.Status();
+    } catch (const ESchemaTooNew& e) {
+        std::fprintf(stderr, "tavrel-server: %s\n", e.what());
+        return kExitSchemaNewer;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrel-server: %s\n", e.what());
-        return 1;
+        return kExitFailed;
     }
 }

@@ -251,10 +251,10 @@ namespace signon {
 QStringList KnownServerLines() {
     const TStoredServers stored = ReadStoredServers();
     QStringList lines = MergeServerLines(ServerLines(stored.Machine), ServerLines(stored.User));
-    if (lines.isEmpty()) {
-        WriteUserServerEntry(u"BROKERSERVER,9200"_s, QString());
+    // The default is offered, never stored: the user's settings hold only the servers the user
+    // added, so a machine-wide list given later is not shadowed by an entry nobody chose.
+    if (lines.isEmpty())
         lines.append(u"BROKERSERVER,9200"_s);
-    }
     return lines;
 }
 

@@ -45,13 +45,21 @@ protected:
 
 } // namespace
 
-TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow) {
+TEST_F(ServerSelection, NoEntriesChoosesTheDefaultWithoutAWindowAndStoresNothing) {
     TNoModalGuard noWindow;
     ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
     EXPECT_EQ(FServer, u"BROKERSERVER"_s);
     EXPECT_EQ(FPort, u"9200"_s);
     EXPECT_EQ(FSshUser, QString());
-    EXPECT_EQ(UserEntryNames(), QStringList{u"BROKERSERVER,9200"_s});
+    // A new workstation's user settings get no server entry the user did not give.
+    EXPECT_EQ(UserEntryNames(), QStringList());
+    // A machine-wide list given afterwards is what the next choice offers, alone.
+    AddEntry(QSettings::SystemScope, u"clinic-server,9200"_s, QString());
+    const QStringList lines = KnownServerLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(u"clinic-server,9200"_s)) << lines.first().toStdString();
+    ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
+    EXPECT_EQ(FServer, u"clinic-server"_s);
 }
 
 TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine) {

@@ -69,6 +69,7 @@ void ForEachReplyLine(QStringView text, const std::function<void(QStringView)>& 
 
 QString CallUsage() {
     return u"usage: tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [argument]...\n"
+           u"       tavrel-call --help | --version\n"
            u"  argument: --lit TEXT          a literal\n"
            u"            --ref TEXT          a reference\n"
            u"            --list SUB=VALUE,...  a list (\\, and \\= stand for , and =)\n"
@@ -103,6 +104,10 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
         const QString& argument = arguments[i];
         if (argument == u"-h"_s || argument == u"--help"_s) {
             command.Help = true;
+            return command;
+        }
+        if (argument == u"--version"_s) {
+            command.Version = true;
             return command;
         }
         const qsizetype equals = argument.indexOf(u'=');

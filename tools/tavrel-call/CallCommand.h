@@ -26,6 +26,7 @@ struct CallCommand {
     QString Procedure;
     QList<CallArgument> Arguments;
     bool Help = false;
+    bool Version = false; // --version: print the build's version and stop
 };
 
 // The command, or nothing with the reason in `error`.

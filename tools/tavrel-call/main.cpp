@@ -10,6 +10,8 @@
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
 
+#include "version/BuildVersion.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -113,6 +115,10 @@ int main(int argc, char** argv) {
     }
     if (command->Help) {
         std::cout << CallUsage().toLocal8Bit().constData();
+        return 0;
+    }
+    if (command->Version) {
+        std::cout << "tavrel-call " << TavrelBuildVersion() << "\n";
         return 0;
     }
     const QString codes = SignOnCodes();
