@@ -29,6 +29,7 @@
 #include <vector>
 
 class TSession;
+class TTlsContext;
 
 class TServer final : public ISessionHost {
 public:
@@ -42,6 +43,12 @@ public:
     void Start();
     void Stop();
     void Wait();
+
+    // Reads the TLS certificate and key again for the connections that open from now on; open
+    // connections keep theirs. Logs the outcome and returns false when the files are unusable (the
+    // certificate in use then stays). Thread-safe; nothing to do without TLS.
+    bool ReloadTlsCertificate();
+    bool SpeaksTls() const { return FTls != nullptr; }
 
     unsigned short Port() const { return FPort; }
     // "HOST:PORT" as printed on the first line of the executable's output.
@@ -103,6 +110,7 @@ private:
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;
+    std::unique_ptr<TTlsContext> FTls; // null: the plain protocol
     // The listener, the accept retry and the shutdown deadline, on a thread of their own.
     asio::io_context FIo;
     // One per network thread, run by that thread alone, each serving the sessions given to it:

@@ -127,6 +127,21 @@ const std::vector<TOptionRule>& Rules() {
         {"--token-skew-seconds", true,
          Number("--token-skew-seconds", 0, 3600, "",
                 [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
+        {"--tls-certificate", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsCertificateFile = v;
+             return std::string();
+         }},
+        {"--tls-key", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsKeyFile = v;
+             return std::string();
+         }},
+        {"--plaintext", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.Plaintext = true;
+             return std::string();
+         }},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
@@ -178,6 +193,8 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
              ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
               !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
         result.Error = "--backup and --check take only --db";
+    else if (result.Options.Settings.TlsCertificateFile.empty() != result.Options.Settings.TlsKeyFile.empty())
+        result.Error = "--tls-certificate and --tls-key go together";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
@@ -193,6 +210,7 @@ std::string ServerUsage() {
            "                     [--max-per-address N] [--signon-start-seconds N]\n"
            "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
            "                     [--token-skew-seconds N]\n"
+           "                     [--tls-certificate PEM --tls-key PEM | --plaintext]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n";

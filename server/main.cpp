@@ -3,6 +3,7 @@
 //   tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]
 //                 [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]
 //                 [--required-version V] [--shutdown-seconds N]
+//                 [--tls-certificate PEM --tls-key PEM | --plaintext]
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
 //   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves
@@ -12,6 +13,7 @@
 #include "server/admin/AdminCommands.h"
 #include "server/admin/MaintenanceCommands.h"
 #include "server/demo/DemoData.h"
+#include "server/net/ListenPolicy.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
 
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        if (options.AddUser.empty())
+            RefuseUnsafeListening(options.Settings); // before the database is made or touched
         {
             RefuseNewerSchemaUnchanged(options.Settings.DatabasePath);
             TDatabase db(options.Settings.DatabasePath);
