@@ -41,14 +41,15 @@ constexpr const char* kTls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-A
 } // namespace
 
 std::shared_ptr<asio::ssl::context> MakeServerTlsContext(const std::string& certificateFile,
-                                                        const std::string& keyFile) {
+                                                         const std::string& keyFile) {
     RequireReadable("TLS certificate", certificateFile);
     RequireReadable("TLS key", keyFile);
     auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
     SSL_CTX* handle = context->native_handle();
     ERR_clear_error();
     SSL_CTX_set_min_proto_version(handle, TLS1_2_VERSION);
-    SSL_CTX_set_options(handle, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    SSL_CTX_set_options(handle,
+                        SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     // An encrypted key is refused rather than asked for on a terminal the service does not have.
     SSL_CTX_set_default_passwd_cb(handle, [](char*, int, int, void*) { return 0; });
     if (SSL_CTX_set_cipher_list(handle, kTls12Ciphers) != 1)
@@ -62,8 +63,8 @@ std::shared_ptr<asio::ssl::context> MakeServerTlsContext(const std::string& cert
         const unsigned long error = LastOpenSslError();
         if (ERR_GET_LIB(error) == ERR_LIB_X509 && ERR_GET_REASON(error) == X509_R_KEY_VALUES_MISMATCH)
             throw std::runtime_error(mismatch);
-        throw std::runtime_error("the TLS key file " + keyFile + " holds no usable private key: " +
-                                 OpenSslReason(error));
+        throw std::runtime_error("the TLS key file " + keyFile +
+                                 " holds no usable private key: " + OpenSslReason(error));
     }
     if (SSL_CTX_check_private_key(handle) != 1)
         throw std::runtime_error(mismatch);

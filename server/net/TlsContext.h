@@ -35,4 +35,4 @@ private:
 // A context that accepts TLS 1.2 and 1.3 only, with forward-secret AEAD ciphers, no compression,
 // no renegotiation, with the certificate chain and key of the files given (checked to match).
 std::shared_ptr<asio::ssl::context> MakeServerTlsContext(const std::string& certificateFile,
-                                                        const std::string& keyFile);
+                                                         const std::string& keyFile);

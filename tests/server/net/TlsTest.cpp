@@ -123,8 +123,8 @@ TEST_F(TlsProgramTest, PlainClientOnTheTlsPortGetsNoReplyAndTheServerGoesOn) {
 TEST_F(TlsProgramTest, OpensslSClientSignsOn) {
     const std::string requests = WriteFile(Temporary("requests"), SignOnRequests());
     const std::string output =
-        RunShell("timeout 30 openssl s_client -connect 127.0.0.1:" + std::to_string(Server->Port()) + " -CAfile " +
-            kCa + " -verify_return_error -verify_hostname localhost -quiet < " + requests);
+        RunShell("timeout 30 openssl s_client -connect 127.0.0.1:" + std::to_string(Server->Port()) +
+                 " -CAfile " + kCa + " -verify_return_error -verify_hostname localhost -quiet < " + requests);
     std::filesystem::remove(requests);
     EXPECT_NE(output.find("accept"), std::string::npos) << output;
     EXPECT_NE(output.find("PROVIDER,PAULA"), std::string::npos) << output;
@@ -165,8 +165,8 @@ TEST_F(TlsProgramTest, PythonSslSignsOnWithTls12And13AndIsRefusedTls11AndOldCiph
     const std::string requests = WriteFile(Temporary("requests"), SignOnRequests());
     const std::string script = WriteFile(Temporary("peer.py"), kPythonPeer);
     auto run = [&](const std::string& version) {
-        return RunShell("timeout 30 python3 " + script + " " + std::to_string(Server->Port()) + " " + kCa + " " +
-                   requests + " " + version);
+        return RunShell("timeout 30 python3 " + script + " " + std::to_string(Server->Port()) + " " + kCa +
+                        " " + requests + " " + version);
     };
     const std::string tls13 = run("any"), tls12 = run("1.2"), tls11 = run("1.1"), cbc = run("cbc");
     std::filesystem::remove(requests);
@@ -192,11 +192,14 @@ TEST(TlsStartTest, BadFilesAndClearTextOnTheNetworkStopTheStart) {
         std::string Message;
     };
     const TCase cases[] = {
-        {{"--tls-certificate", missing, "--tls-key", kKey}, "cannot read the TLS certificate file " + missing},
-        {{"--tls-certificate", kCertificate, "--tls-key", missing}, "cannot read the TLS key file " + missing},
+        {{"--tls-certificate", missing, "--tls-key", kKey},
+         "cannot read the TLS certificate file " + missing},
+        {{"--tls-certificate", kCertificate, "--tls-key", missing},
+         "cannot read the TLS key file " + missing},
         {{"--tls-certificate", kCertificate, "--tls-key", kCerts + "/client.key"},
          "the TLS key file " + kCerts + "/client.key is not the key of the certificate in " + kCertificate},
-        {{"--tls-certificate", kKey, "--tls-key", kKey}, "the TLS certificate file " + kKey + " holds no usable"},
+        {{"--tls-certificate", kKey, "--tls-key", kKey},
+         "the TLS certificate file " + kKey + " holds no usable"},
         {{"--tls-certificate", kCertificate, "--tls-key", kCertificate},
          "the TLS key file " + kCertificate + " holds no usable private key"},
         {{"--listen", "::"}, "refusing to listen on :: in clear"},
@@ -221,7 +224,8 @@ TEST(TlsStartTest, PlaintextOnTheNetworkStartsWithAWarning) {
 TEST(ListenPolicyTest, OnlyLoopbackAddressesAreLoopback) {
     for (const char* address : {"127.0.0.1", "127.0.0.2", "::1", "::ffff:127.0.0.1"})
         EXPECT_TRUE(IsLoopbackAddress(address)) << address;
-    for (const char* address : {"::", "0.0.0.0", "192.168.1.10", "fe80::1", "::ffff:10.0.0.1", "localhost", ""})
+    for (const char* address :
+         {"::", "0.0.0.0", "192.168.1.10", "fe80::1", "::ffff:10.0.0.1", "localhost", ""})
         EXPECT_FALSE(IsLoopbackAddress(address)) << address;
 }
 
@@ -299,7 +303,8 @@ TEST(TlsSessionTest, ReloadTakesANewCertificateForNewConnectionsAndKeepsOpenOnes
     during.TlsCaFile = kCa;
     EXPECT_NO_THROW(during.Connect(server.Port()));
 
-    std::filesystem::copy_file(kCerts + "/rogue-service.key", key, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kCerts + "/rogue-service.key", key,
+                               std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(server.Server().ReloadTlsCertificate());
     TWireClient after;
     after.TlsCaFile = kCerts + "/rogue-ca.pem";
