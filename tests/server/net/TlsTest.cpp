@@ -2,6 +2,7 @@
 // time, signed on to by this suite's own client, by `openssl s_client` and by Python's ssl module;
 // and every refusal: a plain client on the TLS port, an untrusted CA, a wrong name, TLS 1.1, bad
 // files at start and clear text on a network address.
+#include "server/ServerOptions.h"
 #include "server/ServerProcess.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
@@ -131,6 +132,15 @@ TEST_F(TlsProgramTest, OpensslSClientSignsOn) {
     EXPECT_NE(output.find("#BYE#"), std::string::npos) << output;
 }
 
+TEST_F(TlsProgramTest, RenegotiationIsRefused) {
+    // s_client renegotiates on a line "R"; the server's refusal ends the connection.
+    const std::string output =
+        RunShell("(echo R; sleep 1) | timeout 30 openssl s_client -connect 127.0.0.1:" +
+                 std::to_string(Server->Port()) + " -tls1_2 -CAfile " + kCa);
+    EXPECT_NE(output.find("RENEGOTIATING"), std::string::npos) << output;
+    EXPECT_NE(output.find("no renegotiation"), std::string::npos) << output;
+}
+
 // The Python peer: sends each request of the file at the byte 4 that ends it and prints each reply.
 const char* kPythonPeer = R"(
 import socket, ssl, sys
@@ -227,6 +237,24 @@ TEST(ListenPolicyTest, OnlyLoopbackAddressesAreLoopback) {
     for (const char* address :
          {"::", "0.0.0.0", "192.168.1.10", "fe80::1", "::ffff:10.0.0.1", "localhost", ""})
         EXPECT_FALSE(IsLoopbackAddress(address)) << address;
+}
+
+TEST(ListenPolicyTest, HalfTheTlsFilesOrTlsWithPlaintextIsRefused) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--tls-certificate", kCertificate}, {"--tls-key", kKey}}) {
+        std::vector<std::string> all = {"--db", "x.db"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(ParseServerOptions(all).Error, "--tls-certificate and --tls-key go together");
+    }
+    TServerSettings settings;
+    settings.TlsCertificateFile = kCertificate;
+    settings.TlsKeyFile = kKey;
+    EXPECT_NO_THROW(RefuseUnsafeListening(settings)); // on :: with a certificate
+    settings.Plaintext = true;
+    EXPECT_THROW(RefuseUnsafeListening(settings), std::runtime_error);
+    settings = {};
+    settings.ListenAddress = "::1";
+    EXPECT_NO_THROW(RefuseUnsafeListening(settings));
 }
 
 // A raw TCP connection that says nothing, on the in-process server.
