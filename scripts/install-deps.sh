@@ -12,7 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev lld
     xvfb xauth x11vnc openbox fonts-dejavu-core
-    openssh-client putty-tools poppler-utils python3-hl7
+    openssh-client putty-tools poppler-utils python3 python3-hl7
     dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser
 )
 

@@ -2,12 +2,14 @@
 // one and several entries, "Connect To" with its address panel, and "Add Server".
 #include "SignOnTestSupport.h"
 #include "broker/settings/SettingsStore.h"
+#include "broker/settings/TlsSettings.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
 #include "broker/signon/TunnelPrompt.h"
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,7 @@ TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen) {
             add->findChild<QLineEdit*>(u"edtAddress"_s)->setText(u"10.9.9.9"_s);
             add->findChild<QLineEdit*>(u"edtPort"_s)->setText(u"9555"_s);
             add->findChild<QLineEdit*>(u"edtSSHUsername"_s)->setText(u"ops"_s);
+            add->findChild<QCheckBox*>(u"chkTLS"_s)->setChecked(true);
             add->findChild<QPushButton*>(u"btnOk"_s)->click();
         });
         window->findChild<QPushButton*>(u"btnNew"_s)->click();
@@ -133,6 +136,7 @@ TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen) {
     EXPECT_EQ(FPort, u"9555"_s);
     EXPECT_EQ(FSshUser, u"ops"_s);
     EXPECT_EQ(UserEntryNames(), QStringList{u"10.9.9.9,9555"_s});
+    EXPECT_EQ(ReadServerTls(u"10.9.9.9,9555"_s), std::optional<bool>(true));
     EXPECT_EQ(messages.Messages.size(), 1) << messages.All().toStdString();
 }
 
