@@ -93,9 +93,6 @@ TEST_F(ServerCallTest, CallToolAgainstTheServer) {
 // tavrel-call TLS=1 against the server speaking TLS with the build-time test CA's certificate:
 // the call goes through with the CA given, and is refused in words with another CA or in clear.
 TEST(CallToolTlsTest, CallsInsideTlsAndRefusesAnUntrustedServer) {
-#if !__has_include("broker/TlsChoice.h")
-    GTEST_SKIP() << "this build's broker has no TLS channel";
-#endif
     const QString certs = QString::fromLocal8Bit(TAVREL_TOKEN_CERTS_DIR);
     TTestServerOptions options;
     options.Adjust = [&certs](TServerSettings& settings) {
@@ -124,7 +121,7 @@ TEST(CallToolTlsTest, CallsInsideTlsAndRefusesAnUntrustedServer) {
     EXPECT_EQ(trustedOutput, QByteArray("0\n"));
     const auto [rogue, rogueOutput] = run({u"TLS=1"_s, u"CAFILE="_s + certs + u"/rogue-ca.pem"_s});
     EXPECT_EQ(rogue, 1);
-    EXPECT_FALSE(rogueOutput.isEmpty());
+    EXPECT_TRUE(rogueOutput.contains("unknown issuer")) << rogueOutput.toStdString();
     const auto [clear, clearOutput] = run({u"TLS=0"_s});
     EXPECT_EQ(clear, 1) << clearOutput.toStdString();
 }

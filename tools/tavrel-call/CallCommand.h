@@ -25,7 +25,7 @@ struct CallCommand {
     qint64 MaxReplyBytes = 0; // MAXREPLY= in MiB; 0 keeps the transport's own limit
     // TLS=1: the connection runs inside TLS, the server's certificate checked against the system
     // trust store (or the PEM authorities of CAFILE=) and the name in S=; TLS=0: in clear.
-    // Unset: the broker's settings decide.
+    // Unset: the broker's settings decide. The broker reads both from the program's arguments.
     std::optional<bool> Tls;
     QString CaFile;
     QString Procedure;

@@ -25,13 +25,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
-// TLS=1 and CAFILE= reach the broker's connect through the program's arguments, which the broker
-// reads for its TLS choice; a broker without a TLS channel must not connect in clear instead.
-#if __has_include("broker/TlsChoice.h")
-constexpr bool kBrokerSpeaksTls = true;
-#else
-constexpr bool kBrokerSpeaksTls = false;
-#endif
 constexpr int kExitUsage = 2;
 
 // Texts from the server reach the terminal only with their control characters escaped.
@@ -122,10 +115,6 @@ int main(int argc, char** argv) {
     if (command->Help) {
         std::cout << CallUsage().toLocal8Bit().constData();
         return 0;
-    }
-    if (command->Tls == true && !kBrokerSpeaksTls) {
-        PrintError(u"TLS=1: this build's broker has no TLS channel; nothing was sent"_s);
-        return kExitFailed;
     }
     const QString codes = SignOnCodes();
     if (codes.isEmpty()) {
