@@ -14,6 +14,14 @@ std::optional<bool> TlsSwitchFrom(const QStringList& arguments) {
     return choice;
 }
 
+QString CaFileFrom(const QStringList& arguments) {
+    QString file;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(u"CAFILE=", Qt::CaseInsensitive))
+            file = argument.mid(7);
+    return file;
+}
+
 bool TlsWanted(std::optional<bool> commandLine, std::optional<bool> serverEntry, bool machineDefault) {
     return commandLine.value_or(serverEntry.value_or(machineDefault));
 }
@@ -25,6 +33,7 @@ TTlsRequest TlsRequestFor(const QString& server, int port, const QStringList& ar
         TlsWanted(TlsSwitchFrom(arguments), ReadServerTls(server + u',' + QString::number(port)),
                   settings.MachineDefault);
     request.PeerName = server.toStdString();
-    request.CaFile = settings.CaFile.toStdString();
+    const QString caFile = CaFileFrom(arguments);
+    request.CaFile = (caFile.isEmpty() ? settings.CaFile : caFile).toStdString();
     return request;
 }

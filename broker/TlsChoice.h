@@ -12,6 +12,10 @@
 // is no switch at all.
 std::optional<bool> TlsSwitchFrom(const QStringList& arguments);
 
+// The file of the last "CAFILE=" switch (the name in any letter case): the PEM authorities to
+// trust for this run instead of the configured ones; empty without one.
+QString CaFileFrom(const QStringList& arguments);
+
 bool TlsWanted(std::optional<bool> commandLine, std::optional<bool> serverEntry, bool machineDefault);
 
 // The TLS wishes for `server` at `port` from the command line and the settings; the certificate

@@ -1,9 +1,11 @@
 #include "server/Server.h"
 
 #include "server/Log.h"
+#include "server/net/ListenPolicy.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/Refusal.h"
 #include "server/net/Session.h"
+#include "server/net/TlsContext.h"
 #include "server/rpc/CheapReads.h"
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/rpc/reads/Reads.h"
@@ -51,6 +53,9 @@ TServer::~TServer() {
 void TServer::Start() {
     if (FStarted)
         return;
+    RefuseUnsafeListening(FSettings);
+    if (!FSettings.TlsCertificateFile.empty())
+        FTls = std::make_unique<TTlsContext>(FSettings.TlsCertificateFile, FSettings.TlsKeyFile);
     RefuseNewerSchemaUnchanged(FSettings.DatabasePath);
     FPool.LimitLog(FSettings.MaxLogBytes);
     FPool.StartCheckpoints();
@@ -103,12 +108,30 @@ void TServer::Start() {
         FThreads.emplace_back([&io = *io] { io.run(); });
     FListenWork.emplace(asio::make_work_guard(FIo));
     FListenThread = std::thread([this] { FIo.run(); });
-    LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
+    LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath +
+            (FTls ? ", TLS with the certificate " + FSettings.TlsCertificateFile : ", in clear"));
+    if (!FTls && !IsLoopbackAddress(FSettings.ListenAddress))
+        LogLine("warning: the broker protocol is spoken in clear on " + ListenText() +
+                " (--plaintext): patient data crosses the network unencrypted");
+}
+
+bool TServer::ReloadTlsCertificate() {
+    if (!FTls)
+        return true;
+    try {
+        FTls->ReloadCertificate();
+    } catch (const std::exception& e) {
+        LogLine("the TLS certificate was not reloaded (the one in use stays): " + std::string(e.what()));
+        return false;
+    }
+    LogLine("the TLS certificate was reloaded from " + FTls->CertificateFile());
+    return true;
 }
 
 void TServer::Reload() {
     LogLine("SIGHUP: reloading; the command line's settings stay until a restart, the database's "
             "settings are read at each call; serving on");
+    ReloadTlsCertificate();
 }
 
 std::string TServer::ListenText() const {
@@ -160,6 +183,11 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
         FPeers.LogOnce(address, "refused",
                        std::string("a connection was refused: ") + logged + " (" + std::to_string(limit) +
                            ")");
+        if (FTls) { // a TLS client could not read the plain refusal
+            asio::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
         RefuseConnection(std::move(socket), std::string("The server has too many connections ") + told +
                                                 " (" + std::to_string(limit) + "); try again later.");
         return;
@@ -172,7 +200,8 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
             return;
         }
         const std::uint64_t id = FNextSession++;
-        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address));
+        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address),
+                                             FTls ? FTls->Current() : nullptr);
         FSessions[id] = session;
     }
     session->Start();

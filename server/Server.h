@@ -29,6 +29,7 @@
 #include <vector>
 
 class TSession;
+class TTlsContext;
 
 class TServer final : public ISessionHost {
 public:
@@ -42,10 +43,16 @@ public:
     void Start();
     void Stop();
     void Wait();
-    // On SIGHUP: re-reads what can change while serving and logs it; never stops the server.
-    // The command line's settings stay as they were at the start (a restart changes them), and the
-    // clinic's settings in the database are read at each call anyway.
+    // On SIGHUP: re-reads what can change while serving (the TLS certificate and key) and logs
+    // it; never stops the server. The command line's settings stay as they were at the start (a restart
+    // changes them), and the clinic's settings in the database are read at each call anyway.
     void Reload();
+
+    // Reads the TLS certificate and key again for the connections that open from now on; open
+    // connections keep theirs. Logs the outcome and returns false when the files are unusable (the
+    // certificate in use then stays). Thread-safe; nothing to do without TLS.
+    bool ReloadTlsCertificate();
+    bool SpeaksTls() const { return FTls != nullptr; }
 
     unsigned short Port() const { return FPort; }
     // "HOST:PORT" as printed on the first line of the executable's output.
@@ -107,6 +114,7 @@ private:
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;
+    std::unique_ptr<TTlsContext> FTls; // null: the plain protocol
     // The listener, the accept retry and the shutdown deadline, on a thread of their own.
     asio::io_context FIo;
     // One per network thread, run by that thread alone, each serving the sessions given to it:

@@ -154,6 +154,21 @@ const std::vector<TOptionRule>& Rules() {
          Number("--token-skew-seconds", 0, 3600, "",
                 [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); }),
          "120"},
+        {"--tls-certificate", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsCertificateFile = v;
+             return std::string();
+         }},
+        {"--tls-key", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsKeyFile = v;
+             return std::string();
+         }},
+        {"--plaintext", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.Plaintext = true;
+             return std::string();
+         }},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
@@ -207,6 +222,8 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
     else if (LoneCommandCount(o) > 0 &&
              (LoneCommandCount(o) > 1 || o.Demo || !o.AddUser.empty() || !o.RequiredVersion.empty()))
         result.Error = "--backup, --check, --init and --restore take only --db, one at a time";
+    else if (result.Options.Settings.TlsCertificateFile.empty() != result.Options.Settings.TlsKeyFile.empty())
+        result.Error = "--tls-certificate and --tls-key go together";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
@@ -229,6 +246,7 @@ std::string ServerUsage() {
            "                     [--max-per-address N] [--signon-start-seconds N]\n"
            "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
            "                     [--token-skew-seconds N]\n"
+           "                     [--tls-certificate PEM --tls-key PEM | --plaintext]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n"

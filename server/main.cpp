@@ -3,6 +3,7 @@
 //   tavrel-server --db PATH [--listen ADDR] [--port N] [--demo] [--threads N]
 //                 [--max-request BYTES] [--idle-minutes N] [--hash-ops N] [--hash-mem-kib N]
 //                 [--required-version V] [--shutdown-seconds N]
+//                 [--tls-certificate PEM --tls-key PEM | --plaintext]
 //   tavrel-server --db PATH --add-user "LAST,FIRST" [--keys KEY,KEY...]
 //       reads the access, verify and signature codes from standard input, one per line.
 //   tavrel-server --db PATH --backup FILE      a consistent copy while the server serves
@@ -19,6 +20,7 @@
 #include "server/admin/MaintenanceCommands.h"
 #include "server/admin/StartupCheck.h"
 #include "server/demo/DemoData.h"
+#include "server/net/ListenPolicy.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
 
@@ -156,6 +158,15 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        // A clear-text listener on the network, or half a certificate, is refused before the
+        // database is made or touched.
+        if (options.AddUser.empty()) {
+            try {
+                RefuseUnsafeListening(options.Settings);
+            } catch (const std::runtime_error& e) {
+                throw EStartRefused(kExitUsage, e.what());
+            }
+        }
         const std::string& path = options.Settings.DatabasePath;
         // --demo makes its database where there is none (the demo and the tests start so); every
         // other command serves or changes only a database that is there.

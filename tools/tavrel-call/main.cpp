@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kExitFailed = 1;
+
 constexpr int kExitUsage = 2;
 
 // Texts from the server reach the terminal only with their control characters escaped.

@@ -30,6 +30,11 @@ TEST(TlsChoice, TheSwitchOfTheCommandLine) {
         EXPECT_EQ(TlsSwitchFrom(arguments), expected) << arguments.join(u' ').toStdString();
 }
 
+TEST(TlsChoice, TheCaFileOfTheCommandLine) {
+    EXPECT_EQ(CaFileFrom({u"S=srv1"_s}), QString());
+    EXPECT_EQ(CaFileFrom({u"CAFILE=/etc/a.pem"_s, u"cafile=/etc/b.pem"_s}), u"/etc/b.pem"_s);
+}
+
 struct TChoiceCase {
     const char* Name;
     std::vector<std::pair<QString, QString>> MachineValues;

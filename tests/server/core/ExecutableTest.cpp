@@ -109,7 +109,7 @@ TEST_F(ExecutableTest, DemoIsLoadedOnlyIntoAnEmptyDatabaseAndDataSurvivesARestar
 }
 
 TEST_F(ExecutableTest, DualStackListenerTakesIpv4Clients) {
-    const std::string line = Start({"--demo", "--listen", "::"});
+    const std::string line = Start({"--demo", "--listen", "::", "--plaintext"});
     if (line.empty())
         GTEST_SKIP() << "no IPv6 on this machine";
     ASSERT_EQ(line.rfind("listening on [::]:", 0), 0u) << line;

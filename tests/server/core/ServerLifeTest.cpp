@@ -120,7 +120,9 @@ TEST_F(ServerLifeTest, RefusedStartsEndWithTheirOwnStatusAndChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         // A server that wrongly starts serving is ended by timeout (status 124), not waited for.
-        std::vector<std::string> args = {"/usr/bin/timeout", "120", TAVREL_SERVER_EXE};
+        // On loopback, so that clear text on the network is not what refuses the start.
+        std::vector<std::string> args = {"/usr/bin/timeout", "120", TAVREL_SERVER_EXE, "--listen",
+                                         "127.0.0.1"};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         const TProgramResult result = RunProgram(args);
         EXPECT_EQ(result.Status, c.Status) << result.Output;
