@@ -1,5 +1,7 @@
 #include "base/DateTexts.h"
 
+#include <algorithm>
+
 namespace {
 
 // Two-digit years are of this century unless that puts them far ahead.
@@ -91,6 +93,11 @@ QDate ReadDisplayDate(const QString& text, const QLocale& locale) {
     return NearestCentury(locale.toDate(trimmed, locale.dateFormat(QLocale::ShortFormat)));
 }
 
+QString ServerDateFromTyped(const QString& typed, const QLocale& locale) {
+    const QDate date = ReadDisplayDate(typed, locale);
+    return date.isValid() ? ServerDateText(date) : typed;
+}
+
 QString ServerDateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
@@ -118,4 +125,48 @@ QString DisplayServerDate(const QString& serverText, const QLocale& locale) {
     while (end < trimmed.size() && trimmed[end] != QLatin1Char('@') && trimmed[end] != QLatin1Char(' '))
         ++end;
     return DisplayDateText(date, locale) + trimmed.mid(end);
+}
+
+QString DisplayServerDatesIn(const QString& line, const QLocale& locale) {
+    const auto inDate = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('/');
+    };
+    QString result;
+    result.reserve(line.size() + 8);
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (!inDate(line[i]) || (i > 0 && line[i - 1].isLetterOrNumber())) {
+            result += line[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && inDate(line[end]))
+            ++end;
+        const QStringView token = QStringView(line).mid(i, end - i);
+        bool twoDigitYear = false;
+        QDate date =
+            (end < line.size() && line[end].isLetter()) ? QDate() : ReadMonthDayYear(token, twoDigitYear);
+        if (twoDigitYear)
+            date = NearestCentury(date);
+        if (!date.isValid()) {
+            result += token;
+            i = end;
+            continue;
+        }
+        const QString shown = DisplayDateText(date, locale);
+        result += shown;
+        qsizetype blanks = 0;
+        while (end + blanks < line.size() && line[end + blanks] == QLatin1Char(' '))
+            ++blanks;
+        const bool atEnd = end + blanks == line.size();
+        if (blanks > 0 && !atEnd) {
+            // The blanks after the date pad its column: keep the column's width, and one blank.
+            const qsizetype kept = std::max<qsizetype>(1, blanks + token.size() - shown.size());
+            result += QString(kept, QLatin1Char(' '));
+            i = end + blanks;
+        } else {
+            i = end;
+        }
+    }
+    return result;
 }

@@ -264,7 +264,7 @@ void TFlowsheetPage::ShowRowDetails(int row, int column) {
     const QTableWidgetItem* cell = FGrid->item(TableRow(row), column);
     if (column == kCompColumn && cell && cell->text() == QStringLiteral(" *")) {
         FCommentsBox->setTitle(QStringLiteral("Complications Noted:"));
-        FComments->setPlainText(shown.Complications.join(QLatin1Char('\n')));
+        FComments->setPlainText(ShownComplications(shown.Complications).join(QLatin1Char('\n')));
         return;
     }
     FCommentsBox->setTitle(QStringLiteral("Comments:"));

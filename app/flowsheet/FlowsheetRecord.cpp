@@ -120,6 +120,15 @@ bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& 
            WithinSixMonths(entry.DateText(), now);
 }
 
+QStringList ShownComplications(const QStringList& lines) {
+    static const QString kDateLine = QStringLiteral("Complication date: ");
+    QStringList shown = lines;
+    for (QString& line : shown)
+        if (line.startsWith(kDateLine))
+            line = kDateLine + DisplayServerDate(line.mid(kDateLine.size()));
+    return shown;
+}
+
 TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& now) {
     TFlowsheetRecord record;
     record.ReplyLineCount = static_cast<int>(reply.size());

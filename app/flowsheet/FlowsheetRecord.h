@@ -80,6 +80,9 @@ bool WithinSixMonths(const QString& dateText, const QDateTime& now);
 // not the clinic's laboratory, and it is recent.
 bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& now);
 
+// An entry's complication lines as the user reads them: the date line in the workstation's form.
+QStringList ShownComplications(const QStringList& lines);
+
 // Walks the reply into entries. An entry with N = 0 gets the single comment "none";
 // counts that run past the end of the reply take only the lines that are there.
 TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& now);
