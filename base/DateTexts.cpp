@@ -1,6 +1,8 @@
 #include "base/DateTexts.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,18 +70,98 @@ QString DisplayDateFormat(const QLocale& locale) {
     return result;
 }
 
+namespace {
+
+// A display format taken apart once: day and month numbers, month names and four-digit years
+// between literal texts. Formats with anything else (day names, quoted texts, other digits than
+// 0-9) are written by the locale.
+struct TNumericFormat {
+    enum class TPart : char { Literal, Day, Day2, Month, Month2, MonthName, Year4 };
+    QString Format;
+    QString LocaleName;
+    QString ShortFormat;
+    std::vector<std::pair<TPart, QString>> Parts;
+    bool Numeric = false;
+};
+
+TNumericFormat MakeNumericFormat(const QLocale& locale) {
+    TNumericFormat f;
+    f.LocaleName = locale.name();
+    f.ShortFormat = locale.dateFormat(QLocale::ShortFormat);
+    f.Format = DisplayDateFormat(locale);
+    f.Numeric = locale.zeroDigit() == QStringLiteral("0");
+    using TPart = TNumericFormat::TPart;
+    for (qsizetype i = 0; i < f.Format.size() && f.Numeric;) {
+        const QChar c = f.Format[i];
+        qsizetype run = 1;
+        while (i + run < f.Format.size() && f.Format[i + run] == c)
+            ++run;
+        if (c == QLatin1Char('d') && run <= 2)
+            f.Parts.emplace_back(run == 1 ? TPart::Day : TPart::Day2, QString());
+        else if (c == QLatin1Char('M') && run <= 2)
+            f.Parts.emplace_back(run == 1 ? TPart::Month : TPart::Month2, QString());
+        else if (c == QLatin1Char('M') && run <= 4)
+            f.Parts.emplace_back(TPart::MonthName, QString(run == 3 ? QLatin1Char('s') : QLatin1Char('l')));
+        else if (c == QLatin1Char('y') && run == 4)
+            f.Parts.emplace_back(TPart::Year4, QString());
+        else if (c.isLetter() || c == QLatin1Char('\''))
+            f.Numeric = false;
+        else
+            f.Parts.emplace_back(TPart::Literal, f.Format.mid(i, run));
+        i += run;
+    }
+    return f;
+}
+
+void AppendNumber(QString& text, int value, int digits) {
+    char buffer[4];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < digits);
+    while (n > 0)
+        text += QLatin1Char(buffer[--n]);
+}
+
+} // namespace
+
 QString DisplayDateText(const QDate& date, const QLocale& locale) {
     if (!date.isValid())
         return {};
     // The format is worked out once per locale: a long history shows tens of thousands of dates.
-    static thread_local QString cachedLocale;
-    static thread_local QString cachedFormat;
-    const QString name = locale.name() + QLatin1Char('|') + locale.dateFormat(QLocale::ShortFormat);
-    if (name != cachedLocale) {
-        cachedLocale = name;
-        cachedFormat = DisplayDateFormat(locale);
+    static thread_local TNumericFormat cached;
+    if (cached.Format.isEmpty() || cached.LocaleName != locale.name() ||
+        cached.ShortFormat != locale.dateFormat(QLocale::ShortFormat))
+        cached = MakeNumericFormat(locale);
+    if (!cached.Numeric || date.year() < 1000 || date.year() > 9999)
+        return locale.toString(date, cached.Format);
+    using TPart = TNumericFormat::TPart;
+    QString text;
+    text.reserve(12);
+    for (const auto& [part, literal] : cached.Parts) {
+        switch (part) {
+        case TPart::Literal:
+            text += literal;
+            break;
+        case TPart::Day:
+        case TPart::Day2:
+            AppendNumber(text, date.day(), part == TPart::Day2 ? 2 : 1);
+            break;
+        case TPart::Month:
+        case TPart::Month2:
+            AppendNumber(text, date.month(), part == TPart::Month2 ? 2 : 1);
+            break;
+        case TPart::MonthName:
+            text +=
+                locale.monthName(date.month(), literal == u"s" ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case TPart::Year4:
+            AppendNumber(text, date.year(), 4);
+            break;
+        }
     }
-    return locale.toString(date, cachedFormat);
+    return text;
 }
 
 QDate ReadDisplayDate(const QString& text, const QLocale& locale) {

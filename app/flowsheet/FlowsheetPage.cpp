@@ -133,6 +133,8 @@ void TFlowsheetPage::FillGrid() {
     // As many rows as the reply has lines, and at least one per entry.
     const int gridRows = std::max(FRecord.ReplyLineCount, entries + 1);
     FGrid->setRowCount(gridRows - 1);
+    // The model would tell the view of every item set; the view is drawn once, after the filling.
+    const QSignalBlocker modelBlocker(FGrid->model());
     for (int m = 0; m < entries; ++m) {
         const TFlowsheetGridRow cells = FRecord.Entries.at(m).GridRow();
         // An empty cell needs no item (most "Comp" cells): fewer items, a faster load.
@@ -145,6 +147,7 @@ void TFlowsheetPage::FillGrid() {
     FGrid->resizeColumnToContents(2);
     FGrid->setColumnWidth(2, std::clamp(FGrid->columnWidth(2), 160, 320));
     FGrid->setUpdatesEnabled(true);
+    FGrid->viewport()->update();
     // Keep the newest entries in view: row M - 7 on top once the last entry is past row 8.
     FPendingTopRow = entries - 1 > 8 ? entries - 7 : 1;
     ScrollToPendingRow();

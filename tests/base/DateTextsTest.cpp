@@ -65,6 +65,28 @@ TEST(DateTexts, TheUserSeesTheWorkstationsOrderWithFourYearDigits) {
         EXPECT_EQ(DisplayServerDatesIn(QString::fromLatin1(text)), QString::fromLatin1(text)) << text;
 }
 
+TEST(DateTexts, TheQuickDisplayFormIsTheLocalesOwn) {
+    // Dates are written digit by digit where the format allows; it must be the locale's text.
+    const QLocale locales[] = {
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+        QLocale(QLocale::Korean, QLocale::SouthKorea),
+        QLocale(QLocale::Czech, QLocale::CzechRepublic),
+        QLocale(QLocale::Chinese, QLocale::China),
+        QLocale(QLocale::Finnish, QLocale::Finland),
+        QLocale(QLocale::Hungarian, QLocale::Hungary),
+        QLocale::c(),
+    };
+    const QDate dates[] = {QDate(2027, 1, 4), QDate(1999, 12, 31), QDate(2026, 10, 9), QDate(999, 5, 6)};
+    for (const QLocale& locale : locales)
+        for (const QDate& date : dates)
+            EXPECT_EQ(DisplayDateText(date, locale), locale.toString(date, DisplayDateFormat(locale)))
+                << locale.name().toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+}
+
 TEST(DateTexts, ServerDatesAreMonthDayYear) {
     const struct {
         const char* Text;

@@ -32,18 +32,20 @@ protected:
         AddEntry(100, TEntry(20, "").WithGoal("2.5-3.5"));
         AddEntry(101, TEntry(10, "3.1").WithComments({"another patient"}));
         const auto fourth = AddEntry(100, TEntry(5, "1.9").WithComments({"a", "b"}));
-        Db().Exec("UPDATE flowsheet_entries SET entered_by = NULL, notice = 'left^msg', pill_strength = ' 5 ' "
-                  "WHERE id = " +
-                  std::to_string(fourth));
-        Db().Exec("INSERT INTO labs(patient_id, test, test_name, value, taken_at, source, location, entry_id) "
-                  "VALUES (100, 'INR', 'PROTIME/INR', '2.4', '" +
-                  DaysFromToday(-40) + " 08:30', 'local', 'KWMC', " + std::to_string(first) +
-                  "), (100, 'INR', 'PROTIME/INR', '>8', '" + DaysFromToday(-30) +
-                  "', 'local', 'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '1.9', '" + DaysFromToday(-5) +
-                  " 23:59', 'local', 'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '2.0', 'not a date', 'local', "
-                  "'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '2.2', '" +
-                  DaysFromToday(-6) + " 09:00', 'outside', 'MERCY', NULL), (101, 'INR', 'PROTIME/INR', '3.1', '" +
-                  DaysFromToday(-10) + " 09:00', 'local', 'KWMC', NULL)");
+        Db().Exec(
+            "UPDATE flowsheet_entries SET entered_by = NULL, notice = 'left^msg', pill_strength = ' 5 ' "
+            "WHERE id = " +
+            std::to_string(fourth));
+        Db().Exec(
+            "INSERT INTO labs(patient_id, test, test_name, value, taken_at, source, location, entry_id) "
+            "VALUES (100, 'INR', 'PROTIME/INR', '2.4', '" +
+            DaysFromToday(-40) + " 08:30', 'local', 'KWMC', " + std::to_string(first) +
+            "), (100, 'INR', 'PROTIME/INR', '>8', '" + DaysFromToday(-30) +
+            "', 'local', 'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '1.9', '" + DaysFromToday(-5) +
+            " 23:59', 'local', 'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '2.0', 'not a date', 'local', "
+            "'KWMC', NULL), (100, 'INR', 'PROTIME/INR', '2.2', '" +
+            DaysFromToday(-6) + " 09:00', 'outside', 'MERCY', NULL), (101, 'INR', 'PROTIME/INR', '3.1', '" +
+            DaysFromToday(-10) + " 09:00', 'local', 'KWMC', NULL)");
     }
 };
 
@@ -53,7 +55,8 @@ TEST_F(FlowsheetReplyTextTest, TheRepliesAreTheTextsTheClientReads) {
     EXPECT_EQ(Call("KDTV1 FLOWTT", {"100"}).Text,
               "1,0|01/29/2026^1^2.4^KWMC^5^35^5|5|5|5|5|5|5^phone^^PROVIDER,PAULA^^^0^2.0-3.0\r\n"
               "Next draw: 02/24/2026 -PAULA\r\n"
-              "3,5|02/08/2026^2^>8^MERCY LAB EAST|555-0100|555 0101^5^35^5|5|5|5|5|5|5^phone^^PROVIDER,PAULA^^^2^\r\n"
+              "3,5|02/08/2026^2^>8^MERCY LAB EAST|555-0100|555 "
+              "0101^5^35^5|5|5|5|5|5|5^phone^^PROVIDER,PAULA^^^2^\r\n"
               "Held two doses\r\n"
               "line  break\r\n"
               "\r\n"
