@@ -78,15 +78,16 @@ namespace {
 struct TNumericFormat {
     enum class TPart : char { Literal, Day, Day2, Month, Month2, MonthName, Year4 };
     QString Format;
-    QString LocaleName;
+    QLocale Locale;
     QString ShortFormat;
+    QString MonthNames[2][12]; // short, long
     std::vector<std::pair<TPart, QString>> Parts;
     bool Numeric = false;
 };
 
 TNumericFormat MakeNumericFormat(const QLocale& locale) {
     TNumericFormat f;
-    f.LocaleName = locale.name();
+    f.Locale = locale;
     f.ShortFormat = locale.dateFormat(QLocale::ShortFormat);
     f.Format = DisplayDateFormat(locale);
     f.Numeric = locale.zeroDigit() == QStringLiteral("0");
@@ -110,6 +111,10 @@ TNumericFormat MakeNumericFormat(const QLocale& locale) {
             f.Parts.emplace_back(TPart::Literal, f.Format.mid(i, run));
         i += run;
     }
+    for (int month = 1; month <= 12; ++month) {
+        f.MonthNames[0][month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        f.MonthNames[1][month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
     return f;
 }
 
@@ -131,7 +136,7 @@ QString DisplayDateText(const QDate& date, const QLocale& locale) {
         return {};
     // The format is worked out once per locale: a long history shows tens of thousands of dates.
     static thread_local TNumericFormat cached;
-    if (cached.Format.isEmpty() || cached.LocaleName != locale.name() ||
+    if (cached.Format.isEmpty() || cached.Locale != locale ||
         cached.ShortFormat != locale.dateFormat(QLocale::ShortFormat))
         cached = MakeNumericFormat(locale);
     if (!cached.Numeric || date.year() < 1000 || date.year() > 9999)
@@ -153,8 +158,7 @@ QString DisplayDateText(const QDate& date, const QLocale& locale) {
             AppendNumber(text, date.month(), part == TPart::Month2 ? 2 : 1);
             break;
         case TPart::MonthName:
-            text +=
-                locale.monthName(date.month(), literal == u"s" ? QLocale::ShortFormat : QLocale::LongFormat);
+            text += cached.MonthNames[literal == u"s" ? 0 : 1][date.month() - 1];
             break;
         case TPart::Year4:
             AppendNumber(text, date.year(), 4);

@@ -18,20 +18,8 @@ QString HeaderPiece(const QString& header, int number) {
     return PieceOf(header, kCaret, number);
 }
 
-// The first pieces of a header in one pass (a long flowsheet has thousands of headers); a piece
-// past the end is empty, and a zero byte ends the header as it ends every piece.
-template <std::size_t N> void SplitHeader(const QString& text, QStringView (&pieces)[N]) {
-    QStringView header(text);
-    if (const qsizetype zero = header.indexOf(QChar(0)); zero >= 0)
-        header.truncate(zero);
-    qsizetype start = 0;
-    for (QStringView& piece : pieces) {
-        const qsizetype end = header.indexOf(kCaret, start);
-        piece = header.mid(start, end < 0 ? -1 : end - start);
-        if (end < 0)
-            break;
-        start = end + 1;
-    }
+template <qsizetype N> void SplitHeader(const QString& header, QStringView (&pieces)[N]) {
+    FirstPieces(header, kCaret, pieces);
 }
 
 // Piece 2 of the first piece ("N,C|date").
@@ -127,6 +115,12 @@ TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
     return {DisplayServerDate(DateOfFirstPiece(pieces[0]).toString()), pieces[2].toString(),
             pieces[7].toString(), pieces[5].toString(),
             HasComplications() ? QStringLiteral(" *") : QString()};
+}
+
+TFlowsheetEntry::TReading TFlowsheetEntry::Reading() const {
+    QStringView pieces[14];
+    SplitHeader(Header, pieces);
+    return {DateOfFirstPiece(pieces[0]).toString(), pieces[2].toString(), pieces[13].toString()};
 }
 
 const TFlowsheetEntry* TFlowsheetRecord::Latest() const {

@@ -47,6 +47,11 @@ struct TFlowsheetEntry {
     QString Goal() const;          // piece 14
     bool HasComplications() const { return !Complications.isEmpty(); }
     TFlowsheetGridRow GridRow() const;
+    // DateText(), Inr() and Goal() in one pass over the header.
+    struct TReading {
+        QString DateText, Inr, Goal;
+    };
+    TReading Reading() const;
 };
 
 struct TFlowsheetRecord {
