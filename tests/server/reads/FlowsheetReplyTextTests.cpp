@@ -77,4 +77,41 @@ TEST_F(FlowsheetReplyTextTest, TheRepliesAreTheTextsTheClientReads) {
               "another patient");
 }
 
+// The percent in goal and the show rate count the last year; the goal in force there may have
+// been set long before it.
+TEST_F(FlowsheetReplyTextTest, TheStatisticsOfALongRecordCountTheLastYear) {
+    AddPatient(102, "LONG,HISTORY");
+    Enrol(102, "1;1", "1.5-2.5");
+    AddEntry(102, TEntry(420, "2.5").WithGoal("2.0-3.0"));
+    AddEntry(102, TEntry(390, "3.1").WithGoal("2.5-3.5"));
+    AddEntry(102, TEntry(380, "9.0").WithGoal(""));
+    AddEntry(102, TEntry(366, "3.0").WithGoal("  "));
+    AddEntry(102, TEntry(300, "3.0").WithGoal(""));
+    AddEntry(102, TEntry(200, "2.2").WithGoal("   "));
+    AddEntry(102, TEntry(100, "2.4").WithGoal("2.0-3.0"));
+    AddEntry(102, TEntry(50, "2.6").WithGoal("").WithComments({" complex patient "}));
+    AddEntry(102, TEntry(10, "5.0").WithGoal(""));
+    AddEntry(102, TEntry(3, "").WithGoal(""));
+    AddEntry(102, TEntry(-2, "2.5").WithGoal(""));
+    Db().Exec(
+        "UPDATE flowsheet_entries SET inr_date = 'garbage', goal = '0.5-1.0' WHERE patient_id = 102 AND "
+        "inr_value = '9.0'");
+    for (const auto& [days, status] : std::vector<std::pair<int, std::string>>{{-400, "kept"},
+                                                                               {-299, "scheduled"},
+                                                                               {-250, "scheduled"},
+                                                                               {-201, "missed"},
+                                                                               {-104, "scheduled"},
+                                                                               {-60, "cancelled"},
+                                                                               {-12, "kept"},
+                                                                               {-1, "scheduled"},
+                                                                               {0, "scheduled"}})
+        AddAppointment(102, days, status);
+    // In the year: 3.0 in the 2.5-3.5 set before it, 2.2 not, 2.4 in 2.0-3.0, 2.6 in it but at a
+    // complex visit, 5.0 not; the visit without an INR, the future one and the unreadable one
+    // do not count.
+    EXPECT_EQ(Call("KDTV1 PCGOAL", {"102", ""}).Text, "60^5");
+    EXPECT_EQ(Call("KDTV1 PCGOAL", {"102", "1"}).Text, "50^4");
+    EXPECT_EQ(Call("KDTV2 SHOWRATE", {"102"}).Text, "71^7");
+}
+
 } // namespace
