@@ -11,18 +11,21 @@ QString PieceOf(const QString& text, QChar delimiter, int n);
 // Pieces 1 to N in one pass, as PieceOf gives them (a piece beyond the last is empty): for
 // lines read many times over, such as the thousands of a long flowsheet.
 template <qsizetype N> void FirstPieces(const QString& text, QChar delimiter, QStringView (&pieces)[N]) {
-    QStringView line(text);
-    if (const qsizetype zero = line.indexOf(QChar(0)); zero >= 0)
-        line.truncate(zero);
     for (QStringView& piece : pieces)
         piece = {};
-    qsizetype start = 0;
-    for (QStringView& piece : pieces) {
-        const qsizetype end = line.indexOf(delimiter, start);
-        piece = line.mid(start, end < 0 ? -1 : end - start);
-        if (end < 0)
-            break;
-        start = end + 1;
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* start = begin;
+    qsizetype n = 0;
+    // One walk over the characters: a zero character ends the text, as it does for PieceOf.
+    for (const QChar* c = begin;; ++c) {
+        const bool last = c == end || c->unicode() == 0;
+        if (last || *c == delimiter) {
+            pieces[n++] = QStringView(start, c - start);
+            if (last || n == N)
+                return;
+            start = c + 1;
+        }
     }
 }
 
