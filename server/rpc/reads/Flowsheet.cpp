@@ -114,25 +114,31 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
         reply += std::to_string(complicationLines.size());
         reply += '|';
         reply += DisplayDate(entries.Text(1));
-        const auto piece = [&reply](const std::string& text) {
+        const auto piece = [&reply](std::string_view text) {
             reply += '^';
             reply += text;
         };
+        // A stored text as one piece (as OnePiece makes it), written in place.
+        const auto textPiece = [&reply, &entries](int column) {
+            reply += '^';
+            for (const char c : entries.Text(column))
+                reply += c == '\r' || c == '\n' || c == '^' ? ' ' : c;
+        };
         piece(std::to_string(id));
-        piece(OnePiece(entries.Text(2)));
+        textPiece(2);
         piece(LocationPiece(entries.Text(3), entries.Text(4), entries.Text(5)));
-        piece(OnePiece(entries.Text(6)));
-        piece(OnePiece(entries.Text(7)));
-        piece(OnePiece(entries.Text(8)));
-        piece(OnePiece(entries.Text(9)));
+        textPiece(6);
+        textPiece(7);
+        textPiece(8);
+        textPiece(9);
         piece({});
-        piece(OnePiece(entries.Text(10)));
+        textPiece(10);
         piece({});
         piece({});
-        piece(OnePiece(entries.Text(11)));
+        textPiece(11);
         // The goal recorded with the visit (empty when none was), from which the client works
         // out the goal in force at each result for the time in therapeutic range.
-        piece(OnePiece(entries.Text(12)));
+        textPiece(12);
         for (const std::string& line : commentLines) {
             startLine();
             reply += line;
