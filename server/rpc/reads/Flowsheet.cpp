@@ -121,8 +121,11 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
         // A stored text as one piece (as OnePiece makes it), written in place.
         const auto textPiece = [&reply, &entries](int column) {
             reply += '^';
-            for (const char c : entries.Text(column))
-                reply += c == '\r' || c == '\n' || c == '^' ? ' ' : c;
+            const std::size_t at = reply.size();
+            reply += entries.Text(column);
+            std::replace_if(
+                reply.begin() + static_cast<std::ptrdiff_t>(at), reply.end(),
+                [](char c) { return c == '\r' || c == '\n' || c == '^'; }, ' ');
         };
         piece(std::to_string(id));
         textPiece(2);

@@ -37,7 +37,7 @@ std::string PercentInGoalHandler(TRpcContext& ctx, const TRpcArgs& args) {
     const std::string windowStart = IsoDate(AddDays(LocalDate(ctx.Now()), -kStatisticsWindowDays));
     std::vector<TGoalVisit> visits;
     TStatement before = db.Prepare("SELECT inr_date, goal FROM flowsheet_entries WHERE patient_id = ? "
-                                   "AND inr_date < ? ORDER BY inr_date DESC, id DESC");
+                                   "AND inr_date < ? AND goal <> '' ORDER BY inr_date DESC, id DESC");
     before.Bind(1, patient).Bind(2, windowStart);
     while (before.Step()) {
         const auto day = IsoDay(before.Text(0));
