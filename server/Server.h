@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class TAccessLog;
 class TSession;
 
 class TServer final : public ISessionHost {
@@ -53,6 +54,8 @@ public:
     TClock& Clock() { return FClock; }
     TLockTable& Locks() override { return FLocks; }
     TDatabasePool& Pool() { return FPool; }
+    // nullptr when the access audit is off.
+    TAccessLog* AccessLog() { return FAccessLog.get(); }
     std::size_t SessionCount() const;
     // Open connections per address and in all, and the once-per-address log.
     TPeerRegistry& Peers() override { return FPeers; }
@@ -100,6 +103,7 @@ private:
     TDatabasePool FPool;
     TProcedureTable FTable;
     TDispatcher FDispatcher;
+    std::unique_ptr<TAccessLog> FAccessLog;
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;

@@ -136,6 +136,48 @@ const std::vector<TOptionRule>& Rules() {
              o.Check = true;
              return std::string();
          }},
+        {"--audit", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Audit = true;
+             return std::string();
+         }},
+        {"--patient", true,
+         Number("--patient", 1, (1LL << 53), "", [](TServerOptions& o, long long n) { o.AuditFilter.Patient = n; })},
+        {"--user", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.User = text;
+             return std::string();
+         }},
+        {"--from", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.From = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--from: " + why;
+         }},
+        {"--to", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.To = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--to: " + why;
+         }},
+        {"--csv", false,
+         [](TServerOptions& o, const std::string&) {
+             o.AuditFilter.Csv = true;
+             return std::string();
+         }},
+        {"--audit-keep-days", true,
+         Number("--audit-keep-days", 0, 100 * 366, "",
+                [](TServerOptions& o, long long n) { o.Settings.AuditRetentionDays = static_cast<int>(n); })},
+        {"--apply-audit-retention", false,
+         [](TServerOptions& o, const std::string&) {
+             o.ApplyRetention = true;
+             return std::string();
+         }},
+        {"--no-access-audit", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.AccessAudit = false;
+             return std::string();
+         }},
     };
     return rules;
 }
@@ -178,6 +220,13 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
              ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
               !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
         result.Error = "--backup and --check take only --db";
+    else if ((result.Options.AuditFilter.Patient != 0 || !result.Options.AuditFilter.User.empty() ||
+              !result.Options.AuditFilter.From.empty() || !result.Options.AuditFilter.To.empty() ||
+              result.Options.AuditFilter.Csv) &&
+             !result.Options.Audit)
+        result.Error = "--patient, --user, --from, --to and --csv go with --audit";
+    else if (result.Options.Audit && result.Options.ApplyRetention)
+        result.Error = "--audit and --apply-audit-retention are separate commands";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
@@ -195,5 +244,8 @@ std::string ServerUsage() {
            "                     [--token-skew-seconds N]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
-           "       tavrel-server --db PATH --check\n";
+           "       tavrel-server --db PATH --check\n"
+           "       tavrel-server --db PATH --audit [--patient N] [--user NAME] [--from YYYY-MM-DD]\n"
+           "                     [--to YYYY-MM-DD] [--csv]\n"
+           "       tavrel-server --db PATH --apply-audit-retention --audit-keep-days N\n";
 }

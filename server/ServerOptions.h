@@ -6,6 +6,7 @@
 //
 // Each option is one row of a table in ServerOptions.cpp: a new option is a new row there.
 #include "server/Settings.h"
+#include "server/audit/AuditReport.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct TServerOptions {
     std::string Keys;            // --keys: the new user's keys, comma-separated
     std::string BackupFile;      // --backup: copy the database to this file and stop
     bool Check = false;          // --check: check the database and stop
+    // --audit: print the audit rows (--patient N, --user NAME, --from DATE, --to DATE, --csv) and stop.
+    bool Audit = false;
+    TAuditFilter AuditFilter;
+    // --apply-audit-retention: delete the audit rows older than --audit-keep-days and stop.
+    bool ApplyRetention = false;
 };
 
 struct TServerOptionsResult {

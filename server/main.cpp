@@ -11,6 +11,7 @@
 #include "server/ServerOptions.h"
 #include "server/admin/AdminCommands.h"
 #include "server/admin/MaintenanceCommands.h"
+#include "server/audit/AuditCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/store/Database.h"
 #include "server/store/Schema.h"
@@ -114,6 +115,10 @@ int main(int argc, char** argv) {
         return RunCheckCommand(options.Settings.DatabasePath);
     if (!options.BackupFile.empty())
         return RunBackupCommand(options.Settings.DatabasePath, options.BackupFile);
+    if (options.Audit)
+        return RunAuditCommand(options.Settings.DatabasePath, options.AuditFilter);
+    if (options.ApplyRetention)
+        return RunRetentionCommand(options.Settings.DatabasePath, options.Settings.AuditRetentionDays);
     const THashCost cost{options.Settings.HashOpsLimit, options.Settings.HashMemLimit};
     // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
     // to the system when freed instead of staying in a worker's heap.

@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Settings.h"
+#include "server/audit/AccessLog.h"
 #include "server/net/MemoryBudget.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/PeerRegistry.h"
@@ -432,10 +433,20 @@ void TSession::Fail(const char* where, const std::exception& e) {
     Close(std::string(memory ? "out of memory " : "failed ") + where);
 }
 
+void TSession::RecordClose(const std::string& reason) {
+    TAccessLog* log = FServer.Dispatcher().AccessLog();
+    const bool timedOut = reason.ends_with("in time") || reason.starts_with("idle");
+    if (!log || (FState.UserId == 0 && !timedOut))
+        return;
+    log->Record(TAccessRow{AuditTime(FServer.Dispatcher().Clock().Now()), FState.UserId, FState.Id,
+                           FState.Peer, timedOut ? "time-out" : "sign-off", 0, reason});
+}
+
 void TSession::Close(const std::string& reason) {
     if (FClosed)
         return;
     FClosed = true;
+    RecordClose(reason); // on file before the client can see the connection end
     // Locks go first, so a client that sees the connection close finds the record free.
     FServer.Locks().ReleaseSession(FState.Id);
     asio::error_code ec;
