@@ -155,7 +155,7 @@ void TServer::Accept() {
                                        return;
                                    // Out of file handles, for instance: wait a moment rather than spin on the
                                    // error.
-                                   LogLine("accept failed: " + ec.message());
+                                   LogLine(TLogPriority::Error, "accept failed: " + ec.message());
                                    FAcceptRetry.expires_after(std::chrono::milliseconds(200));
                                    FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
                                        if (!waitError && FAcceptor.is_open())

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
         }
         return ServeUntilStopped(options.Settings, stopSignals);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tavrel-server: %s\n", e.what());
+        // An error in the journal's terms, so `journalctl -p err` finds a start that failed.
+        std::fprintf(stderr, "%stavrel-server: %s\n", std::getenv("JOURNAL_STREAM") ? "<3>" : "", e.what());
         return 1;
     }
 }

@@ -63,6 +63,8 @@ bool ReadNumber(std::string_view text, std::uint64_t& value) {
     return true;
 }
 
+constexpr std::size_t kRowsPerTransaction = 256;
+
 void InsertRows(TDatabase& db, const std::vector<std::pair<std::uint64_t, TAccessRow>>& rows) {
     TStatement st = db.Prepare("INSERT INTO access_audit(at, user_id, session_id, peer, event, patient_id, "
                                "detail) VALUES(?, ?, ?, ?, ?, ?, ?)");
@@ -209,29 +211,34 @@ void TAccessLog::Recover() {
 }
 
 void TAccessLog::Record(TAccessRow row) {
-    std::lock_guard guard(FMutex);
-    const std::uint64_t sequence = FNextSequence++;
-    if (FSpoolFd[FActiveSpool] >= 0) {
-        const std::string line = SpoolLine(sequence, row);
-        std::size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::write(FSpoolFd[FActiveSpool], line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // The row still goes into the database with the next batch; only a kill before
-                // then would lose it.
-                LogLine(TLogPriority::Error,
-                        std::string("cannot append to the access audit spool: ") + std::strerror(errno));
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
+    std::string line;
+    int fd = -1;
+    {
+        std::lock_guard guard(FMutex);
+        const std::uint64_t sequence = FNextSequence++;
+        fd = FSpoolFd[FActiveSpool];
+        line = SpoolLine(sequence, row);
+        FQueue.push_back({sequence, std::move(row)});
+        if (FStarted && FQueue.size() == 1)
+            FWake.notify_one();
     }
-    FQueue.push_back({sequence, std::move(row)});
-    if (!FStarted)
-        return;
-    FWake.notify_one();
+    // Appended outside the lock (an O_APPEND write of one line is not interleaved with another).
+    // A batch may take the row before its line is in the spool, or empty the spool before the line
+    // lands: either way the row is in the database by then, and a restart skips spooled rows whose
+    // number the database has already reached.
+    for (std::size_t done = 0; fd >= 0 && done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // The row still goes into the database with the next batch; only a kill before then
+            // would lose it.
+            LogLine(TLogPriority::Error,
+                    std::string("cannot append to the access audit spool: ") + std::strerror(errno));
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void TAccessLog::Flush() {
@@ -254,11 +261,21 @@ void TAccessLog::WriteBatch(std::vector<TQueued> rows, int spentSpool) {
     pairs.reserve(rows.size());
     for (TQueued& q : rows)
         pairs.emplace_back(q.Sequence, std::move(q.Row));
+    // In transactions of a few hundred rows: the log cannot be copied back and started over in the
+    // middle of a transaction, so one of a busy second's rows would take the log past its bound.
+    std::size_t written = 0;
     try {
         auto db = FPool.Acquire();
-        TTransaction tx(*db);
-        InsertRows(*db, pairs);
-        tx.Commit();
+        while (written < pairs.size()) {
+            const std::size_t count = std::min(kRowsPerTransaction, pairs.size() - written);
+            const std::vector<std::pair<std::uint64_t, TAccessRow>> chunk(
+                pairs.begin() + static_cast<std::ptrdiff_t>(written),
+                pairs.begin() + static_cast<std::ptrdiff_t>(written + count));
+            TTransaction tx(*db);
+            InsertRows(*db, chunk);
+            tx.Commit();
+            written += count;
+        }
     } catch (const std::exception& e) {
         // Kept for the next batch (and still in the spool for a restart), tried again after a pause;
         // the first failure of a run is logged.
@@ -268,8 +285,8 @@ void TAccessLog::WriteBatch(std::vector<TQueued> rows, int spentSpool) {
                                              LogValue(e.what(), kLogLineLimit / 4));
         FFailing = true;
         std::vector<TQueued> back;
-        for (auto& [sequence, row] : pairs)
-            back.push_back({sequence, std::move(row)});
+        for (std::size_t i = written; i < pairs.size(); ++i)
+            back.push_back({pairs[i].first, std::move(pairs[i].second)});
         for (TQueued& q : FQueue)
             back.push_back(std::move(q));
         FQueue.swap(back);

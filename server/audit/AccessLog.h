@@ -4,7 +4,7 @@
 // A row is queued in memory and appended to a spool file beside the database (one write, no sync)
 // before the call that caused it is answered, so a row of an answered call survives the server
 // being killed; a thread of its own moves the queued rows into the database in one transaction
-// every few milliseconds, through the writer's turn like any other write, and the spool is emptied
+// (kAccessBatchInterval), through the writer's turn like any other write, and the spool is emptied
 // once its rows are in. At start the rows a killed server left in the spool are put in first.
 // Reads never wait for the database: a clinician opening records is never slowed or refused by
 // the audit. A power failure may lose the rows of the last interval (the spool is not synced);
@@ -23,6 +23,12 @@
 #include <vector>
 
 class TDatabasePool;
+
+// How often the queued rows go into the database. The spool already keeps them through a kill, so
+// the interval only bounds how soon --audit sees a row; a commit every few milliseconds would make
+// every reader connection drop its page cache as often (a database changed since a connection's
+// last read is read again from the log), which cost the reads a third of their speed.
+inline constexpr std::chrono::milliseconds kAccessBatchInterval{1000};
 
 // An audit row's time: UTC, to the millisecond ("2026-12-20T14:03:07.123Z").
 std::string AuditTime(std::chrono::system_clock::time_point at);
@@ -44,7 +50,7 @@ bool ParseSpoolLine(std::string_view line, std::uint64_t& sequence, TAccessRow& 
 class TAccessLog {
 public:
     TAccessLog(TDatabasePool& pool, std::string spoolPath,
-               std::chrono::milliseconds interval = std::chrono::milliseconds(5));
+               std::chrono::milliseconds interval = kAccessBatchInterval);
     ~TAccessLog();
     TAccessLog(const TAccessLog&) = delete;
     TAccessLog& operator=(const TAccessLog&) = delete;

@@ -174,8 +174,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             if (++FState.Faults == 1)
-                LogLine("session " + std::to_string(FState.Id) +
-                        " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+                LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                                   " refused a request that does not parse: " +
+                                                   LogValue(fed.Fault, kLogLineLimit / 4));
             if (++FRefused >= kRefusalsBeforeClose) {
                 FPending.clear();
                 Send(BuildErrorReply("The server could not read the request: " + fed.Fault),
@@ -189,8 +190,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             const std::size_t limit = FParser.Limits().MaxBytes;
-            LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
-                    std::to_string(limit) + " bytes");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a request larger than " + std::to_string(limit) +
+                                               " bytes");
             FPending.clear();
             Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
                                  " bytes)."),
@@ -236,8 +238,8 @@ std::string TSession::HandleRequest(const TParsedRequest& request, std::string& 
     }
     if (!FHandshaken) {
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) +
-                    " refused a call before the connection handshake");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a call before the connection handshake");
         if (++FRefused >= kRefusalsBeforeClose)
             closeReason = std::to_string(FRefused) + " requests refused";
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
@@ -301,8 +303,8 @@ void TSession::RunApart(TParsedRequest request) {
     if (!queued) {
         work->reset();
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
-                    ": the code checks are busy");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) + " refused " + procedure +
+                                               ": the code checks are busy");
         Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), {});
     }
 }
@@ -414,7 +416,8 @@ void TSession::ArmGraceTimer() {
         if (self->FClosed || self->FWriting || !self->FParser.EndedAtEndByte())
             return;
         if (++self->FState.Faults == 1)
-            LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
+            LogLine(TLogPriority::Warning,
+                    "session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
         self->Send(BuildReply("", "", "U411"), {});
