@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/audit/AccessLog.h"
+#include "server/audit/AuditProcedures.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/Refusal.h"
 #include "server/net/Session.h"
@@ -62,6 +63,7 @@ TServer::TServer(TServerSettings settings)
     RegisterLockProcedures(FTable);
     RegisterReadProcedures(FTable);
     RegisterWriteProcedures(FTable, FSignOn.Signatures());
+    RegisterAuditProcedures(FTable);
     DeclareCheapReads(FTable);
     DeclarePatientReads(FTable);
 }

@@ -83,7 +83,7 @@ public:
     }
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT" ||
-               procedure == "KDTV2 POORCTL";
+               procedure == "KDTV2 POORCTL" || procedure == "KDTVX AUDIT";
     }
     int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
     int DatabaseWorkers() const { return FDatabaseWorkerCount; }

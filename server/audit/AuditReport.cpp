@@ -35,13 +35,17 @@ std::string AuditDateProblem(const std::string& date) {
 }
 
 std::size_t PrintAudit(TDatabase& db, const TAuditFilter& filter, std::ostream& out) {
-    // Every value is bound: a name or date from the command line never becomes SQL.
+    // Every value is bound: a name or date from the command line never becomes SQL. The text only
+    // chooses between fixed forms: with a patient, each table is read through its patient index.
+    const std::string ofPatient = filter.Patient != 0 ? " WHERE patient_id = ?1" : "";
     TStatement st = db.Prepare(
         "SELECT r.at, COALESCE(u.name, ''), COALESCE(r.session_id, ''), r.peer, r.event, "
         "COALESCE(r.patient_id, ''), r.detail FROM ("
-        "  SELECT id, at, user_id, session_id, peer, event, patient_id, detail, 0 AS source FROM access_audit"
-        "  UNION ALL"
-        "  SELECT id, at, user_id, session_id, peer, procedure, patient_id, detail, 1 FROM audit"
+        "SELECT id, at, user_id, session_id, peer, event, patient_id, detail, 0 AS source FROM access_audit" +
+        ofPatient +
+        " UNION ALL "
+        "SELECT id, at, user_id, session_id, peer, procedure, patient_id, detail, 1 FROM audit" +
+        ofPatient +
         ") r LEFT JOIN users u ON u.id = r.user_id "
         "WHERE (?1 = 0 OR r.patient_id = ?1) AND (?2 = '' OR upper(u.name) = upper(?2)) "
         "AND (?3 = '' OR substr(r.at, 1, 10) >= ?3) AND (?4 = '' OR substr(r.at, 1, 10) <= ?4) "

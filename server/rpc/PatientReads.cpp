@@ -15,8 +15,8 @@ constexpr TPatientRead kByHandler{TPatientRead::TWhat::NamedByHandler, 0};
 
 // Every read whose reply holds something of one patient's record (name, identifiers, address,
 // telephone, the record top, the flowsheet, results, goals, consults, service connection) or lists
-// patients (the clinic reports, the list of records open). Not here: reads of settings, users, the
-// lexicon, the lock table, and "KDTV1 OUTINR" (it only sorts the values it is sent).
+// patients (the clinic reports, the list of records open, the audit). Not here: reads of settings,
+// users, the lexicon, the lock table, and "KDTV1 OUTINR" (it only sorts the values it is sent).
 constexpr TDeclaredRead kPatientReads[] = {
     {"KDTV PATIENT", kFirstArgument}, {"KDTV1 PTCHECK", kFirstArgument},  {"KDTV APPTMTCH", kFirstArgument},
     {"KDTV HCT", kFirstArgument},     {"KDTV INR", kFirstArgument},       {"KDTV3 PTADR", kFirstArgument},
@@ -24,7 +24,7 @@ constexpr TDeclaredRead kPatientReads[] = {
     {"KDTV1 PCGOAL", kFirstArgument}, {"KDTV2 SHOWRATE", kFirstArgument}, {"KDTVX CONSULT", kFirstArgument},
     {"KDWVQE SCDIS", kFirstArgument}, {"KDWVQE SCSEL", kFirstArgument},   {"KDTVX NOTE", kByHandler},
     {"KDTV1 GETPT", kClinic},         {"KDTV2 ALLGOAL", kClinic},         {"KDTV2 PTAPPT", kClinic},
-    {"KDTV2 NOACT", kClinic},         {"KDTV2 POORCTL", kClinic},
+    {"KDTV2 NOACT", kClinic},         {"KDTV2 POORCTL", kClinic},         {"KDTVX AUDIT", kClinic},
 };
 
 } // namespace

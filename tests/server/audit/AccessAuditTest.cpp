@@ -61,7 +61,8 @@ TEST_F(TAccessAuditTest, TheDeclaredReadsAreThoseThatReturnPatientsData) {
     }
     for (const TRead& read : Reads())
         tested.insert(read.Procedure);
-    tested.insert("KDTVX NOTE"); // records its own row (NoteReadTest)
+    tested.insert("KDTVX NOTE");  // records its own row (NoteReadTest)
+    tested.insert("KDTVX AUDIT"); // the support read of the audit, below
     EXPECT_EQ(declared, tested);
     // A write cannot be declared a read: it has its own audit row.
     TProcedureTable table;
@@ -185,6 +186,36 @@ TEST_F(TAccessAuditTest, ReadsNeverMeetTheWriteBound) {
         const TWireReply reply = chart->Call("KDTV1 FLOWTT", {LiteralArg("100")});
         ASSERT_FALSE(reply.IsError) << i << ": " << reply.Text;
     }
+}
+
+} // namespace access_audit
+
+namespace access_audit {
+
+TEST_F(TAccessAuditTest, SupportStaffWithTheProgrammerKeyReadTheAuditRemotely) {
+    auto chart = OpenChart(kProvider, kEnrolled);
+    ASSERT_FALSE(chart->Call("KDTV PATIENT", {LiteralArg("100")}).IsError);
+    Flush();
+    const auto audit = [&](std::vector<std::string> filter) {
+        std::vector<TWireArgument> args;
+        for (const std::string& value : filter)
+            args.push_back(LiteralArg(value));
+        return chart->Call("KDTVX AUDIT", args);
+    };
+    const TWireReply refused = audit({"100", "", "", ""});
+    EXPECT_TRUE(refused.IsError);
+    EXPECT_NE(refused.Text.find("JVPROGMODE"), std::string::npos) << refused.Text;
+
+    FServer.Db().Exec("INSERT INTO user_keys(user_id, key) VALUES(10, 'JVPROGMODE')");
+    const TWireReply rows = audit({"100", "", "", ""});
+    ASSERT_FALSE(rows.IsError) << rows.Text;
+    EXPECT_NE(rows.Text.find("KDTV PATIENT  100"), std::string::npos) << rows.Text;
+    EXPECT_EQ(rows.Text.find("sign-on  -"), std::string::npos) << "only the patient's rows: " << rows.Text;
+    EXPECT_TRUE(audit({"", "", "12/20/2026", ""}).IsError);
+    EXPECT_TRUE(audit({"x", "", "", ""}).IsError);
+    // Reading the audit is itself on file.
+    Flush();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM access_audit WHERE event = 'KDTVX AUDIT'"), 1);
 }
 
 } // namespace access_audit
