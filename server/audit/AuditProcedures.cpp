@@ -21,7 +21,8 @@ std::string AuditRows(TRpcContext& ctx, const TRpcArgs& args) {
     key.Reset();
     TAuditFilter filter;
     if (const std::string patient = args.Literal(0); !patient.empty()) {
-        const auto [end, ec] = std::from_chars(patient.data(), patient.data() + patient.size(), filter.Patient);
+        const auto [end, ec] =
+            std::from_chars(patient.data(), patient.data() + patient.size(), filter.Patient);
         if (ec != std::errc() || end != patient.data() + patient.size() || filter.Patient <= 0)
             throw ERpcRefused("The patient must be a whole number above 0.");
     }
