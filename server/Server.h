@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class TAccessLog;
 class TSession;
 class TTlsContext;
 
@@ -64,6 +65,8 @@ public:
     TClock& Clock() { return FClock; }
     TLockTable& Locks() override { return FLocks; }
     TDatabasePool& Pool() { return FPool; }
+    // nullptr when the access audit is off.
+    TAccessLog* AccessLog() { return FAccessLog.get(); }
     std::size_t SessionCount() const;
     // Open connections per address and in all, and the once-per-address log.
     TPeerRegistry& Peers() override { return FPeers; }
@@ -91,7 +94,7 @@ public:
     }
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT" ||
-               procedure == "KDTV2 POORCTL";
+               procedure == "KDTV2 POORCTL" || procedure == "KDTVX AUDIT";
     }
     int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
     int DatabaseWorkers() const { return FDatabaseWorkerCount; }
@@ -111,6 +114,7 @@ private:
     TDatabasePool FPool;
     TProcedureTable FTable;
     TDispatcher FDispatcher;
+    std::unique_ptr<TAccessLog> FAccessLog;
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;

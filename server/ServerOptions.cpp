@@ -50,7 +50,7 @@ TApply Flag(bool TServerOptions::*field) {
 // How many of the one-off commands that take nothing but --db were given.
 int LoneCommandCount(const TServerOptions& options) {
     return int(options.Check) + int(!options.BackupFile.empty()) + int(options.Init) +
-           int(!options.RestoreFile.empty());
+           int(!options.RestoreFile.empty()) + int(options.Audit) + int(options.ApplyRetention);
 }
 
 const std::vector<TOptionRule>& Rules() {
@@ -178,6 +178,48 @@ const std::vector<TOptionRule>& Rules() {
         {"--restore", true, Text(&TServerOptions::RestoreFile)},
         {"--help", false, Flag(&TServerOptions::Help)},
         {"--version", false, Flag(&TServerOptions::Version)},
+        {"--audit", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Audit = true;
+             return std::string();
+         }},
+        {"--patient", true,
+         Number("--patient", 1, (1LL << 53), "", [](TServerOptions& o, long long n) { o.AuditFilter.Patient = n; })},
+        {"--user", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.User = text;
+             return std::string();
+         }},
+        {"--from", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.From = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--from: " + why;
+         }},
+        {"--to", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.To = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--to: " + why;
+         }},
+        {"--csv", false,
+         [](TServerOptions& o, const std::string&) {
+             o.AuditFilter.Csv = true;
+             return std::string();
+         }},
+        {"--audit-keep-days", true,
+         Number("--audit-keep-days", 0, 100 * 366, "",
+                [](TServerOptions& o, long long n) { o.Settings.AuditRetentionDays = static_cast<int>(n); })},
+        {"--apply-audit-retention", false,
+         [](TServerOptions& o, const std::string&) {
+             o.ApplyRetention = true;
+             return std::string();
+         }},
+        {"--no-access-audit", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.AccessAudit = false;
+             return std::string();
+         }},
     };
     return rules;
 }
@@ -221,9 +263,17 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
         result.Error = "--keys goes with --add-user";
     else if (LoneCommandCount(o) > 0 &&
              (LoneCommandCount(o) > 1 || o.Demo || !o.AddUser.empty() || !o.RequiredVersion.empty()))
-        result.Error = "--backup, --check, --init and --restore take only --db, one at a time";
+        result.Error = "--backup, --check, --init, --restore, --audit and --apply-audit-retention take only "
+                       "--db and their own options, one at a time";
     else if (result.Options.Settings.TlsCertificateFile.empty() != result.Options.Settings.TlsKeyFile.empty())
         result.Error = "--tls-certificate and --tls-key go together";
+    else if ((result.Options.AuditFilter.Patient != 0 || !result.Options.AuditFilter.User.empty() ||
+              !result.Options.AuditFilter.From.empty() || !result.Options.AuditFilter.To.empty() ||
+              result.Options.AuditFilter.Csv) &&
+             !result.Options.Audit)
+        result.Error = "--patient, --user, --from, --to and --csv go with --audit";
+    else if (result.Options.Audit && result.Options.ApplyRetention)
+        result.Error = "--audit and --apply-audit-retention are separate commands";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
@@ -245,12 +295,15 @@ std::string ServerUsage() {
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
            "                     [--max-per-address N] [--signon-start-seconds N]\n"
            "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
-           "                     [--token-skew-seconds N]\n"
+           "                     [--token-skew-seconds N] [--no-access-audit]\n"
            "                     [--tls-certificate PEM --tls-key PEM | --plaintext]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
            "       tavrel-server --db PATH --check\n"
            "       tavrel-server --db PATH --init\n"
            "       tavrel-server --db PATH --restore BACKUP\n"
+           "       tavrel-server --db PATH --audit [--patient N] [--user NAME] [--from YYYY-MM-DD]\n"
+           "                     [--to YYYY-MM-DD] [--csv]\n"
+           "       tavrel-server --db PATH --apply-audit-retention --audit-keep-days N\n"
            "       tavrel-server --help | --version\n";
 }

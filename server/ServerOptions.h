@@ -6,6 +6,7 @@
 //
 // Each option is one row of a table in ServerOptions.cpp: a new option is a new row there.
 #include "server/Settings.h"
+#include "server/audit/AuditReport.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ struct TServerOptions {
     std::string RestoreFile;     // --restore: replace the database by this backup and stop
     bool Help = false;           // --help: print the usage and stop
     bool Version = false;        // --version: print the build's version and stop
+
+    // --audit: print the audit rows (--patient N, --user NAME, --from DATE, --to DATE, --csv) and stop.
+    bool Audit = false;
+    TAuditFilter AuditFilter;
+    // --apply-audit-retention: delete the audit rows older than --audit-keep-days and stop.
+    bool ApplyRetention = false;
 
     bool operator==(const TServerOptions&) const = default;
 };

@@ -105,5 +105,11 @@ struct TServerSettings {
     // Log sign-ons, sessions and refusals on stderr.
     bool Log = true;
 
+    // Every read of a patient's data and every sign-on event leaves a row in the access audit
+    // (kept beside the writes' audit rows). Off only to measure what it costs (the server bench).
+    bool AccessAudit = true;
+    // How long the retention command keeps audit rows, in days; 0: every row is kept.
+    int AuditRetentionDays = 0;
+
     bool operator==(const TServerSettings&) const = default;
 };

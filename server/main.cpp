@@ -19,6 +19,7 @@
 #include "server/admin/ExitStatus.h"
 #include "server/admin/MaintenanceCommands.h"
 #include "server/admin/StartupCheck.h"
+#include "server/audit/AuditCommands.h"
 #include "server/demo/DemoData.h"
 #include "server/net/ListenPolicy.h"
 #include "server/store/Database.h"
@@ -32,6 +33,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -141,6 +143,10 @@ int main(int argc, char** argv) {
         return RunCheckCommand(options.Settings.DatabasePath);
     if (!options.BackupFile.empty())
         return RunBackupCommand(options.Settings.DatabasePath, options.BackupFile);
+    if (options.Audit)
+        return RunAuditCommand(options.Settings.DatabasePath, options.AuditFilter);
+    if (options.ApplyRetention)
+        return RunRetentionCommand(options.Settings.DatabasePath, options.Settings.AuditRetentionDays);
     const THashCost cost{options.Settings.HashOpsLimit, options.Settings.HashMemLimit};
     // The code hashes take megabytes at a time: keep such blocks mapped separately, so they go back
     // to the system when freed instead of staying in a worker's heap.
@@ -194,7 +200,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrel-server: %s\n", e.what());
         return kExitSchemaNewer;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tavrel-server: %s\n", e.what());
+        // An error in the journal's terms, so `journalctl -p err` finds a start that failed.
+        std::fprintf(stderr, "%stavrel-server: %s\n", std::getenv("JOURNAL_STREAM") ? "<3>" : "", e.what());
         return kExitFailed;
     }
 }

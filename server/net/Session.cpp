@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Settings.h"
+#include "server/audit/AccessLog.h"
 #include "server/net/MemoryBudget.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/PeerRegistry.h"
@@ -224,8 +225,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             if (++FState.Faults == 1)
-                LogLine("session " + std::to_string(FState.Id) +
-                        " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+                LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                                   " refused a request that does not parse: " +
+                                                   LogValue(fed.Fault, kLogLineLimit / 4));
             if (++FRefused >= kRefusalsBeforeClose) {
                 FPending.clear();
                 Send(BuildErrorReply("The server could not read the request: " + fed.Fault),
@@ -239,8 +241,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             const std::size_t limit = FParser.Limits().MaxBytes;
-            LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
-                    std::to_string(limit) + " bytes");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a request larger than " + std::to_string(limit) +
+                                               " bytes");
             FPending.clear();
             Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
                                  " bytes)."),
@@ -286,8 +289,8 @@ std::string TSession::HandleRequest(const TParsedRequest& request, std::string& 
     }
     if (!FHandshaken) {
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) +
-                    " refused a call before the connection handshake");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a call before the connection handshake");
         if (++FRefused >= kRefusalsBeforeClose)
             closeReason = std::to_string(FRefused) + " requests refused";
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
@@ -351,8 +354,8 @@ void TSession::RunApart(TParsedRequest request) {
     if (!queued) {
         work->reset();
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
-                    ": the code checks are busy");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) + " refused " + procedure +
+                                               ": the code checks are busy");
         Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), {});
     }
 }
@@ -475,7 +478,8 @@ void TSession::ArmGraceTimer() {
         if (self->FClosed || self->FWriting || !self->FParser.EndedAtEndByte())
             return;
         if (++self->FState.Faults == 1)
-            LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
+            LogLine(TLogPriority::Warning,
+                    "session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
         self->Send(BuildReply("", "", "U411"), {});
@@ -494,10 +498,20 @@ void TSession::Fail(const char* where, const std::exception& e) {
     Close(std::string(memory ? "out of memory " : "failed ") + where);
 }
 
+void TSession::RecordClose(const std::string& reason) {
+    TAccessLog* log = FServer.Dispatcher().AccessLog();
+    const bool timedOut = reason.ends_with("in time") || reason.starts_with("idle");
+    if (!log || (FState.UserId == 0 && !timedOut))
+        return;
+    log->Record(TAccessRow{AuditTime(FServer.Dispatcher().Clock().Now()), FState.UserId, FState.Id,
+                           FState.Peer, timedOut ? "time-out" : "sign-off", 0, reason});
+}
+
 void TSession::Close(const std::string& reason) {
     if (FClosed)
         return;
     FClosed = true;
+    RecordClose(reason); // on file before the client can see the connection end
     // Locks go first, so a client that sees the connection close finds the record free.
     FServer.Locks().ReleaseSession(FState.Id);
     asio::error_code ec;

@@ -63,6 +63,8 @@ private:
     // Ends the session on a failure inside it (out of memory above all), never the server.
     void Fail(const char* where, const std::exception& e);
     void Close(const std::string& reason);
+    // The sign-off or time-out of this session in the access audit.
+    void RecordClose(const std::string& reason);
 
     asio::ip::tcp::socket FSocket;
     std::shared_ptr<asio::ssl::context> FTlsContext; // kept while the stream uses it

@@ -98,7 +98,9 @@ TEST(ServerOptionsTest, HelpAndVersionNeedNoDatabase) {
 }
 
 TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
-    const std::string kLoneCommand = "--backup, --check, --init and --restore take only --db, one at a time";
+    const std::string kLoneCommand = "--backup, --check, --init, --restore, --audit and "
+                                     "--apply-audit-retention take only --db and their own "
+                                     "options, one at a time";
     const struct {
         std::vector<std::string> Args;
         std::string Error;

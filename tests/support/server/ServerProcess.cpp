@@ -123,9 +123,9 @@ std::string TServerProcess::Log() const {
     return log.str();
 }
 
-int TServerProcess::Stop() {
+int TServerProcess::Stop(int signal) {
     if (FPid > 0) {
-        kill(FPid, SIGTERM);
+        kill(FPid, signal);
         int status = 0;
         while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
         }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/types.h>
 
 class TServerProcess {
@@ -29,8 +30,9 @@ public:
     pid_t Pid() const { return FPid; } // for the signals a test sends
     // What the program printed (its first line, then its standard error), for failure messages.
     std::string Log() const;
-    // Sends SIGTERM and waits for the program; its exit status, -1 when it did not exit by itself.
-    int Stop();
+    // Sends the signal (SIGTERM unless told) and waits for the program; its exit status, -1 when it
+    // did not exit by itself.
+    int Stop(int signal = SIGTERM);
 
 private:
     std::string FDirectory;
