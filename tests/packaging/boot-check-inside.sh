@@ -85,7 +85,8 @@ result="$(systemctl show -p Result --value tavrel-server) $(systemctl show -p Ex
 
 # A refused start (no database at TAVREL_DB) ends with its own status and is not restarted.
 cp /etc/default/tavrel-server /root/tavrel-server.default
-echo 'TAVREL_DB=/var/lib/tavrel/mistyped.db' >>/etc/default/tavrel-server
+# Without --demo, which makes its database where there is none.
+printf '%s\n' 'TAVREL_DB=/var/lib/tavrel/mistyped.db' 'TAVREL_OPTIONS=' >>/etc/default/tavrel-server
 systemctl reset-failed tavrel-server 2>/dev/null
 restarts=$(systemctl show -p NRestarts --value tavrel-server)
 systemctl start tavrel-server

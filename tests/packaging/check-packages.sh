@@ -154,6 +154,17 @@ wait_for_line() {
     return 1
 }
 
+# Waits until more than COUNT lines of FILE hold PATTERN (session numbers are unique across
+# starts, so the next session is known by the count of its lines, not by its number).
+wait_for_more_lines() {
+    local file="$1" pattern="$2" count="$3"
+    for _ in $(seq 600); do
+        [ "$(grep -c -- "$pattern" "$file" 2>/dev/null || true)" -gt "$count" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 step "unpacked tree"
 tree="$work/tree"
 dpkg-deb -x "$client" "$tree"
@@ -187,7 +198,7 @@ if start_server "$work/tree-server.log" "$tree/usr/bin/tavrel-server" --db "$wor
         >"$work/client.log" 2>&1 &
     client_pid=$!
     pids+=("$client_pid")
-    if wait_for_line "$work/tree-server.log" "session $((sessions_before + 1)) open from"; then
+    if wait_for_more_lines "$work/tree-server.log" ' open from ' "$sessions_before"; then
         echo "the client started from the desktop entry's command and connected"
     else
         fail "the client did not connect: $(cat "$work/client.log")"
