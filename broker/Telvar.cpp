@@ -112,6 +112,10 @@ void TTelvar::SetConnected(bool value) {
     }
 }
 
+QStringList TTelvar::CommandLine() const {
+    return FCommandLine ? *FCommandLine : QCoreApplication::arguments().mid(1);
+}
+
 void TTelvar::SetServer(const QString& server) {
     if (server == FServer) {
         return;
@@ -238,7 +242,7 @@ void TTelvar::Connect() {
                 SignOnPrompts().ShowNotice(kDebugInstructions);
             }
             FIPsecSecurity = 0;
-            const TunnelSwitches switches = ReadTunnelSwitches(QCoreApplication::arguments().mid(1));
+            const TunnelSwitches switches = ReadTunnelSwitches(CommandLine());
             if (switches.Ssh && FUseSecureConnection == TSecure::secureNone) {
                 FUseSecureConnection = TSecure::secureAttachmate;
             }
@@ -268,7 +272,7 @@ void TTelvar::Connect() {
                 port = ok ? tunnelPort : FListenerPort;
             }
             // TLS is asked of the server as the user named it, tunnel or not.
-            FTransport->Tls = TlsRequestFor(FServer, FListenerPort, QCoreApplication::arguments().mid(1));
+            FTransport->Tls = TlsRequestFor(FServer, FListenerPort, CommandLine());
             FSocket = FTransport->NetworkConnect(FDebugMode, Bytes(server), FRPCTimeLimit, port);
             SignOnUser(*this);
             ConnectionRegistry::Register(*this);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class TQKBWinsock;
@@ -42,6 +43,9 @@ public:
     void SetDebugMode(bool value) { FDebugMode = value; }
     int ListenerPort() const { return FListenerPort; }
     void SetListenerPort(int port) { FListenerPort = port; }
+    // The switches a connect reads (TLS=, the tunnel's); unset: the program's own command line.
+    void SetCommandLine(const QStringList& arguments) { FCommandLine = arguments; }
+    QStringList CommandLine() const;
     QStringList& Results() { return FResults; }
     const QStringList& Results() const { return FResults; }
     void SetResults(const QStringList& lines) { FResults = lines; }
@@ -160,6 +164,7 @@ private:
     bool FConnecting = false;
     bool FDebugMode = false;
     int FListenerPort = 9200;
+    std::optional<QStringList> FCommandLine;
     QStringList FResults;
     QString FRemoteProcedure;
     QString FRpcVersion = QStringLiteral("0");

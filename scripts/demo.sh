@@ -58,7 +58,7 @@ trap 'exit 130' INT TERM
 server_args=(--demo --db "$work/demo.db" --listen 127.0.0.1 --port 0)
 if [ -n "$token" ]; then
     # The token service's certificates are made at build time for the tests and the demo.
-    certs="$build/tests/token-certs"
+    certs="$build/tests/test-certs"
     mkfifo "$work/token.out"
     "$build/bin/tavrel-test-token-service" >"$work/token.out" 2>"$work/token.log" &
     token_pid=$!

@@ -224,6 +224,8 @@ bool ConnectFromCommandLine(const QString& contextName, const QStringList& argum
             return false;
     }
     try {
+        // TLS= and the tunnel's switches come from the same command line as the server.
+        Broker().SetCommandLine(arguments);
         OpenBrokerConnection(server, PortFromText(portText), parsed.Debug);
         const bool connected = SetAppContext(contextName) && Broker().Connected();
         Broker().SetRPCTimeLimit(kCallTimeLimitSeconds);
