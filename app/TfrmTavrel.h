@@ -20,6 +20,7 @@
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
+#include "app/controllers/TCompletionController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
@@ -325,15 +326,15 @@ private:
     bool ConfirmSubmission();
     void CreateNote();
 
-    // completion
-    enum class TSaveOutcome { Saved, Stopped, Failed, ConnectionLost };
+    // visit completion: the controller decides from the pages' values; the window applies
     void WireCompletion();
+    TCompletionInput CompletionInput() const;
+    TCompletionCalls CompletionCalls();
     bool CompletionChecks();
-    TSaveOutcome SaveVisit(const QString& saveMode, bool noFile);
+    TCompletionResult::TOutcome SaveVisit();
     // After a connection lost in the save: the user reconnects and the save runs again, or the
     // program ends with what was typed kept. True when the visit was saved in the end.
-    bool ReconnectAndSave(const QString& saveMode, bool noFile);
-    void SendVisitSave(const QStringList& items);
+    bool ReconnectAndSave();
     // The visit is filed while pending consults keep the window open: the user learns what is
     // left, and a later "&Complete visit" sends nothing again.
     void ShowVisitFiled();

@@ -136,13 +136,6 @@ void TEnterInfoPage::SetComments(const QStringList& lines) {
     FUi->memNCom->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TEnterInfoPage::AppendComment(const QString& text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QString current = FUi->memNCom->toPlainText();
-    FUi->memNCom->setPlainText(current.isEmpty() ? line : current + QLatin1Char('\n') + line);
-}
-
 void TEnterInfoPage::ClearEntry() {
     FUi->memNCom->clear();
     FUi->edtPtNote->clear();

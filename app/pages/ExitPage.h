@@ -10,6 +10,7 @@
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
 // the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
 #include "app/logic/completion/VisitKind.h"
+#include "app/pages/ExitPageValues.h"
 
 #include <QDate>
 #include <QTime>
@@ -45,6 +46,8 @@ public:
     void SetDiagnosisCode(const QString& code);
     // The visit kind chosen in "VQE Data" and "Do not file data for this visit".
     completion::TVisitKindChoice VisitKindChoice() const;
+    // What the visit's save takes from the page.
+    TExitSaveValues SaveValues() const;
     // The encounter data group can be filled in (the clinic's credit, no past entry).
     bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
