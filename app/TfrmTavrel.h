@@ -22,6 +22,7 @@
 #include "app/RunState.h"
 #include "app/controllers/TCompletionController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/flowsheet/EntryEditValues.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "app/logic/completion/VisitRecovery.h"
@@ -328,13 +329,13 @@ private:
 
     // visit completion: the controller decides from the pages' values; the window applies
     void WireCompletion();
-    TCompletionInput CompletionInput() const;
-    TCompletionCalls CompletionCalls();
     bool CompletionChecks();
     TCompletionResult::TOutcome SaveVisit();
     // After a connection lost in the save: the user reconnects and the save runs again, or the
     // program ends with what was typed kept. True when the visit was saved in the end.
     bool ReconnectAndSave();
+    // flowsheet entry editing: the controller sends the correction; the page shows what was taken
+    void SaveEntryEdit(const TEntryEditRequest& request);
     // The visit is filed while pending consults keep the window open: the user learns what is
     // left, and a later "&Complete visit" sends nothing again.
     void ShowVisitFiled();

@@ -50,6 +50,63 @@ void SendListCall(const QString& procedure, const QStringList& items) {
     broker.Call();
 }
 
+// What the pages hold and the run state, as the completion reads them.
+TCompletionInput CompletionInputOf(const TfrmTavrel& window, bool relock) {
+    TCompletionInput in;
+    in.Run = window.Run();
+    in.Site = window.Site();
+    in.Info = window.EnterInfo()->SaveValues();
+    in.Exit = window.ExitPage()->SaveValues();
+    in.LastInrValue = window.Header()->LastInrValue();
+    in.LastInrDate = window.Header()->LastInrDate();
+    in.IndicationText = window.Header()->IndicationText();
+    in.Goal = window.Header()->Goal();
+    in.ClinicText = window.Header()->ClinicText();
+    in.Discharged = window.Preferences()->Discharged();
+    for (const TFlowsheetEntry& row : window.Flowsheet()->Record().Entries)
+        in.FiledInrs << qMakePair(ParseDisplayDate(row.DateText()), row.Inr());
+    in.ICD10Active = window.ICD10Active();
+    in.Relock = relock;
+    return in;
+}
+
+// The server calls, and the window's own steps the save runs between them.
+TCompletionCalls CompletionCallsOf(TfrmTavrel& window) {
+    TCompletionCalls calls;
+    calls.Call = [](const QString& procedure, const QStringList& literals) {
+        return CallLines(procedure, literals);
+    };
+    calls.SendList = SendListCall;
+    calls.ClearFutureAppointments = ClearFutureAppointments;
+    calls.Connected = Connected;
+    calls.PlaceOrders = [&window](bool inr, bool cbc) {
+        window.Run().CosignMode = 2;
+        if (window.CheckCosignature() != u"0")
+            return;
+        if (inr)
+            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("INR"));
+        if (cbc)
+            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("CBC"));
+    };
+    calls.AskConditions = [&window](const QString& encounterLocation) -> std::optional<QString> {
+        TfrmVQE& conditions = window.VQEDialog();
+        conditions.SetScreenReaderActive(StartupHooks().ScreenReaderActive &&
+                                         StartupHooks().ScreenReaderActive());
+        conditions.Initialize(window.Run().PatientId, window.Run().VisitDateTime, encounterLocation);
+        if (conditions.AskAny() && !AskVisitConditions(conditions))
+            return std::nullopt;
+        return conditions.GetSCString();
+    };
+    calls.SaveRecordTop = [&window] {
+        // The record top goes on the broker directly, past the call layer's cursor.
+        const TBusyCursor busy;
+        window.AddTop();
+        return window.Run().NextDrawText;
+    };
+    calls.FileNote = [&window] { window.FileProgressNote(); };
+    return calls;
+}
+
 } // namespace
 
 void TfrmTavrel::WireCompletion() {
@@ -171,66 +228,11 @@ bool TfrmTavrel::ReconnectAndSave() {
     return false;
 }
 
-TCompletionInput TfrmTavrel::CompletionInput() const {
-    TCompletionInput in;
-    in.Run = FRun;
-    in.Site = FSite;
-    in.Info = FInfo->SaveValues();
-    in.Exit = FExit->SaveValues();
-    in.LastInrValue = FHeader->LastInrValue();
-    in.LastInrDate = FHeader->LastInrDate();
-    in.IndicationText = FHeader->IndicationText();
-    in.Goal = FHeader->Goal();
-    in.ClinicText = FHeader->ClinicText();
-    in.Discharged = FUp->Discharged();
-    for (const TFlowsheetEntry& row : FFlow->Record().Entries)
-        in.FiledInrs << qMakePair(ParseDisplayDate(row.DateText()), row.Inr());
-    in.ICD10Active = FICD10Active;
-    in.Relock = FSaveInterrupted;
-    return in;
-}
-
-TCompletionCalls TfrmTavrel::CompletionCalls() {
-    TCompletionCalls calls;
-    calls.Call = [](const QString& procedure, const QStringList& literals) {
-        return CallLines(procedure, literals);
-    };
-    calls.SendList = SendListCall;
-    calls.ClearFutureAppointments = ClearFutureAppointments;
-    calls.Connected = Connected;
-    calls.PlaceOrders = [this](bool inr, bool cbc) {
-        FRun.CosignMode = 2;
-        if (CheckCosignature() != u"0")
-            return;
-        if (inr)
-            OrderLab(FRun.PatientId, FRun.UserId, QStringLiteral("INR"));
-        if (cbc)
-            OrderLab(FRun.PatientId, FRun.UserId, QStringLiteral("CBC"));
-    };
-    calls.AskConditions = [this](const QString& encounterLocation) -> std::optional<QString> {
-        TfrmVQE& conditions = VQEDialog();
-        conditions.SetScreenReaderActive(StartupHooks().ScreenReaderActive &&
-                                         StartupHooks().ScreenReaderActive());
-        conditions.Initialize(FRun.PatientId, FRun.VisitDateTime, encounterLocation);
-        if (conditions.AskAny() && !AskVisitConditions(conditions))
-            return std::nullopt;
-        return conditions.GetSCString();
-    };
-    calls.SaveRecordTop = [this] {
-        // The record top goes on the broker directly, past the call layer's cursor.
-        const TBusyCursor busy;
-        AddTop();
-        return FRun.NextDrawText;
-    };
-    calls.FileNote = [this] { FileProgressNote(); };
-    return calls;
-}
-
 // Every check that can stop the completion before anything is sent; the window then shows
 // what they decided.
 bool TfrmTavrel::CompletionChecks() {
-    const TCompletionController controller(CompletionCalls());
-    const TCompletionCheck check = controller.Check(CompletionInput(), Today());
+    const TCompletionController controller(CompletionCallsOf(*this));
+    const TCompletionCheck check = controller.Check(CompletionInputOf(*this, FSaveInterrupted), Today());
     FRun.VisitTimingCode = check.VisitTimingCode;
     FRun.VisitTypeCode = check.VisitTypeCode;
     FRun.VisitCategory = check.VisitCategory;
@@ -255,8 +257,8 @@ bool TfrmTavrel::CompletionChecks() {
 // as the user entered it, and the next try starts from what the user sees.
 TCompletionResult::TOutcome TfrmTavrel::SaveVisit() {
     using TOutcome = TCompletionResult::TOutcome;
-    const TCompletionController controller(CompletionCalls());
-    const TCompletionResult result = controller.Save(CompletionInput(), Today());
+    const TCompletionController controller(CompletionCallsOf(*this));
+    const TCompletionResult result = controller.Save(CompletionInputOf(*this, FSaveInterrupted), Today());
     if (result.Relocked)
         FLocked = true;
     FRun.EncounterLocation = result.EncounterLocation;

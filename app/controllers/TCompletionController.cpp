@@ -153,7 +153,7 @@ TEntry BuildEntry(const TCompletionInput& in, const QString& nextDrawText) {
 } // namespace
 
 completion::TVisitTypeCodes VisitTypeCodesOf(const SiteParameters& site) {
-    return {site.PhoneSimpleCode,   site.PhoneComplexCode,     site.InitialOfficeCode,
+    return {site.PhoneSimpleCode,      site.PhoneComplexCode,     site.InitialOfficeCode,
             site.SubsequentOfficeCode, site.OrientationClassCode, site.LetterVisitCode};
 }
 
@@ -174,10 +174,11 @@ TCompletionCheck TCompletionController::Check(const TCompletionInput& in, const 
 
     if (nextDraw < today && !tempSave && !in.Discharged) {
         if (in.LastInrDate.isEmpty() || in.Run.VisitTimingCode == completion::kMissedAppointment)
-            check.VisitTimingCode = ShowMessageBox(QStringLiteral("Record as missed appointment?"),
-                                                   QStringLiteral("Possible No Show"), kMbQuestionYesNo) == mbYes
-                                        ? completion::kMissedAppointment
-                                        : 0;
+            check.VisitTimingCode =
+                ShowMessageBox(QStringLiteral("Record as missed appointment?"),
+                               QStringLiteral("Possible No Show"), kMbQuestionYesNo) == mbYes
+                    ? completion::kMissedAppointment
+                    : 0;
         ShowMessageBox(
             QStringLiteral("The next lab draw date of ") + DisplayDateText(nextDraw) +
                 QStringLiteral(" is NOT a future date.\r\nPlease adjust it to complete the update."),
@@ -203,8 +204,8 @@ TCompletionCheck TCompletionController::Check(const TCompletionInput& in, const 
             QStringLiteral("There are no comments listed.  Do you want to file remaining flowsheet data?"),
             QStringLiteral("No Comments Listed"), kMbQuestionYesNo) != mbYes)
         return check;
-    check.VisitTimingCode = completion::VisitTimingCode(in.Run.ScheduledDrawDate.date(),
-                                                        ShortDateValue(in.LastInrDate), check.VisitTimingCode);
+    check.VisitTimingCode = completion::VisitTimingCode(
+        in.Run.ScheduledDrawDate.date(), ShortDateValue(in.LastInrDate), check.VisitTimingCode);
     if (in.ClinicText.isEmpty()) {
         ShowMessageBox(QStringLiteral("Must indicate the Clinic which is following this patient."),
                        QStringLiteral("No Clinic Selected"), kMbWarning);
@@ -294,11 +295,12 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
                 result.Outcome = TOutcome::Stopped;
                 return result;
             }
-            const QString visit = completion::VisitString({in.Run.CosignerId, in.Run.UserId, in.Site.EncounterCode,
-                                                           in.Run.VisitTypeCode, in.Exit.DiagnosisCode, *conditions});
+            const QString visit =
+                completion::VisitString({in.Run.CosignerId, in.Run.UserId, in.Site.EncounterCode,
+                                         in.Run.VisitTypeCode, in.Exit.DiagnosisCode, *conditions});
             FCalls.Call(QStringLiteral("KDTVX VQESET"),
-                        {in.Run.PatientId, visit, encounterLocation, in.Run.VisitDateTime, in.Run.VisitCategory,
-                         in.IndicationText,
+                        {in.Run.PatientId, visit, encounterLocation, in.Run.VisitDateTime,
+                         in.Run.VisitCategory, in.IndicationText,
                          in.Site.AutoPrimaryIndicationCode + u'^' + in.Site.AutoPrimaryIndicationText,
                          in.Site.AutoSecondaryIndicationCode + u'^' + in.Site.AutoSecondaryIndicationText});
             requireConnection();

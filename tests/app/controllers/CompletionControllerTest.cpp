@@ -3,14 +3,12 @@
 // built here.
 #include "app/controllers/TCompletionController.h"
 
+#include "ServerCallsFixture.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/completion/VisitTiming.h"
 #include "app/pages/PageKit.h"
 #include "base/MessageBox.h"
-#include "broker/wire/BrokerError.h"
 #include "gui/GuiHarness.h"
-#include "server/TestServer.h"
-#include "server/WireClient.h"
 #include "server/store/Database.h"
 
 #include <gtest/gtest.h>
@@ -92,14 +90,26 @@ TEST(CompletionControllerChecks, EachCheckStopsInItsOrderAndReportsWhatTheWindow
          {{u"Possible No Show"_s, mbYes}, {u"Invalid Date"_s, mbOK}},
          false,
          F::None},
-        {"no comments, not filed", [](TCompletionInput& in) { in.Info.Comments.clear(); },
-         {{u"No Comments Listed"_s, mbNo}}, false, F::None},
-        {"no clinic", [](TCompletionInput& in) { in.ClinicText.clear(); }, {{u"No Clinic Selected"_s, mbOK}},
-         false, F::Clinic},
-        {"no indication code", [](TCompletionInput& in) { in.Exit.DiagnosisCode.clear(); },
-         {{u"Incomplete Encounter Information"_s, mbOK}}, false, F::Indication},
-        {"no visit kind", [](TCompletionInput& in) { in.Exit.VisitKind.Kind = completion::TVisitKind::None; },
-         {{u"Incomplete Encounter Information"_s, mbOK}}, false, F::None},
+        {"no comments, not filed",
+         [](TCompletionInput& in) { in.Info.Comments.clear(); },
+         {{u"No Comments Listed"_s, mbNo}},
+         false,
+         F::None},
+        {"no clinic",
+         [](TCompletionInput& in) { in.ClinicText.clear(); },
+         {{u"No Clinic Selected"_s, mbOK}},
+         false,
+         F::Clinic},
+        {"no indication code",
+         [](TCompletionInput& in) { in.Exit.DiagnosisCode.clear(); },
+         {{u"Incomplete Encounter Information"_s, mbOK}},
+         false,
+         F::Indication},
+        {"no visit kind",
+         [](TCompletionInput& in) { in.Exit.VisitKind.Kind = completion::TVisitKind::None; },
+         {{u"Incomplete Encounter Information"_s, mbOK}},
+         false,
+         F::None},
     };
     const TCompletionController controller({});
     for (const TCheckCase& c : cases) {
@@ -146,57 +156,23 @@ TEST(CompletionControllerChecks, TheirDecisionsComeBackAsValues) {
 }
 
 // The calls of the save over the test's own connection; the window's own steps are recorded.
-class CompletionControllerSave : public ::testing::Test {
+class CompletionControllerSave : public TServerCallsFixture {
 protected:
-    void SetUp() override {
-        EnsureGuiApplication();
-        SignOn();
-    }
-
-    void SignOn() {
-        Client.Close();
-        Client.Connect(Server.Port());
-        Client.SignOnProvider();
-        const QStringList lock = Call(u"KDTV1 LOCK"_s, {u"100^10"_s});
-        ASSERT_EQ(lock.value(0).section(u'^', 0, 0), u"1"_s) << lock.join(u'|').toStdString();
-    }
-
-    QStringList Call(const QString& procedure, const QStringList& literals) {
-        std::vector<TWireArgument> args;
-        for (const QString& literal : literals)
-            args.push_back(LiteralArg(literal.toStdString()));
-        return Reply(procedure, Client.Call(procedure.toStdString(), std::move(args)));
-    }
-
-    QStringList Reply(const QString& procedure, const TWireReply& reply) {
-        Procedures << procedure;
-        if (!reply.Received) {
-            Lost = true;
-            throw EBrokerError("The connection to the server is lost.", "connection lost", 0, "");
-        }
-        if (reply.IsError)
-            throw EBrokerError(reply.Text, procedure.toStdString(), 0, "");
-        QStringList lines;
-        for (const std::string& line : reply.Lines())
-            lines << QString::fromStdString(line);
-        return lines;
-    }
-
     TCompletionCalls Calls() {
         TCompletionCalls calls;
         calls.Call = [this](const QString& procedure, const QStringList& literals) {
             return Call(procedure, literals);
         };
         calls.SendList = [this](const QString& procedure, const QStringList& items) {
-            std::vector<TWireEntry> entries;
+            QList<QPair<QString, QString>> numbered;
             for (qsizetype i = 0; i < items.size(); ++i)
-                entries.push_back({std::to_string(i), items[i].toStdString()});
-            Reply(procedure, Client.Call(procedure.toStdString(), {ListArg(std::move(entries))}));
+                numbered << qMakePair(QString::number(i), items[i]);
+            CallWithList(procedure, numbered);
         };
         calls.ClearFutureAppointments = [this](const QString& patient, const QString& clinic) {
             Call(u"KDTV1 TERASE"_s, {patient, clinic});
         };
-        calls.Connected = [this] { return Client.IsOpen() && !Lost; };
+        calls.Connected = [this] { return Connected(); };
         calls.PlaceOrders = [this](bool, bool) { Procedures << u"orders"_s; };
         calls.AskConditions = [](const QString&) -> std::optional<QString> { return u"^SC~1"_s; };
         calls.SaveRecordTop = [this] {
@@ -206,10 +182,7 @@ protected:
             top.NextDrawDate = ShortDateText(kToday.addDays(14));
             top.UserId = u"10"_s;
             top.ClinicId = u"101;AC"_s;
-            std::vector<TWireEntry> entries;
-            for (const auto& [subscript, value] : app::AddTopItems(top))
-                entries.push_back({subscript.toStdString(), value.toStdString()});
-            Reply(u"KDTV1 ADDTOP"_s, Client.Call("KDTV1 ADDTOP", {ListArg(std::move(entries))}));
+            CallWithList(u"KDTV1 ADDTOP"_s, app::AddTopItems(top));
             return app::NextDrawTextFor(top);
         };
         calls.FileNote = [this] {
@@ -221,15 +194,9 @@ protected:
     }
 
     std::int64_t EntriesOfVisit(const std::string& visit) {
-        TStatement st = Server.Db().Prepare("SELECT COUNT(*) FROM flowsheet_entries WHERE visit_datetime = ?");
-        st.Bind(1, visit);
-        return st.Step() ? st.Int(0) : -1;
+        return Count("SELECT COUNT(*) FROM flowsheet_entries WHERE visit_datetime = ?", visit);
     }
 
-    TTestServer Server;
-    TWireClient Client;
-    bool Lost = false;
-    QStringList Procedures;
     std::function<void()> OnFileNote;
 };
 
@@ -295,7 +262,6 @@ TEST_F(CompletionControllerSave, AConnectionLostAtTheNoteIsLeftToTheCallerAndThe
     EXPECT_EQ(Procedures.filter(u"orders"_s).size(), 1);
 
     Server.Restart();
-    Lost = false;
     SignOn();
     OnFileNote = nullptr;
     in.Relock = true;
