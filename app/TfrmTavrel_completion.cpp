@@ -7,7 +7,6 @@
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "app/flowsheet/FlowsheetPage.h"
-#include "app/logic/completion/ComplicationReport.h"
 #include "app/pages/ConsultPanel.h"
 #include "app/pages/DemographicsPage.h"
 #include "app/pages/EnterInfoPage.h"
@@ -283,37 +282,9 @@ TCompletionResult::TOutcome TfrmTavrel::SaveVisit() {
 void TfrmTavrel::btnFileCClick() {
     if (FClosed)
         return;
-    const int code = FInfo->ComplicationCode();
-    if (code <= 0) {
-        ShowMessageBox(QStringLiteral("Nothing to file."), QStringLiteral("No Changes Made"), kMbInformation);
+    const TCompletionController controller(CompletionCallsOf(*this));
+    if (!controller.FileComplications(CompletionInputOf(*this, FSaveInterrupted), Today()))
         return;
-    }
-    if (ShowMessageBox(QStringLiteral("This will file JUST the complications report and exit.\r\n"
-                                      "No other information will be saved."),
-                       QStringLiteral("File Complications Only"), kMbInfoOkCancel) == mbCancel)
-        return;
-    const QString report = completion::ComplicationReport(FInfo->ComplicationsText(),
-                                                          DisplayDateText(Today()), FRun.UserCommentName);
-    try {
-        CallLines(QStringLiteral("KDTV3 COMPENT"), {FRun.PatientId, FRun.UserId, QString::number(code),
-                                                    report, ShortDateText(FInfo->ComplicationDate())});
-    } catch (const std::exception& error) {
-        if (!Connected())
-            return;
-        ShowMessageBox(QStringLiteral("The complication report was not filed; nothing was saved.\r\n\r\n") +
-                           FailureSentence(error) +
-                           QStringLiteral("\r\n\r\nEverything you entered is still in the window. Press "
-                                          "\"File complication and EXIT\" again to try once more."),
-                       QStringLiteral("Complication Not Filed"), kMbError);
-        return;
-    }
-    if (!Connected())
-        return;
-    try {
-        CallLines(QStringLiteral("KDTV1 UNLOCK"), {FRun.PatientId});
-    } catch (const std::exception&) {
-        // The report is filed; the server releases the lock with the session in any case.
-    }
     // The user chose to file the complications alone: a visit kept from an earlier run goes too.
     ForgetKeptVisit();
     FClosed = true;

@@ -6,6 +6,7 @@
 #include "app/logic/completion/CommentLine.h"
 #include "app/logic/completion/CompTestList.h"
 #include "app/logic/completion/ComplicationField.h"
+#include "app/logic/completion/ComplicationReport.h"
 #include "app/logic/completion/DrawLine.h"
 #include "app/logic/completion/EntryLine.h"
 #include "app/logic/completion/FiledInr.h"
@@ -352,4 +353,40 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
         result.Outcome = TOutcome::Failed;
     }
     return result;
+}
+
+bool TCompletionController::FileComplications(const TCompletionInput& in, const QDate& today) const {
+    const int code = in.Info.ComplicationCode;
+    if (code <= 0) {
+        ShowMessageBox(QStringLiteral("Nothing to file."), QStringLiteral("No Changes Made"), kMbInformation);
+        return false;
+    }
+    if (ShowMessageBox(QStringLiteral("This will file JUST the complications report and exit.\r\n"
+                                      "No other information will be saved."),
+                       QStringLiteral("File Complications Only"), kMbInfoOkCancel) == mbCancel)
+        return false;
+    const QString report = completion::ComplicationReport(in.Info.ComplicationsText, DisplayDateText(today),
+                                                          in.Run.UserCommentName);
+    try {
+        FCalls.Call(QStringLiteral("KDTV3 COMPENT"), {in.Run.PatientId, in.Run.UserId, QString::number(code),
+                                                      report, ShortDateText(in.Info.ComplicationDate)});
+    } catch (const std::exception& error) {
+        // A lost connection has been told already and ends the program.
+        if (!FCalls.Connected())
+            return false;
+        ShowMessageBox(QStringLiteral("The complication report was not filed; nothing was saved.\r\n\r\n") +
+                           FailureSentence(error) +
+                           QStringLiteral("\r\n\r\nEverything you entered is still in the window. Press "
+                                          "\"File complication and EXIT\" again to try once more."),
+                       QStringLiteral("Complication Not Filed"), kMbError);
+        return false;
+    }
+    if (!FCalls.Connected())
+        return false;
+    try {
+        FCalls.Call(QStringLiteral("KDTV1 UNLOCK"), {in.Run.PatientId});
+    } catch (const std::exception&) {
+        // The report is filed; the server releases the lock with the session in any case.
+    }
+    return true;
 }

@@ -100,6 +100,9 @@ public:
     // The save of the checked visit. A refusal or failure has been told to the user (except a
     // lost connection, left to the caller to offer a reconnection).
     TCompletionResult Save(const TCompletionInput& in, const QDate& today) const;
+    // "File complication and &EXIT": after the user's OK the complications alone are filed and
+    // the record lock released. True when filed (the program then ends).
+    bool FileComplications(const TCompletionInput& in, const QDate& today) const;
 
 private:
     TCompletionCalls FCalls;

@@ -24,13 +24,14 @@ TEntryEditResult TEntryEditController::Save(const TEntryEditInput& in, const QDa
     save.UserCommentName = in.UserCommentName;
     // The audit lines are read by people: the workstation's date form, a four-digit year.
     save.TodayShortDate = DisplayDateText(now.date());
-    save.NowText = DisplayDateText(now.date()) + QLatin1Char(' ') + QLocale().toString(now.time(), QLocale::ShortFormat);
+    save.NowText =
+        DisplayDateText(now.date()) + QLatin1Char(' ') + QLocale().toString(now.time(), QLocale::ShortFormat);
     save.NextDrawLine = in.Edit.NextDrawLine;
     TEditBoxValues values = box;
     values.Comments += visit::EntryEditAuditLines(save);
-    const visit::TEntryEditValues sent{in.PatientId,         in.Edit.EntryId,   ServerDateText(values.Date),
-                                       values.Inr,           values.Notification, values.WeeklyDose,
-                                       in.UserId,            values.Comments};
+    const visit::TEntryEditValues sent{in.PatientId, in.Edit.EntryId,     ServerDateText(values.Date),
+                                       values.Inr,   values.Notification, values.WeeklyDose,
+                                       in.UserId,    values.Comments};
     try {
         FCalls.Log(visit::EntryLogItems(sent), visit::EntryLogComplicationFlag(save.RemoveComplications));
     } catch (const std::exception& error) {

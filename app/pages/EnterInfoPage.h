@@ -118,7 +118,6 @@ public:
     void ShowEntryComplete();
 
     // The new entry panel.
-    QString PatientNotice() const;
     QStringList Comments() const;
     // OK: empty comments become "NONE".
     void AcceptComments();
@@ -131,10 +130,8 @@ public:
     void SetClearInrOffersUndo(bool undo);
 
     // Complications.
-    int ComplicationCode() const;
     // "MB:...^Minor Bleed^Thrombotic event^C:...^" (empty when nothing is checked).
     QString ComplicationsText() const;
-    QDate ComplicationDate() const;
 
 signals:
     // The strength changed on leaving the strength list.

@@ -118,10 +118,6 @@ void TEnterInfoPage::ShowEntryComplete() {
     FUi->pcInfo->setCurrentWidget(FUi->tsHidden);
 }
 
-QString TEnterInfoPage::PatientNotice() const {
-    return FUi->edtPtNote->text();
-}
-
 QStringList TEnterInfoPage::Comments() const {
     const QString text = FUi->memNCom->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));

@@ -1,6 +1,8 @@
 // The Enter Information page's values for the visit's save.
 #include "app/pages/EnterInfoPage.h"
 
+#include "app/pages/EnterInfoControls.h"
+
 TEnterInfoSaveValues TEnterInfoPage::SaveValues() const {
     TEnterInfoSaveValues values;
     values.Comments = Comments();
@@ -8,9 +10,9 @@ TEnterInfoSaveValues TEnterInfoPage::SaveValues() const {
     values.RecordWeeklyTotal = RecordTotalWeeklyDose();
     values.WeeklyTotal = TotalMilligrams();
     values.Milligrams = Milligrams();
-    values.PatientNotice = PatientNotice();
-    values.ComplicationCode = ComplicationCode();
-    values.ComplicationDate = ComplicationDate();
+    values.PatientNotice = FUi->edtPtNote->text();
+    values.ComplicationCode = FUi->ComplicationCode;
+    values.ComplicationDate = FUi->dtpComp->date();
     values.ComplicationsText = ComplicationsText();
     return values;
 }

@@ -271,4 +271,43 @@ TEST_F(CompletionControllerSave, AConnectionLostAtTheNoteIsLeftToTheCallerAndThe
     EXPECT_EQ(EntriesOfVisit("3270104.1000"), 1);
 }
 
+TEST_F(CompletionControllerSave, ComplicationsAreFiledAloneAfterTheOkAndARefusalKeepsTheProgramOpen) {
+    const TCompletionController controller(Calls());
+    TCompletionInput in = OfficeVisit();
+    const auto complications = [this] {
+        return Count("SELECT COUNT(*) FROM complications WHERE patient_id = 100");
+    };
+    const std::int64_t before = complications();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(u"No Changes Made"_s, mbOK);
+        EXPECT_FALSE(controller.FileComplications(in, kToday));
+    }
+    in.Info.ComplicationCode = 1;
+    in.Info.ComplicationDate = kToday;
+    in.Info.ComplicationsText = u"MB:nosebleed^Minor Bleed^^^"_s;
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(u"File Complications Only"_s, mbCancel);
+        EXPECT_FALSE(controller.FileComplications(in, kToday));
+    }
+    Server.Db().Exec("CREATE TRIGGER refuse_complication BEFORE INSERT ON complications BEGIN SELECT "
+                     "RAISE(ABORT, 'the disk is full'); END");
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(u"File Complications Only"_s, mbOK).Expect(u"Complication Not Filed"_s, mbOK);
+        EXPECT_FALSE(controller.FileComplications(in, kToday));
+    }
+    EXPECT_EQ(complications(), before);
+    Server.Db().Exec("DROP TRIGGER refuse_complication");
+    Procedures.clear();
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(u"File Complications Only"_s, mbOK);
+        EXPECT_TRUE(controller.FileComplications(in, kToday));
+    }
+    EXPECT_EQ(complications(), before + 1);
+    EXPECT_EQ(Procedures, (QStringList{u"KDTV3 COMPENT"_s, u"KDTV1 UNLOCK"_s}));
+}
+
 } // namespace

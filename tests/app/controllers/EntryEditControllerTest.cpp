@@ -37,7 +37,9 @@ protected:
         return in;
     }
 
-    std::string Inr() { return Server.Db().QueryText("SELECT inr_value FROM flowsheet_entries WHERE id = ?", EntryId); }
+    std::string Inr() {
+        return Server.Db().QueryText("SELECT inr_value FROM flowsheet_entries WHERE id = ?", EntryId);
+    }
 
     std::string EntryId;
     QList<QPair<QList<QPair<QString, QString>>, QString>> Sent;
@@ -79,7 +81,8 @@ TEST_F(EntryEditControllerTest, ARefusedCorrectionChangesNothingAndTheRetrySends
     // What the page shows now: the typed comments and the audit line under them.
     ASSERT_EQ(saved.Saved.Comments.size(), 2);
     EXPECT_EQ(saved.Saved.Comments.first(), u"Value corrected."_s);
-    EXPECT_TRUE(saved.Saved.Comments.last().contains(u"PAULA PROVIDER"_s)) << saved.Saved.Comments.last().toStdString();
+    EXPECT_TRUE(saved.Saved.Comments.last().contains(u"PAULA PROVIDER"_s))
+        << saved.Saved.Comments.last().toStdString();
     EXPECT_EQ(saved.Saved.Inr, u"2.8"_s);
 }
 
