@@ -4,6 +4,7 @@
 // complications alone.
 #include "app/TfrmTavrel.h"
 
+#include "app/CompletionWiring.h"
 #include "app/RemoteCalls.h"
 #include "app/StartupHooks.h"
 #include "app/flowsheet/FlowsheetPage.h"
@@ -27,86 +28,6 @@
 #include <exception>
 
 using namespace app;
-
-namespace {
-
-bool Connected() {
-    const TTelvar* broker = SharedBroker();
-    return broker && broker->Connected();
-}
-
-// One list parameter whose subscripts are the items' numbers from 0, loaded on the broker
-// directly.
-void SendListCall(const QString& procedure, const QStringList& items) {
-    const TBusyCursor busy;
-    TTelvar& broker = EnsureSharedBroker();
-    broker.SetClearParameters(true);
-    broker.SetRemoteProcedure(procedure);
-    TParamRecord& list = broker.Param()[0];
-    list.PType = TParamType::list;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        list.Mult.Set(QString::number(i), items[i]);
-    broker.Call();
-}
-
-// What the pages hold and the run state, as the completion reads them.
-TCompletionInput CompletionInputOf(const TfrmTavrel& window, bool relock) {
-    TCompletionInput in;
-    in.Run = window.Run();
-    in.Site = window.Site();
-    in.Info = window.EnterInfo()->SaveValues();
-    in.Exit = window.ExitPage()->SaveValues();
-    in.LastInrValue = window.Header()->LastInrValue();
-    in.LastInrDate = window.Header()->LastInrDate();
-    in.IndicationText = window.Header()->IndicationText();
-    in.Goal = window.Header()->Goal();
-    in.ClinicText = window.Header()->ClinicText();
-    in.Discharged = window.Preferences()->Discharged();
-    for (const TFlowsheetEntry& row : window.Flowsheet()->Record().Entries)
-        in.FiledInrs << qMakePair(ParseDisplayDate(row.DateText()), row.Inr());
-    in.ICD10Active = window.ICD10Active();
-    in.Relock = relock;
-    return in;
-}
-
-// The server calls, and the window's own steps the save runs between them.
-TCompletionCalls CompletionCallsOf(TfrmTavrel& window) {
-    TCompletionCalls calls;
-    calls.Call = [](const QString& procedure, const QStringList& literals) {
-        return CallLines(procedure, literals);
-    };
-    calls.SendList = SendListCall;
-    calls.ClearFutureAppointments = ClearFutureAppointments;
-    calls.Connected = Connected;
-    calls.PlaceOrders = [&window](bool inr, bool cbc) {
-        window.Run().CosignMode = 2;
-        if (window.CheckCosignature() != u"0")
-            return;
-        if (inr)
-            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("INR"));
-        if (cbc)
-            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("CBC"));
-    };
-    calls.AskConditions = [&window](const QString& encounterLocation) -> std::optional<QString> {
-        TfrmVQE& conditions = window.VQEDialog();
-        conditions.SetScreenReaderActive(StartupHooks().ScreenReaderActive &&
-                                         StartupHooks().ScreenReaderActive());
-        conditions.Initialize(window.Run().PatientId, window.Run().VisitDateTime, encounterLocation);
-        if (conditions.AskAny() && !AskVisitConditions(conditions))
-            return std::nullopt;
-        return conditions.GetSCString();
-    };
-    calls.SaveRecordTop = [&window] {
-        // The record top goes on the broker directly, past the call layer's cursor.
-        const TBusyCursor busy;
-        window.AddTop();
-        return window.Run().NextDrawText;
-    };
-    calls.FileNote = [&window] { window.FileProgressNote(); };
-    return calls;
-}
-
-} // namespace
 
 void TfrmTavrel::WireCompletion() {
     connect(FExit, &TExitPage::CompleteClicked, this, &TfrmTavrel::btnCompClick);
@@ -167,7 +88,7 @@ void TfrmTavrel::btnCompClick() {
                 (outcome == TCompletionResult::TOutcome::ConnectionLost && ReconnectAndSave());
     }
     FCompleting = false;
-    if (!saved || !Connected())
+    if (!saved || !SharedBrokerConnected())
         return;
     ForgetKeptVisit();
     // Pending consults a start note may resolve keep the window open for their choice.

@@ -151,6 +151,60 @@ TEntry BuildEntry(const TCompletionInput& in, const QString& nextDrawText) {
     return result;
 }
 
+TSaveProgress PlannedParts(bool orders, bool noFile, bool note) {
+    TSaveProgress progress;
+    if (orders)
+        progress.Plan(kPartOrders);
+    if (!noFile)
+        progress.Plan(kPartEncounter);
+    progress.Plan(kPartRecord);
+    progress.Plan(kPartEntry);
+    if (note)
+        progress.Plan(kPartNote);
+    return progress;
+}
+
+// After a failed save the record lock may have gone with it (released by the unlock tool or a
+// server restart): it is taken again, or the user learns who holds it.
+bool RetakeLock(const TCompletionCalls& calls, const TCompletionInput& in, const TSaveProgress& progress) {
+    const QString lock =
+        calls.Call(QStringLiteral("KDTV1 LOCK"), {in.Run.PatientId + u'^' + in.Run.UserId}).value(0);
+    if (PieceOf(lock, u'^', 1) != u"0")
+        return true;
+    ShowMessageBox(
+        SaveFailedText(QStringLiteral("The record of this patient is ") + PieceOf(lock, u'^', 2) + u'.',
+                       progress),
+        QStringLiteral("Visit Not Saved"), kMbError);
+    return false;
+}
+
+// The literals of "KDTVX VQESET".
+QStringList EncounterArguments(const TCompletionInput& in, const QString& location,
+                               const QString& conditions) {
+    const QString visit = completion::VisitString({in.Run.CosignerId, in.Run.UserId, in.Site.EncounterCode,
+                                                   in.Run.VisitTypeCode, in.Exit.DiagnosisCode, conditions});
+    return {in.Run.PatientId,
+            visit,
+            location,
+            in.Run.VisitDateTime,
+            in.Run.VisitCategory,
+            in.IndicationText,
+            in.Site.AutoPrimaryIndicationCode + u'^' + in.Site.AutoPrimaryIndicationText,
+            in.Site.AutoSecondaryIndicationCode + u'^' + in.Site.AutoSecondaryIndicationText};
+}
+
+// The appointments after today give way to the one this visit schedules; a failure here is
+// shown and the save goes on (a lost connection does not).
+void ClearLaterAppointments(const TCompletionCalls& calls, const TCompletionInput& in) {
+    try {
+        calls.ClearFutureAppointments(in.Run.PatientId, in.Run.DischargeClinicName);
+    } catch (const EBrokerError& error) {
+        if (!calls.Connected())
+            throw;
+        ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
+    }
+}
+
 } // namespace
 
 completion::TVisitTypeCodes VisitTypeCodesOf(const SiteParameters& site) {
@@ -250,15 +304,7 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
     TCompletionResult result;
     QString& encounterLocation = result.EncounterLocation;
     encounterLocation = in.Run.EncounterLocation;
-    TSaveProgress progress;
-    if (orders)
-        progress.Plan(kPartOrders);
-    if (!noFile)
-        progress.Plan(kPartEncounter);
-    progress.Plan(kPartRecord);
-    progress.Plan(kPartEntry);
-    if (!in.Run.NoteId.isEmpty())
-        progress.Plan(kPartNote);
+    TSaveProgress progress = PlannedParts(orders, noFile, !in.Run.NoteId.isEmpty());
 
     // A call that lost the connection may have been answered quietly: the save cannot go on.
     const auto requireConnection = [this] {
@@ -269,18 +315,9 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
     const TLostConnectionRaised raised;
 
     try {
-        // After a failed save the record lock may have gone with it (released by the unlock
-        // tool or a server restart): it is taken again, or the user learns who holds it.
         if (in.Relock && !in.Run.NewPatient) {
-            const QString lock =
-                FCalls.Call(QStringLiteral("KDTV1 LOCK"), {in.Run.PatientId + u'^' + in.Run.UserId}).value(0);
-            if (PieceOf(lock, u'^', 1) == u"0") {
-                ShowMessageBox(SaveFailedText(QStringLiteral("The record of this patient is ") +
-                                                  PieceOf(lock, u'^', 2) + u'.',
-                                              progress),
-                               QStringLiteral("Visit Not Saved"), kMbError);
+            if (!RetakeLock(FCalls, in, progress))
                 return result;
-            }
             result.Relocked = true;
         }
 
@@ -296,28 +333,14 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
                 result.Outcome = TOutcome::Stopped;
                 return result;
             }
-            const QString visit =
-                completion::VisitString({in.Run.CosignerId, in.Run.UserId, in.Site.EncounterCode,
-                                         in.Run.VisitTypeCode, in.Exit.DiagnosisCode, *conditions});
             FCalls.Call(QStringLiteral("KDTVX VQESET"),
-                        {in.Run.PatientId, visit, encounterLocation, in.Run.VisitDateTime,
-                         in.Run.VisitCategory, in.IndicationText,
-                         in.Site.AutoPrimaryIndicationCode + u'^' + in.Site.AutoPrimaryIndicationText,
-                         in.Site.AutoSecondaryIndicationCode + u'^' + in.Site.AutoSecondaryIndicationText});
+                        EncounterArguments(in, encounterLocation, *conditions));
             requireConnection();
             progress.Done(kPartEncounter);
         }
 
         if (save && !in.Run.NewPatient && (in.Exit.NextDrawDate > today || in.Discharged)) {
-            // The appointments after today give way to the one this visit schedules; a failure
-            // here is shown and the save goes on.
-            try {
-                FCalls.ClearFutureAppointments(in.Run.PatientId, in.Run.DischargeClinicName);
-            } catch (const EBrokerError& error) {
-                if (!FCalls.Connected())
-                    throw;
-                ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
-            }
+            ClearLaterAppointments(FCalls, in);
         }
 
         if (encounterLocation.isEmpty())
@@ -389,4 +412,37 @@ bool TCompletionController::FileComplications(const TCompletionInput& in, const 
         // The report is filed; the server releases the lock with the session in any case.
     }
     return true;
+}
+
+bool TCompletionController::ConfirmRecordSave() const {
+    return ShowMessageBox(
+               QStringLiteral("This will update heading information in the file and exit the program. "
+                              "No flow sheet entry will be made. OK?"),
+               QStringLiteral("Update Preferences & Exit"), kMbQuestionYesNo) == mbYes;
+}
+
+TCompletionController::TRecordSave TCompletionController::SaveRecord(const TCompletionInput& in) const {
+    TRecordSave result;
+    try {
+        // A patient not yet enrolled has no record the server would take the record top into:
+        // the patient is enrolled first, with the call completion makes.
+        if (in.Run.NewPatient) {
+            FCalls.Call(QStringLiteral("KDTV1 PTENTER"), {in.Run.PatientId});
+            result.Enrolled = true;
+        }
+        FCalls.SaveRecordTop();
+    } catch (const std::exception& error) {
+        // Nothing was saved: the program stays open so nothing typed is lost.
+        ShowCallFailure(error, QStringLiteral("Record Not Saved"));
+        return result;
+    }
+    result.Saved = true;
+    if (in.Discharged) {
+        try {
+            FCalls.ClearFutureAppointments(in.Run.PatientId, in.Run.DischargeClinicName);
+        } catch (const std::exception& error) {
+            ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
+        }
+    }
+    return result;
 }

@@ -104,6 +104,15 @@ public:
     // the record lock released. True when filed (the program then ends).
     bool FileComplications(const TCompletionInput& in, const QDate& today) const;
 
+    // "&Save/Exit" of the preferences: the user's Yes first, then the record top alone (a patient
+    // not yet enrolled is enrolled first) and, for a discharge, the clearing of later appointments.
+    bool ConfirmRecordSave() const;
+    struct TRecordSave {
+        bool Saved = false;    // the record top is on file (the program then ends)
+        bool Enrolled = false; // the patient was enrolled, even when the record top then failed
+    };
+    TRecordSave SaveRecord(const TCompletionInput& in) const;
+
 private:
     TCompletionCalls FCalls;
 };

@@ -310,4 +310,38 @@ TEST_F(CompletionControllerSave, ComplicationsAreFiledAloneAfterTheOkAndARefusal
     EXPECT_EQ(Procedures, (QStringList{u"KDTV3 COMPENT"_s, u"KDTV1 UNLOCK"_s}));
 }
 
+TEST_F(CompletionControllerSave, SaveExitSavesTheRecordTopAloneAndARefusalSavesNothing) {
+    TCompletionCalls calls = Calls();
+    int recordTops = 0;
+    const auto saveRecordTop = calls.SaveRecordTop;
+    calls.SaveRecordTop = [&] {
+        ++recordTops;
+        return saveRecordTop();
+    };
+    const TCompletionController controller(std::move(calls));
+    TCompletionInput in = OfficeVisit();
+    in.Discharged = true;
+    in.Run.DischargeClinicName = u"ANTICOAGULATION CLINIC"_s;
+
+    Server.Db().Exec("CREATE TRIGGER refuse_top BEFORE UPDATE ON record_tops BEGIN SELECT "
+                     "RAISE(ABORT, 'the disk is full'); END");
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.Expect(u"Record Not Saved"_s, mbOK);
+        EXPECT_FALSE(controller.SaveRecord(in).Saved);
+    }
+    EXPECT_FALSE(Procedures.contains(u"KDTV1 TERASE"_s));
+    Server.Db().Exec("DROP TRIGGER refuse_top");
+    {
+        TScriptedMessageBoxes boxes;
+        const TCompletionController::TRecordSave saved = controller.SaveRecord(in);
+        EXPECT_TRUE(saved.Saved);
+        EXPECT_FALSE(saved.Enrolled);
+    }
+    EXPECT_EQ(recordTops, 2);
+    // A discharge clears the appointments after today; no entry is made.
+    EXPECT_EQ(Procedures.filter(u"KDTV1 TERASE"_s).size(), 1);
+    EXPECT_FALSE(Procedures.contains(u"KDTV1 COMPTEST"_s));
+}
+
 } // namespace
