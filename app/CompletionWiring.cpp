@@ -99,4 +99,3 @@ TCompletionCalls CompletionCallsOf(TfrmTavrel& window) {
     calls.FileNote = [&window] { window.FileProgressNote(); };
     return calls;
 }
-

@@ -339,9 +339,8 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
             progress.Done(kPartEncounter);
         }
 
-        if (save && !in.Run.NewPatient && (in.Exit.NextDrawDate > today || in.Discharged)) {
+        if (save && !in.Run.NewPatient && (in.Exit.NextDrawDate > today || in.Discharged))
             ClearLaterAppointments(FCalls, in);
-        }
 
         if (encounterLocation.isEmpty())
             encounterLocation = in.Site.NoCreditLocation;
@@ -367,13 +366,11 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
         result.LastInrShown = entry.LastInrShown;
         result.EntryDate = entry.EntryDate;
     } catch (const std::exception& error) {
-        if (!FCalls.Connected()) {
-            result.Outcome = TOutcome::ConnectionLost;
-            return result;
-        }
-        ShowMessageBox(SaveFailedText(FailureSentence(error), progress), QStringLiteral("Visit Not Saved"),
-                       kMbError);
-        result.Outcome = TOutcome::Failed;
+        // A lost connection is left to the caller, which offers to connect again.
+        result.Outcome = FCalls.Connected() ? TOutcome::Failed : TOutcome::ConnectionLost;
+        if (result.Outcome == TOutcome::Failed)
+            ShowMessageBox(SaveFailedText(FailureSentence(error), progress),
+                           QStringLiteral("Visit Not Saved"), kMbError);
     }
     return result;
 }
