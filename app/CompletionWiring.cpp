@@ -74,12 +74,13 @@ TCompletionCalls CompletionCallsOf(TfrmTavrel& window) {
     calls.Connected = SharedBrokerConnected;
     calls.PlaceOrders = [&window](bool inr, bool cbc) {
         window.Run().CosignMode = 2;
-        if (window.CheckCosignature() != u"0")
-            return;
-        if (inr)
-            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("INR"));
-        if (cbc)
-            window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("CBC"));
+        if (window.CheckCosignature() == u"0") {
+            if (inr)
+                window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("INR"));
+            if (cbc)
+                window.OrderLab(window.Run().PatientId, window.Run().UserId, QStringLiteral("CBC"));
+        }
+        return window.Run().CosignerId;
     };
     calls.AskConditions = [&window](const QString& encounterLocation) -> std::optional<QString> {
         TfrmVQE& conditions = window.VQEDialog();
@@ -94,7 +95,7 @@ TCompletionCalls CompletionCallsOf(TfrmTavrel& window) {
         // The record top goes on the broker directly, past the call layer's cursor.
         const TBusyCursor busy;
         window.AddTop();
-        return window.Run().NextDrawText;
+        return TCompletionCalls::TRecordTopSaved{window.Run().NextDrawText, window.Run().ComplexityLevel};
     };
     calls.FileNote = [&window] { window.FileProgressNote(); };
     return calls;

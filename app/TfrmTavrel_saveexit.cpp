@@ -47,7 +47,7 @@ void TfrmTavrel::SaveAndExit() {
     // Here the record top goes without the completion's busy cursor.
     calls.SaveRecordTop = [this] {
         AddTop();
-        return FRun.NextDrawText;
+        return TCompletionCalls::TRecordTopSaved{FRun.NextDrawText, FRun.ComplexityLevel};
     };
     const TCompletionController controller(std::move(calls));
     if (!controller.ConfirmRecordSave())

@@ -75,7 +75,7 @@ struct TEntry {
     std::optional<QString> LastInrShown;
 };
 
-TEntry BuildEntry(const TCompletionInput& in, const QString& nextDrawText) {
+TEntry BuildEntry(const TCompletionInput& in, const TCompletionCalls::TRecordTopSaved& top) {
     const bool save = in.Run.SaveMode == u"SAVE";
     TEntry result;
     result.EntryDate = in.Run.EntryDate;
@@ -103,10 +103,10 @@ TEntry BuildEntry(const TCompletionInput& in, const QString& nextDrawText) {
     completion::TCommentLineValues line;
     line.DischargedFromClinic = in.Discharged;
     line.TempSave = !save;
-    line.ComplexPatient = in.Run.ComplexityLevel == kComplexLevel;
+    line.ComplexPatient = top.ComplexityLevel == kComplexLevel;
     line.MissedAppointment = missed;
     // The comment line is read by people: the workstation's date form.
-    line.NextDrawText = DisplayServerDate(nextDrawText);
+    line.NextDrawText = DisplayServerDate(top.NextDrawText);
     if (in.Exit.NextDayCallback)
         line.CallbackDate = DisplayDateText(in.Exit.NextDrawDate.addDays(1));
     line.UserCommentName = in.Run.UserCommentName;
@@ -179,9 +179,9 @@ bool RetakeLock(const TCompletionCalls& calls, const TCompletionInput& in, const
 }
 
 // The literals of "KDTVX VQESET".
-QStringList EncounterArguments(const TCompletionInput& in, const QString& location,
+QStringList EncounterArguments(const TCompletionInput& in, const QString& cosigner, const QString& location,
                                const QString& conditions) {
-    const QString visit = completion::VisitString({in.Run.CosignerId, in.Run.UserId, in.Site.EncounterCode,
+    const QString visit = completion::VisitString({cosigner, in.Run.UserId, in.Site.EncounterCode,
                                                    in.Run.VisitTypeCode, in.Exit.DiagnosisCode, conditions});
     return {in.Run.PatientId,
             visit,
@@ -321,8 +321,9 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
             result.Relocked = true;
         }
 
+        QString cosigner = in.Run.CosignerId;
         if (orders) {
-            FCalls.PlaceOrders(in.Exit.InrOrder, in.Exit.CbcOrder);
+            cosigner = FCalls.PlaceOrders(in.Exit.InrOrder, in.Exit.CbcOrder);
             requireConnection();
             progress.Done(kPartOrders);
         }
@@ -334,7 +335,7 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
                 return result;
             }
             FCalls.Call(QStringLiteral("KDTVX VQESET"),
-                        EncounterArguments(in, encounterLocation, *conditions));
+                        EncounterArguments(in, cosigner, encounterLocation, *conditions));
             requireConnection();
             progress.Done(kPartEncounter);
         }
@@ -347,10 +348,10 @@ TCompletionResult TCompletionController::Save(const TCompletionInput& in, const 
         if (in.Run.NewPatient)
             FCalls.Call(QStringLiteral("KDTV1 PTENTER"), {in.Run.PatientId});
         requireConnection();
-        const QString nextDrawText = FCalls.SaveRecordTop();
+        const TCompletionCalls::TRecordTopSaved top = FCalls.SaveRecordTop();
         progress.Done(kPartRecord);
 
-        const TEntry entry = BuildEntry(in, nextDrawText);
+        const TEntry entry = BuildEntry(in, top);
         result.EntryItems = entry.Items;
         FCalls.SendList(QStringLiteral("KDTV1 COMPTEST"), entry.Items);
         progress.Done(kPartEntry);

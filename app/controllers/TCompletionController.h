@@ -62,12 +62,17 @@ struct TCompletionCalls {
     // "KDTV1 TERASE" with its warning for a clinic the server does not know.
     std::function<void(const QString& patientId, const QString& clinicName)> ClearFutureAppointments;
     std::function<bool()> Connected;
-    // The co-signer check and the orders of the ticked tests.
-    std::function<void(bool inr, bool cbc)> PlaceOrders;
+    // The co-signer check and the orders of the ticked tests; answers the ordering provider
+    // chosen (empty when none was), who then stands as the visit's co-signer.
+    std::function<QString(bool inr, bool cbc)> PlaceOrders;
     // The service-connection answers; nothing when the user stopped.
     std::function<std::optional<QString>(const QString& encounterLocation)> AskConditions;
-    // Sends the record top; answers the next-draw text it stored.
-    std::function<QString()> SaveRecordTop;
+    // Sends the record top; answers what it stored that the entry repeats.
+    struct TRecordTopSaved {
+        QString NextDrawText;
+        int ComplexityLevel = 0; // a discharge leaves the patient no longer complex
+    };
+    std::function<TRecordTopSaved()> SaveRecordTop;
     std::function<void()> FileNote;
 };
 

@@ -173,7 +173,10 @@ protected:
             Call(u"KDTV1 TERASE"_s, {patient, clinic});
         };
         calls.Connected = [this] { return Connected(); };
-        calls.PlaceOrders = [this](bool, bool) { Procedures << u"orders"_s; };
+        calls.PlaceOrders = [this](bool, bool) {
+            Procedures << u"orders"_s;
+            return OrderingProvider;
+        };
         calls.AskConditions = [](const QString&) -> std::optional<QString> { return u"^SC~1"_s; };
         calls.SaveRecordTop = [this] {
             app::AddTopInput top;
@@ -183,7 +186,7 @@ protected:
             top.UserId = u"10"_s;
             top.ClinicId = u"101;AC"_s;
             CallWithList(u"KDTV1 ADDTOP"_s, app::AddTopItems(top));
-            return app::NextDrawTextFor(top);
+            return TCompletionCalls::TRecordTopSaved{app::NextDrawTextFor(top), ComplexityAfterTop};
         };
         calls.FileNote = [this] {
             if (OnFileNote)
@@ -198,6 +201,8 @@ protected:
     }
 
     std::function<void()> OnFileNote;
+    QString OrderingProvider;
+    int ComplexityAfterTop = 0;
 };
 
 TEST_F(CompletionControllerSave, ARefusedEntryLeavesNothingToApplyAndTheRetrySendsTheSameEntry) {
@@ -342,6 +347,24 @@ TEST_F(CompletionControllerSave, SaveExitSavesTheRecordTopAloneAndARefusalSavesN
     // A discharge clears the appointments after today; no entry is made.
     EXPECT_EQ(Procedures.filter(u"KDTV1 TERASE"_s).size(), 1);
     EXPECT_FALSE(Procedures.contains(u"KDTV1 COMPTEST"_s));
+}
+
+TEST_F(CompletionControllerSave, TheEntryTakesWhatTheOrdersAndTheRecordTopDecidedDuringTheSave) {
+    const TCompletionController controller(Calls());
+    TCompletionInput in = OfficeVisit();
+    // Complex before; the ordering provider is chosen only when the orders are placed, and the
+    // record top of a discharge leaves the patient no longer complex.
+    in.Run.ComplexityLevel = 1;
+    in.Run.CosignerId = u"99"_s;
+    in.Exit.InrOrder = true;
+    in.Discharged = true;
+    OrderingProvider = u"11"_s;
+    ComplexityAfterTop = 2;
+    const TCompletionResult result = controller.Save(in, kToday);
+    ASSERT_EQ(result.Outcome, TCompletionResult::TOutcome::Saved);
+    EXPECT_EQ(Literals.value(u"KDTVX VQESET"_s).value(1).section(u'|', 0, 0), u"11~10"_s);
+    EXPECT_FALSE(result.Comments.join(u'\n').contains(u"COMPLEX PATIENT"_s))
+        << result.Comments.join(u'|').toStdString();
 }
 
 } // namespace

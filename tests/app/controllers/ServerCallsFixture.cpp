@@ -21,6 +21,7 @@ void TServerCallsFixture::SignOn() {
 }
 
 QStringList TServerCallsFixture::Call(const QString& procedure, const QStringList& literals) {
+    Literals[procedure] = literals;
     std::vector<TWireArgument> args;
     for (const QString& literal : literals)
         args.push_back(LiteralArg(literal.toStdString()));

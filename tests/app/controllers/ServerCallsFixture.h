@@ -1,12 +1,14 @@
 #pragma once
 // A controller's calls against the in-process server over a connection of the test's own:
 // signed on as the demo provider, holding the lock of demo patient 100.
+#include "gui/GuiHarness.h"
 #include "server/TestServer.h"
 #include "server/WireClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -29,8 +31,11 @@ protected:
 
     TTestServer Server;
     TWireClient Client;
+    // A box no step of a test expects fails the test instead of waiting for an answer.
+    TScriptedMessageBoxes UnexpectedBoxes;
     bool Lost = false;
-    QStringList Procedures; // every call, oldest first
+    QStringList Procedures;              // every call, oldest first
+    QMap<QString, QStringList> Literals; // the literals of each procedure's last call
 
 private:
     QStringList Reply(const QString& procedure, const TWireReply& reply);
