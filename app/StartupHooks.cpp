@@ -39,10 +39,29 @@ TStartupHooks& Storage() {
     return hooks;
 }
 
+template <typename THook> void FillEmpty(THook& hook, const THook& fallback) {
+    if (!hook)
+        hook = fallback;
+}
+
 } // namespace
 
+// An entry a test emptied answers with its default again, so no caller checks for null.
 TStartupHooks& StartupHooks() {
-    return Storage();
+    static const TStartupHooks defaults = Defaults();
+    TStartupHooks& hooks = Storage();
+    FillEmpty(hooks.Arguments, defaults.Arguments);
+    FillEmpty(hooks.Connect, defaults.Connect);
+    FillEmpty(hooks.StartInactivityTimer, defaults.StartInactivityTimer);
+    FillEmpty(hooks.SetInactivityInterval, defaults.SetInactivityInterval);
+    FillEmpty(hooks.InactivityTimedOut, defaults.InactivityTimedOut);
+    FillEmpty(hooks.ScreenReaderActive, defaults.ScreenReaderActive);
+    FillEmpty(hooks.Speak, defaults.Speak);
+    FillEmpty(hooks.UserHasKey, defaults.UserHasKey);
+    FillEmpty(hooks.ShowCallLogViewer, defaults.ShowCallLogViewer);
+    FillEmpty(hooks.ShowHelp, defaults.ShowHelp);
+    FillEmpty(hooks.EndProcess, defaults.EndProcess);
+    return hooks;
 }
 
 void ResetStartupHooks() {

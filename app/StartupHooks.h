@@ -2,7 +2,8 @@
 // What the main window asks of the rest of the program at start-up and while it runs: the
 // command line, the connection, the inactivity timer, the screen reader, the call-log
 // viewer and the help. Each has a working default wired to the library that provides it;
-// tests replace single entries (their own command line, a silent sign-on).
+// tests replace single entries (their own command line, a silent sign-on). No entry is ever
+// empty when read: one left empty answers with its default.
 #include <QString>
 #include <QStringList>
 

@@ -115,11 +115,8 @@ void TfrmTavrel::WireControls() {
         }
         return FPercentInGoalReply;
     });
-    FFlow->SetSpeech({[] { return StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive(); },
-                      [](const QString& text) {
-                          if (StartupHooks().Speak)
-                              StartupHooks().Speak(text);
-                      }});
+    FFlow->SetSpeech({[] { return StartupHooks().ScreenReaderActive(); },
+                      [](const QString& text) { StartupHooks().Speak(text); }});
 
     connect(FStat, &TUtilitiesPage::ListEntered, this, [] {
         if (StartupHooks().ScreenReaderActive())

@@ -2,7 +2,7 @@
 // The main window: one patient's anticoagulation record for the length of one program run.
 // Its behaviour is split by concern over several units:
 //   TfrmTavrel.cpp            window, pages, menus wiring
-//   TfrmTavrel_startup.cpp    the ordered start-up sequence (FormCreate)
+//   TfrmTavrel_startup.cpp    the start-up (FormCreate) and how each loaded stage is shown
 //   TfrmTavrel_lifecycle.cpp  activation, closing, time-out hooks, version check
 //   TfrmTavrel_fit.cpp        the window's size and place on a small screen
 //   TfrmTavrel_site.cpp       user, clinics, site parameters, indications, clinic change
@@ -20,13 +20,17 @@
 //   TfrmTavrel_letters.cpp    the completed-visit and missed-appointment letters
 //   TfrmTavrel_completion.cpp "&Complete visit", "&Temp Save", "File complication and &EXIT"
 #include "app/RunState.h"
+#include "app/controllers/BrokerStartupCalls.h"
+#include "app/controllers/TBrokerNoteSigningCalls.h"
 #include "app/controllers/TCompletionController.h"
+#include "app/controllers/TLetterController.h"
+#include "app/controllers/TNoteSigningController.h"
+#include "app/controllers/TStartupController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/flowsheet/EntryEditValues.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "app/logic/completion/VisitRecovery.h"
-#include "app/logic/letters/LetterParameters.h"
 #include "app/logic/note/NoteComposition.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -83,7 +87,8 @@ public:
     bool GetTimedOut() const;
 
     bool CheckVersion();
-    void SetBrokerCallMenu();
+    // The Help menu's call-log entry, shown and enabled only for a user with its key.
+    void SetBrokerCallMenu(bool allowed);
     // Enables or disables every direct child of the container, last child first, then the container.
     static void EnableChildControls(QWidget* container, bool enabled);
     // With a screen reader every page's static texts join the Tab order.
@@ -94,7 +99,6 @@ public:
     // Site parameters and indications. LoadSiteParameters answers false when the clinic is
     // not set up (the program must end).
     bool LoadSiteParameters(const QString& clinicId);
-    void LoadIndications();
     void cbxSiteChange();
     // The clinic list's exit check: false (after the warning) when it has no text.
     bool CheckClinicSelected();
@@ -223,29 +227,24 @@ private:
     bool StepConnect();
     void ReadPatientArgument();
     void PrepareVisitDefaults();
-    bool StepPatient();
-    bool StepPatientCheck();
-    void StepUser();
-    bool StepClinics();
-    void StepHct();
-    void StepLocalInrs();
-    void StepAddressAndPhones();
-    bool StepRecordTop();
-    void StepFlowsheet();
-    void StepOutsideInrs();
-    void StepPercentInGoal();
-    void StepShowRate();
     void ShowControlQuality(); // TfrmTavrel_quality.cpp
     void StepReadyChecks();
-    void ClearBrokerResults();
     bool StartupEnded() const;
 
+    // start-up and loading: the controller makes the calls, the window shows each stage
+    void ShowStartupStage(TStartupStage stage, const TStartupLoad& load);
+    void ShowPatient(const TPatientLoad& patient);
+    void ApplySite(const SiteParameters& site);
+    void ShowLocalInrs(const std::optional<QStringList>& lines);
+    void LoadRecordTop(const app::RecordTopLoad& top);
+    void ShowLockedRecord(const app::RecordTopLoad& top);
+    void ShowOutsideInrs(const std::optional<QStringList>& outside);
+    TBrokerStartupCalls FStartupCalls{[this] { return FClosed; }};
+    TStartupController FStartup{FStartupCalls, [this](TStartupStage stage, const TStartupLoad& load) {
+                                    ShowStartupStage(stage, load);
+                                }};
+
     // header and record
-    void LoadPatientHeader(const QString& reply);
-    void LoadHct(const QString& reply);
-    void LoadLastInr(const QStringList& reply);
-    // False when another user holds the chart (start-up ends).
-    bool LoadRecordTop(const QStringList& reply);
     void LoadBridging(const app::RecordTopLoad& top);
     void LoadGoalAndIndication(const app::RecordTopLoad& top);
     void LoadNextDraw(const app::RecordTopLoad& top);
@@ -253,7 +252,6 @@ private:
     void LoadCareArrangements(const app::RecordTopLoad& top);
     void LoadFeeBasis(const app::RecordTopLoad& top);
     void LoadReminder(const app::RecordTopLoad& top);
-    bool CheckChartAvailable(const app::RecordTopLoad& top);
     void LoadRecordTexts(const app::RecordTopLoad& top);
     void ApplyComplexity(int level);
     void ApplyNoDrawDays(const QString& digits);
@@ -298,7 +296,7 @@ private:
     void ReminderAccepted();
     // "&Save/Exit" and the bridging comments of the preferences
     void WirePreferences();
-    // letters (TfrmTavrel_letters.cpp)
+    // letters (TfrmTavrel_letters.cpp): the controller builds each letter, the window prints it
     void WireLetters();
     void btnCVClick();
     void btnMAClick();
@@ -306,7 +304,10 @@ private:
     bool CheckLetterReturnDate();
     void PrintCompletedVisitLetter();
     void PrintMissedAppointmentLetter();
-    letters::TLetterCommon LetterCommonValues() const;
+    TLetterContext LetterContext() const;
+    // False when the template could not be used (the visit is left as it was).
+    bool PrintLetter(const TLetterPrint& letter);
+    TLetterController FLetters;
     // next draw
     void WireNextDraw();
     void PlusDays(int days);
@@ -321,11 +322,10 @@ private:
     void OpenNote(TNoteButton button);
     note::TNoteInput NoteInput() const;
 
-    // note signing
+    // note signing: the controller decides, the window shows its results
     void WireNoteSigning();
-    // The submit steps after the signature check; false when the user stopped.
-    bool ConfirmSubmission();
-    void CreateNote();
+    app::TBrokerNoteSigningCalls FNoteSigningCalls;
+    app::TNoteSigningController FNoteSigning{FNoteSigningCalls};
 
     // visit completion: the controller decides from the pages' values; the window applies
     void WireCompletion();

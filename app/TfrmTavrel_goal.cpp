@@ -47,7 +47,7 @@ void TfrmTavrel::WireGoalAndIndication() {
     connect(FHeader, &THeaderPanel::IndicationLeft, this, &TfrmTavrel::IndicationLeft);
 
     connect(FDem, &TDemographicsPage::ReminderOpened, this, [] {
-        if (StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive())
+        if (StartupHooks().ScreenReaderActive())
             StartupHooks().Speak(QStringLiteral("Enter the date of the Reminder."));
     });
     connect(FDem, &TDemographicsPage::ReminderAccepted, this, &TfrmTavrel::ReminderAccepted);

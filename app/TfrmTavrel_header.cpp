@@ -8,7 +8,6 @@
 #include "app/logic/HeaderText.h"
 #include "app/logic/PieceText.h"
 #include "app/logic/RecordTop.h"
-#include "app/logic/notes/UnsignedNoteNotice.h"
 #include "app/logic/visit/LastInrColour.h"
 #include "app/logic/visit/PeopleSentence.h"
 #include "app/pages/DemographicsPage.h"
@@ -25,37 +24,29 @@
 
 using namespace app;
 
-void TfrmTavrel::LoadPatientHeader(const QString& reply) {
-    FRun.PatientName = Pc(reply, 2);
-    FRun.PatientSex = Pc(reply, 3);
-    FHeader->ShowPatient(FRun.PatientName, FormatSsn(Pc(reply, 6)));
-    FRun.EntryDate = EntryDateFrom(Pc(reply, 7));
-    FRun.ClinicId = Pc(reply, 8);
+void TfrmTavrel::ShowPatient(const TPatientLoad& patient) {
+    FRun.PatientId = patient.Id;
+    FRun.PatientName = patient.Name;
+    FRun.PatientSex = patient.Sex;
+    FHeader->ShowPatient(FRun.PatientName, patient.Ssn);
+    FRun.EntryDate = patient.EntryDate;
+    FRun.ClinicId = patient.ClinicId;
     FRun.InitialClinicId = FRun.ClinicId;
-    FRun.TimeoutSeconds = WholeNumber(Pc(reply, 9), 300);
-    FRun.VisitDateTime = Pc(reply, 10);
-    FRun.UnsignedNoteNotice = UnsignedNoteNotice(Pc(reply, 11), DisplayServerDate(Pc(reply, 12)));
-}
-
-void TfrmTavrel::LoadHct(const QString& reply) {
-    const HctBox box = HctBoxFrom(reply);
-    FDem->ShowHct(box);
-    FRun.LastHctIsHgb = box.IsHgb;
-}
-
-void TfrmTavrel::LoadLastInr(const QStringList& reply) {
-    const QString line = LineAt(reply, 0);
-    FHeader->ShowLastInr(Pc(line, 1), Pc(line, 3));
+    FRun.TimeoutSeconds = patient.TimeoutSeconds;
+    FRun.VisitDateTime = patient.VisitDateTime;
+    FRun.UnsignedNoteNotice = patient.UnsignedNoteNotice;
+    if (const QDate visit = ShortDateValue(FRun.EntryDate); visit.isValid())
+        FInfo->SetDrawDate(visit);
+    FInfo->SetComplicationDate(Today());
+    FCreateProgress = kProgressPatient;
 }
 
 void TfrmTavrel::ColourLastInrPanel() {
     FHeader->ShowLastInrColour(visit::LastInrColour(FHeader->LastInrValue(), FHeader->Goal()));
 }
 
-// The reply is read from line 6 up to line 1; a chart held by another user ends the loading
-// once the headline values are shown.
-bool TfrmTavrel::LoadRecordTop(const QStringList& reply) {
-    const RecordTopLoad top = ReadRecordTop(reply);
+// Lines 6 to 4 of the record top: what is shown before the chart is known to be free.
+void TfrmTavrel::LoadRecordTop(const RecordTopLoad& top) {
     LoadBridging(top);
     FDem->SetReminderText(top.ReminderLines.join(u'\n'));
     FRun.ReminderMessage = top.ReminderJoined;
@@ -66,11 +57,6 @@ bool TfrmTavrel::LoadRecordTop(const QStringList& reply) {
     LoadCareArrangements(top);
     LoadFeeBasis(top);
     LoadReminder(top);
-    if (!CheckChartAvailable(top))
-        return false;
-    ApplyNoDrawDays(top.NoDrawDays);
-    LoadRecordTexts(top);
-    return true;
 }
 
 // Ticked by the program, so no dialog opens.
@@ -157,15 +143,6 @@ void TfrmTavrel::LoadReminder(const RecordTopLoad& top) {
                                QStringLiteral(": ") + QStringLiteral("\r\n") + top.ReminderJoined;
         FRun.ReminderState = TReminderState::Due;
     }
-}
-
-bool TfrmTavrel::CheckChartAvailable(const RecordTopLoad& top) {
-    if (!top.LockedByOther)
-        return true;
-    ShowMessageBox(QStringLiteral("Chart for ") + FRun.PatientName +
-                       QStringLiteral(" not accessible; in use by ") + top.LockHolder + u'.',
-                   QStringLiteral("Chart Unavailable"), kMbError);
-    return false;
 }
 
 // Lines 3, 2 and 1: persons, risks and special instructions.

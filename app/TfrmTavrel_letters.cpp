@@ -4,10 +4,7 @@
 // patient instructions.
 #include "app/TfrmTavrel.h"
 
-#include "app/logic/letters/LetterLines.h"
-#include "app/logic/letters/LetterParameters.h"
 #include "app/logic/letters/LetterTemplateFolder.h"
-#include "app/logic/letters/NextAppointmentText.h"
 #include "app/pages/CompletedVisitLetterGroup.h"
 #include "app/pages/EnterInfoPage.h"
 #include "app/pages/ExitPage.h"
@@ -15,8 +12,6 @@
 #include "app/pages/MissedAppointmentLetterGroup.h"
 #include "app/pages/PageKit.h"
 #include "base/Clock.h"
-#include "base/DateTexts.h"
-#include "base/MessageBox.h"
 #include "foundation/DataFolder.h"
 #include "report/LetterCopies.h"
 #include "report/ReportEngine.h"
@@ -54,10 +49,8 @@ void TfrmTavrel::WireLetters() {
 }
 
 bool TfrmTavrel::CheckLetterReturnDate() {
-    if (FExit->NextDrawDate() > Today())
+    if (FLetters.CheckReturnDate(FExit->NextDrawDate(), Today()))
         return true;
-    ShowMessageBox(QStringLiteral("You must select a future Return Date to send a Letter."),
-                   QStringLiteral("Invalid Return Date for Letter"), kMbWarning);
     FExit->FocusNextDraw();
     return false;
 }
@@ -72,85 +65,52 @@ void TfrmTavrel::btnMAClick() {
         FExit->OpenMissedAppointmentLetter(FRun.ScheduledDrawDate.date());
 }
 
-letters::TLetterCommon TfrmTavrel::LetterCommonValues() const {
-    letters::TLetterCommon c;
-    c.LetterHeading = FSite.LetterHeading;
-    c.SiteAddress1 = FSite.SiteAddress1;
-    c.SiteAddress2 = FSite.SiteAddress2;
-    c.SiteAddress3 = FSite.SiteAddress3;
-    c.ClinicFax = FSite.ClinicFax;
-    c.LetterClinicName = FSite.LetterClinicName;
-    c.ClinicPhone = FSite.ClinicPhone;
-    c.TollFreePhone = FSite.TollFreePhone;
-    c.LetterSigner = FSite.LetterSigner;
-    c.LetterSignerTitle = FSite.LetterSignerTitle;
-    c.Addressee = FRun.LetterAddressee;
-    c.InrDateShown = DisplayServerDate(FHeader->LastInrDate()); // as the header shows it
-    // The address as the contact box holds it, without its display padding.
-    for (const QString& line : FRun.LetterAddressLines)
-        c.AddressLines << line.trimmed();
-    c.Today = Today();
-    std::optional<QTime> time;
-    if (FExit->DrawTimeShown())
-        time = FExit->DrawTime();
-    c.NextAppointment = letters::NextAppointmentText(FExit->NextDrawDate(), time, FSite.DrawTimeMode);
-    return c;
+TLetterContext TfrmTavrel::LetterContext() const {
+    TLetterContext context;
+    context.Site = FSite;
+    context.Addressee = FRun.LetterAddressee;
+    context.AddressLines = FRun.LetterAddressLines;
+    context.ProviderName = FRun.UserLetterName;
+    context.LastInrValue = FHeader->LastInrValue();
+    context.LastInrDate = FHeader->LastInrDate();
+    const TDayTexts tablets = FInfo->Tablets();
+    const TDayTexts milligrams = FInfo->Milligrams();
+    for (int day = 0; day < DaysInWeek; ++day) {
+        context.TabletsPerDay << tablets[size_t(day)];
+        context.MgPerDay << milligrams[size_t(day)];
+    }
+    context.Exit = FExit->LetterValues();
+    context.Today = Today();
+    return context;
 }
 
 void TfrmTavrel::PrintCompletedVisitLetter() {
     TCompletedVisitLetterGroup* group = FExit->CompletedVisitLetter();
-    report::TReportEngine engine;
-    // A template that cannot be used is told before anything of the visit changes.
-    if (!OpenTemplate(engine, FSite.LetterTemplateFolder, QStringLiteral("CVisit.rav"),
-                      QStringLiteral("VComp")))
-        return;
-    const QString text = group->LetterText();
-    FRun.PatientInstructions = letters::PatientInstructions(text);
-
-    letters::TCompletedVisitLetter v;
-    v.AddText = letters::LetterAddText(text);
-    v.InrSentence =
-        letters::InrSentence(FHeader->LastInrValue(), app::ShortDateValue(FHeader->LastInrDate()));
-    const TDayTexts tablets = FInfo->Tablets();
-    const TDayTexts milligrams = FInfo->Milligrams();
-    for (int day = 0; day < DaysInWeek; ++day) {
-        v.TabletsPerDay << tablets[size_t(day)];
-        v.MgPerDay << milligrams[size_t(day)];
-    }
-    v.ProviderName = FRun.UserLetterName;
-    v.Closing = group->LetterClosing();
-    v.DoseLine = letters::DoseLine(group->PillStrengthText());
-    SetParameters(engine, letters::CompletedVisitParameters(LetterCommonValues(), v));
-
-    engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
-                                                QStringLiteral("Completed Visit"), Today()));
-    report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("VComp"), this);
-    if (outcome.Printed && outcome.Document)
-        report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,
-                               QStringLiteral("Completed Visit"), Today());
-    engine.Close();
-    group->ClosePrinted();
+    if (PrintLetter(FLetters.CompletedVisit(LetterContext(), group->Values())))
+        group->ClosePrinted();
 }
 
 void TfrmTavrel::PrintMissedAppointmentLetter() {
     TMissedAppointmentLetterGroup* group = FExit->MissedAppointmentLetter();
+    if (PrintLetter(FLetters.MissedAppointment(LetterContext(), group->Values())))
+        group->ClosePrinted();
+}
+
+// A template that cannot be used is told before anything of the visit changes.
+bool TfrmTavrel::PrintLetter(const TLetterPrint& letter) {
     report::TReportEngine engine;
-    if (!OpenTemplate(engine, FSite.LetterTemplateFolder, QStringLiteral("MAppt.rav"),
-                      QStringLiteral("rptNoShow")))
-        return;
-    // The visit is a missed appointment from now on, whatever follows.
-    FRun.VisitTimingCode = 3;
-    const QString addInfo = letters::MissedAppointmentInfo(group->InstructionLines());
-    FRun.PatientInstructions = letters::PatientInstructions(group->InstructionText());
-    SetParameters(engine,
-                  letters::MissedAppointmentParameters(LetterCommonValues(), group->MissedDate(), addInfo));
+    if (!OpenTemplate(engine, FSite.LetterTemplateFolder, letter.TemplateFile, letter.ReportName))
+        return false;
+    if (letter.MissedAppointment)
+        FRun.VisitTimingCode = 3;
+    FRun.PatientInstructions = letter.PatientInstructions;
+    SetParameters(engine, letter.Parameters);
 
     engine.SetSaveAsPath(report::FreeLetterPath(report::SavedLetterFolder(), FRun.PatientName, FRun.PatientId,
-                                                QStringLiteral("Missed Appointment"), Today()));
-    report::TReportOutcome outcome = engine.ExecuteReport(QStringLiteral("rptNoShow"), this);
+                                                letter.Kind, Today()));
+    report::TReportOutcome outcome = engine.ExecuteReport(letter.ReportName, this);
     if (outcome.Printed && outcome.Document)
-        report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId,
-                               QStringLiteral("Missed Appointment"), Today());
+        report::KeepLetterCopy(*outcome.Document, FRun.PatientName, FRun.PatientId, letter.Kind, Today());
     engine.Close();
-    group->ClosePrinted();
+    return true;
 }

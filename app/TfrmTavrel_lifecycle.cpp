@@ -141,8 +141,7 @@ bool TfrmTavrel::CheckVersion() {
     return false;
 }
 
-void TfrmTavrel::SetBrokerCallMenu() {
-    const bool allowed = StartupHooks().UserHasKey(QStringLiteral("JVPROGMODE"));
+void TfrmTavrel::SetBrokerCallMenu(bool allowed) {
     FLastBrokerCall->setVisible(allowed);
     FLastBrokerCall->setEnabled(allowed);
 }

@@ -13,7 +13,6 @@ void TfrmTavrel::ShowControlQuality() {
     const quality::TControlAssessment assessment = FFlow->ShowControlQuality(FHeader->Goal(), Today());
     const QString flag = PoorControlText(assessment);
     FHeader->ShowPoorControl(flag);
-    if (!flag.isEmpty() && StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive() &&
-        StartupHooks().Speak)
+    if (!flag.isEmpty() && StartupHooks().ScreenReaderActive())
         StartupHooks().Speak(flag);
 }

@@ -121,7 +121,7 @@ bool TfrmTavrel::SettleTypedVisit() {
     if (FCreateProgress < kProgressLoaded || FVisitFiled || !VisitTyped())
         return true;
     // Nobody is there to answer at a time-out: what was typed is kept for the next start.
-    if (StartupHooks().InactivityTimedOut && StartupHooks().InactivityTimedOut()) {
+    if (StartupHooks().InactivityTimedOut()) {
         KeepTypedVisit();
         return true;
     }

@@ -13,18 +13,15 @@
 using namespace app;
 
 bool TfrmTavrel::LoadSiteParameters(const QString& clinicId) {
-    const QStringList record = CallLines(QStringLiteral("KDTVSET GET"), {clinicId, FRun.VisitDateTime});
-    if (!IsClinicSetUp(record)) {
-        ShowMessageBox(QStringLiteral("Tavrel Parameters must be set prior to using this program."),
-                       QStringLiteral("Configuration Required"), kMbError);
-        return false;
-    }
-    FSite = ParseSiteParameters(record);
+    return FStartup.LoadSite(clinicId, FRun.VisitDateTime).has_value();
+}
+
+// The clinic's parameter set as the start-up or a clinic change loaded it.
+void TfrmTavrel::ApplySite(const SiteParameters& site) {
+    FSite = site;
     FRun.DischargeClinicName = FSite.ClinicName;
     FICD10Active = FSite.ICD10Active;
     ApplySiteParameters();
-    LoadIndications();
-    return true;
 }
 
 void TfrmTavrel::ApplySiteParameters() {
@@ -55,18 +52,6 @@ void TfrmTavrel::ApplyLabOrderItems() {
 
 void TfrmTavrel::ApplyDrawTimes() {
     FExit->ShowDrawTimes(FSite.AppointmentTimeEnabled());
-}
-
-void TfrmTavrel::LoadIndications() {
-    const QStringList reply = CallLines(QStringLiteral("KDTVSET INDICS"), {FRun.VisitDateTime});
-    const std::optional<QStringList> items =
-        IndicationItemsFrom(reply, FSite.AutoPrimaryIndicationCode, FSite.AutoSecondaryIndicationCode);
-    if (!items) {
-        ShowMessageBox(QStringLiteral("KDTV INDICATIONS FOR CARE Parameter is corrupt.\r\nContact IRM."),
-                       QStringLiteral("Configuration Required"), kMbError);
-        return;
-    }
-    FHeader->SetIndications(*items);
 }
 
 void TfrmTavrel::cbxSiteChange() {

@@ -48,7 +48,7 @@ void TfrmTavrel::WireVisitEntry() {
 void TfrmTavrel::PrepareVisitEntry() {
     FInfo->SetDosingContext({FRun.NewPatient, FRun.LastDailySchedule,
                              static_cast<float>(FSite.DefaultPillStrength), FRun.RememberedPillStrength});
-    FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive && StartupHooks().ScreenReaderActive());
+    FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive());
     FInfo->SetWindowLoaded(true);
 }
 

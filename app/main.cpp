@@ -18,11 +18,36 @@
 #include "foundation/remote/RemoteCall.h"
 #include "help/ShowHelp.h"
 
+#include "version/BuildVersion.h"
+
 #include <QApplication>
 
 #include <sys/prctl.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
+
+constexpr const char* kClientUsage =
+    "usage: tavrel [S=SERVER] [P=PORT] [D=PATIENT] [SWITCH...]\n"
+    "       tavrel --help | --version\n"
+    "Without S= and P= the client offers the list of known servers. See tavrel(1).\n";
+
+// --help and --version are answered before anything opens a window (or needs a display).
+bool AnswersWithoutWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kClientUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tavrel %s\n", TavrelBuildVersion());
+            return true;
+        }
+    }
+    return false;
+}
 
 // The server choice the connect runs when the command line names no server or port.
 int ChooseServerWithWindow(QString& server, QString& port) {
@@ -40,6 +65,8 @@ int main(int argc, char* argv[]) {
     // The electronic signature code lives in memory until the note is signed: the program
     // writes no core dump that could keep it.
     prctl(PR_SET_DUMPABLE, 0);
+    if (AnswersWithoutWindow(argc, argv))
+        return 0;
     // A failure no handler caught is shown, not the end of the program.
     TTavrelApplication application(argc, argv);
     ShowSplash();

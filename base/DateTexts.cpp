@@ -1,5 +1,9 @@
 #include "base/DateTexts.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Two-digit years are of this century unless that puts them far ahead.
@@ -66,18 +70,102 @@ QString DisplayDateFormat(const QLocale& locale) {
     return result;
 }
 
+namespace {
+
+// A display format taken apart once: day and month numbers, month names and four-digit years
+// between literal texts. Formats with anything else (day names, quoted texts, other digits than
+// 0-9) are written by the locale.
+struct TNumericFormat {
+    enum class TPart : char { Literal, Day, Day2, Month, Month2, MonthName, Year4 };
+    QString Format;
+    QLocale Locale;
+    QString ShortFormat;
+    QString MonthNames[2][12]; // short, long
+    std::vector<std::pair<TPart, QString>> Parts;
+    bool Numeric = false;
+};
+
+TNumericFormat MakeNumericFormat(const QLocale& locale) {
+    TNumericFormat f;
+    f.Locale = locale;
+    f.ShortFormat = locale.dateFormat(QLocale::ShortFormat);
+    f.Format = DisplayDateFormat(locale);
+    f.Numeric = locale.zeroDigit() == QStringLiteral("0");
+    using TPart = TNumericFormat::TPart;
+    for (qsizetype i = 0; i < f.Format.size() && f.Numeric;) {
+        const QChar c = f.Format[i];
+        qsizetype run = 1;
+        while (i + run < f.Format.size() && f.Format[i + run] == c)
+            ++run;
+        if (c == QLatin1Char('d') && run <= 2)
+            f.Parts.emplace_back(run == 1 ? TPart::Day : TPart::Day2, QString());
+        else if (c == QLatin1Char('M') && run <= 2)
+            f.Parts.emplace_back(run == 1 ? TPart::Month : TPart::Month2, QString());
+        else if (c == QLatin1Char('M') && run <= 4)
+            f.Parts.emplace_back(TPart::MonthName, QString(run == 3 ? QLatin1Char('s') : QLatin1Char('l')));
+        else if (c == QLatin1Char('y') && run == 4)
+            f.Parts.emplace_back(TPart::Year4, QString());
+        else if (c.isLetter() || c == QLatin1Char('\''))
+            f.Numeric = false;
+        else
+            f.Parts.emplace_back(TPart::Literal, f.Format.mid(i, run));
+        i += run;
+    }
+    for (int month = 1; month <= 12; ++month) {
+        f.MonthNames[0][month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        f.MonthNames[1][month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    return f;
+}
+
+void AppendNumber(QString& text, int value, int digits) {
+    char buffer[4];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < digits);
+    while (n > 0)
+        text += QLatin1Char(buffer[--n]);
+}
+
+} // namespace
+
 QString DisplayDateText(const QDate& date, const QLocale& locale) {
     if (!date.isValid())
         return {};
     // The format is worked out once per locale: a long history shows tens of thousands of dates.
-    static thread_local QString cachedLocale;
-    static thread_local QString cachedFormat;
-    const QString name = locale.name() + QLatin1Char('|') + locale.dateFormat(QLocale::ShortFormat);
-    if (name != cachedLocale) {
-        cachedLocale = name;
-        cachedFormat = DisplayDateFormat(locale);
+    static thread_local TNumericFormat cached;
+    if (cached.Format.isEmpty() || cached.Locale != locale ||
+        cached.ShortFormat != locale.dateFormat(QLocale::ShortFormat))
+        cached = MakeNumericFormat(locale);
+    if (!cached.Numeric || date.year() < 1000 || date.year() > 9999)
+        return locale.toString(date, cached.Format);
+    using TPart = TNumericFormat::TPart;
+    QString text;
+    text.reserve(12);
+    for (const auto& [part, literal] : cached.Parts) {
+        switch (part) {
+        case TPart::Literal:
+            text += literal;
+            break;
+        case TPart::Day:
+        case TPart::Day2:
+            AppendNumber(text, date.day(), part == TPart::Day2 ? 2 : 1);
+            break;
+        case TPart::Month:
+        case TPart::Month2:
+            AppendNumber(text, date.month(), part == TPart::Month2 ? 2 : 1);
+            break;
+        case TPart::MonthName:
+            text += cached.MonthNames[literal == u"s" ? 0 : 1][date.month() - 1];
+            break;
+        case TPart::Year4:
+            AppendNumber(text, date.year(), 4);
+            break;
+        }
     }
-    return locale.toString(date, cachedFormat);
+    return text;
 }
 
 QDate ReadDisplayDate(const QString& text, const QLocale& locale) {
@@ -89,6 +177,11 @@ QDate ReadDisplayDate(const QString& text, const QLocale& locale) {
         return full;
     // A two-digit year as the workstation's own short form writes it.
     return NearestCentury(locale.toDate(trimmed, locale.dateFormat(QLocale::ShortFormat)));
+}
+
+QString ServerDateFromTyped(const QString& typed, const QLocale& locale) {
+    const QDate date = ReadDisplayDate(typed, locale);
+    return date.isValid() ? ServerDateText(date) : typed;
 }
 
 QString ServerDateText(const QDate& date) {
@@ -118,4 +211,48 @@ QString DisplayServerDate(const QString& serverText, const QLocale& locale) {
     while (end < trimmed.size() && trimmed[end] != QLatin1Char('@') && trimmed[end] != QLatin1Char(' '))
         ++end;
     return DisplayDateText(date, locale) + trimmed.mid(end);
+}
+
+QString DisplayServerDatesIn(const QString& line, const QLocale& locale) {
+    const auto inDate = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('/');
+    };
+    QString result;
+    result.reserve(line.size() + 8);
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (!inDate(line[i]) || (i > 0 && line[i - 1].isLetterOrNumber())) {
+            result += line[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && inDate(line[end]))
+            ++end;
+        const QStringView token = QStringView(line).mid(i, end - i);
+        bool twoDigitYear = false;
+        QDate date =
+            (end < line.size() && line[end].isLetter()) ? QDate() : ReadMonthDayYear(token, twoDigitYear);
+        if (twoDigitYear)
+            date = NearestCentury(date);
+        if (!date.isValid()) {
+            result += token;
+            i = end;
+            continue;
+        }
+        const QString shown = DisplayDateText(date, locale);
+        result += shown;
+        qsizetype blanks = 0;
+        while (end + blanks < line.size() && line[end + blanks] == QLatin1Char(' '))
+            ++blanks;
+        const bool atEnd = end + blanks == line.size();
+        if (blanks > 0 && !atEnd) {
+            // The blanks after the date pad its column: keep the column's width, and one blank.
+            const qsizetype kept = std::max<qsizetype>(1, blanks + token.size() - shown.size());
+            result += QString(kept, QLatin1Char(' '));
+            i = end + blanks;
+        } else {
+            i = end;
+        }
+    }
+    return result;
 }

@@ -15,6 +15,9 @@ QString DisplayDateText(const QDate& date, const QLocale& locale = QLocale());
 // A date the user reads or typed, in the display form (a two-digit year is taken as the
 // nearest such year, at most 50 years ahead); invalid when it is no such date.
 QDate ReadDisplayDate(const QString& text, const QLocale& locale = QLocale());
+// What a field that takes a date or a word ("pending", "Indefinite") sends: the server form
+// when the typed text reads as a date in the display form, else the text as typed.
+QString ServerDateFromTyped(const QString& typed, const QLocale& locale = QLocale());
 
 // A date for the server: "MM/dd/yyyy"; empty for an invalid date.
 QString ServerDateText(const QDate& date);
@@ -24,3 +27,7 @@ QDate ReadServerDate(const QString& text);
 // A date text the server sent, shown to the user: the display form when it reads as a date
 // (a time after it kept as it came), else the text as it came (empty stays empty).
 QString DisplayServerDate(const QString& serverText, const QLocale& locale = QLocale());
+// A ready-made line of the server (a report row) with every month/day/year date in it in the
+// display form. A date that became shorter or longer gives or takes the blanks after it, so the
+// columns after it stay where they were.
+QString DisplayServerDatesIn(const QString& line, const QLocale& locale = QLocale());

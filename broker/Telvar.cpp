@@ -3,6 +3,7 @@
 #include "broker/ConnectionRegistry.h"
 #include "broker/SecureTunnel.h"
 #include "broker/SignOn.h"
+#include "broker/TlsChoice.h"
 #include "broker/Transport.h"
 #include "broker/settings/BrokerSettings.h"
 #include "broker/wire/CountedString.h"
@@ -266,6 +267,8 @@ void TTelvar::Connect() {
                 const int tunnelPort = FSSHport.toInt(&ok);
                 port = ok ? tunnelPort : FListenerPort;
             }
+            // TLS is asked of the server as the user named it, tunnel or not.
+            FTransport->Tls = TlsRequestFor(FServer, FListenerPort, QCoreApplication::arguments().mid(1));
             FSocket = FTransport->NetworkConnect(FDebugMode, Bytes(server), FRPCTimeLimit, port);
             SignOnUser(*this);
             ConnectionRegistry::Register(*this);

@@ -66,12 +66,22 @@ bool SetReceiveTimeout(int socket, long long milliseconds) {
     return true;
 }
 
-// Closes a socket; its number may come back for a new one, which has no time-out set.
+// Closes a socket (with its TLS channel, which owns it); its number may come back for a new
+// one, which has no time-out set.
 void CloseSocket(int socket) {
     if (gReceiveLimit.Socket == socket) {
         gReceiveLimit = {};
     }
-    ::close(socket);
+    if (!CloseTlsChannel(socket)) {
+        ::close(socket);
+    }
+}
+
+// A TLS connection that was refused: the words say why.
+[[noreturn]] void RaiseTlsRefusal(const std::string& words) {
+    const std::string action = "TLS handshake";
+    throw EBrokerError("Error encountered.\r\nFunction was: " + action + "\r\nError was: " + words, action,
+                       kCodeTlsRefused, words);
 }
 
 // The last socket error, as a code of the error table.
@@ -127,7 +137,21 @@ int GaiErrorCode(int gai) {
     }
 }
 
+// Shuts the connection at once, keeping the socket's number taken until it is closed.
+void ShutSocket(int socket) {
+    if (TTlsChannel* tls = TlsChannelOf(socket)) {
+        tls->Shut();
+        return;
+    }
+    shutdown(socket, SHUT_RDWR);
+}
+
+// Closing resets the connection rather than lingering. A TLS channel owns its descriptor (which
+// it may already have closed, when the server went away), so nothing is set on the number.
 void SetLingerOff(int socket) {
+    if (TlsChannelOf(socket)) {
+        return;
+    }
     linger l{};
     l.l_onoff = 1;
     l.l_linger = 0;
@@ -497,6 +521,26 @@ void TQKBWinsock::ApplyReceiveLimit(int socket) {
 }
 
 long TQKBWinsock::Receive(int socket, char* buffer, std::size_t length) {
+    if (TTlsChannel* tls = TlsChannelOf(socket)) {
+        long long limitMs =
+            (gTiming.LimitSeconds > 0 ? gTiming.LimitSeconds : kHandshakeLimitSeconds) * 1000LL;
+        if (gTiming.Pending) {
+            limitMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(CallDeadline() - TClock::now()).count();
+            if (limitMs <= 0) {
+                gLastSocketError = kCodeTimedOut;
+                return -1;
+            }
+        }
+        const long n = tls->Receive(buffer, length, static_cast<int>(limitMs));
+        if (n > 0) {
+            gTiming.LastProgress = TClock::now();
+        }
+        if (n < 0) {
+            gLastSocketError = tls->LastErrorCode();
+        }
+        return n;
+    }
     for (;;) {
         if (gTiming.Pending) {
             const auto left =
@@ -590,7 +634,7 @@ std::string TQKBWinsock::ReadReplyData(int socket) {
         if (data.size() > gMaxReplyBytes) {
             // The rest of such a reply is never read: the connection is shut so the next call
             // fails at once (and the broker drops the connection) instead of reading it as a reply.
-            shutdown(socket, SHUT_RDWR);
+            ShutSocket(socket);
             data.clear();
             data.shrink_to_fit();
             NetError("recv (the reply is larger than " + std::to_string(gMaxReplyBytes) + " bytes)",
@@ -634,7 +678,9 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
         gLastSocketError = 10038;
         NetError("send", 10038);
     }
-    ApplyReceiveLimit(socket);
+    if (!TlsChannelOf(socket)) {
+        ApplyReceiveLimit(socket);
+    }
     if (xFlush) {
         DrainPendingReply(socket);
     }
@@ -646,6 +692,16 @@ std::string TQKBWinsock::NetCall(int socket, const std::string& request) {
         gTiming.LastProgress = gTiming.SentAt;
         // The whole request goes out in one send; a short write only continues it.
         std::size_t sent = 0;
+        if (TTlsChannel* tls = TlsChannelOf(socket)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(CallDeadline() - TClock::now()).count();
+            if (!tls->Send(request.data(), request.size(), static_cast<int>(std::max<long long>(left, 1)))) {
+                gLastSocketError = tls->LastErrorCode();
+                SocketError = -1;
+                NetError("send", 0);
+            }
+            sent = request.size();
+        }
         while (sent < request.size()) {
             const ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
             if (n < 0) {
@@ -710,7 +766,24 @@ int TQKBWinsock::NetStart(const std::string& server, int port, int& socketOut) {
     if (const auto failure = ClientNameFor(LocalAddress, clientName)) {
         fail(*failure);
     }
+    if (Tls.Enabled) {
+        StartTls(socket);
+    }
     return Handshake(socket, clientName, socketOut);
+}
+
+void TQKBWinsock::StartTls(int socket) {
+    std::string failure;
+    std::unique_ptr<TTlsChannel> channel =
+        TTlsChannel::Open(socket, Tls, kHandshakeLimitSeconds * 1000, failure);
+    if (!channel) {
+        // The channel closed the socket already.
+        if (gReceiveLimit.Socket == socket) {
+            gReceiveLimit = {};
+        }
+        RaiseTlsRefusal(failure);
+    }
+    KeepTlsChannel(socket, std::move(channel));
 }
 
 void TQKBWinsock::RecordAddresses(int socket) {

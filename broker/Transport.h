@@ -1,6 +1,7 @@
 #pragma once
 // The socket transport of one broker: one TCP connection, one request at a time, each call
 // blocking until its whole reply has arrived (or the time limit has passed).
+#include "broker/TlsChannel.h"
 #include "broker/wire/Arguments.h"
 
 #include <cstddef>
@@ -36,6 +37,9 @@ public:
     // Goodbye and close.
     void NetStop(int socket);
 
+    // Whether the next connect runs inside TLS, checked against which name and authorities.
+    TTlsRequest Tls;
+
     int CountWidth = 3;
     bool xFlush = false;
     int SocketError = 0;
@@ -60,6 +64,9 @@ private:
     // The steps of NetStart after the connect: the addresses both ends use, then the handshake
     // (0, kConnectionLostHandshake, or an error raised with the socket closed).
     void RecordAddresses(int socket);
+    // Runs the TLS handshake on the connected socket; a refusal raises its words (code
+    // kCodeTlsRefused) with the socket closed.
+    void StartTls(int socket);
     int Handshake(int socket, const std::string& clientName, int& socketOut);
 
     std::string ReadReplyData(int socket);

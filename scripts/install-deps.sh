@@ -8,11 +8,11 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools
     qt6-documentation-tools libqt6help6 libqt6sql6-sqlite libspeechd-dev dbus at-spi2-core
     qt6-qpa-plugins libqt6opengl6-dev libgl-dev libxkbcommon-dev
-    libasio-dev libsqlite3-dev sqlite3 libsodium-dev libxml2-dev libxmlsec1-dev openssl
+    libasio-dev libsqlite3-dev sqlite3 libsodium-dev libssl-dev libxml2-dev libxmlsec1-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev lld
     xvfb xauth x11vnc openbox fonts-dejavu-core
-    openssh-client putty-tools poppler-utils python3-hl7
+    openssh-client putty-tools poppler-utils python3 python3-hl7
     dpkg-dev lintian desktop-file-utils man-db systemd systemd-container adduser
 )
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -44,12 +45,29 @@ std::string EscapedLogText(std::string_view text, std::size_t limit) {
     return out;
 }
 
+std::string FormatLogLine(TLogPriority priority, std::string_view stamp, std::string_view text,
+                          bool journal) {
+    std::string line;
+    if (journal)
+        line = "<" + std::to_string(static_cast<int>(priority)) + ">";
+    line += stamp;
+    line += ' ';
+    line += EscapedLogText(text);
+    line += '\n';
+    return line;
+}
+
 void LogLine(std::string_view text) {
+    LogLine(TLogPriority::Info, text);
+}
+
+void LogLine(TLogPriority priority, std::string_view text) {
     if (!GLogEnabled.load())
         return;
+    static const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
     const std::string stamp = IsoText(LocalDateTime(std::chrono::system_clock::now()));
-    const std::string line = EscapedLogText(text);
+    const std::string line = FormatLogLine(priority, stamp, text, journal);
     std::lock_guard guard(GLogMutex);
-    std::fprintf(stderr, "%s %s\n", stamp.c_str(), line.c_str());
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

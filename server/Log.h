@@ -13,8 +13,18 @@
 inline constexpr std::size_t kLogLineLimit = 1024;
 inline constexpr std::size_t kLogValueLimit = 64;
 
+// Each line carries its priority: errors (a full disk, a damaged database, a failed sync) as
+// errors, refusals and protocol faults as warnings, the rest as info. Under systemd (stderr is the
+// journal: JOURNAL_STREAM is set) a line starts with the priority as "<3>", "<4>" or "<6>", which
+// the journal takes as the line's priority, so `journalctl -p warning` finds the first two.
+enum class TLogPriority { Error = 3, Warning = 4, Info = 6 };
+
 void SetLogEnabled(bool enabled);
-void LogLine(std::string_view text);
+void LogLine(std::string_view text); // info
+void LogLine(TLogPriority priority, std::string_view text);
+
+// One line as written: the priority prefix (when `journal`), the time stamp and the escaped text.
+std::string FormatLogLine(TLogPriority priority, std::string_view stamp, std::string_view text, bool journal);
 
 // The value cut to `limit` bytes, with the full size noted after a cut one.
 std::string LogValue(std::string_view value, std::size_t limit = kLogValueLimit);

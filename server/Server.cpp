@@ -1,16 +1,22 @@
 #include "server/Server.h"
 
 #include "server/Log.h"
+#include "server/audit/AccessLog.h"
+#include "server/audit/AuditProcedures.h"
+#include "server/net/ListenPolicy.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/Refusal.h"
 #include "server/net/Session.h"
+#include "server/net/TlsContext.h"
 #include "server/rpc/CheapReads.h"
+#include "server/rpc/PatientReads.h"
 #include "server/rpc/core/CoreProcedures.h"
 #include "server/rpc/reads/Reads.h"
 #include "server/rpc/writes/Writes.h"
 #include "server/store/Schema.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -21,6 +27,25 @@ std::size_t MaxNotSignedOn(const TServerSettings& settings) {
     const std::size_t kept = settings.ConnectionsKeptForSignedOn > 0 ? settings.ConnectionsKeptForSignedOn
                                                                      : settings.MaxConnections / 4;
     return settings.MaxConnections - std::min(kept, settings.MaxConnections - 1);
+}
+
+// Session numbers are the start's number above 32 bits and a count within the start below, so a
+// session of this start never shares its number with one of an earlier start in the audit.
+// A database the server may only read (its reads still answer) keeps no count: the start then
+// takes a random number above every count a clinic reaches.
+std::uint64_t FirstSessionOfThisStart(TDatabase& db) {
+    std::uint64_t starts = 0;
+    try {
+        TTransaction tx(db);
+        db.Exec("UPDATE server_starts SET starts = starts + 1");
+        starts = static_cast<std::uint64_t>(db.QueryInt("SELECT starts FROM server_starts", 0, 1));
+        tx.Commit();
+    } catch (const EDatabaseError& e) {
+        starts = (1u << 30) + (std::random_device()() & ((1u << 30) - 1));
+        LogLine(TLogPriority::Warning, std::string("the count of starts could not be kept: ") +
+                                           LogValue(e.what(), kLogLineLimit / 4));
+    }
+    return (starts << 32) + 1;
 }
 
 } // namespace
@@ -40,7 +65,9 @@ TServer::TServer(TServerSettings settings)
     RegisterLockProcedures(FTable);
     RegisterReadProcedures(FTable);
     RegisterWriteProcedures(FTable, FSignOn.Signatures());
+    RegisterAuditProcedures(FTable);
     DeclareCheapReads(FTable);
+    DeclarePatientReads(FTable);
 }
 
 TServer::~TServer() {
@@ -51,6 +78,9 @@ TServer::~TServer() {
 void TServer::Start() {
     if (FStarted)
         return;
+    RefuseUnsafeListening(FSettings);
+    if (!FSettings.TlsCertificateFile.empty())
+        FTls = std::make_unique<TTlsContext>(FSettings.TlsCertificateFile, FSettings.TlsKeyFile);
     RefuseNewerSchemaUnchanged(FSettings.DatabasePath);
     FPool.LimitLog(FSettings.MaxLogBytes);
     FPool.StartCheckpoints();
@@ -59,6 +89,15 @@ void TServer::Start() {
         auto db = FPool.Acquire();
         MigrateSchema(*db);
         FSignOn.Prepare(*db);
+        FNextSession = FirstSessionOfThisStart(*db);
+    }
+    if (FSettings.AccessAudit) {
+        FAccessLog = std::make_unique<TAccessLog>(FPool, FSettings.DatabasePath + "-access");
+        FAccessLog->Start();
+        if (FAccessLog->Recovered() > 0)
+            LogLine(std::to_string(FAccessLog->Recovered()) +
+                    " access audit rows of the last run put in from the spool");
+        FDispatcher.SetAccessLog(FAccessLog.get());
     }
 
     asio::ip::tcp::endpoint endpoint(asio::ip::make_address(FSettings.ListenAddress), FSettings.Port);
@@ -103,7 +142,30 @@ void TServer::Start() {
         FThreads.emplace_back([&io = *io] { io.run(); });
     FListenWork.emplace(asio::make_work_guard(FIo));
     FListenThread = std::thread([this] { FIo.run(); });
-    LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath);
+    LogLine("server started on " + ListenText() + " with database " + FSettings.DatabasePath +
+            (FTls ? ", TLS with the certificate " + FSettings.TlsCertificateFile : ", in clear"));
+    if (!FTls && !IsLoopbackAddress(FSettings.ListenAddress))
+        LogLine("warning: the broker protocol is spoken in clear on " + ListenText() +
+                " (--plaintext): patient data crosses the network unencrypted");
+}
+
+bool TServer::ReloadTlsCertificate() {
+    if (!FTls)
+        return true;
+    try {
+        FTls->ReloadCertificate();
+    } catch (const std::exception& e) {
+        LogLine("the TLS certificate was not reloaded (the one in use stays): " + std::string(e.what()));
+        return false;
+    }
+    LogLine("the TLS certificate was reloaded from " + FTls->CertificateFile());
+    return true;
+}
+
+void TServer::Reload() {
+    LogLine("SIGHUP: reloading; the command line's settings stay until a restart, the database's "
+            "settings are read at each call; serving on");
+    ReloadTlsCertificate();
 }
 
 std::string TServer::ListenText() const {
@@ -123,7 +185,7 @@ void TServer::Accept() {
                                        return;
                                    // Out of file handles, for instance: wait a moment rather than spin on the
                                    // error.
-                                   LogLine("accept failed: " + ec.message());
+                                   LogLine(TLogPriority::Error, "accept failed: " + ec.message());
                                    FAcceptRetry.expires_after(std::chrono::milliseconds(200));
                                    FAcceptRetry.async_wait([this](const asio::error_code& waitError) {
                                        if (!waitError && FAcceptor.is_open())
@@ -155,6 +217,11 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
         FPeers.LogOnce(address, "refused",
                        std::string("a connection was refused: ") + logged + " (" + std::to_string(limit) +
                            ")");
+        if (FTls) { // a TLS client could not read the plain refusal
+            asio::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
         RefuseConnection(std::move(socket), std::string("The server has too many connections ") + told +
                                                 " (" + std::to_string(limit) + "); try again later.");
         return;
@@ -167,7 +234,8 @@ void TServer::Admit(asio::ip::tcp::socket socket) {
             return;
         }
         const std::uint64_t id = FNextSession++;
-        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address));
+        session = std::make_shared<TSession>(std::move(socket), *this, id, std::move(address),
+                                             FTls ? FTls->Current() : nullptr);
         FSessions[id] = session;
     }
     session->Start();
@@ -241,6 +309,9 @@ void TServer::Wait() {
         FDatabaseWorkers->join();
     if (FReportWorkers)
         FReportWorkers->join();
+    // Every call has finished: what the access audit still holds goes into the database.
+    if (FAccessLog)
+        FAccessLog->Stop();
     if (FStarted) {
         FStarted = false;
         LogLine("server stopped");

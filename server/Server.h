@@ -28,7 +28,9 @@
 #include <thread>
 #include <vector>
 
+class TAccessLog;
 class TSession;
+class TTlsContext;
 
 class TServer final : public ISessionHost {
 public:
@@ -42,6 +44,16 @@ public:
     void Start();
     void Stop();
     void Wait();
+    // On SIGHUP: re-reads what can change while serving (the TLS certificate and key) and logs
+    // it; never stops the server. The command line's settings stay as they were at the start (a restart
+    // changes them), and the clinic's settings in the database are read at each call anyway.
+    void Reload();
+
+    // Reads the TLS certificate and key again for the connections that open from now on; open
+    // connections keep theirs. Logs the outcome and returns false when the files are unusable (the
+    // certificate in use then stays). Thread-safe; nothing to do without TLS.
+    bool ReloadTlsCertificate();
+    bool SpeaksTls() const { return FTls != nullptr; }
 
     unsigned short Port() const { return FPort; }
     // "HOST:PORT" as printed on the first line of the executable's output.
@@ -53,6 +65,8 @@ public:
     TClock& Clock() { return FClock; }
     TLockTable& Locks() override { return FLocks; }
     TDatabasePool& Pool() { return FPool; }
+    // nullptr when the access audit is off.
+    TAccessLog* AccessLog() { return FAccessLog.get(); }
     std::size_t SessionCount() const;
     // Open connections per address and in all, and the once-per-address log.
     TPeerRegistry& Peers() override { return FPeers; }
@@ -80,7 +94,7 @@ public:
     }
     static bool IsClinicReport(std::string_view procedure) {
         return procedure == "KDTV2 ALLGOAL" || procedure == "KDTV2 PTAPPT" || procedure == "KDTV2 NOACT" ||
-               procedure == "KDTV2 POORCTL";
+               procedure == "KDTV2 POORCTL" || procedure == "KDTVX AUDIT";
     }
     int NetworkThreads() const { return static_cast<int>(FThreads.size()); }
     int DatabaseWorkers() const { return FDatabaseWorkerCount; }
@@ -100,9 +114,11 @@ private:
     TDatabasePool FPool;
     TProcedureTable FTable;
     TDispatcher FDispatcher;
+    std::unique_ptr<TAccessLog> FAccessLog;
     TSignOnService FSignOn;
     TPeerRegistry FPeers;
     TMemoryBudget FRequestMemory;
+    std::unique_ptr<TTlsContext> FTls; // null: the plain protocol
     // The listener, the accept retry and the shutdown deadline, on a thread of their own.
     asio::io_context FIo;
     // One per network thread, run by that thread alone, each serving the sessions given to it:

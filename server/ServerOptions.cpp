@@ -13,6 +13,9 @@ struct TOptionRule {
     std::string_view Name;
     bool TakesValue = true;
     TApply Apply;
+    // The built-in value as it would be written on the command line; empty when there is none or
+    // the server chooses it at the start (from the cores).
+    std::string_view Default = {};
 };
 
 // An option whose value is a whole number from low to high, stored by `store`.
@@ -37,6 +40,19 @@ TApply Text(std::string TServerOptions::*field) {
     };
 }
 
+TApply Flag(bool TServerOptions::*field) {
+    return [field](TServerOptions& options, const std::string&) {
+        options.*field = true;
+        return std::string();
+    };
+}
+
+// How many of the one-off commands that take nothing but --db were given.
+int LoneCommandCount(const TServerOptions& options) {
+    return int(options.Check) + int(!options.BackupFile.empty()) + int(options.Init) +
+           int(!options.RestoreFile.empty()) + int(options.Audit) + int(options.ApplyRetention);
+}
+
 const std::vector<TOptionRule>& Rules() {
     static const std::vector<TOptionRule> rules = {
         {"--db", true,
@@ -48,10 +64,12 @@ const std::vector<TOptionRule>& Rules() {
          [](TServerOptions& o, const std::string& v) {
              o.Settings.ListenAddress = v;
              return std::string();
-         }},
+         },
+         "::"},
         {"--port", true,
          Number("--port", 0, 65535, "",
-                [](TServerOptions& o, long long n) { o.Settings.Port = static_cast<unsigned short>(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.Port = static_cast<unsigned short>(n); }),
+         "9200"},
         {"--demo", false,
          [](TServerOptions& o, const std::string&) {
              o.Demo = true;
@@ -70,45 +88,53 @@ const std::vector<TOptionRule>& Rules() {
          Number("--max-request", 1024, 1LL << 30, "bytes",
                 [](TServerOptions& o, long long n) {
                     o.Settings.MaxRequestBytes = static_cast<std::size_t>(n);
-                })},
+                }),
+         "16777216"},
         {"--idle-minutes", true,
          Number("--idle-minutes", 1, 24 * 60, "",
-                [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.IdleLimit = std::chrono::minutes(n); }),
+         "30"},
         {"--request-seconds", true,
-         Number(
-             "--request-seconds", 1, 3600, "",
-             [](TServerOptions& o, long long n) { o.Settings.RequestDeadline = std::chrono::seconds(n); })},
+         Number("--request-seconds", 1, 3600, "",
+                [](TServerOptions& o, long long n) { o.Settings.RequestDeadline = std::chrono::seconds(n); }),
+         "60"},
         {"--signon-seconds", true,
          Number("--signon-seconds", 1, 24 * 3600, "",
-                [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.SignOnDeadline = std::chrono::seconds(n); }),
+         "300"},
         {"--signon-start-seconds", true,
          Number("--signon-start-seconds", 1, 3600, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.SignOnStartDeadline = std::chrono::seconds(n);
-                })},
+                }),
+         "30"},
         {"--max-connections", true,
-         Number("--max-connections", 1, 1000000, "",
-                [](TServerOptions& o, long long n) {
-                    o.Settings.MaxConnections = static_cast<std::size_t>(n);
-                })},
+         Number(
+             "--max-connections", 1, 1000000, "",
+             [](TServerOptions& o, long long n) { o.Settings.MaxConnections = static_cast<std::size_t>(n); }),
+         "1000"},
         {"--max-per-address", true,
          Number("--max-per-address", 1, 1000000, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.MaxConnectionsPerAddress = static_cast<std::size_t>(n);
-                })},
+                }),
+         "300"},
         {"--hash-ops", true,
          Number("--hash-ops", 1, 20, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.HashOpsLimit = static_cast<unsigned long long>(n);
-                })},
+                }),
+         "2"},
         {"--hash-mem-kib", true,
          Number("--hash-mem-kib", 8, 1024 * 1024, "",
                 [](TServerOptions& o, long long n) {
                     o.Settings.HashMemLimit = static_cast<std::size_t>(n) * 1024u;
-                })},
+                }),
+         "19456"},
         {"--shutdown-seconds", true,
          Number("--shutdown-seconds", 0, 600, "",
-                [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.ShutdownGrace = std::chrono::seconds(n); }),
+         "5"},
         {"--token-certificate", true,
          [](TServerOptions& o, const std::string& v) {
              o.Settings.TokenCertificateFile = v;
@@ -126,14 +152,72 @@ const std::vector<TOptionRule>& Rules() {
          }},
         {"--token-skew-seconds", true,
          Number("--token-skew-seconds", 0, 3600, "",
-                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); })},
+                [](TServerOptions& o, long long n) { o.Settings.TokenClockSkew = std::chrono::seconds(n); }),
+         "120"},
+        {"--tls-certificate", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsCertificateFile = v;
+             return std::string();
+         }},
+        {"--tls-key", true,
+         [](TServerOptions& o, const std::string& v) {
+             o.Settings.TlsKeyFile = v;
+             return std::string();
+         }},
+        {"--plaintext", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.Plaintext = true;
+             return std::string();
+         }},
         {"--required-version", true, Text(&TServerOptions::RequiredVersion)},
         {"--add-user", true, Text(&TServerOptions::AddUser)},
         {"--keys", true, Text(&TServerOptions::Keys)},
         {"--backup", true, Text(&TServerOptions::BackupFile)},
-        {"--check", false,
+        {"--check", false, Flag(&TServerOptions::Check)},
+        {"--init", false, Flag(&TServerOptions::Init)},
+        {"--restore", true, Text(&TServerOptions::RestoreFile)},
+        {"--help", false, Flag(&TServerOptions::Help)},
+        {"--version", false, Flag(&TServerOptions::Version)},
+        {"--audit", false,
          [](TServerOptions& o, const std::string&) {
-             o.Check = true;
+             o.Audit = true;
+             return std::string();
+         }},
+        {"--patient", true,
+         Number("--patient", 1, (1LL << 53), "", [](TServerOptions& o, long long n) { o.AuditFilter.Patient = n; })},
+        {"--user", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.User = text;
+             return std::string();
+         }},
+        {"--from", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.From = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--from: " + why;
+         }},
+        {"--to", true,
+         [](TServerOptions& o, const std::string& text) {
+             o.AuditFilter.To = text;
+             const std::string why = AuditDateProblem(text);
+             return why.empty() ? why : "--to: " + why;
+         }},
+        {"--csv", false,
+         [](TServerOptions& o, const std::string&) {
+             o.AuditFilter.Csv = true;
+             return std::string();
+         }},
+        {"--audit-keep-days", true,
+         Number("--audit-keep-days", 0, 100 * 366, "",
+                [](TServerOptions& o, long long n) { o.Settings.AuditRetentionDays = static_cast<int>(n); })},
+        {"--apply-audit-retention", false,
+         [](TServerOptions& o, const std::string&) {
+             o.ApplyRetention = true;
+             return std::string();
+         }},
+        {"--no-access-audit", false,
+         [](TServerOptions& o, const std::string&) {
+             o.Settings.AccessAudit = false;
              return std::string();
          }},
     };
@@ -170,18 +254,37 @@ TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
-    if (result.Options.Settings.DatabasePath.empty())
+    const TServerOptions& o = result.Options;
+    if (o.Help || o.Version)
+        return result;
+    if (o.Settings.DatabasePath.empty())
         result.Error = "--db PATH is required";
-    else if (!result.Options.Keys.empty() && result.Options.AddUser.empty())
+    else if (!o.Keys.empty() && o.AddUser.empty())
         result.Error = "--keys goes with --add-user";
-    else if ((result.Options.Check || !result.Options.BackupFile.empty()) &&
-             ((result.Options.Check && !result.Options.BackupFile.empty()) || result.Options.Demo ||
-              !result.Options.AddUser.empty() || !result.Options.RequiredVersion.empty()))
-        result.Error = "--backup and --check take only --db";
+    else if (LoneCommandCount(o) > 0 &&
+             (LoneCommandCount(o) > 1 || o.Demo || !o.AddUser.empty() || !o.RequiredVersion.empty()))
+        result.Error = "--backup, --check, --init, --restore, --audit and --apply-audit-retention take only "
+                       "--db and their own options, one at a time";
+    else if (result.Options.Settings.TlsCertificateFile.empty() != result.Options.Settings.TlsKeyFile.empty())
+        result.Error = "--tls-certificate and --tls-key go together";
+    else if ((result.Options.AuditFilter.Patient != 0 || !result.Options.AuditFilter.User.empty() ||
+              !result.Options.AuditFilter.From.empty() || !result.Options.AuditFilter.To.empty() ||
+              result.Options.AuditFilter.Csv) &&
+             !result.Options.Audit)
+        result.Error = "--patient, --user, --from, --to and --csv go with --audit";
+    else if (result.Options.Audit && result.Options.ApplyRetention)
+        result.Error = "--audit and --apply-audit-retention are separate commands";
     else if (result.Options.Settings.TokenCertificateFile.empty() !=
              result.Options.Settings.TokenIssuer.empty())
         result.Error = "--token-certificate and --token-issuer go together";
     return result;
+}
+
+std::vector<TServerOptionInfo> ServerOptionTable() {
+    std::vector<TServerOptionInfo> table;
+    for (const TOptionRule& rule : Rules())
+        table.push_back({std::string(rule.Name), rule.TakesValue, std::string(rule.Default)});
+    return table;
 }
 
 std::string ServerUsage() {
@@ -192,8 +295,15 @@ std::string ServerUsage() {
            "                     [--request-seconds N] [--signon-seconds N] [--max-connections N]\n"
            "                     [--max-per-address N] [--signon-start-seconds N]\n"
            "                     [--token-certificate PEM --token-issuer ISSUER --token-audience AUDIENCE]\n"
-           "                     [--token-skew-seconds N]\n"
+           "                     [--token-skew-seconds N] [--no-access-audit]\n"
+           "                     [--tls-certificate PEM --tls-key PEM | --plaintext]\n"
            "       tavrel-server --db PATH --add-user LAST,FIRST [--keys KEY,KEY...]   (codes on stdin)\n"
            "       tavrel-server --db PATH --backup FILE\n"
-           "       tavrel-server --db PATH --check\n";
+           "       tavrel-server --db PATH --check\n"
+           "       tavrel-server --db PATH --init\n"
+           "       tavrel-server --db PATH --restore BACKUP\n"
+           "       tavrel-server --db PATH --audit [--patient N] [--user NAME] [--from YYYY-MM-DD]\n"
+           "                     [--to YYYY-MM-DD] [--csv]\n"
+           "       tavrel-server --db PATH --apply-audit-retention --audit-keep-days N\n"
+           "       tavrel-server --help | --version\n";
 }

@@ -6,6 +6,7 @@
 //
 // Each option is one row of a table in ServerOptions.cpp: a new option is a new row there.
 #include "server/Settings.h"
+#include "server/audit/AuditReport.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,18 @@ struct TServerOptions {
     std::string Keys;            // --keys: the new user's keys, comma-separated
     std::string BackupFile;      // --backup: copy the database to this file and stop
     bool Check = false;          // --check: check the database and stop
+    bool Init = false;           // --init: make a new empty database and stop
+    std::string RestoreFile;     // --restore: replace the database by this backup and stop
+    bool Help = false;           // --help: print the usage and stop
+    bool Version = false;        // --version: print the build's version and stop
+
+    // --audit: print the audit rows (--patient N, --user NAME, --from DATE, --to DATE, --csv) and stop.
+    bool Audit = false;
+    TAuditFilter AuditFilter;
+    // --apply-audit-retention: delete the audit rows older than --audit-keep-days and stop.
+    bool ApplyRetention = false;
+
+    bool operator==(const TServerOptions&) const = default;
 };
 
 struct TServerOptionsResult {
@@ -28,5 +41,14 @@ struct TServerOptionsResult {
 // Reads the arguments after the program name.
 TServerOptionsResult ParseServerOptions(const std::vector<std::string>& args);
 
-// The usage text printed after an error.
+// One row of the option table, for the checks that the usage, the manual and the README name
+// every option and its default.
+struct TServerOptionInfo {
+    std::string Name; // "--port"
+    bool TakesValue = false;
+    std::string Default; // as written on the command line ("9200"); empty when none is built in
+};
+std::vector<TServerOptionInfo> ServerOptionTable();
+
+// The usage text printed after an error and for --help.
 std::string ServerUsage();

@@ -94,6 +94,22 @@ struct TServerSettings {
     std::chrono::seconds TokenClockSkew{120};
     std::string TokenBindingText = "TAVREL IDENTITY BINDING";
 
+    // TLS on the broker port: the server's certificate (PEM, a chain is fine) and its key. Without
+    // them the server speaks in clear, and only on a loopback address unless Plaintext is set.
+    std::string TlsCertificateFile;
+    std::string TlsKeyFile;
+    bool Plaintext = false;
+    // A TLS connection must complete its handshake within this time of opening.
+    std::chrono::seconds TlsHandshakeDeadline{10};
+
     // Log sign-ons, sessions and refusals on stderr.
     bool Log = true;
+
+    // Every read of a patient's data and every sign-on event leaves a row in the access audit
+    // (kept beside the writes' audit rows). Off only to measure what it costs (the server bench).
+    bool AccessAudit = true;
+    // How long the retention command keeps audit rows, in days; 0: every row is kept.
+    int AuditRetentionDays = 0;
+
+    bool operator==(const TServerSettings&) const = default;
 };

@@ -1,10 +1,7 @@
 #include "app/dialogs/TfrmCosign.h"
 
-#include "app/NoteCalls.h"
 #include "app/RemoteCalls.h"
-#include "app/TfrmTavrel.h"
 #include "app/logic/notes/NoteSigningRules.h"
-#include "app/pages/ExitPage.h"
 #include "app/pages/PageKit.h"
 #include "base/MessageBox.h"
 #include "base/Pieces.h"
@@ -14,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-
-#include <functional>
 
 using namespace app;
 
@@ -49,7 +44,7 @@ const TChoiceTexts& ProviderTexts() {
 
 } // namespace
 
-TfrmCosign::TfrmCosign(TfrmTavrel* window) : QDialog(window), FWindow(window) {
+TfrmCosign::TfrmCosign(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCosign"));
     setWindowTitle(QStringLiteral("Choose a Co-signer:"));
     setModal(true);
@@ -86,8 +81,19 @@ TfrmCosign::TfrmCosign(TfrmTavrel* window) : QDialog(window), FWindow(window) {
     connect(FCancel, &QPushButton::clicked, this, &TfrmCosign::butXCoSignClick);
 }
 
-void TfrmCosign::PrepareForMode(int mode) {
-    const bool order = mode == 2;
+notes::TCosignChoice TfrmCosign::Choose(const notes::TCosignRequest& request) {
+    FMode = request.Mode;
+    FChosenId.clear();
+    if (!request.DefaultId.isEmpty() || !request.DefaultName.isEmpty())
+        OfferDefault(request.DefaultId, request.DefaultName);
+    PrepareForMode(request.Mode);
+    if (exec() != QDialog::Accepted)
+        return {};
+    return {true, FChosenId};
+}
+
+void TfrmCosign::PrepareForMode(notes::TCosignMode mode) {
+    const bool order = mode == notes::TCosignMode::OrderingProvider;
     FCancel->setText(order ? QStringLiteral("&Cancel Order") : QStringLiteral("&Cancel Note"));
     FCancel->setAccessibleName(order ? QStringLiteral("Cancel Order") : QStringLiteral("Cancel Note"));
     FBanner->setText(order ? QStringLiteral("You must choose a Provider before placing order(s).")
@@ -150,104 +156,35 @@ void TfrmCosign::lbCoSignClick() {
 }
 
 void TfrmCosign::TakeEntry(const QString& record) {
-    if (!FWindow)
-        return;
-    FWindow->Run().CosignerId = PieceOf(record, u'^', 1);
+    FChosenId = PieceOf(record, u'^', 1);
     FName->setText(PieceOf(record, u'^', 2));
     FOk->setEnabled(true);
 }
 
-void TfrmCosign::butCoSignClick() {
-    if (!FWindow) {
-        QDialog::accept();
-        return;
-    }
-    switch (FWindow->Run().CosignMode) {
-    case 1:
-        ChooseCosigner();
-        break;
-    case 2:
-        ChooseOrderingProvider();
-        break;
-    default:
-        QDialog::accept();
-    }
-}
-
-namespace {
-
-// Whether the choice names a person; warns as the mode says when it does not.
-bool CheckChoice(TRunState& run, const QString& typed, const TChoiceTexts& texts,
-                 const std::function<void()>& takeHighlighted) {
-    if (run.CosignerId.isEmpty()) {
-        if (typed.isEmpty()) {
+bool TfrmCosign::CheckChoice() {
+    const TChoiceTexts& texts =
+        FMode == notes::TCosignMode::OrderingProvider ? ProviderTexts() : CosignerTexts();
+    if (FChosenId.isEmpty()) {
+        if (FName->text().isEmpty()) {
             ShowMessageBox(texts.NothingTyped, texts.NothingTypedCaption, kMbWarning);
             return false;
         }
-        takeHighlighted();
+        lbCoSignClick();
     }
-    if (!notes::IsChosenPerson(run.CosignerId)) {
+    if (!notes::IsChosenPerson(FChosenId)) {
         ShowMessageBox(texts.Unrecognized, texts.UnrecognizedCaption, kMbWarning);
         return false;
     }
     return true;
 }
 
-} // namespace
-
-void TfrmCosign::ChooseCosigner() {
-    TRunState& run = FWindow->Run();
-    if (!CheckChoice(run, FName->text(), CosignerTexts(), [this] { lbCoSignClick(); }))
+void TfrmCosign::butCoSignClick() {
+    if (FMode != notes::TCosignMode::None && (!CheckChoice() || FName->text().isEmpty()))
         return;
-    if (FName->text().isEmpty())
-        return;
-    QString reply;
-    try {
-        reply = UpdateNoteRecord(
-            run.NoteId, {{QStringLiteral("(1202)"), run.UserId}, {QStringLiteral("(1208)"), run.CosignerId}});
-    } catch (const std::exception&) {
-        reply.clear(); // not accepted: the user is told below to check the note
-    }
-    if (!notes::IsAcceptedReply(reply))
-        ShowMessageBox(
-            QStringLiteral("Unrecognized co-signer.\r\nPlease check in Nuvrel for the status of this note."),
-            QStringLiteral("Problem Identifying Cosigner"), kMbWarning);
     QDialog::accept();
 }
 
-void TfrmCosign::ChooseOrderingProvider() {
-    TRunState& run = FWindow->Run();
-    if (!CheckChoice(run, FName->text(), ProviderTexts(), [this] { lbCoSignClick(); }))
-        return;
-    if (FName->text().isEmpty())
-        return;
-    const QString provider = run.CosignerId;
-    if (FWindow->ExitPage()->InrOrderChecked())
-        FWindow->OrderLab(run.PatientId, provider, QStringLiteral("INR"));
-    if (FWindow->ExitPage()->CbcOrderChecked())
-        FWindow->OrderLab(run.PatientId, provider, QStringLiteral("CBC"));
-    QDialog::accept();
-}
-
-// Without a co-signer the just created note cannot stand: it is deleted. Without a provider no
-// order is placed.
+// Escape and the close box cancel as this button does: nobody is chosen.
 void TfrmCosign::butXCoSignClick() {
-    if (FWindow && FWindow->Run().CosignMode == 1 && !FWindow->Run().NoteId.isEmpty()) {
-        TRunState& run = FWindow->Run();
-        try {
-            const QString reply = CallLine(QStringLiteral("NTQ DELETE RECORD"), {run.NoteId});
-            if (PieceOf(reply, u'^', 1) == u"1")
-                ShowMessageBox(QStringLiteral("Unable to delete note: ") + PieceOf(reply, u'^', 2),
-                               QStringLiteral("Deletion not Permitted"), kMbWarning);
-        } catch (const std::exception& error) {
-            ShowMessageBox(QStringLiteral("Unable to delete note: ") + FailureSentence(error),
-                           QStringLiteral("Deletion not Permitted"), kMbWarning);
-        }
-        run.NoteId.clear();
-    }
     QDialog::reject();
-}
-
-void TfrmCosign::reject() {
-    butXCoSignClick();
 }

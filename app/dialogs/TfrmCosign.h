@@ -1,26 +1,26 @@
 #pragma once
 // The co-signer dialog: created next to the main window at program start and kept for the
-// run. It names the co-signer of the note just submitted (mode 1) or the provider the lab
-// orders are placed under (mode 2), as the main window's CosignMode says.
+// run. It lets the user choose the co-signer of the note just submitted or the provider the lab
+// orders are placed under, and reports the choice; the caller acts on it.
 // Control names: edtCoSign (the name typed), lbCoSign (the people found), butCoSign ("&OK"),
 // butXCoSign ("&Cancel Note" / "&Cancel Order"), lblCoSign (the banner).
+#include "app/logic/notes/CosignChoice.h"
+
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TKDListBox;
-class TfrmTavrel;
 
 class TfrmCosign : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCosign(TfrmTavrel* window);
+    explicit TfrmCosign(QWidget* parent = nullptr);
 
-    // Before showing: the texts of the mode, and the default person (found and selected).
-    void PrepareForMode(int mode);
-    void OfferDefault(const QString& id, const QString& name);
+    // Shows the dialog modally with the texts of the mode and the default person (found and
+    // selected) and answers the person chosen, or nothing when cancelled.
+    notes::TCosignChoice Choose(const notes::TCosignRequest& request);
 
     TKDListBox* lbCoSign() const { return FList; }
 
@@ -30,20 +30,21 @@ public:
     void butCoSignClick();
     void butXCoSignClick();
 
-    void reject() override; // Escape and the close box cancel as the Cancel button does
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The name field shows the entry's name, CosignerId takes its identifier, "&OK" is enabled.
+    void PrepareForMode(notes::TCosignMode mode);
+    void OfferDefault(const QString& id, const QString& name);
+    // The name field shows the entry's name, the choice takes its identifier, "&OK" is enabled.
     void TakeEntry(const QString& record);
-    void ChooseCosigner();
-    void ChooseOrderingProvider();
+    // Whether the choice names a person; warns as the mode says when it does not.
+    bool CheckChoice();
     void edtCoSignKeyPress();
 
-    QPointer<TfrmTavrel> FWindow;
+    notes::TCosignMode FMode = notes::TCosignMode::None;
+    QString FChosenId;
     QLabel* FBanner = nullptr;
     QLineEdit* FName = nullptr;
     TKDListBox* FList = nullptr;

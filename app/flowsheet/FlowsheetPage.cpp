@@ -121,7 +121,11 @@ void TFlowsheetPage::LoadLocalInrs(const QStringList& reply) {
 }
 
 void TFlowsheetPage::LoadFlowsheet(const QStringList& reply, const QDateTime& now) {
-    FRecord = ParseFlowsheetReply(reply, now.isValid() ? now : Now());
+    ShowFlowsheet(ParseFlowsheetReply(reply, now.isValid() ? now : Now()));
+}
+
+void TFlowsheetPage::ShowFlowsheet(const TFlowsheetRecord& record) {
+    FRecord = record;
     FillGrid();
 }
 
@@ -133,6 +137,8 @@ void TFlowsheetPage::FillGrid() {
     // As many rows as the reply has lines, and at least one per entry.
     const int gridRows = std::max(FRecord.ReplyLineCount, entries + 1);
     FGrid->setRowCount(gridRows - 1);
+    // The model would tell the view of every item set; the view is drawn once, after the filling.
+    const QSignalBlocker modelBlocker(FGrid->model());
     for (int m = 0; m < entries; ++m) {
         const TFlowsheetGridRow cells = FRecord.Entries.at(m).GridRow();
         // An empty cell needs no item (most "Comp" cells): fewer items, a faster load.
@@ -145,6 +151,7 @@ void TFlowsheetPage::FillGrid() {
     FGrid->resizeColumnToContents(2);
     FGrid->setColumnWidth(2, std::clamp(FGrid->columnWidth(2), 160, 320));
     FGrid->setUpdatesEnabled(true);
+    FGrid->viewport()->update();
     // Keep the newest entries in view: row M - 7 on top once the last entry is past row 8.
     FPendingTopRow = entries - 1 > 8 ? entries - 7 : 1;
     ScrollToPendingRow();
@@ -264,7 +271,7 @@ void TFlowsheetPage::ShowRowDetails(int row, int column) {
     const QTableWidgetItem* cell = FGrid->item(TableRow(row), column);
     if (column == kCompColumn && cell && cell->text() == QStringLiteral(" *")) {
         FCommentsBox->setTitle(QStringLiteral("Complications Noted:"));
-        FComments->setPlainText(shown.Complications.join(QLatin1Char('\n')));
+        FComments->setPlainText(ShownComplications(shown.Complications).join(QLatin1Char('\n')));
         return;
     }
     FCommentsBox->setTitle(QStringLiteral("Comments:"));

@@ -4,16 +4,16 @@
 // with the INR chart and the two statistic boxes that the main window places on the
 // Demographics page.
 //
-// The main window owns the start-up order and makes every remote call; it hands each
-// reply over here, in the start-up order:
-//   StepLocalInrs     "KDTV INR"       -> LoadLocalInrs(reply)   (header's last INR: the window's)
-//   StepFlowsheet     "KDTV1 FLOWTT"   -> LoadFlowsheet(reply)   then Prefill(DefaultPillStrength)
+// The start-up controller makes every remote call in its order; the main window hands each
+// reply over here, in that order:
+//   "KDTV INR"       -> LoadLocalInrs(reply)   (header's last INR: the window's)
+//   "KDTV1 FLOWTT"   -> ShowFlowsheet(record read from the reply)   then Prefill(DefaultPillStrength)
 //                                                               and EntryInProgress(RecordStatus)
-//   StepOutsideInrs   "KDTV1 OUTINR"   with RecentInrList()  -> MergeOutsideInrs(reply, header date, value)
+//   "KDTV1 OUTINR"   with the record's RecentInrList  -> MergeOutsideInrs(reply, header date, value)
 //            on a broker error: ShowOutsideInrError(); the chart keeps what it has
-//   StepPercentInGoal "KDTV1 PCGOAL"   with PatientId and PercentInGoalBox()->StartUpFlag()
+//   "KDTV1 PCGOAL"   with PatientId and PercentInGoalBox()->StartUpFlag()
 //                              -> LoadPercentInGoal(reply line)
-//   StepShowRate      "KDTV2 SHOWRATE" -> LoadShowRate(reply line)
+//   "KDTV2 SHOWRATE" -> LoadShowRate(reply line)
 // "&Switch" calls "KDTV1 PCGOAL" itself through the caller the window sets with
 // SetPercentInGoalCaller. The goal's text goes to SetGoal (record top, goal changes).
 //
@@ -68,6 +68,8 @@ public:
     // The start-up's flowsheet: grid, entry lists, comments. now decides which outside results are
     // recent (the program's clock by default).
     void LoadFlowsheet(const QStringList& reply, const QDateTime& now = QDateTime());
+    // The same with the reply already read.
+    void ShowFlowsheet(const TFlowsheetRecord& record);
     const TFlowsheetRecord& Record() const { return FRecord; }
     // The newest entry's values for the Enter Information page; nothing when empty.
     std::optional<TNewestEntryPrefill> Prefill(float defaultPillStrength) const;

@@ -18,6 +18,43 @@ QString HeaderPiece(const QString& header, int number) {
     return PieceOf(header, kCaret, number);
 }
 
+template <qsizetype N> void SplitHeader(const QString& header, QStringView (&pieces)[N]) {
+    FirstPieces(header, kCaret, pieces);
+}
+
+// Piece 2 of the first piece ("N,C|date").
+QStringView DateOfFirstPiece(QStringView first) {
+    const qsizetype bar = first.indexOf(kBar);
+    if (bar < 0)
+        return {};
+    QStringView date = first.mid(bar + 1);
+    if (const qsizetype next = date.indexOf(kBar); next >= 0)
+        date.truncate(next);
+    return date;
+}
+
+TLineCounts LineCountsOf(QStringView first) {
+    TLineCounts counts;
+    const qsizetype bar = first.indexOf(kBar);
+    if (bar < 0)
+        return counts;
+    const QStringView countText = first.left(bar).trimmed();
+    if (countText.isEmpty())
+        return counts;
+    counts.HasCounts = true;
+    const qsizetype comma = countText.indexOf(QLatin1Char(','));
+    const QStringView commentText = comma < 0 ? countText : countText.left(comma);
+    QStringView complicationText = comma < 0 ? QStringView() : countText.mid(comma + 1);
+    if (const qsizetype next = complicationText.indexOf(QLatin1Char(',')); next >= 0)
+        complicationText.truncate(next);
+    bool ok = false;
+    const int comments = commentText.trimmed().toInt(&ok);
+    counts.Comments = ok && comments > 0 ? comments : 0;
+    const int complications = complicationText.trimmed().toInt(&ok);
+    counts.Complications = ok && complications > 0 ? complications : 0;
+    return counts;
+}
+
 } // namespace
 
 bool IsClinicLabLocation(const QString& locationName) {
@@ -73,8 +110,17 @@ QString TFlowsheetEntry::Goal() const {
 }
 
 TFlowsheetGridRow TFlowsheetEntry::GridRow() const {
-    return {DisplayServerDate(DateText()), Inr(), PatientNotice(), WeeklyDose(),
+    QStringView pieces[8];
+    SplitHeader(Header, pieces);
+    return {DisplayServerDate(DateOfFirstPiece(pieces[0]).toString()), pieces[2].toString(),
+            pieces[7].toString(), pieces[5].toString(),
             HasComplications() ? QStringLiteral(" *") : QString()};
+}
+
+TFlowsheetEntry::TReading TFlowsheetEntry::Reading() const {
+    QStringView pieces[14];
+    SplitHeader(Header, pieces);
+    return {DateOfFirstPiece(pieces[0]).toString(), pieces[2].toString(), pieces[13].toString()};
 }
 
 const TFlowsheetEntry* TFlowsheetRecord::Latest() const {
@@ -91,20 +137,9 @@ QStringList TFlowsheetRecord::Headers() const {
 }
 
 TLineCounts ReadLineCounts(const QString& header) {
-    const QString first = HeaderPiece(header, 1);
-    TLineCounts counts;
-    if (!first.contains(kBar))
-        return counts;
-    const QString countText = PieceOf(first, kBar, 1).trimmed();
-    if (countText.isEmpty())
-        return counts;
-    counts.HasCounts = true;
-    bool ok = false;
-    const int comments = PieceOf(countText, QLatin1Char(','), 1).trimmed().toInt(&ok);
-    counts.Comments = ok && comments > 0 ? comments : 0;
-    const int complications = PieceOf(countText, QLatin1Char(','), 2).trimmed().toInt(&ok);
-    counts.Complications = ok && complications > 0 ? complications : 0;
-    return counts;
+    QStringView pieces[1];
+    SplitHeader(header, pieces);
+    return LineCountsOf(pieces[0]);
 }
 
 bool WithinSixMonths(const QString& dateText, const QDateTime& now) {
@@ -120,6 +155,15 @@ bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& 
            WithinSixMonths(entry.DateText(), now);
 }
 
+QStringList ShownComplications(const QStringList& lines) {
+    static const QString kDateLine = QStringLiteral("Complication date: ");
+    QStringList shown = lines;
+    for (QString& line : shown)
+        if (line.startsWith(kDateLine))
+            line = kDateLine + DisplayServerDate(line.mid(kDateLine.size()));
+    return shown;
+}
+
 TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& now) {
     TFlowsheetRecord record;
     record.ReplyLineCount = static_cast<int>(reply.size());
@@ -129,20 +173,30 @@ TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& 
         TFlowsheetEntry entry;
         entry.Header = reply.at(line);
         const int index = static_cast<int>(record.Entries.size());
+        QStringView pieces[10];
+        SplitHeader(entry.Header, pieces);
 
         bool ok = false;
-        qlonglong id = entry.EntryId().trimmed().toLongLong(&ok);
+        qlonglong id = pieces[1].trimmed().toLongLong(&ok);
         if (!ok)
             id = -1;
         if (id > latestId) {
             latestId = id;
-            record.LatestEntryId = entry.EntryId();
+            record.LatestEntryId = pieces[1].toString();
             record.LatestEntryIndex = index;
         }
-        if (QualifiesAsRecentOutsideInr(entry, now))
-            record.RecentInrList += kCaret + entry.Inr() + kCaret + entry.DateText();
+        // The test of QualifiesAsRecentOutsideInr, on the pieces already split.
+        const QStringView inr = pieces[2];
+        QStringView location = pieces[3];
+        if (const qsizetype bar = location.indexOf(kBar); bar >= 0)
+            location.truncate(bar);
+        if (!inr.isEmpty() && !IsClinicLabLocation(location.toString())) {
+            const QString date = DateOfFirstPiece(pieces[0]).toString();
+            if (WithinSixMonths(date, now))
+                record.RecentInrList += kCaret + inr.toString() + kCaret + date;
+        }
 
-        const TLineCounts counts = ReadLineCounts(entry.Header);
+        const TLineCounts counts = LineCountsOf(pieces[0]);
         // A count that runs past the reply takes only the lines that are there.
         const qsizetype comments = std::min<qsizetype>(counts.Comments, reply.size() - line - 1);
         const qsizetype complications =
@@ -153,7 +207,7 @@ TFlowsheetRecord ParseFlowsheetReply(const QStringList& reply, const QDateTime& 
             if (complications > 0)
                 entry.Complications = reply.mid(line + 1 + comments, complications);
         }
-        entry.EnteredBy = HeaderPiece(entry.Header, 10);
+        entry.EnteredBy = pieces[9].toString();
         record.Entries.append(entry);
         line += 1 + comments + complications;
     }

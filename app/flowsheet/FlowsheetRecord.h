@@ -47,6 +47,11 @@ struct TFlowsheetEntry {
     QString Goal() const;          // piece 14
     bool HasComplications() const { return !Complications.isEmpty(); }
     TFlowsheetGridRow GridRow() const;
+    // DateText(), Inr() and Goal() in one pass over the header.
+    struct TReading {
+        QString DateText, Inr, Goal;
+    };
+    TReading Reading() const;
 };
 
 struct TFlowsheetRecord {
@@ -79,6 +84,9 @@ bool WithinSixMonths(const QString& dateText, const QDateTime& now);
 // True when the entry goes into the outside INR request: it has an INR, its location is
 // not the clinic's laboratory, and it is recent.
 bool QualifiesAsRecentOutsideInr(const TFlowsheetEntry& entry, const QDateTime& now);
+
+// An entry's complication lines as the user reads them: the date line in the workstation's form.
+QStringList ShownComplications(const QStringList& lines);
 
 // Walks the reply into entries. An entry with N = 0 gets the single comment "none";
 // counts that run past the end of the reply take only the lines that are there.

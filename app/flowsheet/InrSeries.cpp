@@ -172,8 +172,9 @@ void PlotLocalInrs(TInrSeries& series, const QStringList& reply) {
     std::vector<TInrResult> results;
     results.reserve(static_cast<std::size_t>(reply.size()));
     for (qsizetype i = reply.size() - 1; i >= 0; --i) {
-        const QString& line = reply.at(i);
-        results.push_back({PieceOf(line, kCaret, 1), PieceOf(line, kCaret, 4), PieceOf(line, kCaret, 3)});
+        QStringView pieces[4];
+        FirstPieces(reply.at(i), kCaret, pieces);
+        results.push_back({pieces[0].toString(), pieces[3].toString(), pieces[2].toString()});
     }
     series.PlotAll(results, TInrSeries::TSource::Local);
 }

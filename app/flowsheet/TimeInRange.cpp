@@ -15,29 +15,39 @@ std::vector<quality::TInrReading> ReadFlowsheet(const TFlowsheetRecord& record, 
                                                 std::vector<quality::TGoalChange>* goalChanges) {
     struct TDated {
         QDate Date;
-        const TFlowsheetEntry* Entry;
+        QString Inr;
+        QString Goal;
     };
     std::vector<TDated> dated;
+    dated.reserve(static_cast<std::size_t>(record.Entries.size()));
     for (const TFlowsheetEntry& entry : record.Entries) {
-        const QDate date = ParseDisplayDate(entry.DateText());
+        TFlowsheetEntry::TReading reading = entry.Reading();
+        const QDate date = ParseDisplayDate(reading.DateText);
         if (date.isValid())
-            dated.push_back({date, &entry});
+            dated.push_back({date, std::move(reading.Inr), std::move(reading.Goal)});
     }
     // The reply is in entry order; a result entered late still counts on its own day.
     std::stable_sort(dated.begin(), dated.end(),
                      [](const TDated& a, const TDated& b) { return a.Date < b.Date; });
     std::vector<quality::TInrReading> readings;
+    readings.reserve(dated.size());
     QString goal = currentGoal;
+    // Read again only when it changes: most visits repeat the goal before them.
+    auto goalRange = quality::ParseGoalRange(goal.toStdString());
     for (const TDated& d : dated) {
-        if (!d.Entry->Goal().trimmed().isEmpty()) {
-            goal = d.Entry->Goal();
+        const QString& entryGoal = d.Goal;
+        if (!entryGoal.trimmed().isEmpty()) {
+            if (entryGoal != goal) {
+                goal = entryGoal;
+                goalRange = quality::ParseGoalRange(goal.toStdString());
+            }
             // A goal set at a visit without an INR holds from that day, not from the next result.
             if (goalChanges)
-                goalChanges->push_back({DayOf(d.Date), quality::ParseGoalRange(goal.toStdString())});
+                goalChanges->push_back({DayOf(d.Date), goalRange});
         }
-        const auto inr = quality::ParseInrBound(d.Entry->Inr().toStdString());
+        const auto inr = quality::ParseInrBound(d.Inr.toStdString());
         if (inr)
-            readings.push_back({DayOf(d.Date), *inr, quality::ParseGoalRange(goal.toStdString())});
+            readings.push_back({DayOf(d.Date), *inr, goalRange});
     }
     return readings;
 }

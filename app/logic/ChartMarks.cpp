@@ -69,18 +69,24 @@ public:
         ForCells(box, [&](qint64 cell) {
             const auto it = FCells.constFind(cell);
             if (it == FCells.constEnd())
-                return;
+                return false;
             for (const QRectF& placed : *it)
-                overlaps = overlaps || placed.intersects(box);
+                if (placed.intersects(box))
+                    return overlaps = true;
+            return false;
         });
         return overlaps;
     }
     void Add(const QRectF& box) {
-        ForCells(box, [&](qint64 cell) { FCells[cell].append(box); });
+        ForCells(box, [&](qint64 cell) {
+            FCells[cell].append(box);
+            return false;
+        });
     }
 
 private:
     static constexpr double kCell = 32;
+    // Visits the cells a box touches until `visit` returns true.
     template <typename F> static void ForCells(const QRectF& box, F&& visit) {
         const qint64 left = qint64(std::floor(box.left() / kCell)),
                      right = qint64(std::floor(box.right() / kCell));
@@ -88,7 +94,8 @@ private:
                      bottom = qint64(std::floor(box.bottom() / kCell));
         for (qint64 x = left; x <= right; ++x)
             for (qint64 y = top; y <= bottom; ++y)
-                visit((x << 32) ^ (y & 0xffffffff));
+                if (visit((x << 32) ^ (y & 0xffffffff)))
+                    return;
     }
     QHash<qint64, QList<QRectF>> FCells;
 };

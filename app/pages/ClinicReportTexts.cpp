@@ -1,6 +1,7 @@
 #include "app/pages/ClinicReportTexts.h"
 
 #include "app/logic/PieceText.h"
+#include "base/DateTexts.h"
 
 #include <algorithm>
 
@@ -23,6 +24,14 @@ std::optional<QString> DayCountProblem(const QString& days) {
     if (digits && number && value >= 1 && value <= 999)
         return std::nullopt;
     return QStringLiteral("The number of days must be a whole number from 1 to 999.");
+}
+
+QStringList ShownReportRows(const QStringList& rows) {
+    QStringList shown;
+    shown.reserve(rows.size());
+    for (const QString& row : rows)
+        shown.append(DisplayServerDatesIn(row));
+    return shown;
 }
 
 QString PercentInGoalHeading(const QString& clinicName, const QString& days, const QString& firstLine) {

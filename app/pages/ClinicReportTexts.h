@@ -18,6 +18,10 @@ bool ReportTakesDays(TClinicReport report);
 std::optional<QString> DayCountProblem(const QString& days);
 inline constexpr char16_t kDayCountCaption[] = u"Invalid Number of Days";
 
+// The server's report rows as the user reads them: each date in the workstation's form, the
+// columns kept.
+QStringList ShownReportRows(const QStringList& rows);
+
 // "<clinic>: 50% Last 30 days." or, when the reply's first line is empty,
 // "<clinic>: No Activity Last 30 days.".
 QString PercentInGoalHeading(const QString& clinicName, const QString& days, const QString& firstLine);

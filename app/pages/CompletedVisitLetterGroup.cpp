@@ -136,6 +136,10 @@ QString TCompletedVisitLetterGroup::LetterText() const {
     return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
+TCompletedVisitLetterValues TCompletedVisitLetterGroup::Values() const {
+    return {LetterText(), LetterClosing(), PillStrengthText ? PillStrengthText() : QString()};
+}
+
 bool TCompletedVisitLetterGroup::IncludeInNote() const {
     return ckbCAInclInst->isEnabled() && ckbCAInclInst->isChecked();
 }

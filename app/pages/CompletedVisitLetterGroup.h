@@ -9,6 +9,8 @@
 // ckbCAInclInst ("Include in Note?"); btnCVL ("&OK" / "&Preview/Print"); btnCA ("X").
 #include "app/logic/letters/LetterSentences.h"
 
+#include "app/pages/ExitLetterValues.h"
+
 #include <QGroupBox>
 #include <QString>
 
@@ -45,6 +47,8 @@ public:
     QString LetterClosing() const { return FSentences.Closing; }
     // The letter text as approved, line breaks as CR LF.
     QString LetterText() const;
+    // What the letter prints: the approved text, its closing and the pill strength.
+    TCompletedVisitLetterValues Values() const;
     bool IncludeInNote() const;
     // "&Preview/Print" is offered (the text is written).
     bool OffersPrint() const;

@@ -366,6 +366,10 @@ bool TExitPage::CbcOrderChecked() const {
     return FUi->ckbOrderCBC->isChecked();
 }
 
+TLabOrderValues TExitPage::LabOrderValues() const {
+    return {InrOrderChecked(), CbcOrderChecked(), NextDrawDate(), DrawTimeShown(), DrawTime()};
+}
+
 void TExitPage::ShowLabOrderItems(bool inrOrderable, bool cbcOrderable) {
     if (!inrOrderable) {
         FUi->ckbOrderINR->setChecked(false);

@@ -10,6 +10,8 @@
 // rbOVisit, rbSoffice, rbOclass, rbLetter, ckbNone, lblICD, edtICD9; btnComp, btnTempSave;
 // the note editor gbxDC (TNoteEditorGroup, with the signature field edtSigDC).
 #include "app/logic/completion/VisitKind.h"
+#include "app/pages/ExitLetterValues.h"
+#include "app/pages/ExitOrderValues.h"
 #include "app/pages/ExitPageValues.h"
 
 #include <QDate>
@@ -41,6 +43,8 @@ public:
     TMissedAppointmentLetterGroup* MissedAppointmentLetter() const;
     void OpenCompletedVisitLetter();
     void OpenMissedAppointmentLetter(const QDate& missed);
+    // The return date and, when shown, its time, as the letters print them.
+    TExitLetterValues LetterValues() const;
 
     QString DiagnosisCode() const;
     void SetDiagnosisCode(const QString& code);
@@ -89,6 +93,8 @@ public:
     // "Order Local &INR draw" / "Order Local C&BC" are ticked.
     bool InrOrderChecked() const;
     bool CbcOrderChecked() const;
+    // The lab orders of the next draw as the page holds them.
+    TLabOrderValues LabOrderValues() const;
     // A new patient: the signature and the next draw are marked, the draw proposed on the visit.
     void EnterNewPatientMode(const QDate& entryDate);
 

@@ -49,3 +49,11 @@ void TExitPage::OpenMissedAppointmentLetter(const QDate& missed) {
     MissedAppointmentLetter()->Open(missed, DisplayDateText(NextDrawDate()));
     findChild<QFrame*>(QStringLiteral("pnlLettNote"))->hide();
 }
+
+TExitLetterValues TExitPage::LetterValues() const {
+    TExitLetterValues values;
+    values.NextDraw = NextDrawDate();
+    if (DrawTimeShown())
+        values.DrawTime = DrawTime();
+    return values;
+}

@@ -7,7 +7,8 @@ TExitSaveValues TExitPage::SaveValues() const {
     values.DiagnosisCode = DiagnosisCode();
     values.NextDrawDate = NextDrawDate();
     values.NextDayCallback = NextDayCallback();
-    values.InrOrder = InrOrderChecked();
-    values.CbcOrder = CbcOrderChecked();
+    const TLabOrderValues orders = LabOrderValues();
+    values.InrOrder = orders.Inr;
+    values.CbcOrder = orders.Cbc;
     return values;
 }

@@ -88,6 +88,10 @@ QString TMissedAppointmentLetterGroup::InstructionText() const {
     return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
+TMissedAppointmentLetterValues TMissedAppointmentLetterGroup::Values() const {
+    return {MissedDate(), InstructionLines(), InstructionText()};
+}
+
 bool TMissedAppointmentLetterGroup::IncludeInNote() const {
     return ckbMAInclInst->isEnabled() && ckbMAInclInst->isChecked();
 }

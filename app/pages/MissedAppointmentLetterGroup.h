@@ -6,6 +6,8 @@
 // ("New Appointment:") with lblNewAppt; lblMAInst ("Enter/Edit Instructions:") with memMA;
 // ckbMAInclInst ("Include Instructions in Note?"); btnMAPreview ("&Preview/Print");
 // btnMAClose ("X").
+#include "app/pages/ExitLetterValues.h"
+
 #include <QDate>
 #include <QGroupBox>
 #include <QStringList>
@@ -40,6 +42,8 @@ public:
     // The instructions as typed: its lines, and its whole text with CR LF line breaks.
     QStringList InstructionLines() const;
     QString InstructionText() const;
+    // The missed date and the instructions, as the letter prints them.
+    TMissedAppointmentLetterValues Values() const;
     bool IncludeInNote() const;
 
 signals:

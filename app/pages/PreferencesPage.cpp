@@ -2,6 +2,7 @@
 
 #include "app/logic/visit/DrawDate.h"
 #include "app/visit/PieceSafeInput.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 
 #include <QFocusEvent>
@@ -328,11 +329,11 @@ bool TPreferencesPage::BridgingEligible() const {
 }
 
 void TPreferencesPage::SetStartDate(const QString& date) {
-    FUi->edtStart->setText(date);
+    FUi->edtStart->setText(DisplayServerDate(date));
 }
 
 void TPreferencesPage::SetOrientationDate(const QString& date) {
-    FUi->edtOrient->setText(date);
+    FUi->edtOrient->setText(DisplayServerDate(date));
 }
 
 void TPreferencesPage::SetDuration(const QString& duration) {
@@ -340,11 +341,11 @@ void TPreferencesPage::SetDuration(const QString& duration) {
 }
 
 QString TPreferencesPage::StartDate() const {
-    return FUi->edtStart->text();
+    return ServerDateFromTyped(FUi->edtStart->text());
 }
 
 QString TPreferencesPage::OrientationDate() const {
-    return FUi->edtOrient->text();
+    return ServerDateFromTyped(FUi->edtOrient->text());
 }
 
 QString TPreferencesPage::Duration() const {
@@ -352,11 +353,11 @@ QString TPreferencesPage::Duration() const {
 }
 
 QString TPreferencesPage::StopDate() const {
-    return FUi->edtStop->text();
+    return ServerDateFromTyped(FUi->edtStop->text());
 }
 
 void TPreferencesPage::ShowStopDate(const QString& stop) {
-    FUi->edtStop->setText(stop);
+    FUi->edtStop->setText(DisplayServerDate(stop));
     if (stop == u"Indefinite")
         FUi->ckbUndetermined->setChecked(true);
     else if (stop == u"Inactive")
@@ -420,7 +421,7 @@ void TPreferencesPage::ShowDischarged(bool discharged, const QDate& today) {
         u.ckbUndetermined->setChecked(false);
         u.edtDuration->setEnabled(false);
         u.edtStop->setEnabled(true);
-        u.edtStop->setText(app::ShortDateText(today));
+        u.edtStop->setText(DisplayDateText(today));
         ClearRadios({u.rbComplex, u.rbStandard});
         u.rbComplex->setEnabled(false);
         u.rbStandard->setEnabled(false);
@@ -496,6 +497,6 @@ void TPreferencesPage::EnterNewPatientMode(const QString& entryDate) {
     u.rbStandard->setChecked(true);
     u.rbComplex->setChecked(false);
     u.btnSaveExit->setEnabled(false);
-    u.edtOrient->setText(entryDate);
-    u.edtStart->setText(entryDate);
+    u.edtOrient->setText(DisplayServerDate(entryDate));
+    u.edtStart->setText(DisplayServerDate(entryDate));
 }

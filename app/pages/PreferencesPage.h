@@ -26,6 +26,8 @@ public:
     void SetBridging(bool eligible, bool hasComments);
     bool BridgingEligible() const;
 
+    // The date fields take the server's month/day/year texts and show them in the workstation's
+    // form; what they give back is the server form again (a word such as "pending" as typed).
     void SetStartDate(const QString& date);
     void SetOrientationDate(const QString& date);
     void SetDuration(const QString& duration);
@@ -71,7 +73,7 @@ public:
     QString SpecialInstructions() const;
 
     // A new patient: the enrolment fields are marked, standard complexity is proposed, the
-    // dates start at the visit, and "&Save/Exit" waits for the visit.
+    // dates start at the visit (a server date text), and "&Save/Exit" waits for the visit.
     void EnterNewPatientMode(const QString& entryDate);
 
 signals:

@@ -326,23 +326,23 @@ void TUtilitiesPage::ShowReport(TClinicReport report, const QString& clinicName,
             return;
         FPercentShown = true;
         u.lblXPC->setText(PercentInGoalHeading(clinicName, days, reply.first()));
-        for (const QString& line : reply.mid(1))
+        for (const QString& line : ShownReportRows(reply.mid(1)))
             u.memXPC->appendPlainText(line);
         u.lblXPC->setFocus();
         return;
     case TClinicReport::ClinicLoad:
         u.lblBOX->setText(ClinicLoadHeading(clinicName));
-        u.memTWeek->setPlainText(reply.join(u'\n'));
+        u.memTWeek->setPlainText(ShownReportRows(reply).join(u'\n'));
         u.lblBOX->setFocus();
         return;
     case TClinicReport::LostToFollowUp:
         u.lblBOX->setText(LostToFollowUpHeading(clinicName));
-        u.memTWeek->setPlainText(LostToFollowUpLines(reply).join(u'\n'));
+        u.memTWeek->setPlainText(ShownReportRows(LostToFollowUpLines(reply)).join(u'\n'));
         u.lblBOX->setFocus();
         return;
     case TClinicReport::PoorControl:
         u.lblBOX->setText(PoorControlHeading(clinicName));
-        u.memTWeek->setPlainText(PoorControlLines(reply).join(u'\n'));
+        u.memTWeek->setPlainText(ShownReportRows(PoorControlLines(reply)).join(u'\n'));
         u.lblBOX->setFocus();
         return;
     }

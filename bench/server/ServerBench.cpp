@@ -81,7 +81,7 @@ struct TChildGuard {
 };
 
 // Starts the server executable on the database and reads its "listening on HOST:PORT" line.
-TChild StartServer(const std::string& exe, const std::string& db, int threads) {
+TChild StartServer(const std::string& exe, const std::string& db, int threads, const char* extra = nullptr) {
     int out[2];
     if (pipe(out) != 0)
         throw std::runtime_error("pipe failed");
@@ -94,12 +94,16 @@ TChild StartServer(const std::string& exe, const std::string& db, int threads) {
         // The log of every session would bury the figures.
         if (const int null = open("/dev/null", O_WRONLY); null >= 0)
             dup2(null, STDERR_FILENO);
-        if (threads > 0)
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--listen", "127.0.0.1", "--port", "0",
-                  "--threads", threadText.c_str(), static_cast<char*>(nullptr));
-        else
-            execl(exe.c_str(), exe.c_str(), "--db", db.c_str(), "--listen", "127.0.0.1", "--port", "0",
-                  static_cast<char*>(nullptr));
+        std::vector<const char*> args = {exe.c_str(), "--db",   db.c_str(), "--listen",
+                                         "127.0.0.1", "--port", "0"};
+        if (threads > 0) {
+            args.push_back("--threads");
+            args.push_back(threadText.c_str());
+        }
+        if (extra)
+            args.push_back(extra);
+        args.push_back(nullptr);
+        execv(exe.c_str(), const_cast<char* const*>(args.data()));
         std::perror("exec tavrel-server");
         _exit(127);
     }
@@ -377,10 +381,39 @@ int main(int argc, char** argv) {
             if (p99at256 >= 0)
                 targets.AtMost(("server p99 at 256 sessions (ms)" + where).c_str(), p99at256, 20.0);
             targets.AtMost(("server peak resident memory (MB)" + where).c_str(), peakKb / 1024.0, 150.0);
+
+            // What the access audit costs: the same build on a copy of the same clinic with the
+            // access audit off, the two in turns, at 1 and 16 sessions.
+            {
+                const std::string offCopy = copy + "-off";
+                for (const char* suffix : {"", "-wal", "-shm", "-access.0", "-access.1"})
+                    std::filesystem::remove(offCopy + suffix);
+                std::filesystem::copy_file(clinic.Path, offCopy);
+                const TChild off = StartServer(exe, offCopy, threads, "--no-access-audit");
+                TChildGuard offGuard{off.Pid};
+                // The fresh server warms up first (its page cache, its connections), and the runs
+                // are cut into more blocks than the echo's: the two servers cost about the same, so
+                // the ratio is near 1 and the machine's noise would otherwise decide it.
+                RunAsyncLoad(off.Port, 16, 1.0, SetupRequests(), streams, clientThreads);
+                std::printf("access audit on (audit) against off (no-aud), in turns:\n");
+                for (const int sessions : {1, 16}) {
+                    const auto [on, without] =
+                        RunAlternating(child, off.Port, sessions, 2 * seconds, streams, clientThreads, 8);
+                    Print(sessions, "audit", on);
+                    Print(sessions, "no-aud", without);
+                    const double ratio = (on.Calls / on.Seconds) / (without.Calls / without.Seconds);
+                    std::printf("  audit on / off calls/s at %d sessions: %.3f\n", sessions, ratio);
+                    if (sessions == 16)
+                        targets.AtLeast(("audit on/off calls/s at 16 sessions" + where).c_str(), ratio, 0.95);
+                }
+                offGuard.Stop();
+                for (const char* suffix : {"", "-wal", "-shm", "-access.0", "-access.1"})
+                    std::filesystem::remove(offCopy + suffix);
+            }
             const int status = guard.Stop();
             std::printf("server exit status after SIGTERM: %d\n", status);
             targets.Holds(("server ended cleanly on SIGTERM" + where).c_str(), status == 0);
-            for (const char* suffix : {"", "-wal", "-shm"})
+            for (const char* suffix : {"", "-wal", "-shm", "-access.0", "-access.1"})
                 std::filesystem::remove(copy + suffix);
         }
     } catch (const std::exception& e) {

@@ -2,7 +2,9 @@
 
 #include "ServerList.h"
 #include "base/MessageBox.h"
+#include "broker/settings/TlsSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -45,6 +47,9 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     auto* hint = new QLabel(u"(xxxzelvo)"_s, this);
     hint->setObjectName(u"lblSSHHint"_s);
     grid->addWidget(hint, 2, 2);
+    FTls = new QCheckBox(u"Connect with &TLS"_s, this);
+    FTls->setObjectName(u"chkTLS"_s);
+    grid->addWidget(FTls, 3, 1);
 
     auto* ok = new QPushButton(u"OK"_s, this);
     ok->setObjectName(u"btnOk"_s);
@@ -72,6 +77,10 @@ QString TfrmAddServer::Port() const {
 
 QString TfrmAddServer::SshUser() const {
     return FSshUser->text().trimmed();
+}
+
+bool TfrmAddServer::UseTls() const {
+    return FTls->isChecked();
 }
 
 void TfrmAddServer::accept() {
@@ -215,6 +224,9 @@ void TfrmRpcConf::AddServer() {
         return;
     const QString entry = add.Address() + u","_s + add.Port();
     WriteUserServerEntry(entry, add.SshUser());
+    // Only a yes is written: an unticked box leaves the machine's default for every server.
+    if (add.UseTls())
+        WriteUserServerTls(entry, true);
     // The line carries the SSH user too, so that OK hands on what was just typed.
     const QString line = add.SshUser().isEmpty() ? entry : entry + u"="_s + add.SshUser();
     FServers->addItem(line);
@@ -239,10 +251,10 @@ namespace signon {
 QStringList KnownServerLines() {
     const TStoredServers stored = ReadStoredServers();
     QStringList lines = MergeServerLines(ServerLines(stored.Machine), ServerLines(stored.User));
-    if (lines.isEmpty()) {
-        WriteUserServerEntry(u"BROKERSERVER,9200"_s, QString());
+    // The default is offered, never stored: the user's settings hold only the servers the user
+    // added, so a machine-wide list given later is not shadowed by an entry nobody chose.
+    if (lines.isEmpty())
         lines.append(u"BROKERSERVER,9200"_s);
-    }
     return lines;
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,12 +21,15 @@ public:
     QString Address() const;
     QString Port() const;
     QString SshUser() const;
+    // Whether the new server is reached over TLS.
+    bool UseTls() const;
     void accept() override;
 
 private:
     QLineEdit* FAddress = nullptr;
     QLineEdit* FPort = nullptr;
     QLineEdit* FSshUser = nullptr;
+    QCheckBox* FTls = nullptr;
 };
 
 class TfrmRpcConf : public QDialog {

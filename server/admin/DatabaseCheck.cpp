@@ -68,7 +68,8 @@ std::vector<TSchemaGroupVersion> ExpectedSchema() {
     return {{"core", 0, static_cast<int>(CoreMigrations().size())},
             {"reads", 0, static_cast<int>(ReadMigrations().size())},
             {"writes", 0, static_cast<int>(WriteMigrations().size())},
-            {"signon", 0, static_cast<int>(SignOnMigrations().size())}};
+            {"signon", 0, static_cast<int>(SignOnMigrations().size())},
+            {"audit", 0, static_cast<int>(AuditMigrations().size())}};
 }
 
 } // namespace

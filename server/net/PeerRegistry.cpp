@@ -7,7 +7,7 @@ TPeerRegistry::TPeerRegistry(std::size_t maxConnections, std::size_t maxPerAddre
     : FMaxConnections(maxConnections), FMaxPerAddress(maxPerAddress), FMaxNotSignedOn(maxConnections),
       FSink(std::move(sink)), FClock(std::move(clock)) {
     if (!FSink)
-        FSink = [](std::string_view line) { LogLine(line); };
+        FSink = [](std::string_view line) { LogLine(TLogPriority::Warning, line); }; // refusals
     if (!FClock)
         FClock = [] { return std::chrono::steady_clock::now(); };
 }

@@ -2,6 +2,7 @@
 
 #include "server/Log.h"
 #include "server/Settings.h"
+#include "server/audit/AccessLog.h"
 #include "server/net/MemoryBudget.h"
 #include "server/net/PeerAddress.h"
 #include "server/net/PeerRegistry.h"
@@ -29,6 +30,8 @@ std::string PeerText(const asio::ip::tcp::socket& socket) {
 // Every worker thread reads into one chunk of its own, made at its first read: a session holds
 // no read space while it waits, and only the rest of a chunk after a request has ended is kept.
 constexpr std::size_t kChunkSize = 64 * 1024;
+// The most one TLS record carries.
+constexpr std::size_t kTlsChunkSize = 16 * 1024;
 
 char* WorkerChunk() {
     thread_local std::unique_ptr<char[]> chunk;
@@ -50,11 +53,14 @@ constexpr std::uint64_t kRefusalsBeforeClose = 3;
 
 } // namespace
 
-TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address)
-    : FSocket(std::move(socket)), FWatchTimer(FSocket.get_executor()), FGraceTimer(FSocket.get_executor()),
-      FServer(server), FAddress(std::move(address)) {
+TSession::TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address,
+                   std::shared_ptr<asio::ssl::context> tls)
+    : FSocket(std::move(socket)), FTlsContext(std::move(tls)), FWatchTimer(FSocket.get_executor()),
+      FGraceTimer(FSocket.get_executor()), FServer(server), FAddress(std::move(address)) {
     FState.Id = id;
     FState.Peer = PeerText(FSocket);
+    if (FTlsContext)
+        FTls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(FSocket, *FTlsContext);
 }
 
 TSession::~TSession() = default;
@@ -67,7 +73,43 @@ void TSession::Start() {
     FOpened = FLastActivity = std::chrono::steady_clock::now();
     UpdateLimits();
     ArmWatchTimer();
+    if (!FTls)
+        return ReadMore();
+    // The handshake runs here on the network thread, under the handshake deadline of the watch
+    // timer; nothing is read as a request until it is done.
+    FTls->async_handshake(asio::ssl::stream_base::server,
+                          [self = shared_from_this()](const asio::error_code& ec) { self->OnHandshake(ec); });
+}
+
+void TSession::OnHandshake(const asio::error_code& ec) {
+    if (FClosed)
+        return;
+    if (ec) {
+        FServer.Peers().LogOnce(FAddress, "tls handshake",
+                                "a connection was closed: its TLS handshake failed (" + ec.message() + ")");
+        return Close("TLS handshake failed: " + ec.message());
+    }
+    FTlsReady = true;
+    FLastActivity = std::chrono::steady_clock::now();
+    SSL* ssl = FTls->native_handle();
+    LogLine("session " + std::to_string(FState.Id) + " speaks " + SSL_get_version(ssl) + " with " +
+            SSL_CIPHER_get_name(SSL_get_current_cipher(ssl)));
     ReadMore();
+}
+
+void TSession::OnTlsRead(const asio::error_code& ec, std::size_t size) {
+    if (FClosed)
+        return;
+    if (ec) {
+        const bool ended = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+        return Close(ended ? "closed by client" : "read failed: " + ec.message());
+    }
+    try {
+        FLastActivity = std::chrono::steady_clock::now();
+        Consume(std::string_view(FTlsChunk.get(), size));
+    } catch (const std::exception& e) {
+        Fail("reading a request", e);
+    }
 }
 
 void TSession::Shutdown() {
@@ -86,6 +128,16 @@ void TSession::ReadMore() {
     if (FClosed || FReading || FWriting)
         return;
     FReading = true;
+    if (FTls) {
+        if (!FTlsChunk)
+            FTlsChunk = std::make_unique_for_overwrite<char[]>(kTlsChunkSize);
+        FTls->async_read_some(asio::buffer(FTlsChunk.get(), kTlsChunkSize),
+                              [self = shared_from_this()](const asio::error_code& ec, std::size_t size) {
+                                  self->FReading = false;
+                                  self->OnTlsRead(ec, size);
+                              });
+        return;
+    }
     FSocket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& ec) {
         self->FReading = false;
         self->OnReadable(ec);
@@ -173,8 +225,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             if (++FState.Faults == 1)
-                LogLine("session " + std::to_string(FState.Id) +
-                        " refused a request that does not parse: " + LogValue(fed.Fault, kLogLineLimit / 4));
+                LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                                   " refused a request that does not parse: " +
+                                                   LogValue(fed.Fault, kLogLineLimit / 4));
             if (++FRefused >= kRefusalsBeforeClose) {
                 FPending.clear();
                 Send(BuildErrorReply("The server could not read the request: " + fed.Fault),
@@ -188,8 +241,9 @@ void TSession::Consume(std::string_view bytes) {
             CancelGraceTimer();
             GiveBackMemory();
             const std::size_t limit = FParser.Limits().MaxBytes;
-            LogLine("session " + std::to_string(FState.Id) + " refused a request larger than " +
-                    std::to_string(limit) + " bytes");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a request larger than " + std::to_string(limit) +
+                                               " bytes");
             FPending.clear();
             Send(BuildErrorReply("The request is larger than the server accepts (" + std::to_string(limit) +
                                  " bytes)."),
@@ -235,8 +289,8 @@ std::string TSession::HandleRequest(const TParsedRequest& request, std::string& 
     }
     if (!FHandshaken) {
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) +
-                    " refused a call before the connection handshake");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) +
+                                               " refused a call before the connection handshake");
         if (++FRefused >= kRefusalsBeforeClose)
             closeReason = std::to_string(FRefused) + " requests refused";
         return BuildErrorReply("The connection handshake must come before any remote procedure call.");
@@ -300,8 +354,8 @@ void TSession::RunApart(TParsedRequest request) {
     if (!queued) {
         work->reset();
         if (++FState.Faults == 1)
-            LogLine("session " + std::to_string(FState.Id) + " refused " + procedure +
-                    ": the code checks are busy");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(FState.Id) + " refused " + procedure +
+                                               ": the code checks are busy");
         Send(BuildErrorReply("The server is busy checking codes; try again in a moment."), {});
     }
 }
@@ -309,9 +363,12 @@ void TSession::RunApart(TParsedRequest request) {
 void TSession::Send(std::string reply, std::string closeReason) {
     FWriting = true;
     auto buffer = std::make_shared<std::string>(std::move(reply));
-    asio::async_write(FSocket, asio::buffer(*buffer),
-                      [self = shared_from_this(), buffer, closeReason = std::move(closeReason)](
-                          const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeReason); });
+    auto written = [self = shared_from_this(), buffer, closeReason = std::move(closeReason)](
+                       const asio::error_code& ec, std::size_t) { self->OnWritten(ec, closeReason); };
+    if (FTls)
+        asio::async_write(*FTls, asio::buffer(*buffer), std::move(written));
+    else
+        asio::async_write(FSocket, asio::buffer(*buffer), std::move(written));
 }
 
 void TSession::OnWritten(const asio::error_code& ec, const std::string& closeReason) {
@@ -352,6 +409,8 @@ void TSession::ArmWatchTimer() {
         return passed >= limit ? std::chrono::steady_clock::duration::zero() : limit - passed;
     };
     std::chrono::steady_clock::duration wait = remaining(FLastActivity, settings.IdleLimit);
+    if (FTls && !FTlsReady)
+        wait = std::min(wait, remaining(FOpened, settings.TlsHandshakeDeadline));
     // While a call runs, its worker owns the session state.
     if (!FWriting && FState.UserId == 0)
         wait = std::min(wait,
@@ -375,6 +434,12 @@ void TSession::OnWatch() {
     if (now - FLastActivity >= settings.IdleLimit) {
         // A reply that has not gone out for that long means the client stopped reading.
         return Close(FWriting ? "client stopped reading replies" : "idle for longer than the limit");
+    }
+    if (FTls && !FTlsReady && now - FOpened >= settings.TlsHandshakeDeadline) {
+        FServer.Peers().LogOnce(FAddress, "tls handshake deadline",
+                                "a connection was closed: no TLS handshake within " +
+                                    std::to_string(settings.TlsHandshakeDeadline.count()) + " s");
+        return Close("TLS handshake not complete in time");
     }
     if (!FWriting && !FCalled && now - FOpened >= settings.SignOnStartDeadline) {
         FServer.Peers().LogOnce(FAddress, "sign-on start deadline",
@@ -413,7 +478,8 @@ void TSession::ArmGraceTimer() {
         if (self->FClosed || self->FWriting || !self->FParser.EndedAtEndByte())
             return;
         if (++self->FState.Faults == 1)
-            LogLine("session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
+            LogLine(TLogPriority::Warning,
+                    "session " + std::to_string(self->FState.Id) + " could not read an incomplete request");
         self->FParser.Abandon();
         self->GiveBackMemory();
         self->Send(BuildReply("", "", "U411"), {});
@@ -432,10 +498,20 @@ void TSession::Fail(const char* where, const std::exception& e) {
     Close(std::string(memory ? "out of memory " : "failed ") + where);
 }
 
+void TSession::RecordClose(const std::string& reason) {
+    TAccessLog* log = FServer.Dispatcher().AccessLog();
+    const bool timedOut = reason.ends_with("in time") || reason.starts_with("idle");
+    if (!log || (FState.UserId == 0 && !timedOut))
+        return;
+    log->Record(TAccessRow{AuditTime(FServer.Dispatcher().Clock().Now()), FState.UserId, FState.Id,
+                           FState.Peer, timedOut ? "time-out" : "sign-off", 0, reason});
+}
+
 void TSession::Close(const std::string& reason) {
     if (FClosed)
         return;
     FClosed = true;
+    RecordClose(reason); // on file before the client can see the connection end
     // Locks go first, so a client that sees the connection close finds the record free.
     FServer.Locks().ReleaseSession(FState.Id);
     asio::error_code ec;

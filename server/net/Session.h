@@ -7,6 +7,7 @@
 #include "broker/wire/RequestParser.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 
 #include <chrono>
 #include <memory>
@@ -14,8 +15,10 @@
 
 class TSession : public std::enable_shared_from_this<TSession> {
 public:
-    // `address` is the client's address without the port; the server has admitted it.
-    TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address);
+    // `address` is the client's address without the port; the server has admitted it. With a
+    // `tls` context the connection begins with a TLS handshake and every byte after it is inside.
+    TSession(asio::ip::tcp::socket socket, ISessionHost& server, std::uint64_t id, std::string address,
+             std::shared_ptr<asio::ssl::context> tls = nullptr);
     ~TSession();
 
     void Start();
@@ -30,6 +33,10 @@ private:
     // the parser; what is left of the chunk when a request ends waits in FPending.
     void ReadMore();
     void OnReadable(const asio::error_code& ec);
+    // Over TLS the bytes are read whole by the stream (they must be decrypted), into a chunk of
+    // the session's own: the stream keeps buffers of its own anyway.
+    void OnHandshake(const asio::error_code& ec);
+    void OnTlsRead(const asio::error_code& ec, std::size_t size);
     // Feeds bytes to the parser until a request ends (handled, then reading stops until its reply
     // has gone) or the bytes run out (more are read).
     void Consume(std::string_view bytes);
@@ -56,8 +63,14 @@ private:
     // Ends the session on a failure inside it (out of memory above all), never the server.
     void Fail(const char* where, const std::exception& e);
     void Close(const std::string& reason);
+    // The sign-off or time-out of this session in the access audit.
+    void RecordClose(const std::string& reason);
 
     asio::ip::tcp::socket FSocket;
+    std::shared_ptr<asio::ssl::context> FTlsContext; // kept while the stream uses it
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> FTls;
+    std::unique_ptr<char[]> FTlsChunk;
+    bool FTlsReady = false; // the handshake is done
     asio::steady_timer FWatchTimer;
     asio::steady_timer FGraceTimer;
     ISessionHost& FServer;

@@ -167,9 +167,17 @@ std::optional<TDateTime> ParseServerDateNumber(std::string_view text) {
 }
 
 std::string ShortDate(year_month_day d) {
-    return Two(static_cast<int>(static_cast<unsigned>(d.month()))) + "/" +
-           Two(static_cast<int>(static_cast<unsigned>(d.day()))) + "/" +
-           std::to_string(static_cast<int>(d.year()));
+    const int year = static_cast<int>(d.year());
+    const unsigned month = static_cast<unsigned>(d.month()), day = static_cast<unsigned>(d.day());
+    // Written digit by digit: a long flowsheet writes tens of thousands of dates.
+    if (year >= 1000 && year <= 9999 && month <= 99 && day <= 99) {
+        const char text[] = {char('0' + month / 10),  char('0' + month % 10),      '/',
+                             char('0' + day / 10),    char('0' + day % 10),        '/',
+                             char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                             char('0' + year % 10)};
+        return std::string(text, sizeof text);
+    }
+    return Two(static_cast<int>(month)) + "/" + Two(static_cast<int>(day)) + "/" + std::to_string(year);
 }
 
 std::string ShortDateTime(const TDateTime& dt) {

@@ -8,6 +8,8 @@
 
 #include "broker/wire/Reply.h"
 
+#include <cstdint>
+
 namespace {
 
 std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& session) {
@@ -29,6 +31,18 @@ std::string AccessRefusal(const TProcedureEntry& entry, const TSessionState& ses
     return {};
 }
 
+// The patient a read declared PatientOfArgument returns: the argument's first "^"-piece.
+std::int64_t PatientOfArgument(const TRpcArgs& args, std::size_t argument) {
+    const std::string text = args.Literal(argument);
+    std::int64_t patient = 0;
+    for (const char c : text.substr(0, text.find('^'))) {
+        if (c < '0' || c > '9' || patient > (INT64_MAX - 9) / 10)
+            return 0;
+        patient = patient * 10 + (c - '0');
+    }
+    return patient;
+}
+
 } // namespace
 
 std::string TDispatcher::Run(TSessionState& session, const std::string& procedure,
@@ -38,14 +52,14 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
     const TProcedureEntry* entry = FTable.Find(procedure);
     if (!entry) {
         if (++session.Faults == 1)
-            LogLine("session " + std::to_string(session.Id) + " refused unknown procedure " +
-                    LogValue(procedure));
+            LogLine(TLogPriority::Warning, "session " + std::to_string(session.Id) +
+                                               " refused unknown procedure " + LogValue(procedure));
         return "Remote procedure '" + procedure + "' doesn't exist on the server.";
     }
     if (std::string why = AccessRefusal(*entry, session); !why.empty()) {
         if (++session.Faults == 1)
-            LogLine("session " + std::to_string(session.Id) + " refused " + LogValue(procedure) +
-                    ": not permitted yet");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(session.Id) + " refused " +
+                                               LogValue(procedure) + ": not permitted yet");
         return why;
     }
 
@@ -55,6 +69,7 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
         auto lease = FPool.Acquire();
         lease->LimitWrites(&session.Writes, FSettings.SessionWritesPerMinute);
         TRpcContext ctx(*lease, session, FClock, FLocks, FSettings);
+        ctx.SetAccessLog(FAccessLog);
         std::string reply;
         if (entry->Write == TWrite::Yes) {
             TTransaction tx(*lease);
@@ -65,32 +80,41 @@ std::string TDispatcher::Run(TSessionState& session, const std::string& procedur
             tx.Commit();
         } else {
             reply = entry->Handler(ctx, rpcArgs);
+            // In the spool before the reply goes: an answered read is on file even if the server
+            // is killed next.
+            if (entry->Reads.What == TPatientRead::TWhat::PatientOfArgument)
+                ctx.RecordAccess(procedure, PatientOfArgument(rpcArgs, entry->Reads.Argument), "");
+            else if (entry->Reads.What == TPatientRead::TWhat::Clinic)
+                ctx.RecordAccess(procedure, 0, "clinic");
         }
         refused = false;
         return reply;
     } catch (const ERpcRefusedQuietly& e) {
         return e.what();
     } catch (const ERpcRefused& e) {
-        LogLine("session " + std::to_string(session.Id) + " refused " + procedure + ": " +
-                LogValue(e.what(), kLogLineLimit / 4));
+        LogLine(TLogPriority::Warning, "session " + std::to_string(session.Id) + " refused " + procedure +
+                                           ": " + LogValue(e.what(), kLogLineLimit / 4));
         return e.what();
     } catch (const EWriteRateExceeded& e) {
         if (session.Writes.FirstRefusal())
-            LogLine("session " + std::to_string(session.Id) + " refused " + LogValue(procedure) +
-                    ": writes faster than " + std::to_string(FSettings.SessionWritesPerMinute) + " a minute");
+            LogLine(TLogPriority::Warning, "session " + std::to_string(session.Id) + " refused " +
+                                               LogValue(procedure) + ": writes faster than " +
+                                               std::to_string(FSettings.SessionWritesPerMinute) +
+                                               " a minute");
         return e.what();
     } catch (const EDurabilityError& e) {
-        LogLine("session " + std::to_string(session.Id) + " could not sync the commit of " + procedure +
-                ": " + LogValue(e.what(), kLogLineLimit / 4));
+        LogLine(TLogPriority::Error, "session " + std::to_string(session.Id) +
+                                         " could not sync the commit of " + procedure + ": " +
+                                         LogValue(e.what(), kLogLineLimit / 4));
         return "The server could not make sure that " + procedure +
                " reached the disk: it may have been saved. Look at the record before entering it again.";
     } catch (const EDatabaseError& e) {
-        LogLine("session " + std::to_string(session.Id) + " database failure in " + procedure + ": " +
-                LogValue(e.what(), kLogLineLimit / 4));
+        LogLine(TLogPriority::Error, "session " + std::to_string(session.Id) + " database failure in " +
+                                         procedure + ": " + LogValue(e.what(), kLogLineLimit / 4));
         return "The server could not complete " + procedure + " because of a database problem" + unsaved;
     } catch (const std::exception& e) {
-        LogLine("session " + std::to_string(session.Id) + " failure in " + procedure + ": " +
-                LogValue(e.what(), kLogLineLimit / 4));
+        LogLine(TLogPriority::Error, "session " + std::to_string(session.Id) + " failure in " + procedure +
+                                         ": " + LogValue(e.what(), kLogLineLimit / 4));
         return "The server could not complete " + procedure + unsaved;
     }
 }

@@ -20,10 +20,16 @@ public:
     std::string Run(TSessionState& session, const std::string& procedure, std::vector<TWireArgument> args,
                     bool& refused);
 
+    // Where the access rows go (nullptr: the access audit is off).
+    void SetAccessLog(TAccessLog* log) { FAccessLog = log; }
+    TAccessLog* AccessLog() const { return FAccessLog; }
+    const TClock& Clock() const { return FClock; }
+
 private:
     const TProcedureTable& FTable;
     TDatabasePool& FPool;
     TLockTable& FLocks;
     const TClock& FClock;
     const TServerSettings& FSettings;
+    TAccessLog* FAccessLog = nullptr;
 };

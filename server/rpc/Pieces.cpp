@@ -60,8 +60,13 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 
 std::string NumberText(double value, int decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string text = buf;
+    // to_chars gives the digits printf's "%.*f" gives, without parsing a format each time.
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string text = error == std::errc() ? std::string(buf, end) : std::string();
+    if (error != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+        text = buf;
+    }
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
             text.pop_back();

@@ -1,5 +1,6 @@
 #include "server/rpc/Procedure.h"
 
+#include "server/audit/AccessLog.h"
 #include "server/rpc/Dates.h"
 #include "server/rpc/LockTable.h"
 #include "server/store/Database.h"
@@ -49,7 +50,7 @@ void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::s
     TStatement st =
         FDb.Prepare("INSERT INTO audit(at, user_id, session_id, peer, procedure, patient_id, detail, "
                     "lock_user_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    st.Bind(1, IsoText(LocalDateTime(Now())));
+    st.Bind(1, AuditTime(Now()));
     if (FSession.UserId != 0)
         st.Bind(2, FSession.UserId);
     else
@@ -73,8 +74,15 @@ void TRpcContext::Audit(std::string_view procedure, std::int64_t patient, std::s
     FAudited = true;
 }
 
+void TRpcContext::RecordAccess(std::string_view event, std::int64_t patient, std::string_view detail) {
+    if (!FAccessLog)
+        return;
+    FAccessLog->Record(TAccessRow{AuditTime(Now()), FSession.UserId, FSession.Id, FSession.Peer,
+                                  std::string(event), patient, std::string(detail)});
+}
+
 void TProcedureTable::Add(std::string name, TProcedure handler, TAccess access) {
-    TProcedureEntry entry{name, std::move(handler), access, TWrite::No, {}};
+    TProcedureEntry entry{name, std::move(handler), access, TWrite::No, {}, TRunsOn::Worker, {}};
     FEntries.insert_or_assign(std::move(name), std::move(entry));
 }
 
@@ -83,7 +91,8 @@ void TProcedureTable::AddWrite(std::string name, TProcedure handler, TRecordLock
     if (lock.Where == TRecordLock::TWhere::Nowhere && lock.Reason.empty())
         throw std::logic_error("the write " + name +
                                " declares neither its record lock nor why it needs none");
-    TProcedureEntry entry{name, std::move(handler), access, TWrite::Yes, std::move(lock)};
+    TProcedureEntry entry{name, std::move(handler), access, TWrite::Yes, std::move(lock), TRunsOn::Worker,
+                          {}};
     FEntries.insert_or_assign(std::move(name), std::move(entry));
 }
 
@@ -106,6 +115,15 @@ void TProcedureTable::RunOnNetworkThread(std::string_view name) {
     if (it->second.Write == TWrite::Yes)
         throw std::logic_error("the write " + std::string(name) + " cannot run on the network thread");
     it->second.RunsOn = TRunsOn::NetworkThread;
+}
+
+void TProcedureTable::DeclarePatientRead(std::string_view name, TPatientRead what) {
+    const auto it = FEntries.find(name);
+    if (it == FEntries.end())
+        throw std::logic_error("no procedure " + std::string(name) + " to declare as a patient read");
+    if (it->second.Write == TWrite::Yes)
+        throw std::logic_error("the write " + std::string(name) + " is audited as a write, not as a read");
+    it->second.Reads = what;
 }
 
 const TProcedureEntry* TProcedureTable::Find(std::string_view name) const {

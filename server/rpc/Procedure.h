@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+class TAccessLog;
 class TDatabase;
 class TLockTable;
 struct TServerSettings;
@@ -153,6 +154,11 @@ public:
     // leaves no audit row of its own.
     void AuditedElsewhere() { FAudited = true; }
 
+    // One access row (a look at a patient's data, or a sign-on event) in the access audit; kept
+    // apart from the writes' rows and never counted against the session's writes.
+    void RecordAccess(std::string_view event, std::int64_t patient, std::string_view detail);
+    void SetAccessLog(TAccessLog* log) { FAccessLog = log; }
+
     // For the sign-on, broker and lock handlers of the core.
     TSessionState& Session() { return FSession; }
     TLockTable& Locks() { return FLocks; }
@@ -164,6 +170,7 @@ private:
     TLockTable& FLocks;
     const TServerSettings& FSettings;
     bool FAudited = false;
+    TAccessLog* FAccessLog = nullptr;
 };
 
 using TProcedure = std::function<std::string(TRpcContext&, const TRpcArgs&)>;
@@ -174,6 +181,15 @@ using TProcedure = std::function<std::string(TRpcContext&, const TRpcArgs&)>;
 // that cost several times the read itself.
 enum class TRunsOn { Worker, NetworkThread };
 
+// What patient data a read returns, for the access row the framework writes once it has answered:
+// one patient (named by an argument) or the clinic (a report that lists patients). A read whose
+// patient only the handler finds records its own row with ctx.RecordAccess (NamedByHandler).
+struct TPatientRead {
+    enum class TWhat { Nothing, PatientOfArgument, NamedByHandler, Clinic };
+    TWhat What = TWhat::Nothing;
+    std::size_t Argument = 0; // PatientOfArgument: the argument whose first piece is the patient
+};
+
 struct TProcedureEntry {
     std::string Name;
     TProcedure Handler;
@@ -181,6 +197,7 @@ struct TProcedureEntry {
     TWrite Write = TWrite::No;
     TRecordLock Lock; // for a write
     TRunsOn RunsOn = TRunsOn::Worker;
+    TPatientRead Reads;
 };
 
 // Procedure names are matched exactly (they are upper case on the wire).
@@ -194,6 +211,9 @@ public:
     // Declares a registered read cheap enough to run on the network thread (see TRunsOn); a
     // write, or a name not registered, is refused with std::logic_error.
     void RunOnNetworkThread(std::string_view name);
+    // Declares the patient data a registered read returns; a write, or a name not registered, is
+    // refused with std::logic_error.
+    void DeclarePatientRead(std::string_view name, TPatientRead what);
     const TProcedureEntry* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
 

@@ -95,7 +95,8 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     const std::string place = TSignOnGuard::PlaceOf(host);
     // Counted as failed before the codes are checked; a right pair takes the count back.
     if (const auto wait = FGuard.Begin(place, lookup, ctx.Now()); wait.count() > 0) {
-        LogLine("sign-on refused from " + host + ": too many failed attempts");
+        LogLine(TLogPriority::Warning, "sign-on refused from " + host + ": too many failed attempts");
+        ctx.RecordAccess("lockout", 0, "too many failed attempts");
         return AvReply("0", true, false, TooManyAttempts(wait));
     }
 
@@ -106,14 +107,18 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     const bool accessOk = CodeMatches(user ? user->AccessHash : FDummyHash, access) && user;
     const bool verifyOk = CodeMatches(accessOk ? user->VerifyHash : FDummyHash, verify) && accessOk;
     if (!verifyOk) {
-        LogLine("sign-on failed from " + host +
-                (user ? " for " + user->Name : std::string(" (unknown access code)")));
+        LogLine(TLogPriority::Warning,
+                "sign-on failed from " + host +
+                    (user ? " for " + user->Name : std::string(" (unknown access code)")));
+        ctx.RecordAccess("sign-on failed", 0,
+                         user ? "wrong codes for " + user->Name : std::string("unknown access code"));
         return AvReply("0", false, false, "Not a valid ACCESS CODE/VERIFY CODE pair.");
     }
     FGuard.Succeeded(place, lookup, ctx.Now());
 
     if (user->Disabled) {
-        LogLine("sign-on refused for " + user->Name + ": sign-on disabled");
+        LogLine(TLogPriority::Warning, "sign-on refused for " + user->Name + ": sign-on disabled");
+        ctx.RecordAccess("sign-on failed", 0, "sign-on of " + user->Name + " disabled");
         return AvReply("0", true, false,
                        user->DisabledReason.empty()
                            ? "Your sign-on has been disabled. Contact your system manager."
@@ -123,6 +128,7 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
         session.UserId = 0;
         session.PendingUserId = user->Id;
         LogLine("sign-on for " + user->Name + " needs a new verify code");
+        ctx.RecordAccess("sign-on failed", 0, "verify code of " + user->Name + " expired");
         return AvReply("0", false, true, "Your verify code has expired and must be changed now.");
     }
 
@@ -131,6 +137,7 @@ std::vector<std::string> TSignOnService::CheckCodes(TRpcContext& ctx, std::strin
     session.Division = DefaultDivision(ctx.Db(), user->Id);
     session.Contexts.clear();
     LogLine("sign-on of " + user->Name + " from " + host + " (session " + std::to_string(session.Id) + ")");
+    ctx.RecordAccess("sign-on", 0, "access and verify codes");
     return AvReply(std::to_string(user->Id), false, false, "", {"Good day " + user->Name + "."});
 }
 
@@ -168,14 +175,16 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
     st.Reset();
 
     auto refuse = [&](std::string reason) {
-        LogLine("verify code change refused for " + name);
+        LogLine(TLogPriority::Warning, "verify code change refused for " + name);
         return std::vector<std::string>{"1", std::move(reason)};
     };
     // A wrong current code counts like a failed sign-on of this user's access code, so a
     // signed-on session cannot guess it without limit either.
     const std::string place = TSignOnGuard::PlaceOf(HostOf(session.Peer));
     if (const auto wait = FGuard.Begin(place, lookup, ctx.Now()); wait.count() > 0) {
-        LogLine("verify code change refused for " + name + ": too many failed attempts");
+        LogLine(TLogPriority::Warning,
+                "verify code change refused for " + name + ": too many failed attempts");
+        ctx.RecordAccess("lockout", 0, "verify code change of " + name + ": too many failed attempts");
         return {"1", TooManyAttempts(wait)};
     }
     if (!CodeMatches(verifyHash, oldCode)) {
@@ -221,6 +230,7 @@ std::vector<std::string> TSignOnService::ChangeVerify(TRpcContext& ctx, std::str
         session.Contexts.clear();
         LogLine("sign-on of " + name + " completed after a verify code change (session " +
                 std::to_string(session.Id) + ")");
+        ctx.RecordAccess("sign-on", 0, "after a verify code change");
     }
     LogLine("verify code changed for " + name);
     return {"0", ""};

@@ -45,8 +45,9 @@ long long TSignatureCheck::RefusalsToReport(const std::string& key, TClockPoint 
 void TSignatureCheck::ReportRefusals(TRpcContext& ctx, std::string_view procedure, long long count) {
     const std::string times = count == 1 ? "once" : std::to_string(count) + " times";
     ctx.Audit(procedure, 0, "signature code refused: too many wrong codes (" + times + ")");
-    LogLine("signature checks refused for " + UserName(ctx) + " (session " + std::to_string(ctx.SessionId()) +
-            "): too many wrong codes, " + times + " since the last report");
+    LogLine(TLogPriority::Warning, "signature checks refused for " + UserName(ctx) + " (session " +
+                                       std::to_string(ctx.SessionId()) + "): too many wrong codes, " + times +
+                                       " since the last report");
 }
 
 TSignatureCheck::TOutcome TSignatureCheck::Check(TRpcContext& ctx, std::string_view procedure,
@@ -93,8 +94,9 @@ TSignatureCheck::TOutcome TSignatureCheck::Check(TRpcContext& ctx, std::string_v
     const std::string session = " (session " + std::to_string(ctx.SessionId()) + ")";
     const std::string count = std::to_string(failures) + " of " + std::to_string(FCounts.Threshold());
     ctx.Audit(procedure, 0, "wrong signature code (" + count + ")");
-    LogLine("wrong signature code for " + name + session + ", " + count);
+    LogLine(TLogPriority::Warning, "wrong signature code for " + name + session + ", " + count);
     if (failures >= FCounts.Threshold())
-        LogLine("signature checks of " + name + " refused for " + Minutes(FCounts.Period()));
+        LogLine(TLogPriority::Warning,
+                "signature checks of " + name + " refused for " + Minutes(FCounts.Period()));
     return {TResult::Wrong, {}};
 }

@@ -115,14 +115,17 @@ void TTokenValidation::Prepare() {
         throw std::runtime_error("the token service certificate " + FSettings.TokenCertificateFile +
                                  " could not be read (a PEM certificate is expected)");
     if (FSettings.TokenAudience.empty())
-        LogLine("token sign-on is set up without --token-audience: every token will be refused until the "
+        LogLine(TLogPriority::Warning,
+                "token sign-on is set up without --token-audience: every token will be refused until the "
                 "server is started with the audience its tokens name");
 }
 
 std::vector<std::string> TTokenValidation::Refuse(TRpcContext& ctx, const std::string& why,
                                                   const std::string& xmlProblem) {
-    LogLine("token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why +
-            (xmlProblem.empty() ? std::string() : " (XML: " + LogValue(xmlProblem, 160) + ")"));
+    LogLine(TLogPriority::Warning,
+            "token sign-on refused from " + HostOf(ctx.PeerAddress()) + ": the token " + why +
+                (xmlProblem.empty() ? std::string() : " (XML: " + LogValue(xmlProblem, 160) + ")"));
+    ctx.RecordAccess("token refused", 0, "the token " + why);
     return AvReply("0", false, false, "The sign-on token " + why + ".");
 }
 
@@ -133,7 +136,9 @@ std::vector<std::string> TTokenValidation::Validate(TRpcContext& ctx, const TRpc
     const std::string place = TSignOnGuard::PlaceOf(HostOf(session.Peer));
     // Counted as failed before the token is looked at; a token that signs on takes the count back.
     if (const auto wait = FGuard.Begin(place, std::string(), ctx.Now()); wait.count() > 0) {
-        LogLine("token sign-on refused from " + HostOf(session.Peer) + ": too many failed attempts");
+        LogLine(TLogPriority::Warning,
+                "token sign-on refused from " + HostOf(session.Peer) + ": too many failed attempts");
+        ctx.RecordAccess("lockout", 0, "token sign-on: too many failed attempts");
         return AvReply("0", true, false, TooManyAttempts(wait));
     }
     if (!FServiceKey)
@@ -185,7 +190,8 @@ std::vector<std::string> TTokenValidation::Validate(TRpcContext& ctx, const TRpc
     }
     FGuard.Succeeded(place, std::string(), now);
     if (user->Disabled) {
-        LogLine("token sign-on refused for " + user->Name + ": sign-on disabled");
+        LogLine(TLogPriority::Warning, "token sign-on refused for " + user->Name + ": sign-on disabled");
+        ctx.RecordAccess("token refused", 0, "sign-on of " + user->Name + " disabled");
         return AvReply("0", true, false,
                        user->DisabledReason.empty()
                            ? "Your sign-on has been disabled. Contact your system manager."
@@ -197,6 +203,7 @@ std::vector<std::string> TTokenValidation::Validate(TRpcContext& ctx, const TRpc
     session.Contexts.clear();
     LogLine("token sign-on of " + user->Name + " from " + HostOf(session.Peer) + " (session " +
             std::to_string(session.Id) + ")");
+    ctx.RecordAccess("sign-on", 0, "token");
     return AvReply(std::to_string(user->Id), false, false, "", {"Good day " + user->Name + "."});
 }
 

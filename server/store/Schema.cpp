@@ -452,7 +452,8 @@ std::vector<TGroupSteps> KnownGroups() {
     return {{"core", CoreMigrations()},
             {"reads", ReadMigrations()},
             {"writes", WriteMigrations()},
-            {"signon", SignOnMigrations()}};
+            {"signon", SignOnMigrations()},
+            {"audit", AuditMigrations()}};
 }
 
 struct TAppliedSteps {

@@ -7,6 +7,7 @@
 //   reads  — ReadMigrations(), server/rpc/reads/
 //   writes — WriteMigrations(), server/rpc/writes/
 //   signon — SignOnMigrations(), server/signon/
+//   audit  — AuditMigrations(), server/audit/
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ std::vector<TMigration> CoreMigrations();
 std::vector<TMigration> ReadMigrations();   // defined by the reads group
 std::vector<TMigration> WriteMigrations();  // defined by the writes group
 std::vector<TMigration> SignOnMigrations(); // defined by the sign-on group
+std::vector<TMigration> AuditMigrations();  // defined by the audit group
 
 // The database has been brought further by a newer server than this one knows: this server would
 // misread or overwrite what the newer steps keep, so it does not use the database at all.

@@ -150,3 +150,14 @@ TEST(LineAtTest, LinesFromZeroAndEmptyBeyondEitherEnd) {
         EXPECT_EQ(LineAt(reply, c.Index), c.Expected) << c.Index;
     EXPECT_EQ(LineAt({}, 0), QString());
 }
+
+TEST(FirstPiecesTest, GivesWhatPieceOfGivesForEachNumber) {
+    const QString texts[] = {u"a^b^c"_s, QString(),          u"^^"_s,
+                             u"abc"_s,   u"a^b^c^d^e^f^g"_s, u"a^b"_s + QChar(0) + u"^c"_s};
+    for (const QString& text : texts) {
+        QStringView pieces[5];
+        FirstPieces(text, u'^', pieces);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(pieces[n - 1].toString(), PieceOf(text, u'^', n)) << text.toStdString() << " " << n;
+    }
+}

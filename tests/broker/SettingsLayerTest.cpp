@@ -5,6 +5,7 @@
 #include "broker/settings/LetterSettings.h"
 #include "broker/settings/ServerListSettings.h"
 #include "broker/settings/SignonSettings.h"
+#include "broker/settings/TlsSettings.h"
 #include "broker/settings/TokenServiceSettings.h"
 
 #include <QSettings>
@@ -60,6 +61,20 @@ TEST(SettingsLayer, ReadsEachValueFromItsKeyAndPart) {
          u"srv1,9300=tunnel"_s},
         {"user server", kUser, u"Broker/Servers/srv2,9200"_s, QString(),
          [] { return ReadStoredServers().User.value(0).ServerAndPort; }, u"srv2,9200"_s},
+        {"TLS for every server", kMachine, u"Broker/TLS"_s, u"1"_s,
+         [] { return ReadTlsSettings().MachineDefault ? u"on"_s : u"off"_s; }, u"on"_s},
+        {"TLS CA file", kMachine, u"Broker/TLSCAFile"_s, u" /etc/zelvo/clinic-ca.pem "_s,
+         [] { return ReadTlsSettings().CaFile; }, u"/etc/zelvo/clinic-ca.pem"_s},
+        {"the user's CA file is not the machine's", kUser, u"Broker/TLSCAFile"_s, u"/tmp/mine.pem"_s,
+         [] { return ReadTlsSettings().CaFile; }, QString()},
+        {"TLS of a user server entry", kUser, u"Broker/ServersTLS/srv1,9300"_s, u"1"_s,
+         [] { return ReadServerTls(u"SRV1,9300"_s) == std::optional<bool>(true) ? u"on"_s : u"?"_s; },
+         u"on"_s},
+        {"plain by a machine server entry", kMachine, u"Broker/ServersTLS/srv1,9300"_s, u"0"_s,
+         [] { return ReadServerTls(u"srv1,9300"_s) == std::optional<bool>(false) ? u"off"_s : u"?"_s; },
+         u"off"_s},
+        {"an entry of the list alone has no TLS choice", kMachine, u"Broker/Servers/srv1,9300"_s, u"tunnel"_s,
+         [] { return ReadServerTls(u"srv1,9300"_s) ? u"chosen"_s : u"none"_s; }, u"none"_s},
         {"sign-on position", kUser, u"Signon/SignonPos"_s, u"2^10^20"_s,
          [] { return signon::ReadStoredSignonValues().Position; }, u"2^10^20"_s},
         {"intro font", kUser, u"Signon/IntroTextFont"_s, u"DejaVu Sans^14"_s,
@@ -94,6 +109,14 @@ TEST(SettingsLayer, WritesEachValueToItsKeyAndPart) {
     EXPECT_TRUE(WriteUserServerEntry(u"srv1,9300"_s, u"tunnel"_s));
     EXPECT_EQ(Stored(kUser, u"Broker/Servers/srv1,9300"_s), u"tunnel"_s);
     EXPECT_FALSE(Stored(kMachine, u"Broker/Servers/srv1,9300"_s).isValid());
+
+    EXPECT_TRUE(WriteUserServerTls(u"srv1,9300"_s, true));
+    EXPECT_EQ(Stored(kUser, u"Broker/ServersTLS/srv1,9300"_s), u"1"_s);
+    // The server list itself is as before: the entry's data is still the SSH user.
+    EXPECT_EQ(ReadStoredServers().User.value(0).SshUser, u"tunnel"_s);
+    EXPECT_TRUE(WriteUserServerTls(u"srv1,9300"_s, false));
+    EXPECT_EQ(Stored(kUser, u"Broker/ServersTLS/srv1,9300"_s), u"0"_s);
+    EXPECT_FALSE(Stored(kMachine, u"Broker/ServersTLS/srv1,9300"_s).isValid());
 
     signon::ReadStoredSignonValues();
     for (const QString& name : {signon::kSignonPos, signon::kSignonSiz, signon::kIntroBackClr,

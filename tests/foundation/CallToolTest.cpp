@@ -155,6 +155,10 @@ TEST_F(CallToolTest, BadUsageExitsWithTwo) {
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s, u"--list"_s, u"novalue"_s}, u"a;b"_s},
         {{u"S=127.0.0.1"_s, port, u"KDTV X"_s}, QString()}, // no codes, no terminal
         {{u"S=127.0.0.1"_s, port, u"MAXREPLY=0"_s, u"KDTV X"_s}, u"a;b"_s},
+        {{u"S=127.0.0.1"_s, port, u"TLS=yes"_s, u"KDTV X"_s}, u"a;b"_s},
+        {{u"S=127.0.0.1"_s, port, u"TLS=1"_s, u"CAFILE=/no/such/ca.pem"_s, u"KDTV X"_s}, u"a;b"_s},
+        {{u"S=127.0.0.1"_s, port, u"CAFILE="_s + QString::fromLocal8Bit(TAVREL_CALL_EXECUTABLE), u"KDTV X"_s},
+         u"a;b"_s}, // a CA file without TLS=1
     };
     for (const auto& c : cases) {
         const ToolRun run = Run(c.Arguments, c.Codes);

@@ -88,3 +88,41 @@ TEST_F(ServerCallTest, CallToolAgainstTheServer) {
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray("0\n"));
 }
 #endif
+
+#if defined(TAVREL_CALL_EXECUTABLE) && defined(TAVREL_TOKEN_CERTS_DIR)
+// tavrel-call TLS=1 against the server speaking TLS with the build-time test CA's certificate:
+// the call goes through with the CA given, and is refused in words with another CA or in clear.
+TEST(CallToolTlsTest, CallsInsideTlsAndRefusesAnUntrustedServer) {
+    const QString certs = QString::fromLocal8Bit(TAVREL_TOKEN_CERTS_DIR);
+    TTestServerOptions options;
+    options.Adjust = [&certs](TServerSettings& settings) {
+        settings.TlsCertificateFile = QString(certs + u"/service.pem"_s).toStdString();
+        settings.TlsKeyFile = QString(certs + u"/service.key"_s).toStdString();
+    };
+    TTestServer server(options);
+    QTemporaryDir home;
+    auto run = [&](const QStringList& tls) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TAVREL_CODES"_s, kDemoCodes);
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/user"_s);
+        environment.insert(u"XDG_CONFIG_DIRS"_s, home.path() + u"/machine"_s);
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        QStringList arguments{u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port())};
+        arguments << tls << u"CONTEXT="_s + kContext << u"KDWU HASKEY"_s << u"--lit"_s << u"NO SUCH KEY"_s;
+        process.start(QString::fromLocal8Bit(TAVREL_CALL_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::pair{process.exitCode(),
+                         QByteArray(process.readAllStandardOutput() + process.readAllStandardError())};
+    };
+    const auto [trusted, trustedOutput] = run({u"TLS=1"_s, u"CAFILE="_s + certs + u"/ca.pem"_s});
+    EXPECT_EQ(trusted, 0) << trustedOutput.toStdString();
+    EXPECT_EQ(trustedOutput, QByteArray("0\n"));
+    const auto [rogue, rogueOutput] = run({u"TLS=1"_s, u"CAFILE="_s + certs + u"/rogue-ca.pem"_s});
+    EXPECT_EQ(rogue, 1);
+    EXPECT_TRUE(rogueOutput.contains("unknown issuer")) << rogueOutput.toStdString();
+    const auto [clear, clearOutput] = run({u"TLS=0"_s});
+    EXPECT_EQ(clear, 1) << clearOutput.toStdString();
+}
+#endif

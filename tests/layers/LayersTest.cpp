@@ -17,7 +17,7 @@ namespace {
 const TLayerTable kTavrelLayers{
     .Layers =
         {
-            {"app", {"encounter", "accessibility", "help", "report", "quality"}},
+            {"app", {"encounter", "accessibility", "help", "report", "quality", "version"}},
             {"encounter", {"foundation"}},
             {"accessibility", {"foundation"}},
             {"help", {"foundation"}},
@@ -28,8 +28,9 @@ const TLayerTable kTavrelLayers{
             {"broker/wire", {}, true},
             {"quality", {}, true},
             {"hl7", {}, true},
-            {"server", {"broker/wire", "quality", "hl7"}, true},
-            {"tools", {"foundation"}},
+            {"server", {"broker/wire", "quality", "hl7", "version"}, true},
+            {"version", {}, true},
+            {"tools", {"foundation", "version"}},
             // The server's tests and their support build in a server-only build, without Qt.
             {"tests",
              {"app", "tools", "server", "tests/support/gui", "tests/support/peer", "tests/support/saml",

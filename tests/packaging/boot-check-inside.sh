@@ -69,10 +69,39 @@ if wait_until '[ "$(systemctl show -p NRestarts --value tavrel-server)" = 1 ]' &
 else
     fail "not restarted after a crash: $(systemctl status tavrel-server --no-pager)"
 fi
+# A reload (SIGHUP) is logged and the same server serves on.
+pid=$(systemctl show -p MainPID --value tavrel-server)
+systemctl reload tavrel-server
+if wait_until 'journalctl -u tavrel-server --no-pager | grep -q SIGHUP' &&
+    [ "$(systemctl show -p MainPID --value tavrel-server)" = "$pid" ] && systemctl is-active --quiet tavrel-server; then
+    ok "a reload is logged and the server serves on"
+else
+    fail "reload: $(systemctl status tavrel-server --no-pager)"
+fi
 systemctl stop tavrel-server
 result="$(systemctl show -p Result --value tavrel-server) $(systemctl show -p ExecMainStatus --value tavrel-server)"
 [ "$result" = "success 0" ] && ok "systemctl stop ends the server with status 0" ||
     fail "systemctl stop: result $result"
+
+# A refused start (no database at TAVREL_DB) ends with its own status and is not restarted.
+cp /etc/default/tavrel-server /root/tavrel-server.default
+echo 'TAVREL_DB=/var/lib/tavrel/mistyped.db' >>/etc/default/tavrel-server
+systemctl reset-failed tavrel-server 2>/dev/null
+restarts=$(systemctl show -p NRestarts --value tavrel-server)
+systemctl start tavrel-server
+if wait_until '[ "$(systemctl show -p ExecMainStatus --value tavrel-server)" = 6 ]' &&
+    wait_until 'systemctl is-failed --quiet tavrel-server'; then
+    # A unit waiting to be restarted is "activating (auto-restart)", never "failed".
+    if [ "$(systemctl show -p NRestarts --value tavrel-server)" = "$restarts" ] && [ ! -e /var/lib/tavrel/mistyped.db ]; then
+        ok "a start without its database fails with status 6 and is not restarted"
+    else
+        fail "a refused start was restarted: $(systemctl status tavrel-server --no-pager)"
+    fi
+else
+    fail "a start without its database: $(systemctl status tavrel-server --no-pager)"
+fi
+cp /root/tavrel-server.default /etc/default/tavrel-server
+systemctl reset-failed tavrel-server 2>/dev/null
 systemctl start tavrel-server
 
 # Removal stops the service and keeps the database.

@@ -88,7 +88,7 @@ depends_on() {
 
 step "file lists and control fields"
 check_files tavrel "$client" tavrel.files letters
-check_files tavrel-server "$server" tavrel-server.files lexicon
+check_files tavrel-server "$server" tavrel-server.files lexicon dosing
 for package in qt6-qpa-plugins libqt6widgets6 libqt6help6 libqt6sql6-sqlite; do depends_on "$client" "$package"; done
 for package in adduser libsqlite3-0 libsodium23 libxmlsec1-openssl; do depends_on "$server" "$package"; done
 mkdir -p "$work/control"

@@ -59,6 +59,7 @@ mkdir -p "$root/lib/systemd/system" "$root/usr/bin" "$root/bin" "$root/etc/defau
 cp -a /lib/systemd/system/. "$root/lib/systemd/system/"
 cp "$server" "$root/usr/bin/tavrel-server"
 cp /bin/sh "$root/bin/sh"
+cp /bin/kill "$root/bin/kill"
 cp "$packaging/tavrel-server.default" "$root/etc/default/tavrel-server"
 units=(tavrel-server.service tavrel-backup.service tavrel-backup.timer)
 cp "$packaging/tavrel-server.service" "$packaging"/examples/tavrel-backup.* "$root/lib/systemd/system/"

@@ -9,6 +9,7 @@
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PageKit.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "broker/SharedBroker.h"
 #include "broker/Telvar.h"
@@ -108,7 +109,7 @@ TEST_F(TStartupFixture, NewPatientGetsTheEnrolmentMarks) {
     EXPECT_EQ(Find<QLineEdit>("edtCTSun")->text(), QStringLiteral("1"));
     EXPECT_EQ(Find<QLineEdit>("edtTotT")->text(), QStringLiteral("7"));
     EXPECT_FALSE(Find<QLineEdit>("edtCMSun")->text().isEmpty());
-    EXPECT_EQ(Find<QLineEdit>("edtOrient")->text(), Window->Run().EntryDate);
+    EXPECT_EQ(Find<QLineEdit>("edtOrient")->text(), DisplayServerDate(Window->Run().EntryDate));
     EXPECT_TRUE(Find<QPlainTextEdit>("memSpecial")->toPlainText().contains(QStringLiteral(";  ")));
 
     SaveScreenshots(QStringLiteral("patient101"));

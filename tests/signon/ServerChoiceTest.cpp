@@ -2,12 +2,14 @@
 // one and several entries, "Connect To" with its address panel, and "Add Server".
 #include "SignOnTestSupport.h"
 #include "broker/settings/SettingsStore.h"
+#include "broker/settings/TlsSettings.h"
 #include "broker/signon/Rpcconf1.h"
 #include "broker/signon/ServerList.h"
 #include "broker/signon/TunnelPrompt.h"
 #include "gui/GuiHarness.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,13 +45,21 @@ protected:
 
 } // namespace
 
-TEST_F(ServerSelection, NoEntriesCreatesTheDefaultWithoutAWindow) {
+TEST_F(ServerSelection, NoEntriesChoosesTheDefaultWithoutAWindowAndStoresNothing) {
     TNoModalGuard noWindow;
     ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
     EXPECT_EQ(FServer, u"BROKERSERVER"_s);
     EXPECT_EQ(FPort, u"9200"_s);
     EXPECT_EQ(FSshUser, QString());
-    EXPECT_EQ(UserEntryNames(), QStringList{u"BROKERSERVER,9200"_s});
+    // A new workstation's user settings get no server entry the user did not give.
+    EXPECT_EQ(UserEntryNames(), QStringList());
+    // A machine-wide list given afterwards is what the next choice offers, alone.
+    AddEntry(QSettings::SystemScope, u"clinic-server,9200"_s, QString());
+    const QStringList lines = KnownServerLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(u"clinic-server,9200"_s)) << lines.first().toStdString();
+    ASSERT_EQ(ChooseServerAndPort(FServer, FPort, FSshUser), kOutcomeOk);
+    EXPECT_EQ(FServer, u"clinic-server"_s);
 }
 
 TEST_F(ServerSelection, SameEntryForMachineAndUserIsOneLine) {
@@ -121,6 +131,7 @@ TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen) {
             add->findChild<QLineEdit*>(u"edtAddress"_s)->setText(u"10.9.9.9"_s);
             add->findChild<QLineEdit*>(u"edtPort"_s)->setText(u"9555"_s);
             add->findChild<QLineEdit*>(u"edtSSHUsername"_s)->setText(u"ops"_s);
+            add->findChild<QCheckBox*>(u"chkTLS"_s)->setChecked(true);
             add->findChild<QPushButton*>(u"btnOk"_s)->click();
         });
         window->findChild<QPushButton*>(u"btnNew"_s)->click();
@@ -133,6 +144,7 @@ TEST_F(ServerSelection, NewServerIsStoredAtOnceAndChosen) {
     EXPECT_EQ(FPort, u"9555"_s);
     EXPECT_EQ(FSshUser, u"ops"_s);
     EXPECT_EQ(UserEntryNames(), QStringList{u"10.9.9.9,9555"_s});
+    EXPECT_EQ(ReadServerTls(u"10.9.9.9,9555"_s), std::optional<bool>(true));
     EXPECT_EQ(messages.Messages.size(), 1) << messages.All().toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "CallCommand.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,7 +70,9 @@ void ForEachReplyLine(QStringView text, const std::function<void(QStringView)>& 
 }
 
 QString CallUsage() {
-    return u"usage: tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [argument]...\n"
+    return u"usage: tavrel-call S=host P=port [TLS=1 [CAFILE=pem]] [CONTEXT=name] [MAXREPLY=MiB] RPC\n"
+           u"                  [argument]...\n"
+           u"       tavrel-call --help | --version\n"
            u"  argument: --lit TEXT          a literal\n"
            u"            --ref TEXT          a reference\n"
            u"            --list SUB=VALUE,...  a list (\\, and \\= stand for , and =)\n"
@@ -76,7 +80,10 @@ QString CallUsage() {
            u"for on the terminal. Reply lines go to stdout; exit 1 when the call fails, 2 for bad usage.\n"
            u"A reply larger than MAXREPLY (256 MiB) fails the call, as does one not complete within\n"
            u"the time limit; control characters of the server's texts are shown as \\xNN, and so are\n"
-           u"those of reply lines on a terminal (through a pipe or into a file they pass unchanged).\n"_s;
+           u"those of reply lines on a terminal (through a pipe or into a file they pass unchanged).\n"
+           u"TLS=1 connects inside TLS and checks the server's certificate against the system's\n"
+           u"authorities (or those of the PEM file CAFILE=) and the name given in S=; a failed check\n"
+           u"is told in words and nothing is sent. TLS=0 connects in clear.\n"_s;
 }
 
 std::optional<QList<std::pair<QString, QString>>> ParseListEntries(const QString& text, QString& error) {
@@ -105,6 +112,10 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
             command.Help = true;
             return command;
         }
+        if (argument == u"--version"_s) {
+            command.Version = true;
+            return command;
+        }
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = equals < 0 ? QString() : argument.left(equals).toUpper();
         const QString value = argument.mid(equals + 1);
@@ -117,6 +128,18 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
                 error = u"port \""_s + value + u"\" is not a port number"_s;
                 return std::nullopt;
             }
+        } else if (name == u"TLS"_s) {
+            if (value != u"0"_s && value != u"1"_s) {
+                error = u"TLS= takes 1 (inside TLS) or 0 (in clear), not \""_s + value + u'"';
+                return std::nullopt;
+            }
+            command.Tls = value == u"1"_s;
+        } else if (name == u"CAFILE"_s) {
+            if (!QFileInfo(value).isReadable() || !QFileInfo(value).isFile()) {
+                error = u"the CA file \""_s + value + u"\" cannot be read"_s;
+                return std::nullopt;
+            }
+            command.CaFile = value;
         } else if (name == u"CONTEXT"_s) {
             command.Context = value;
         } else if (name == u"MAXREPLY"_s) {
@@ -136,6 +159,10 @@ std::optional<CallCommand> ParseCallCommand(const QStringList& arguments, QStrin
     }
     if (command.Server.isEmpty() || command.Port == 0 || command.Procedure.isEmpty()) {
         error = u"S=host, P=port and the procedure name are needed"_s;
+        return std::nullopt;
+    }
+    if (!command.CaFile.isEmpty() && command.Tls != true) {
+        error = u"CAFILE= goes with TLS=1"_s;
         return std::nullopt;
     }
     for (; i < arguments.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of tavrel-call:
-//   tavrel-call S=host P=port [CONTEXT=name] [MAXREPLY=MiB] RPC [--lit TEXT | --ref TEXT | --list
-//   SUB=VALUE,...]...
+//   tavrel-call S=host P=port [TLS=1 [CAFILE=pem]] [CONTEXT=name] [MAXREPLY=MiB] RPC [--lit TEXT | --ref TEXT
+//   | --list SUB=VALUE,...]...
 #include "broker/wire/Arguments.h"
 
 #include <QList>
@@ -23,9 +23,15 @@ struct CallCommand {
     int Port = 0;
     QString Context;
     qint64 MaxReplyBytes = 0; // MAXREPLY= in MiB; 0 keeps the transport's own limit
+    // TLS=1: the connection runs inside TLS, the server's certificate checked against the system
+    // trust store (or the PEM authorities of CAFILE=) and the name in S=; TLS=0: in clear.
+    // Unset: the broker's settings decide. The broker reads both from the program's arguments.
+    std::optional<bool> Tls;
+    QString CaFile;
     QString Procedure;
     QList<CallArgument> Arguments;
     bool Help = false;
+    bool Version = false; // --version: print the build's version and stop
 };
 
 // The command, or nothing with the reason in `error`.

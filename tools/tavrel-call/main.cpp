@@ -10,6 +10,8 @@
 #include "broker/wire/BrokerError.h"
 #include "broker/wire/ErrorTable.h"
 
+#include "version/BuildVersion.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -24,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kExitFailed = 1;
+
 constexpr int kExitUsage = 2;
 
 // Texts from the server reach the terminal only with their control characters escaped.
@@ -113,6 +116,10 @@ int main(int argc, char** argv) {
     }
     if (command->Help) {
         std::cout << CallUsage().toLocal8Bit().constData();
+        return 0;
+    }
+    if (command->Version) {
+        std::cout << "tavrel-call " << TavrelBuildVersion() << "\n";
         return 0;
     }
     const QString codes = SignOnCodes();

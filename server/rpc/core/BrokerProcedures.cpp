@@ -32,7 +32,7 @@ std::string CreateContext(TRpcContext& ctx, const TRpcArgs& args) {
     if (!IsScrambled(scrambled)) {
         session.Contexts.clear();
         const std::string user = UserName(ctx);
-        LogLine("context refused for " + user + ": the name is not a scrambled text");
+        LogLine(TLogPriority::Warning, "context refused for " + user + ": the name is not a scrambled text");
         throw ERpcRefused("The user " + user +
                           " does not have access to option (the context name cannot be read)");
     }
@@ -49,7 +49,7 @@ std::string CreateContext(TRpcContext& ctx, const TRpcArgs& args) {
     if (!granted) {
         session.Contexts.clear();
         const std::string user = UserName(ctx);
-        LogLine("context " + LogValue(name) + " refused for " + user);
+        LogLine(TLogPriority::Warning, "context " + LogValue(name) + " refused for " + user);
         throw ERpcRefused("The user " + user + " does not have access to option " + name);
     }
     session.Contexts = {name};

@@ -194,15 +194,22 @@ std::string LocalInrs(TRpcContext& ctx, const TRpcArgs& args) {
         "SELECT value, taken_at FROM labs WHERE patient_id = ? AND test = 'INR' AND source = 'local' "
         "ORDER BY taken_at DESC, id DESC");
     st.Bind(1, patient);
-    std::vector<std::string> lines;
+    // value ^ ^ date ^ chart day number, one line a result, written as it goes (a long history has
+    // tens of thousands).
+    std::string reply;
     while (st.Step()) {
         const auto taken = ParseIso(st.Text(1));
         if (!taken)
             continue;
-        lines.push_back(
-            JoinPieces({st.Text(0), "", ShortDate(taken->Date), NumberText(ChartDayNumber(*taken))}));
+        if (!reply.empty())
+            reply += "\r\n";
+        reply += st.Text(0);
+        reply += "^^";
+        reply += ShortDate(taken->Date);
+        reply += '^';
+        reply += NumberText(ChartDayNumber(*taken));
     }
-    return JoinLines(lines);
+    return reply;
 }
 
 std::string Address(TRpcContext& ctx, const TRpcArgs& args) {

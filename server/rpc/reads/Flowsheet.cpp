@@ -71,61 +71,87 @@ std::string Flowsheet(TRpcContext& ctx, const TRpcArgs& args) {
         "FROM flowsheet_entries f LEFT JOIN users u ON u.id = f.entered_by "
         "WHERE f.patient_id = ? ORDER BY f.id");
     entries.Bind(1, patient);
+    // Ordered by the entry as the entries' index gives them: no sort of the lines.
     TStatement comments = db.Prepare("SELECT c.entry_id, c.text FROM flowsheet_entries f "
                                      "JOIN flowsheet_comment_lines c ON c.entry_id = f.id "
-                                     "WHERE f.patient_id = ? ORDER BY c.entry_id, c.line_no");
+                                     "WHERE f.patient_id = ? ORDER BY f.id, c.line_no");
     comments.Bind(1, patient);
     TStatement complications =
         db.Prepare("SELECT c.entry_id, c.event_date, c.description FROM flowsheet_entries f "
                    "JOIN complications c ON c.entry_id = f.id "
-                   "WHERE f.patient_id = ? ORDER BY c.entry_id, c.id");
+                   "WHERE f.patient_id = ? ORDER BY f.id, c.id");
     complications.Bind(1, patient);
     bool moreComments = comments.Step();
     bool moreComplications = complications.Step();
 
-    std::vector<std::string> lines;
+    // The reply is written as it goes: a long flowsheet is tens of thousands of lines.
+    std::string reply;
+    std::vector<std::string> commentLines;
+    std::vector<std::string> complicationLines;
+    bool first = true;
+    const auto startLine = [&reply, &first] {
+        if (!first)
+            reply += "\r\n";
+        first = false;
+    };
     while (entries.Step()) {
         const std::int64_t id = entries.Int(0);
-        std::vector<std::string> commentLines;
+        commentLines.clear();
         while (moreComments && comments.Int(0) < id)
             moreComments = comments.Step();
         for (; moreComments && comments.Int(0) == id; moreComments = comments.Step())
             commentLines.push_back(OneLine(comments.Text(1)));
-        std::vector<std::string> complicationLines;
+        complicationLines.clear();
         while (moreComplications && complications.Int(0) < id)
             moreComplications = complications.Step();
         for (; moreComplications && complications.Int(0) == id; moreComplications = complications.Step())
             for (std::string& line : ComplicationLines(complications.Text(1), complications.Text(2)))
                 complicationLines.push_back(std::move(line));
 
-        std::string header = std::to_string(commentLines.size()) + "," +
-                             std::to_string(complicationLines.size()) + "|" + DisplayDate(entries.Text(1));
-        const std::vector<std::string> pieces = {
-            header,
-            std::to_string(id),
-            OnePiece(entries.Text(2)),
-            LocationPiece(entries.Text(3), entries.Text(4), entries.Text(5)),
-            OnePiece(entries.Text(6)),
-            OnePiece(entries.Text(7)),
-            OnePiece(entries.Text(8)),
-            OnePiece(entries.Text(9)),
-            "",
-            OnePiece(entries.Text(10)),
-            "",
-            "",
-            OnePiece(entries.Text(11)),
-            // The goal recorded with the visit (empty when none was), from which the client
-            // works out the goal in force at each result for the time in therapeutic range.
-            OnePiece(entries.Text(12)),
+        startLine();
+        reply += std::to_string(commentLines.size());
+        reply += ',';
+        reply += std::to_string(complicationLines.size());
+        reply += '|';
+        reply += DisplayDate(entries.Text(1));
+        const auto piece = [&reply](std::string_view text) {
+            reply += '^';
+            reply += text;
         };
-        std::string line;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            line += (i ? "^" : "") + pieces[i];
-        lines.push_back(std::move(line));
-        lines.insert(lines.end(), commentLines.begin(), commentLines.end());
-        lines.insert(lines.end(), complicationLines.begin(), complicationLines.end());
+        // A stored text as one piece (as OnePiece makes it), written in place.
+        const auto textPiece = [&reply, &entries](int column) {
+            reply += '^';
+            const std::size_t at = reply.size();
+            reply += entries.Text(column);
+            std::replace_if(
+                reply.begin() + static_cast<std::ptrdiff_t>(at), reply.end(),
+                [](char c) { return c == '\r' || c == '\n' || c == '^'; }, ' ');
+        };
+        piece(std::to_string(id));
+        textPiece(2);
+        piece(LocationPiece(entries.Text(3), entries.Text(4), entries.Text(5)));
+        textPiece(6);
+        textPiece(7);
+        textPiece(8);
+        textPiece(9);
+        piece({});
+        textPiece(10);
+        piece({});
+        piece({});
+        textPiece(11);
+        // The goal recorded with the visit (empty when none was), from which the client works
+        // out the goal in force at each result for the time in therapeutic range.
+        textPiece(12);
+        for (const std::string& line : commentLines) {
+            startLine();
+            reply += line;
+        }
+        for (const std::string& line : complicationLines) {
+            startLine();
+            reply += line;
+        }
     }
-    return JoinLines(lines);
+    return reply;
 }
 
 struct TOutsideInr {

@@ -112,7 +112,7 @@ std::string NoteAsKept(TRpcContext& ctx, const TRpcArgs& args) {
     st.Bind(1, *id);
     if (!st.Step()) {
         st.Reset();
-        ctx.Audit("KDTVX NOTE", 0, "note " + std::to_string(*id) + " asked for: there is none");
+        ctx.RecordAccess("KDTVX NOTE", 0, "note " + std::to_string(*id) + " asked for: there is none");
         return "0^There is no note " + std::to_string(*id) + ".";
     }
     const std::int64_t patient = st.Int(0);
@@ -121,8 +121,8 @@ std::string NoteAsKept(TRpcContext& ctx, const TRpcArgs& args) {
     std::string header = std::to_string(*id) + "^" + std::to_string(patient);
     for (int column = 1; column <= 12; ++column)
         header += "^" + OnePiece(st.Text(column));
-    st.Reset(); // the audit row is written with no read of this connection still open
-    ctx.Audit("KDTVX NOTE", patient, what);
+    st.Reset();
+    ctx.RecordAccess("KDTVX NOTE", patient, what);
     std::vector<std::string> lines{header};
     TStatement text = db.Prepare("SELECT text FROM note_text_lines WHERE note_id = ? ORDER BY line_no");
     text.Bind(1, *id);

@@ -31,12 +31,29 @@ std::string PercentInGoalHandler(TRpcContext& ctx, const TRpcArgs& args) {
     TDatabase& db = ctx.Db();
     // The client writes "COMPLEX PATIENT" as a comment line of every visit of a complex patient,
     // which also marks visits stored before their complexity was recorded.
+    // Only the visits of the window count; the goal in force at the first of them may have been
+    // set before it: the visits before it are walked back only to the last one with a goal.
+    // (ISO dates order as their texts, so the window's first day splits the visits in two.)
+    const std::string windowStart = IsoDate(AddDays(LocalDate(ctx.Now()), -kStatisticsWindowDays));
+    std::vector<TGoalVisit> visits;
+    TStatement before = db.Prepare("SELECT inr_date, goal FROM flowsheet_entries WHERE patient_id = ? "
+                                   "AND inr_date < ? AND goal <> '' ORDER BY inr_date DESC, id DESC");
+    before.Bind(1, patient).Bind(2, windowStart);
+    while (before.Step()) {
+        const auto day = IsoDay(before.Text(0));
+        const std::string goalText = before.Text(1);
+        if (!day || Trimmed(goalText).empty())
+            continue;
+        // Outside the window: it counts for nothing but its goal.
+        visits.push_back({*day, std::string(), goalText, false});
+        break;
+    }
     TStatement st = db.Prepare("SELECT f.inr_date, f.inr_value, f.goal, f.complexity = 1 OR EXISTS (SELECT 1 "
                                "FROM flowsheet_comment_lines c "
                                "WHERE c.entry_id = f.id AND upper(trim(c.text)) = 'COMPLEX PATIENT') "
-                               "FROM flowsheet_entries f WHERE f.patient_id = ? ORDER BY f.inr_date, f.id");
-    st.Bind(1, patient);
-    std::vector<TGoalVisit> visits;
+                               "FROM flowsheet_entries f WHERE f.patient_id = ? AND f.inr_date >= ? "
+                               "ORDER BY f.inr_date, f.id");
+    st.Bind(1, patient).Bind(2, windowStart);
     while (st.Step()) {
         const auto day = IsoDay(st.Text(0));
         if (!day)
@@ -61,9 +78,10 @@ std::string ShowRateHandler(TRpcContext& ctx, const TRpcArgs& args) {
     while (appts.Step())
         if (const auto day = IsoDay(appts.Text(0)))
             visits.push_back({*day, appts.Text(1)});
+    // A draw counts for a visit from 3 days before it: none before the window's first visit matters.
     TStatement entries = db.Prepare("SELECT inr_date, inr_value <> '' AND timing_code <> '3' FROM "
-                                    "flowsheet_entries WHERE patient_id = ?");
-    entries.Bind(1, patient);
+                                    "flowsheet_entries WHERE patient_id = ? AND inr_date >= ?");
+    entries.Bind(1, patient).Bind(2, IsoDate(AddDays(LocalDate(ctx.Now()), -kStatisticsWindowDays - 3)));
     std::vector<TDrawDay> draws;
     while (entries.Step())
         if (const auto day = IsoDay(entries.Text(0)))

@@ -7,6 +7,7 @@
 #include "app/StartupHooks.h"
 #include "app/pages/UtilitiesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "foundation/timeout/TACTimeoutTimer.h"
 #include "foundation/timeout/TfrmTimeout.h"
 #include "foundation/timeout/TimeoutClock.h"
@@ -84,7 +85,10 @@ TEST_F(ClinicServicesAcceptanceTest, TheUtilitiesReportsShowTheDemoClinicsFigure
     const QStringList load = Lines("memTWeek");
     ASSERT_FALSE(load.isEmpty());
     for (const QString& line : load) {
-        const QDate day = QDate::fromString(line.left(10), u"MM/dd/yyyy"_s);
+        // The date in the workstation's form.
+        const QString shown = line.section(u' ', 0, 0);
+        const QDate day = ReadDisplayDate(shown);
+        EXPECT_EQ(shown, DisplayDateText(day)) << line.toStdString();
         EXPECT_TRUE(day > Today() && day <= Today().addDays(45)) << line.toStdString();
         EXPECT_GE(line.section(u' ', -1).toInt(), 1) << line.toStdString();
     }

@@ -22,9 +22,9 @@ using app::ShortDateText;
 
 namespace {
 
-const QDate kToday(2027, 1, 4);
+const QDate kCompletionDay(2027, 1, 4);
 
-SiteParameters Site() {
+SiteParameters CompletionSite() {
     SiteParameters site;
     site.PhoneSimpleCode = u"99441"_s;
     site.PhoneComplexCode = u"99442"_s;
@@ -48,21 +48,21 @@ TCompletionInput OfficeVisit() {
     in.Run.ClinicId = u"101;AC"_s;
     in.Run.SaveMode = u"SAVE"_s;
     in.Run.VisitDateTime = u"3270104.1000"_s;
-    in.Run.EntryDate = ShortDateText(kToday);
+    in.Run.EntryDate = ShortDateText(kCompletionDay);
     in.Run.PillStrength = 5;
     in.Run.VisitTypeCode = u"99212"_s;
     in.Run.VisitCategory = u"A"_s;
     in.Run.EncounterLocation = u"11"_s;
-    in.Site = Site();
+    in.Site = CompletionSite();
     in.Info.Comments = {u"INR in goal."_s, u"No change."_s};
     in.Info.Milligrams.fill(u"5"_s);
     in.Info.WeeklyTotal = u"35"_s;
     in.Info.RecordWeeklyTotal = true;
     in.Exit.VisitKind = {completion::TVisitKind::SubsequentOffice, false};
     in.Exit.DiagnosisCode = u"Z79.01"_s;
-    in.Exit.NextDrawDate = kToday.addDays(14);
+    in.Exit.NextDrawDate = kCompletionDay.addDays(14);
     in.LastInrValue = u"2.4"_s;
-    in.LastInrDate = ShortDateText(kToday);
+    in.LastInrDate = ShortDateText(kCompletionDay);
     in.IndicationText = u"ATRIAL FIBRILLATION"_s;
     in.Goal = u"2.0-3.0"_s;
     in.ClinicText = u"ANTICOAG CLINIC"_s;
@@ -84,7 +84,7 @@ TEST(CompletionControllerChecks, EachCheckStopsInItsOrderAndReportsWhatTheWindow
         {"all filled in", [](TCompletionInput&) {}, {}, true, F::None},
         {"past draw date",
          [](TCompletionInput& in) {
-             in.Exit.NextDrawDate = kToday.addDays(-1);
+             in.Exit.NextDrawDate = kCompletionDay.addDays(-1);
              in.LastInrDate.clear();
          },
          {{u"Possible No Show"_s, mbYes}, {u"Invalid Date"_s, mbOK}},
@@ -119,7 +119,7 @@ TEST(CompletionControllerChecks, EachCheckStopsInItsOrderAndReportsWhatTheWindow
         TScriptedMessageBoxes boxes;
         for (const auto& [caption, answer] : c.Boxes)
             boxes.Expect(caption, answer);
-        const TCompletionCheck check = controller.Check(in, kToday);
+        const TCompletionCheck check = controller.Check(in, kCompletionDay);
         EXPECT_EQ(check.Passed, c.Passed);
         EXPECT_EQ(check.Focus, c.Focus);
         EXPECT_FALSE(check.NextDrawShown.has_value());
@@ -132,11 +132,11 @@ TEST(CompletionControllerChecks, TheirDecisionsComeBackAsValues) {
     {
         // A missed appointment answered Yes counts although the date is then refused.
         TCompletionInput in = OfficeVisit();
-        in.Exit.NextDrawDate = kToday.addDays(-1);
+        in.Exit.NextDrawDate = kCompletionDay.addDays(-1);
         in.LastInrDate.clear();
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"Possible No Show"_s, mbYes).Expect(u"Invalid Date"_s, mbOK);
-        EXPECT_EQ(controller.Check(in, kToday).VisitTimingCode, completion::kMissedAppointment);
+        EXPECT_EQ(controller.Check(in, kCompletionDay).VisitTimingCode, completion::kMissedAppointment);
     }
     {
         // A temporary save draws today at the latest; the phone visit takes the phone place.
@@ -146,9 +146,9 @@ TEST(CompletionControllerChecks, TheirDecisionsComeBackAsValues) {
         in.Exit.VisitKind.Kind = completion::TVisitKind::PhoneSimple;
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"Next Appointment Date"_s, mbOK);
-        const TCompletionCheck check = controller.Check(in, kToday);
+        const TCompletionCheck check = controller.Check(in, kCompletionDay);
         EXPECT_TRUE(check.Passed);
-        EXPECT_EQ(check.NextDrawShown, kToday);
+        EXPECT_EQ(check.NextDrawShown, kCompletionDay);
         EXPECT_EQ(check.VisitTypeCode, u"99441"_s);
         EXPECT_EQ(check.EncounterLocation, u"12"_s);
         EXPECT_EQ(check.VisitCategory, u"T"_s);
@@ -182,7 +182,7 @@ protected:
             app::AddTopInput top;
             top.PatientId = u"100"_s;
             top.Goal = u"2.0-3.0"_s;
-            top.NextDrawDate = ShortDateText(kToday.addDays(14));
+            top.NextDrawDate = ShortDateText(kCompletionDay.addDays(14));
             top.UserId = u"10"_s;
             top.ClinicId = u"101;AC"_s;
             CallWithList(u"KDTV1 ADDTOP"_s, app::AddTopItems(top));
@@ -218,7 +218,7 @@ TEST_F(CompletionControllerSave, ARefusedEntryLeavesNothingToApplyAndTheRetrySen
         boxes.Expect(u"Visit Not Saved"_s, mbOK,
                      u"Saved: the encounter data, the record (goal, indication, next draw, preferences)."
                      "\r\nNot saved: the flowsheet entry."_s);
-        first = controller.Save(in, kToday);
+        first = controller.Save(in, kCompletionDay);
     }
     EXPECT_EQ(first.Outcome, TCompletionResult::TOutcome::Failed);
     // Nothing for the window to show: the comments, the header and the entry date stay.
@@ -233,7 +233,7 @@ TEST_F(CompletionControllerSave, ARefusedEntryLeavesNothingToApplyAndTheRetrySen
     Server.Db().Exec("DROP TRIGGER refuse_entry");
     in.Relock = true;
     Procedures.clear();
-    const TCompletionResult second = controller.Save(in, kToday);
+    const TCompletionResult second = controller.Save(in, kCompletionDay);
     EXPECT_EQ(second.Outcome, TCompletionResult::TOutcome::Saved);
     EXPECT_TRUE(second.Relocked);
     EXPECT_EQ(second.EntryItems, first.EntryItems);
@@ -243,7 +243,7 @@ TEST_F(CompletionControllerSave, ARefusedEntryLeavesNothingToApplyAndTheRetrySen
     ASSERT_EQ(second.Comments.size(), before.Info.Comments.size() + 1);
     EXPECT_EQ(second.Comments.mid(0, 2), before.Info.Comments);
     EXPECT_TRUE(second.Comments.last().contains(u"PAULA PROVIDER"_s)) << second.Comments.last().toStdString();
-    EXPECT_EQ(second.EntryDate, ShortDateText(kToday));
+    EXPECT_EQ(second.EntryDate, ShortDateText(kCompletionDay));
 }
 
 TEST_F(CompletionControllerSave, AConnectionLostAtTheNoteIsLeftToTheCallerAndTheRetryStoresOneEntry) {
@@ -259,7 +259,7 @@ TEST_F(CompletionControllerSave, AConnectionLostAtTheNoteIsLeftToTheCallerAndThe
     {
         // No box: the caller offers the reconnection.
         TScriptedMessageBoxes boxes;
-        first = controller.Save(in, kToday);
+        first = controller.Save(in, kCompletionDay);
         EXPECT_TRUE(boxes.Shown().isEmpty());
     }
     EXPECT_EQ(first.Outcome, TCompletionResult::TOutcome::ConnectionLost);
@@ -270,7 +270,7 @@ TEST_F(CompletionControllerSave, AConnectionLostAtTheNoteIsLeftToTheCallerAndThe
     SignOn();
     OnFileNote = nullptr;
     in.Relock = true;
-    const TCompletionResult second = controller.Save(in, kToday);
+    const TCompletionResult second = controller.Save(in, kCompletionDay);
     EXPECT_EQ(second.Outcome, TCompletionResult::TOutcome::Saved);
     EXPECT_EQ(second.EntryItems, first.EntryItems);
     EXPECT_EQ(EntriesOfVisit("3270104.1000"), 1);
@@ -286,22 +286,22 @@ TEST_F(CompletionControllerSave, ComplicationsAreFiledAloneAfterTheOkAndARefusal
     {
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"No Changes Made"_s, mbOK);
-        EXPECT_FALSE(controller.FileComplications(in, kToday));
+        EXPECT_FALSE(controller.FileComplications(in, kCompletionDay));
     }
     in.Info.ComplicationCode = 1;
-    in.Info.ComplicationDate = kToday;
+    in.Info.ComplicationDate = kCompletionDay;
     in.Info.ComplicationsText = u"MB:nosebleed^Minor Bleed^^^"_s;
     {
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"File Complications Only"_s, mbCancel);
-        EXPECT_FALSE(controller.FileComplications(in, kToday));
+        EXPECT_FALSE(controller.FileComplications(in, kCompletionDay));
     }
     Server.Db().Exec("CREATE TRIGGER refuse_complication BEFORE INSERT ON complications BEGIN SELECT "
                      "RAISE(ABORT, 'the disk is full'); END");
     {
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"File Complications Only"_s, mbOK).Expect(u"Complication Not Filed"_s, mbOK);
-        EXPECT_FALSE(controller.FileComplications(in, kToday));
+        EXPECT_FALSE(controller.FileComplications(in, kCompletionDay));
     }
     EXPECT_EQ(complications(), before);
     Server.Db().Exec("DROP TRIGGER refuse_complication");
@@ -309,7 +309,7 @@ TEST_F(CompletionControllerSave, ComplicationsAreFiledAloneAfterTheOkAndARefusal
     {
         TScriptedMessageBoxes boxes;
         boxes.Expect(u"File Complications Only"_s, mbOK);
-        EXPECT_TRUE(controller.FileComplications(in, kToday));
+        EXPECT_TRUE(controller.FileComplications(in, kCompletionDay));
     }
     EXPECT_EQ(complications(), before + 1);
     EXPECT_EQ(Procedures, (QStringList{u"KDTV3 COMPENT"_s, u"KDTV1 UNLOCK"_s}));
@@ -360,7 +360,7 @@ TEST_F(CompletionControllerSave, TheEntryTakesWhatTheOrdersAndTheRecordTopDecide
     in.Discharged = true;
     OrderingProvider = u"11"_s;
     ComplexityAfterTop = 2;
-    const TCompletionResult result = controller.Save(in, kToday);
+    const TCompletionResult result = controller.Save(in, kCompletionDay);
     ASSERT_EQ(result.Outcome, TCompletionResult::TOutcome::Saved);
     EXPECT_EQ(Literals.value(u"KDTVX VQESET"_s).value(1).section(u'|', 0, 0), u"11~10"_s);
     EXPECT_FALSE(result.Comments.join(u'\n').contains(u"COMPLEX PATIENT"_s))

@@ -69,15 +69,15 @@ TEST_F(FlowsheetPageTest, GridShowsOneRowPerEntryUnderTheHeadings) {
     second.Inr = u"3.4"_s;
     second.Notice = u"Left message"_s;
     second.WeeklyDose = u"32.5"_s;
-    second.Complications = {u"MB:Minor Bleed"_s, u"C:gums"_s};
+    second.Complications = {u"Complication date: 12/05/2026"_s, u"MB:Minor Bleed"_s, u"C:gums"_s};
     Page->LoadFlowsheet(EntryGroup(first) + EntryGroup(second), kNow);
 
     QStringList headings;
     for (int column = 0; column < Grid()->columnCount(); ++column)
         headings.append(Grid()->horizontalHeaderItem(column)->text());
     EXPECT_EQ(headings, (QStringList{u"INR date"_s, u"INR"_s, u"Pt Notice"_s, u"TWD"_s, u"Comp"_s}));
-    // As many grid rows as reply lines (headings included): 6 lines, 5 table rows.
-    EXPECT_EQ(Grid()->rowCount(), 5);
+    // As many grid rows as reply lines (headings included): 7 lines, 6 table rows.
+    EXPECT_EQ(Grid()->rowCount(), 6);
     EXPECT_EQ(Cell(1, 0), u"11/23/2026"_s);
     EXPECT_EQ(Cell(2, 1), u"3.4"_s);
     EXPECT_EQ(Cell(2, 2), u"Left message"_s);
@@ -92,7 +92,8 @@ TEST_F(FlowsheetPageTest, GridShowsOneRowPerEntryUnderTheHeadings) {
     // The " *" of the Comp column shows the complications instead.
     Click(2, 4);
     EXPECT_EQ(CommentsBox()->title(), u"Complications Noted:"_s);
-    EXPECT_EQ(Comments()->toPlainText(), u"MB:Minor Bleed\nC:gums"_s);
+    // Its date in the workstation's form.
+    EXPECT_EQ(Comments()->toPlainText(), u"Complication date: 12/5/2026\nMB:Minor Bleed\nC:gums"_s);
     Click(2, 0);
     EXPECT_EQ(CommentsBox()->title(), u"Comments:"_s);
     EXPECT_EQ(Comments()->toPlainText(), u"none"_s);

@@ -393,7 +393,7 @@ TEST_F(NoteEditorTest, TheClinicNoteReadsTheVisitFromEveryPage) {
     EXPECT_GE(at(QStringLiteral("  Fall risk")), 0);
     EXPECT_EQ(at(QStringLiteral("  On aspirin")), at(QStringLiteral("  Fall risk")) + 1);
     EXPECT_GE(at(QStringLiteral("Patient was started on Warfarin (Coumadin): ") +
-                 DisplayServerDate(Find<QLineEdit>("edtStart")->text()) + u'.'),
+                 Find<QLineEdit>("edtStart")->text() + u'.'),
               0);
     EXPECT_GE(at(QStringLiteral("  INR Target Range: ") + Window->Header()->Goal()), 0);
     EXPECT_GE(at(QStringLiteral("       Current INR: ") + Window->Header()->LastInrValue()), 0);

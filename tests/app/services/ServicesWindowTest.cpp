@@ -96,9 +96,11 @@ TEST_F(TServicesWindowTest, BrokerCallsLookupAndTimeoutOpenOverTheMainWindow) {
     ShowAndActivate();
     const QRect area = Window->screen()->availableGeometry();
     // Away from the screen's corner, with room around it for each dialog.
-    Window->setGeometry(area.left() + 60, area.top() + 40, std::min(900, area.width() - 120),
-                        std::min(680, area.height() - 80));
-    QCoreApplication::processEvents();
+    const QRect wanted(area.left() + 60, area.top() + 40, std::min(900, area.width() - 120),
+                       std::min(680, area.height() - 80));
+    Window->setGeometry(wanted);
+    // A window manager moves the window in its own time: the middle is taken once it has.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == wanted; })) << "window not moved";
     const QPoint middle = Window->frameGeometry().center();
     struct TCase {
         const char* Name;
@@ -120,6 +122,10 @@ TEST_F(TServicesWindowTest, BrokerCallsLookupAndTimeoutOpenOverTheMainWindow) {
                 EXPECT_TRUE(
                     QTest::qWaitFor([dialog] { return dialog->frameGeometry().width() > dialog->width(); }));
             }
+            // The window manager may place it after it is framed: wait for it to settle over the
+            // window (a dialog that never comes there still fails below).
+            (void)QTest::qWaitFor(
+                [&] { return (dialog->frameGeometry().center() - middle).manhattanLength() <= 40; });
             shown = dialog->frameGeometry();
             if (auto* timeout = qobject_cast<TfrmTimeout*>(dialog))
                 timeout->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->click();

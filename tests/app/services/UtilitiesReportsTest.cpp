@@ -5,6 +5,7 @@
 #include "app/pages/ClinicReportTexts.h"
 #include "app/pages/UtilitiesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 
 #include <QApplication>
 #include <QDate>
@@ -137,7 +138,10 @@ TEST_F(TUtilitiesReportsTest, ReportsShowTheDemoClinicsFiguresUnderTheirHeadings
     const QStringList load = Lines("memTWeek");
     ASSERT_FALSE(load.isEmpty());
     for (const QString& line : load) {
-        const QDate day = QDate::fromString(line.left(10), u"MM/dd/yyyy"_s);
+        // The date in the workstation's form.
+        const QString shown = line.section(u' ', 0, 0);
+        const QDate day = ReadDisplayDate(shown);
+        EXPECT_EQ(shown, DisplayDateText(day)) << line.toStdString();
         EXPECT_TRUE(day > Today() && day <= Today().addDays(45)) << line.toStdString();
         EXPECT_GE(line.section(u' ', -1).toInt(), 1) << line.toStdString();
     }
@@ -152,6 +156,38 @@ TEST_F(TUtilitiesReportsTest, ReportsShowTheDemoClinicsFiguresUnderTheirHeadings
     EXPECT_EQ(Text("lblBOX"), Clinic() + u": Patients Lost to Follow-Up"_s);
     EXPECT_FALSE(Lines("memTWeek").isEmpty());
     EXPECT_NE(Lines("memTWeek"), QStringList{u"No patient lost to follow-up noted"_s});
+}
+
+// On a day/month/year workstation the report rows' dates read day/month/year, in their columns.
+TEST_F(TUtilitiesReportsTest, ADayMonthYearWorkstationReadsTheRowsDatesInItsOrder) {
+    struct TLocaleScope {
+        TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+        ~TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    } britishWorkstation;
+    TScriptedMessageBoxes boxes;
+    OpenUtilities();
+    Press("btnTWeek");
+    const QStringList load = Lines("memTWeek");
+    ASSERT_FALSE(load.isEmpty());
+    for (const QString& line : load) {
+        const QDate day = QDate::fromString(line.left(10), u"dd/MM/yyyy"_s);
+        EXPECT_TRUE(day > Today() && day <= Today().addDays(45)) << line.toStdString();
+    }
+    Type("edtLTF", u"1"_s);
+    Press("btnLost");
+    const QStringList lost = Lines("memTWeek");
+    ASSERT_FALSE(lost.isEmpty());
+    const qsizetype column = lost.first().indexOf(u"Next draw: "_s);
+    for (const QString& line : lost) {
+        const QString activity = line.section(u"Last activity: "_s, 1).section(u' ', 0, 0);
+        if (activity != u"none") {
+            EXPECT_LT(QDate::fromString(activity, u"dd/MM/yyyy"_s), Today()) << line.toStdString();
+        }
+        EXPECT_EQ(line.indexOf(u"Next draw: "_s), column) << line.toStdString();
+        const QString next = line.section(u"Next draw: "_s, 1);
+        EXPECT_TRUE(next == u"none" || QDate::fromString(next, u"dd/MM/yyyy"_s).isValid())
+            << line.toStdString();
+    }
 }
 
 TEST_F(TUtilitiesReportsTest, PatientsNotAtGoalAreListedUnderThePercentage) {

@@ -15,6 +15,7 @@
 #include "app/pages/PreferencesPage.h"
 #include "app/pages/UtilitiesPage.h"
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/MessageBox.h"
 #include "broker/wire/BrokerError.h"
 #include "foundation/controls/KDComboBox.h"
@@ -227,7 +228,7 @@ TEST_F(TStartupFixture, DischargeAndItsUndoReachEveryPage) {
 
     // Ticked: the stop date is today, the header says inactive, no next draw and no orders.
     discharge->click();
-    EXPECT_EQ(stop->text(), app::ShortDateText(Today()));
+    EXPECT_EQ(stop->text(), DisplayDateText(Today()));
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_FALSE(Find<QLineEdit>("edtDuration")->isEnabled());
     EXPECT_EQ(complexity->text(), QStringLiteral("Inactive Patient"));

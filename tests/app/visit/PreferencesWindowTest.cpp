@@ -7,6 +7,7 @@
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/pages/HeaderPanel.h"
 #include "app/pages/PreferencesPage.h"
+#include "base/Clock.h"
 #include "foundation/remote/RemoteCall.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ TEST_F(PreferencesSaveTest, APatientNotYetEnrolledIsEnrolledBySaveAndExit) {
     ASSERT_TRUE(Restart(QStringLiteral("101"))); // enrolled now: no new-patient question
     EXPECT_FALSE(Window->Run().NewPatient);
     ExpectEditedPreferences();
-    EXPECT_EQ(Find<QLineEdit>("edtStart")->text(), QStringLiteral("12/01/2026"));
+    EXPECT_EQ(Find<QLineEdit>("edtStart")->text(), QStringLiteral("12/1/2026"));
 }
 
 TEST_F(PreferencesSaveTest, BridgingCommentsTypedInTheirDialogAreSavedAndCancelEmptiesThem) {
@@ -225,6 +226,56 @@ TEST_F(PreferencesSaveTest, ASaveWhileThePageShowsReadsItsChoices) {
     EXPECT_EQ(after.at(1), before.at(1) == u"1" ? QStringLiteral("0") : QStringLiteral("1"));
     EXPECT_EQ(after.at(2), before.at(2) == u"2" ? QStringLiteral("1") : QStringLiteral("2"));
     EXPECT_EQ(after.at(3), before.at(3) == u"1" ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+// The record top's date pieces as a save sends them: start (5), stop (6) and orientation (9).
+QStringList SavedDates(const QList<QPair<QString, QString>>& items) {
+    const auto line =
+        std::find_if(items.begin(), items.end(), [](const auto& item) { return item.first == u"1"; });
+    if (line == items.end())
+        return {};
+    const QStringList pieces = line->second.split(u'^');
+    return {pieces.value(4), pieces.value(5), pieces.value(8)};
+}
+
+// On a day/month/year workstation the date fields show day/month/year, and a date typed there
+// reaches the server as the day typed (the server reads month/day/year).
+TEST_F(PreferencesSaveTest, ADayMonthYearWorkstationShowsAndFilesItsDatesAsTyped) {
+    struct TLocaleScope {
+        TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+        ~TLocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    } britishWorkstation;
+    Sql("UPDATE record_tops SET start_date = '2026-02-03', orientation_date = '2026-03-04', "
+        "stop_date = 'Indefinite' WHERE patient_id = 100");
+    TScriptedMessageBoxes quiet;
+    quiet.Always(QStringLiteral("Reminder"), mbOK);
+    ASSERT_TRUE(StartPatient(QStringLiteral("100")));
+    auto* start = Find<QLineEdit>("edtStart");
+    EXPECT_EQ(start->text(), QStringLiteral("03/02/2026"));
+    EXPECT_EQ(Find<QLineEdit>("edtOrient")->text(), QStringLiteral("04/03/2026"));
+    EXPECT_EQ(SavedDates(Window->AddTopItemsNow()),
+              (QStringList{QStringLiteral("02/03/2026"), QStringLiteral("Indefinite"),
+                           QStringLiteral("03/04/2026")}));
+
+    // 5 June typed; read the other way it would be 6 May. A word stays as typed.
+    start->clear();
+    QTest::keyClicks(start, QStringLiteral("05/06/2026"));
+    EXPECT_EQ(SavedDates(Window->AddTopItemsNow()).value(0), QStringLiteral("06/05/2026"));
+    Find<QLineEdit>("edtOrient")->setText(QStringLiteral("pending"));
+    EXPECT_EQ(SavedDates(Window->AddTopItemsNow()).value(2), QStringLiteral("pending"));
+    Find<QLineEdit>("edtOrient")->setText(QStringLiteral("04/03/2026"));
+
+    // A discharge stops the care today, shown and sent each in its own form.
+    Find<QCheckBox>("ckbDC")->click();
+    EXPECT_EQ(Find<QLineEdit>("edtStop")->text(), Today().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(SavedDates(Window->AddTopItemsNow()).value(1), Today().toString(QStringLiteral("MM/dd/yyyy")));
+    Find<QCheckBox>("ckbDC")->click();
+
+    SaveAndExit();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(Restart(QStringLiteral("100")));
+    EXPECT_EQ(Find<QLineEdit>("edtStart")->text(), QStringLiteral("6/5/2026"));
+    EXPECT_EQ(Find<QLineEdit>("edtOrient")->text(), QStringLiteral("3/4/2026"));
 }
 
 } // namespace

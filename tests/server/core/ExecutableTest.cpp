@@ -109,7 +109,7 @@ TEST_F(ExecutableTest, DemoIsLoadedOnlyIntoAnEmptyDatabaseAndDataSurvivesARestar
 }
 
 TEST_F(ExecutableTest, DualStackListenerTakesIpv4Clients) {
-    const std::string line = Start({"--demo", "--listen", "::"});
+    const std::string line = Start({"--demo", "--listen", "::", "--plaintext"});
     if (line.empty())
         GTEST_SKIP() << "no IPv6 on this machine";
     ASSERT_EQ(line.rfind("listening on [::]:", 0), 0u) << line;
@@ -131,7 +131,7 @@ TEST_F(ExecutableTest, DatabaseOfANewerServerIsNotUsed) {
     waitpid(Pid, &status, 0);
     Pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 5); // its own status: the unit does not restart it
 }
 
 // A copy in the rollback journal's mode (as a backup is) that a newer server wrote: the refused
@@ -156,7 +156,7 @@ TEST_F(ExecutableTest, RefusedNewerDatabaseKeepsEveryByte) {
         int status = 0;
         waitpid(Pid, &status, 0);
         Pid = -1;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
         EXPECT_TRUE(bytes() == before) << "the refused start changed the database";
         EXPECT_FALSE(std::filesystem::exists(Db + "-wal"));
     }

@@ -89,7 +89,18 @@ TEST(ServerOptionsTest, DefaultsStandWhereNothingIsSaid) {
     EXPECT_EQ(parsed.Options.AddUser, "");
 }
 
+TEST(ServerOptionsTest, HelpAndVersionNeedNoDatabase) {
+    for (const char* option : {"--help", "--version"}) {
+        const TServerOptionsResult parsed = ParseServerOptions({option});
+        EXPECT_EQ(parsed.Error, "") << option;
+        EXPECT_TRUE(parsed.Options.Help || parsed.Options.Version) << option;
+    }
+}
+
 TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
+    const std::string kLoneCommand = "--backup, --check, --init, --restore, --audit and "
+                                     "--apply-audit-retention take only --db and their own "
+                                     "options, one at a time";
     const struct {
         std::vector<std::string> Args;
         std::string Error;
@@ -115,8 +126,12 @@ TEST(ServerOptionsTest, WrongCommandLineIsRefusedWithItsReason) {
         {{"--db", "x", "extra"}, "unknown argument: extra"},
         {{"--db", "x", "--keys", "PROVIDER"}, "--keys goes with --add-user"},
         {{"--db", "x", "--backup"}, "--backup needs a value"},
-        {{"--db", "x", "--backup", "copy.db", "--check"}, "--backup and --check take only --db"},
-        {{"--db", "x", "--check", "--demo"}, "--backup and --check take only --db"},
+        {{"--db", "x", "--backup", "copy.db", "--check"}, kLoneCommand},
+        {{"--db", "x", "--check", "--demo"}, kLoneCommand},
+        {{"--db", "x", "--init", "--demo"}, kLoneCommand},
+        {{"--db", "x", "--init", "--add-user", "A,B"}, kLoneCommand},
+        {{"--db", "x", "--restore", "copy.db", "--init"}, kLoneCommand},
+        {{"--db", "x", "--restore"}, "--restore needs a value"},
         {{"--db", "x", "--token-certificate", "sts.pem"},
          "--token-certificate and --token-issuer go together"},
         {{"--db", "x", "--token-issuer", "https://sts/"},

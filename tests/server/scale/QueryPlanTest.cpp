@@ -40,6 +40,7 @@ const std::map<std::string, double> kClinicRows = {
     {"consults", 50'000},
     {"encounters", 500'000},
     {"audit", 10'000'000},
+    {"access_audit", 50'000'000},
     {"service_connection", 50'000},
     {"rated_disabilities", 50'000},
     {"patient_conditions", 400'000},
@@ -190,6 +191,7 @@ void TQueryPlanTest::RunEveryProcedure() {
     Touch(*chart, "NTQ SIGN RECORD", {note, ScrambleText("SIGN10")});
     FServer.Db().Exec("INSERT INTO user_keys(user_id, key) VALUES(10, 'JVPROGMODE')"); // support staff
     Touch(*chart, "KDTVX NOTE", {note});
+    Touch(*chart, "KDTVX AUDIT", {patient, "", "", ""});
     Touch(*chart, "NTQ DELETE RECORD", {note});
     for (const char* days : {"30", "90"}) {
         Touch(*chart, "KDTV2 ALLGOAL", {days, "7"});

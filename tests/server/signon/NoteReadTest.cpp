@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #ifndef TAVREL_SERVER_EXE
 #error "the note read tests run the server program: TAVREL_SERVER_EXE names it"
 #endif
@@ -48,7 +51,10 @@ TEST(NoteRead, NeedsTheProgrammerKeyAndEveryReadIsAudited) {
     EXPECT_EQ(support.Call("KDTVX NOTE", {"99999"}).Text, "0^There is no note 99999.");
 
     TDatabase db(server.DatabasePath());
-    const std::string reads = "SELECT count(*) FROM audit WHERE procedure = 'KDTVX NOTE'";
+    const std::string reads = "SELECT count(*) FROM access_audit WHERE event = 'KDTVX NOTE'";
+    // The access rows reach the database a few milliseconds after the replies.
+    for (int i = 0; i < 500 && db.QueryInt(reads, -1) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(db.QueryInt(reads, -1), 2) << "the read and the look-up of a note that is not there";
     EXPECT_EQ(db.QueryInt(reads +
                               " AND patient_id = 100 AND user_id = (SELECT id FROM users WHERE name = "

@@ -117,8 +117,10 @@ std::string TWritesTest::DatabaseText() {
     TDatabase& db = FServer.Db();
     std::vector<std::string> tables;
     {
-        TStatement st = db.Prepare(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        TStatement st =
+            db.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                       // The access audit records the test's own reads and sign-ons, written a moment later.
+                       "AND name NOT LIKE 'access_audit%' ORDER BY name");
         while (st.Step())
             tables.push_back(st.Text(0));
     }

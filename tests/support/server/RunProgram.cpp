@@ -1,5 +1,6 @@
 #include "RunProgram.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,10 @@ TProgramResult RunProgram(std::vector<std::string> argv) {
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(out[1], STDERR_FILENO);
+        // Nothing to read: a program that asks for input gets its end at once, never the terminal.
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0)
+            dup2(null, STDIN_FILENO);
         close(out[0]);
         close(out[1]);
         std::vector<char*> args;

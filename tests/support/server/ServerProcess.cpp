@@ -1,11 +1,14 @@
 #include "ServerProcess.h"
 
+#include "RunProgram.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,6 +43,10 @@ TServerProcess::TServerProcess(std::string program, std::vector<std::string> ext
     FDirectory = pattern;
     FDatabasePath = FDirectory + "/tavrel.db";
     const std::string errorLog = FDirectory + "/stderr.log";
+    // The server serves only a database that is there; --demo makes its own.
+    if (std::find(extra.begin(), extra.end(), "--demo") == extra.end() &&
+        RunProgram({program, "--init", "--db", FDatabasePath}).Status != 0)
+        return;
 
     std::vector<std::string> argv = {std::move(program), "--db", FDatabasePath, "--listen", "127.0.0.1",
                                      "--port",           "0"};
@@ -116,9 +123,9 @@ std::string TServerProcess::Log() const {
     return log.str();
 }
 
-int TServerProcess::Stop() {
+int TServerProcess::Stop(int signal) {
     if (FPid > 0) {
-        kill(FPid, SIGTERM);
+        kill(FPid, signal);
         int status = 0;
         while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
         }

@@ -6,6 +6,10 @@
 #include "broker/wire/Request.h"
 #include "broker/wire/Scramble.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -60,6 +64,8 @@ void TWireClient::Connect(unsigned short port, bool handshake, const std::string
         Close();
         throw std::runtime_error("connect failed: " + why);
     }
+    if (!TlsCaFile.empty())
+        StartTls();
     if (handshake) {
         SendRaw(BuildConnectRequest(CountWidth, "127.0.0.1", "tavrel-test"));
         const TWireReply reply = ReadReply();
@@ -68,7 +74,61 @@ void TWireClient::Connect(unsigned short port, bool handshake, const std::string
     }
 }
 
+void TWireClient::StartTls() {
+    FTlsContext = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(FTlsContext, TLS1_2_VERSION);
+    SSL_CTX_set_verify(FTlsContext, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_options(FTlsContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    if (SSL_CTX_load_verify_locations(FTlsContext, TlsCaFile.c_str(), nullptr) != 1)
+        throw std::runtime_error("cannot read the CA file " + TlsCaFile);
+    FTls = SSL_new(FTlsContext);
+    SSL_set_tlsext_host_name(FTls, TlsHostName.c_str());
+    SSL_set1_host(FTls, TlsHostName.c_str());
+    SSL_set_fd(FTls, FSocket);
+    if (SSL_connect(FTls) != 1) {
+        const long verify = SSL_get_verify_result(FTls);
+        const unsigned long error = ERR_get_error();
+        std::string why = verify != X509_V_OK ? X509_verify_cert_error_string(verify)
+                          : error != 0        ? ERR_reason_error_string(error)
+                                              : "the connection closed";
+        ERR_clear_error();
+        Close();
+        throw std::runtime_error("TLS handshake failed: " + why);
+    }
+}
+
+std::string TWireClient::TlsVersion() const {
+    return FTls ? SSL_get_version(FTls) : "";
+}
+
+long TWireClient::Send(const char* data, std::size_t size) {
+    if (FTls)
+        return SSL_write(FTls, data, static_cast<int>(size));
+    return ::send(FSocket, data, size, MSG_NOSIGNAL);
+}
+
+long TWireClient::Receive(char* data, std::size_t size) {
+    if (FTls) {
+        const int n = SSL_read(FTls, data, static_cast<int>(size));
+        if (n > 0)
+            return n;
+        const int error = SSL_get_error(FTls, n);
+        ERR_clear_error();
+        // The server closes the connection without a closing alert (the framing ends each reply).
+        return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+    }
+    return ::recv(FSocket, data, size, 0);
+}
+
 void TWireClient::Close() {
+    if (FTls) {
+        SSL_free(FTls);
+        FTls = nullptr;
+    }
+    if (FTlsContext) {
+        SSL_CTX_free(FTlsContext);
+        FTlsContext = nullptr;
+    }
     if (FSocket >= 0) {
         ::close(FSocket);
         FSocket = -1;
@@ -98,7 +158,7 @@ void TWireClient::SendRaw(std::string_view bytes) {
     RecordFrame("request", bytes, true);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(FSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const long n = Send(bytes.data() + sent, bytes.size() - sent);
         if (n <= 0)
             throw std::runtime_error("send failed");
         sent += static_cast<std::size_t>(n);
@@ -111,7 +171,7 @@ TWireReply TWireClient::ReadReply() {
     // Bytes after a reply belong to the next one (pipelined requests).
     FPending.erase(0, reader.Feed(FPending));
     while (!reader.Complete()) {
-        const ssize_t n = ::recv(FSocket, buffer, sizeof buffer, 0);
+        const long n = Receive(buffer, sizeof buffer);
         if (n <= 0)
             return TWireReply{};
         const std::string_view bytes(buffer, static_cast<std::size_t>(n));
@@ -137,7 +197,7 @@ TWireReply TWireClient::ReadReply() {
 bool TWireClient::WaitForClose() {
     char buffer[4096];
     while (true) {
-        const ssize_t n = ::recv(FSocket, buffer, sizeof buffer, 0);
+        const long n = Receive(buffer, sizeof buffer);
         if (n == 0)
             return true;
         if (n < 0)

@@ -18,6 +18,9 @@ struct TWireReply {
     std::vector<std::string> Lines() const;
 };
 
+struct ssl_st;
+struct ssl_ctx_st;
+
 class TWireClient {
 public:
     TWireClient() = default;
@@ -31,6 +34,12 @@ public:
     bool IsOpen() const { return FSocket >= 0; }
 
     int CountWidth = 3;
+    // With a CA file, Connect speaks TLS: the server's certificate must chain to that CA and name
+    // TlsHostName. A failed check throws with OpenSSL's words.
+    std::string TlsCaFile;
+    std::string TlsHostName = "localhost";
+    // After a TLS connect: the protocol agreed ("TLSv1.3").
+    std::string TlsVersion() const;
     int ReceiveTimeoutSeconds = 10;
 
     TWireReply Call(std::string_view procedure, std::vector<TWireArgument> args = {});
@@ -52,7 +61,13 @@ public:
     bool WaitForClose();
 
 private:
+    void StartTls();
+    long Send(const char* data, std::size_t size);
+    long Receive(char* data, std::size_t size);
+
     int FSocket = -1;
+    ssl_ctx_st* FTlsContext = nullptr;
+    ssl_st* FTls = nullptr;
     std::string FPending;
 };
 
