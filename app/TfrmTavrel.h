@@ -22,10 +22,12 @@
 #include "app/RunState.h"
 #include "app/controllers/BrokerStartupCalls.h"
 #include "app/controllers/TBrokerNoteSigningCalls.h"
+#include "app/controllers/TCompletionController.h"
 #include "app/controllers/TLetterController.h"
 #include "app/controllers/TNoteSigningController.h"
 #include "app/controllers/TStartupController.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
+#include "app/flowsheet/EntryEditValues.h"
 #include "app/logic/RecordTop.h"
 #include "app/logic/SiteParameters.h"
 #include "app/logic/completion/VisitRecovery.h"
@@ -325,15 +327,15 @@ private:
     app::TBrokerNoteSigningCalls FNoteSigningCalls;
     app::TNoteSigningController FNoteSigning{FNoteSigningCalls};
 
-    // completion
-    enum class TSaveOutcome { Saved, Stopped, Failed, ConnectionLost };
+    // visit completion: the controller decides from the pages' values; the window applies
     void WireCompletion();
     bool CompletionChecks();
-    TSaveOutcome SaveVisit(const QString& saveMode, bool noFile);
+    TCompletionResult::TOutcome SaveVisit();
     // After a connection lost in the save: the user reconnects and the save runs again, or the
     // program ends with what was typed kept. True when the visit was saved in the end.
-    bool ReconnectAndSave(const QString& saveMode, bool noFile);
-    void SendVisitSave(const QStringList& items);
+    bool ReconnectAndSave();
+    // flowsheet entry editing: the controller sends the correction; the page shows what was taken
+    void SaveEntryEdit(const TEntryEditRequest& request);
     // The visit is filed while pending consults keep the window open: the user learns what is
     // left, and a later "&Complete visit" sends nothing again.
     void ShowVisitFiled();

@@ -3,16 +3,13 @@
 // bridging comments dialog the page's two bridging boxes open.
 #include "app/TfrmTavrel.h"
 
-#include "app/RemoteCalls.h"
+#include "app/CompletionWiring.h"
 #include "app/dialogs/TBridgeCommentDlg.h"
 #include "app/pages/PreferencesPage.h"
-#include "base/MessageBox.h"
-#include "base/Pieces.h"
 #include "base/TextConvert.h"
-#include "foundation/remote/CallFailure.h"
 #include "foundation/remote/RemoteCall.h"
 
-#include <exception>
+#include <utility>
 
 using namespace app;
 
@@ -46,32 +43,22 @@ void TfrmTavrel::WirePreferences() {
 }
 
 void TfrmTavrel::SaveAndExit() {
-    if (ShowMessageBox(
-            QStringLiteral("This will update heading information in the file and exit the program. No "
-                           "flow sheet entry will be made. OK?"),
-            QStringLiteral("Update Preferences & Exit"), kMbQuestionYesNo) != mbYes)
+    TCompletionCalls calls = CompletionCallsOf(*this);
+    // Here the record top goes without the completion's busy cursor.
+    calls.SaveRecordTop = [this] {
+        AddTop();
+        return TCompletionCalls::TRecordTopSaved{FRun.NextDrawText, FRun.ComplexityLevel};
+    };
+    const TCompletionController controller(std::move(calls));
+    if (!controller.ConfirmRecordSave())
         return;
     ApplyPreferences();
-    try {
-        // A patient not yet enrolled has no record the server would take the record top into:
-        // the patient is enrolled first, with the call completion makes.
-        if (FRun.NewPatient) {
-            CallLine(QStringLiteral("KDTV1 PTENTER"), {FRun.PatientId});
-            FRun.NewPatient = false;
-        }
-        AddTop();
-    } catch (const std::exception& error) {
-        // Nothing was saved: the program stays open so nothing typed is lost.
-        ShowCallFailure(error, QStringLiteral("Record Not Saved"));
+    const TCompletionController::TRecordSave saved =
+        controller.SaveRecord(CompletionInputOf(*this, FSaveInterrupted));
+    if (saved.Enrolled)
+        FRun.NewPatient = false;
+    if (!saved.Saved)
         return;
-    }
-    if (FUp->Discharged()) {
-        try {
-            ClearFutureAppointments(FRun.PatientId, FRun.DischargeClinicName);
-        } catch (const std::exception& error) {
-            ShowCallFailure(error, QStringLiteral("Discharge Not Recorded"));
-        }
-    }
     // No flowsheet entry is made, as the user agreed: a visit kept from an earlier run goes too.
     ForgetKeptVisit();
     // The closing steps (unlock, pending-note question) do not run.

@@ -4,6 +4,7 @@
 #include "app/TfrmTavrel.h"
 
 #include "app/StartupHooks.h"
+#include "app/controllers/TEntryEditController.h"
 #include "app/flowsheet/FlowsheetPage.h"
 #include "app/logic/visit/OutsideLab.h"
 #include "app/pages/DemographicsPage.h"
@@ -24,6 +25,7 @@ void TfrmTavrel::WireVisitEntry() {
         FRun.RememberedPillStrength = remembered;
     });
     connect(FInfo, &TEnterInfoPage::OutsideLabOkClicked, this, &TfrmTavrel::OutsideLabOk);
+    connect(FFlow, &TFlowsheetPage::EditSaveRequested, this, &TfrmTavrel::SaveEntryEdit);
     connect(FInfo, &TEnterInfoPage::OutsideLabCancelClicked, this, &TfrmTavrel::OutsideLabCancel);
     connect(FInfo, &TEnterInfoPage::HistoricalYesClicked, this, &TfrmTavrel::HistoricalYes);
     connect(FInfo, &TEnterInfoPage::HistoricalNoClicked, this, &TfrmTavrel::HistoricalNo);
@@ -48,10 +50,13 @@ void TfrmTavrel::PrepareVisitEntry() {
                              static_cast<float>(FSite.DefaultPillStrength), FRun.RememberedPillStrength});
     FInfo->SetScreenReaderActive(StartupHooks().ScreenReaderActive());
     FInfo->SetWindowLoaded(true);
-    FFlow->SetEditUser(FRun.PatientId, FRun.UserId, FRun.UserCommentName);
-    // The correction is written at once; its list carries subscripts of its own, so the
-    // parameters are filled on the broker directly.
-    FFlow->SetEntryLogCaller([](const QList<QPair<QString, QString>>& items, const QString& flag) {
+}
+
+// A correction of a past entry is written at once; "KDTV1 LOG" carries a list with subscripts of
+// its own, so the parameters are filled on the broker directly.
+void TfrmTavrel::SaveEntryEdit(const TEntryEditRequest& request) {
+    TEntryEditCalls calls;
+    calls.Log = [](const QList<QPair<QString, QString>>& items, const QString& flag) {
         TTelvar& broker = EnsureSharedBroker();
         broker.Results().clear();
         broker.SetClearParameters(true);
@@ -65,7 +70,12 @@ void TfrmTavrel::PrepareVisitEntry() {
         second.PType = TParamType::literal;
         second.Value = flag;
         broker.Call();
-    });
+    };
+    const TEntryEditController controller(std::move(calls));
+    const TEntryEditResult result =
+        controller.Save({request, FRun.PatientId, FRun.UserId, FRun.UserCommentName}, Now());
+    if (result.Outcome == TEntryEditResult::TOutcome::Saved)
+        FFlow->ShowSavedEdit(result.Saved);
 }
 
 void TfrmTavrel::OutsideLabOk() {

@@ -6,6 +6,8 @@
 // Control names: gbxEdit ("EDIT MODE" / "EDIT MODE - <date>") with dtpEdit, edtEditInr,
 // edtEditNotice, edtEditTWD, memEditComments, lblEnteredBy, ckbDeleteEntry ("&Delete Entire
 // Entry"), ckbRemoveComp ("&Remove Complication(s)"), btnEditOK ("&OK"), btnEditCancel ("&Cancel").
+#include "app/flowsheet/EntryEditValues.h"
+
 #include <QDate>
 #include <QGroupBox>
 #include <QStringList>
@@ -27,17 +29,6 @@ struct TEditBoxEntry {
     QStringList Comments;
     QString EnteredBy;
     bool HasComplications = false;
-};
-
-// The values the box holds when saved.
-struct TEditBoxValues {
-    QDate Date;
-    QString Inr;
-    QString Notification;
-    QString WeeklyDose;
-    QStringList Comments;
-    bool DeleteEntry = false;
-    bool RemoveComplications = false;
 };
 
 class TFlowsheetEditBox : public QGroupBox {

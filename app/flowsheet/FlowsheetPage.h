@@ -24,6 +24,7 @@
 // ("Comments:" / "Complications Noted:") with the memo "memComments", button "btnEdit"
 // ("&Edit").
 
+#include "app/flowsheet/EntryEditValues.h"
 #include "app/flowsheet/FlowsheetRecord.h"
 #include "app/flowsheet/GoalStatistics.h"
 #include "app/flowsheet/InrChart.h"
@@ -105,12 +106,8 @@ public:
     // the entry of a grid row; a row without an entry gives the "No Results" warning.
     void ShowRowDetails(int row, int column);
 
-    // Entry editing: who edits whose record, and how "KDTV1 LOG" is sent (its list items and
-    // its second parameter, "0" when the complications go).
-    using TEntryLogCall =
-        std::function<void(const QList<QPair<QString, QString>>& items, const QString& flag)>;
-    void SetEntryLogCaller(TEntryLogCall call);
-    void SetEditUser(const QString& patientId, const QString& userId, const QString& userCommentName);
+    // Entry editing: a correction the server took is shown in its row and the edit closes.
+    void ShowSavedEdit(const TEditBoxValues& values);
     bool EditMode() const { return FEditMode; }
 
     // A new patient has no entries to comment on: the comments box is hidden.
@@ -126,6 +123,8 @@ public:
 signals:
     // A grid row (headings = row 0) was selected by the user, after its details were shown.
     void RowSelected(int row, int column);
+    // The user saved the correction of the entry being edited.
+    void EditSaveRequested(const TEntryEditRequest& request);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,10 +149,6 @@ private:
     QPushButton* FEdit = nullptr;
     int FPendingTopRow = 0;
     TFlowsheetEditBox* FEditBox = nullptr;
-    TEntryLogCall FLogCall;
-    QString FPatientId;
-    QString FUserId;
-    QString FUserCommentName;
     bool FEditMode = false;
     int FEditRow = -1; // grid row (headings = row 0) of the entry being edited
     QString FEditEntryId;

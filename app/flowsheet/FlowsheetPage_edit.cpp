@@ -1,24 +1,19 @@
-// Correcting a past flowsheet entry: the grid's edit mode, the edit box, and the correction
-// written at once with "KDTV1 LOG", leaving its audit line in the entry's comments.
+// Correcting a past flowsheet entry: the grid's edit mode and the edit box. A save is handed on
+// as a request; the correction the server took comes back to be shown.
 #include "app/flowsheet/FlowsheetEditBox.h"
 #include "app/flowsheet/FlowsheetPage.h"
 
 #include "app/logic/visit/EntryEditing.h"
 #include "app/pages/PageKit.h"
-#include "base/Clock.h"
 #include "base/DateTexts.h"
 #include "base/MessageBox.h"
-#include "foundation/remote/CallFailure.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
-#include <exception>
 
 namespace {
 const QString kEditButton = QStringLiteral("&Edit");
@@ -49,17 +44,6 @@ void TFlowsheetPage::WireEditing(QLayout* column) {
     connect(FEditBox, &TFlowsheetEditBox::SaveClicked, this, &TFlowsheetPage::SaveEdit);
     connect(FEditBox, &TFlowsheetEditBox::CancelClicked, this, &TFlowsheetPage::CloseEdit);
     connect(FEditBox, &TFlowsheetEditBox::DeletionTicked, this, &TFlowsheetPage::DeletionTicked);
-}
-
-void TFlowsheetPage::SetEntryLogCaller(TEntryLogCall call) {
-    FLogCall = std::move(call);
-}
-
-void TFlowsheetPage::SetEditUser(const QString& patientId, const QString& userId,
-                                 const QString& userCommentName) {
-    FPatientId = patientId;
-    FUserId = userId;
-    FUserCommentName = userCommentName;
 }
 
 void TFlowsheetPage::SetEditMode(bool on) {
@@ -93,33 +77,10 @@ void TFlowsheetPage::BeginEdit(int row) {
 }
 
 void TFlowsheetPage::SaveEdit() {
-    if (ShowMessageBox(QStringLiteral("This will change the file NOW.  OK?"), QStringLiteral("Apply Changes"),
-                       kMbQuestionYesNo) != mbYes)
-        return;
-    const TEditBoxValues before = FEditBox->Values();
-    visit::TEntryEditSave save;
-    save.RemoveComplications = before.RemoveComplications;
-    save.DeleteEntry = before.DeleteEntry;
-    save.UserCommentName = FUserCommentName;
-    // The audit lines are read by people: the workstation's date form, a four-digit year.
-    save.TodayShortDate = DisplayDateText(Today());
-    save.NowText = DisplayDateText(Now().date()) + QLatin1Char(' ') +
-                   QLocale().toString(Now().time(), QLocale::ShortFormat);
-    save.NextDrawLine = FEditNextDrawLine;
-    TEditBoxValues values = before;
-    values.Comments += visit::EntryEditAuditLines(save);
-    const QString dateText = ServerDateText(values.Date);
-    const visit::TEntryEditValues sent{FPatientId,          FEditEntryId,      dateText, values.Inr,
-                                       values.Notification, values.WeeklyDose, FUserId,  values.Comments};
-    try {
-        if (FLogCall)
-            FLogCall(visit::EntryLogItems(sent), visit::EntryLogComplicationFlag(save.RemoveComplications));
-    } catch (const std::exception& error) {
-        // Nothing was changed on file: the box stays open with what was typed.
-        ShowCallFailure(error, QStringLiteral("Entry Not Saved"));
-        return;
-    }
+    emit EditSaveRequested({FEditBox->Values(), FEditEntryId, FEditNextDrawLine});
+}
 
+void TFlowsheetPage::ShowSavedEdit(const TEditBoxValues& values) {
     const int table = FEditRow - 1;
     const QString cells[] = {DisplayDateText(values.Date), values.Inr, values.Notification,
                              values.WeeklyDose};

@@ -16,6 +16,8 @@
 // ckbMCother, ckbMinorC, ckbTT, ckbCC, gbxCompComments with memMCother, dtpComp, btnFileC.
 // Hidden page: lblHiddenDone.
 #include "app/flowsheet/DoseArithmetic.h"
+#include "app/pages/EnterInfoSaveValues.h"
+#include "app/pages/OutsideLabValues.h"
 
 #include <QDate>
 #include <QList>
@@ -36,16 +38,6 @@ struct TDosingContext {
     QString LastDailySchedule; // milligrams per day, Sunday first, "|" between them
     float DefaultPillStrength = 0;
     float RememberedPillStrength = 0; // -1: the site's default; 0: none yet
-};
-
-// The outside lab values as typed.
-struct TOutsideLabValues {
-    QString Inr;
-    QString Hct;
-    QDate DrawDate;
-    QString Location;
-    QString Phone;
-    QString Fax;
 };
 
 class TEnterInfoPage : public QWidget {
@@ -109,6 +101,9 @@ public:
     // day by day (Sunday's milligrams, then tablets and milligrams of each day).
     void MakeStaticTextsReachable();
 
+    // What the visit's save takes from the page.
+    TEnterInfoSaveValues SaveValues() const;
+
     // Outside lab data.
     TOutsideLabValues OutsideLab() const;
     void ShowHistoricalQuestion(bool shown);
@@ -123,14 +118,11 @@ public:
     void ShowEntryComplete();
 
     // The new entry panel.
-    QString PatientNotice() const;
     QStringList Comments() const;
     // OK: empty comments become "NONE".
     void AcceptComments();
-    // The comment lines as a whole, and one comment added at the end (its line breaks start
-    // new lines).
+    // The comment lines as a whole.
     void SetComments(const QStringList& lines);
-    void AppendComment(const QString& text);
     // Cancel: comments and notice emptied.
     void ClearEntry();
     // The Clear INR button reads "&Undo" once the INR was cleared.
@@ -138,10 +130,8 @@ public:
     void SetClearInrOffersUndo(bool undo);
 
     // Complications.
-    int ComplicationCode() const;
     // "MB:...^Minor Bleed^Thrombotic event^C:...^" (empty when nothing is checked).
     QString ComplicationsText() const;
-    QDate ComplicationDate() const;
 
 signals:
     // The strength changed on leaving the strength list.

@@ -74,14 +74,6 @@ void TEnterInfoPage::WireComplications() {
     });
 }
 
-QDate TEnterInfoPage::ComplicationDate() const {
-    return FUi->dtpComp->date();
-}
-
-int TEnterInfoPage::ComplicationCode() const {
-    return FUi->ComplicationCode;
-}
-
 QString TEnterInfoPage::ComplicationsText() const {
     const TEnterInfoControls& u = *FUi;
     visit::TComplicationSelection s;

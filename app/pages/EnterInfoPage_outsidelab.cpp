@@ -118,10 +118,6 @@ void TEnterInfoPage::ShowEntryComplete() {
     FUi->pcInfo->setCurrentWidget(FUi->tsHidden);
 }
 
-QString TEnterInfoPage::PatientNotice() const {
-    return FUi->edtPtNote->text();
-}
-
 QStringList TEnterInfoPage::Comments() const {
     const QString text = FUi->memNCom->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
@@ -134,13 +130,6 @@ void TEnterInfoPage::AcceptComments() {
 
 void TEnterInfoPage::SetComments(const QStringList& lines) {
     FUi->memNCom->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-void TEnterInfoPage::AppendComment(const QString& text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QString current = FUi->memNCom->toPlainText();
-    FUi->memNCom->setPlainText(current.isEmpty() ? line : current + QLatin1Char('\n') + line);
 }
 
 void TEnterInfoPage::ClearEntry() {

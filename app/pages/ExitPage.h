@@ -12,6 +12,7 @@
 #include "app/logic/completion/VisitKind.h"
 #include "app/pages/ExitLetterValues.h"
 #include "app/pages/ExitOrderValues.h"
+#include "app/pages/ExitPageValues.h"
 
 #include <QDate>
 #include <QTime>
@@ -49,6 +50,8 @@ public:
     void SetDiagnosisCode(const QString& code);
     // The visit kind chosen in "VQE Data" and "Do not file data for this visit".
     completion::TVisitKindChoice VisitKindChoice() const;
+    // What the visit's save takes from the page.
+    TExitSaveValues SaveValues() const;
     // The encounter data group can be filled in (the clinic's credit, no past entry).
     bool EncounterDataEnabled() const;
     // The loaded indication's code, unless a code is shown already.
