@@ -3,10 +3,10 @@
 #include "Hl7Fixtures.h"
 #include "hl7/Acknowledgement.h"
 #include "hl7/OruResults.h"
-#include "server/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,13 +15,42 @@
 
 namespace {
 
-TProgramResult ReadWithPythonHl7(const std::string& ack, std::vector<std::string> keys) {
+struct TReaderRun {
+    int Status = -1;
+    std::string Output;
+};
+
+TReaderRun ReadWithPythonHl7(const std::string& ack, std::vector<std::string> keys) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tavrel-hl7-ack-" + std::to_string(getpid()));
     std::ofstream(file, std::ios::binary) << ack;
     std::vector<std::string> argv = {TAVREL_PYTHON3, TAVREL_READ_ACK_SCRIPT, file.string()};
     argv.insert(argv.end(), keys.begin(), keys.end());
-    TProgramResult run = RunProgram(std::move(argv));
+    int out[2];
+    TReaderRun run;
+    if (pipe(out) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> args;
+        for (auto& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        run.Output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::filesystem::remove(file);
     return run;
 }
@@ -45,7 +74,7 @@ TEST_P(PythonHl7AckTest, ReadsTheAcknowledgementAsWritten) {
     fields.Timestamp = "20270104093005";
     fields.Error = error;
     const std::string ack = BuildAck(parsed.Message, fields);
-    const TProgramResult run =
+    const TReaderRun run =
         ReadWithPythonHl7(ack, {"MSH.3", "MSH.5", "MSH.9.1.1", "MSH.9.1.2", "MSH.10", "MSH.12", "MSA.1",
                                 "MSA.2", "MSA.3", "ERR.2.1.1", "ERR.2.1.3", "ERR.3.1.1", "ERR.4", "ERR.8"});
     if (run.Status == 77)
