@@ -14,7 +14,8 @@
 #include <chrono>
 #include <cstdio>
 
-TTimedStartup TimeStartup(unsigned short port, const QString& patient, const std::function<int()>& roundTrips) {
+TTimedStartup TimeStartup(unsigned short port, const QString& patient,
+                          const std::function<int()>& roundTrips) {
     using TClockType = std::chrono::steady_clock;
     const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
                                    QStringLiteral("P=") + QString::number(port),

@@ -15,7 +15,8 @@ struct TTimedStartup {
 
 // Starts the window for `patient` on `port` as the demo provider (signed on without a window).
 // `roundTrips` (when given) is read at the moment loading ended.
-TTimedStartup TimeStartup(unsigned short port, const QString& patient, const std::function<int()>& roundTrips = {});
+TTimedStartup TimeStartup(unsigned short port, const QString& patient,
+                          const std::function<int()>& roundTrips = {});
 
 // A bench never waits on a message box: each one is printed to stderr and answered OK.
 void PrintMessageBoxesToStderr();
