@@ -2,6 +2,8 @@
 // same frames as the whole; every message read must be answerable with an acknowledgement that
 // reads back; every value that unescapes must escape and unescape to itself; no fault of the
 // sanitizers, and no more memory than the size bound.
+#include "FeedInPieces.h"
+
 #include "hl7/Acknowledgement.h"
 #include "hl7/Hl7Escape.h"
 #include "hl7/Mllp.h"
@@ -23,22 +25,16 @@ struct TFrames {
 TFrames Decode(std::string_view bytes, std::size_t piece, const TMllpLimits& limits) {
     TMllpDecoder decoder(limits);
     TFrames out;
-    while (!bytes.empty()) {
-        std::string_view chunk = bytes.substr(0, piece);
-        bytes.remove_prefix(chunk.size());
-        while (!chunk.empty()) {
-            const TMllpFeed r = decoder.Feed(chunk);
-            if (r.Used == 0 && r.Status == TMllpStatus::NeedMore)
-                std::abort(); // no progress on bytes given
-            if (r.Used > chunk.size() || decoder.MessageBytes() > limits.MaxMessageBytes)
-                std::abort();
-            chunk.remove_prefix(r.Used);
-            if (r.Status == TMllpStatus::Message)
-                out.Messages.push_back(decoder.TakeMessage());
-            else if (r.Status != TMllpStatus::NeedMore)
-                out.Faults.push_back(r.Status);
-        }
-    }
+    FeedInPieces(bytes, piece, [&](std::string_view chunk) {
+        const TMllpFeed r = decoder.Feed(chunk);
+        if (decoder.MessageBytes() > limits.MaxMessageBytes)
+            std::abort();
+        if (r.Status == TMllpStatus::Message)
+            out.Messages.push_back(decoder.TakeMessage());
+        else if (r.Status != TMllpStatus::NeedMore)
+            out.Faults.push_back(r.Status);
+        return TPieceStep{r.Used, r.Status == TMllpStatus::NeedMore, true};
+    });
     return out;
 }
 

@@ -1,5 +1,7 @@
 // The server's request reader: any bytes, split at a point the input chooses, must give the same
 // outcome as the whole, never more memory than the limits allow, and no fault of the sanitizers.
+#include "FeedInPieces.h"
+
 #include "broker/wire/Request.h"
 #include "broker/wire/RequestParser.h"
 
@@ -18,24 +20,16 @@ struct TOutcome {
 TOutcome FeedAll(std::string_view bytes, std::size_t piece, const TRequestLimits& limits) {
     TRequestParser parser(limits);
     TOutcome out;
-    while (!bytes.empty()) {
-        std::string_view chunk = bytes.substr(0, piece);
-        bytes.remove_prefix(chunk.size());
-        while (!chunk.empty()) {
-            const TFeedResult r = parser.Feed(chunk);
-            if (r.Used == 0 && r.Status == TFeedStatus::NeedMore)
-                std::abort(); // no progress on bytes given
-            chunk.remove_prefix(r.Used);
-            if (parser.MemoryInUse() > 2 * limits.MaxBytes + limits.MaxItems * 2 * sizeof(TWireArgument))
-                std::abort();
-            if (r.Status == TFeedStatus::Complete)
-                out.Requests.push_back(parser.TakeRequest());
-            else if (r.Status != TFeedStatus::NeedMore)
-                ++out.Faults;
-            if (r.Status == TFeedStatus::TooLarge)
-                return out;
-        }
-    }
+    FeedInPieces(bytes, piece, [&](std::string_view chunk) {
+        const TFeedResult r = parser.Feed(chunk);
+        if (parser.MemoryInUse() > 2 * limits.MaxBytes + limits.MaxItems * 2 * sizeof(TWireArgument))
+            std::abort();
+        if (r.Status == TFeedStatus::Complete)
+            out.Requests.push_back(parser.TakeRequest());
+        else if (r.Status != TFeedStatus::NeedMore)
+            ++out.Faults;
+        return TPieceStep{r.Used, r.Status == TFeedStatus::NeedMore, r.Status != TFeedStatus::TooLarge};
+    });
     return out;
 }
 

@@ -4,20 +4,13 @@
 // printed with its ratio to the smallest size's time measured in the same run, beside the ratio
 // of the sizes: a load that grows with the history stays near the size ratio.
 // Run by hand: build/bin/tavrel_bench_app_history [N ...]   (default 2500 5000 10000 20000 40000 80000)
-#include "app/StartupHooks.h"
-#include "app/TfrmTavrel.h"
-#include "app/flowsheet/FlowsheetPage.h"
-#include "base/MessageBox.h"
-#include "broker/SharedBroker.h"
-#include "broker/Telvar.h"
-#include "foundation/remote/RemoteCall.h"
+#include "TimedStartup.h"
+
 #include "gui/GuiHarness.h"
 #include "server/TestServer.h"
 
 #include <QApplication>
-#include <QTableWidget>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,7 +18,6 @@
 
 namespace {
 
-using TClockType = std::chrono::steady_clock;
 constexpr std::int64_t kPatient = 900001;
 
 // One patient of `count` entries, one a day up to two days ago, each with its local INR.
@@ -59,42 +51,6 @@ void AddLongHistory(TDatabase& db, int count) {
             id);
 }
 
-struct TRun {
-    bool Started = false;
-    double Seconds = 0;
-    int Rows = 0;
-    int Points = 0;
-};
-
-TRun StartOnce(unsigned short port) {
-    const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
-                                   QStringLiteral("P=") + QString::number(port),
-                                   QStringLiteral("D=") + QString::number(kPatient)};
-    TClockType::time_point connectStarted;
-    StartupHooks().Arguments = [arguments] { return arguments; };
-    StartupHooks().Connect = [arguments, &connectStarted](const QString& context) {
-        connectStarted = TClockType::now();
-        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QStringLiteral("PROV1234;PROV1234!!"));
-        return ConnectFromCommandLine(context, arguments);
-    };
-    TRun run;
-    {
-        TfrmTavrel window;
-        run.Started = window.FormCreate();
-        if (run.Started) {
-            window.show();
-            QApplication::processEvents();
-        }
-        run.Seconds = std::chrono::duration<double>(TClockType::now() - connectStarted).count();
-        run.Started = run.Started && window.CreateProgress() == kProgressLoaded;
-        run.Rows = window.Flowsheet()->Grid()->rowCount() - 1;
-        run.Points = int(window.Flowsheet()->Chart()->Series().Points().size());
-        window.close();
-    }
-    ResetRemoteCallLayer();
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -106,11 +62,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    SetMessageBoxHandler([](const TMessageBoxRequest& request) {
-        std::fprintf(stderr, "message box during the bench: %s: %s\n", qPrintable(request.Caption),
-                     qPrintable(request.Text));
-        return int(mbOK);
-    });
+    PrintMessageBoxesToStderr();
     TTempSettingsScope settings;
     std::printf("%8s %8s %8s %10s %14s %12s\n", "entries", "rows", "points", "seconds", "time ratio",
                 "size ratio");
@@ -119,12 +71,13 @@ int main(int argc, char* argv[]) {
     for (const int size : sizes) {
         TTestServer server;
         AddLongHistory(server.Db(), size);
-        const TRun run = StartOnce(server.Port());
+        const TTimedStartup run = TimeStartup(server.Port(), QString::number(kPatient));
         if (baseline == 0)
             baseline = run.Seconds;
         failed += run.Started ? 0 : 1;
-        std::printf("%8d %8d %8d %10.3f %14.2f %12.2f%s\n", size, run.Rows, run.Points, run.Seconds,
-                    run.Seconds / baseline, double(size) / sizes.front(), run.Started ? "" : "  FAILED");
+        std::printf("%8d %8d %8d %10.3f %14.2f %12.2f%s\n", size, run.FlowsheetRows, run.ChartPoints,
+                    run.Seconds, run.Seconds / baseline, double(size) / sizes.front(),
+                    run.Started ? "" : "  FAILED");
         std::fflush(stdout);
     }
     return failed == 0 ? 0 : 1;

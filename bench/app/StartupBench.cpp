@@ -11,15 +11,9 @@
 // Run by hand: build/bin/tavrel_bench_app_startup [--data DIR] [--patients N]
 #include "../scale/ClinicDatabase.h"
 #include "DelayProxy.h"
+#include "TimedStartup.h"
 #include "bench/BenchTargets.h"
 
-#include "app/StartupHooks.h"
-#include "app/TfrmTavrel.h"
-#include "app/flowsheet/FlowsheetPage.h"
-#include "base/MessageBox.h"
-#include "broker/SharedBroker.h"
-#include "broker/Telvar.h"
-#include "foundation/remote/RemoteCall.h"
 #include "gui/GuiHarness.h"
 #include "server/Server.h"
 #include "server/TestServer.h"
@@ -27,14 +21,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,49 +44,6 @@ long ResidentKilobytes() {
     return -1;
 }
 
-struct TRun {
-    bool Started = false;
-    double Seconds = 0;
-    int FlowsheetRows = 0;
-    int ChartPoints = 0;
-    int RoundTrips = 0; // up to the end of loading
-};
-
-// Runs one start-up against the port; the connect is timed from its beginning to the window shown
-// with everything loaded. `roundTrips` (when given) is read at that moment.
-TRun StartOnce(unsigned short port, const QString& patient, const std::function<int()>& roundTrips = {}) {
-    const QStringList arguments = {QStringLiteral("S=127.0.0.1"),
-                                   QStringLiteral("P=") + QString::number(port),
-                                   QStringLiteral("D=") + patient};
-    TClockType::time_point connectStarted;
-    StartupHooks().Arguments = [arguments] { return arguments; };
-    StartupHooks().Connect = [arguments, &connectStarted](const QString& context) {
-        connectStarted = TClockType::now();
-        // The demo provider signs on without a window.
-        EnsureSharedBroker(qApp).SetAccessVerifyCodes(QStringLiteral("PROV1234;PROV1234!!"));
-        return ConnectFromCommandLine(context, arguments);
-    };
-    TRun run;
-    {
-        TfrmTavrel window;
-        run.Started = window.FormCreate();
-        if (run.Started) {
-            window.show();
-            QApplication::processEvents();
-        }
-        run.Seconds = std::chrono::duration<double>(TClockType::now() - connectStarted).count();
-        if (roundTrips)
-            run.RoundTrips = roundTrips();
-        if (run.Started && window.CreateProgress() != kProgressLoaded)
-            run.Started = false;
-        run.FlowsheetRows = window.Flowsheet()->Grid()->rowCount() - 1;
-        run.ChartPoints = int(window.Flowsheet()->Chart()->Series().Points().size());
-        window.close();
-    }
-    ResetRemoteCallLayer();
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -109,19 +58,15 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    SetMessageBoxHandler([](const TMessageBoxRequest& request) {
-        std::fprintf(stderr, "message box during the bench: %s: %s\n", qPrintable(request.Caption),
-                     qPrintable(request.Text));
-        return int(mbOK);
-    });
+    PrintMessageBoxesToStderr();
     TTempSettingsScope settings;
     TBenchTargets targets;
 
     {
         TTestServer server;
         TDelayProxy proxy(server.Port(), std::chrono::milliseconds(10));
-        const TRun run =
-            StartOnce(proxy.Port(), QStringLiteral("100"), [&proxy] { return proxy.RoundTrips(); });
+        const TTimedStartup run =
+            TimeStartup(proxy.Port(), QStringLiteral("100"), [&proxy] { return proxy.RoundTrips(); });
         const double ratio = run.RoundTrips > 0 ? run.Seconds / (run.RoundTrips * 0.020) : 0.0;
         std::printf("start-up through a 10 ms + 10 ms delay proxy (patient 100)%s\n",
                     run.Started ? "" : " FAILED");
@@ -157,7 +102,7 @@ int main(int argc, char* argv[]) {
         {
             TServer server(serverSettings);
             server.Start();
-            const TRun run = StartOnce(server.Port(), QString::number(clinic.Patient5000));
+            const TTimedStartup run = TimeStartup(server.Port(), QString::number(clinic.Patient5000));
             std::printf("start-up on loopback, the patient of 5,000 entries in a clinic of %lld patients%s\n",
                         static_cast<long long>(patients), run.Started ? "" : " FAILED");
             std::printf("  flowsheet rows, chart points:      %d, %d\n", run.FlowsheetRows, run.ChartPoints);

@@ -20,20 +20,7 @@
 
 namespace {
 
-class TServicesWindowTest : public TStartupFixture {
-protected:
-    void SetUp() override {
-        TStartupFixture::SetUp();
-        SetTimeoutClock(&Clock);
-        SetTimeoutBeep([] {});
-    }
-    void TearDown() override {
-        TStartupFixture::TearDown();
-        SetTimeoutClock(nullptr);
-        SetTimeoutBeep({});
-    }
-    TManualTimeoutClock Clock;
-};
+class TServicesWindowTest : public TManualClockStartupFixture {};
 
 } // namespace
 

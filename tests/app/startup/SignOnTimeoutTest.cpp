@@ -9,20 +9,7 @@
 
 namespace {
 
-class TSignOnTimeoutTest : public TStartupFixture {
-protected:
-    void SetUp() override {
-        TStartupFixture::SetUp();
-        SetTimeoutClock(&Clock);
-        SetTimeoutBeep([] {});
-    }
-    void TearDown() override {
-        TStartupFixture::TearDown();
-        SetTimeoutClock(nullptr);
-        SetTimeoutBeep({});
-    }
-    TManualTimeoutClock Clock;
-};
+class TSignOnTimeoutTest : public TManualClockStartupFixture {};
 
 } // namespace
 

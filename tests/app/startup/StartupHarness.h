@@ -5,6 +5,8 @@
 #include "server/TestServer.h"
 
 #include "app/TfrmTavrel.h"
+#include "foundation/timeout/TACTimeoutTimer.h"
+#include "foundation/timeout/TimeoutClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +65,21 @@ protected:
     TTestServerOptions ServerOptions;
     TMessageBoxHandler FPreviousBoxes;
     QByteArray FPreviousDataHome;
+};
+
+// The start-up with the inactivity timer on a manual clock, so a test moves time on itself (and
+// the count-down's beep stays silent).
+class TManualClockStartupFixture : public TStartupFixture {
+protected:
+    void SetUp() override {
+        TStartupFixture::SetUp();
+        SetTimeoutClock(&Clock);
+        SetTimeoutBeep([] {});
+    }
+    void TearDown() override {
+        TStartupFixture::TearDown();
+        SetTimeoutClock(nullptr);
+        SetTimeoutBeep({});
+    }
+    TManualTimeoutClock Clock;
 };

@@ -1,6 +1,7 @@
 // tavrel-server --restore as an administrator runs it: the backup in place of the database, never
 // under a running server, never mixed with the old database's log.
 #include "server/RunProgram.h"
+#include "server/ScratchDirectory.h"
 #include "server/ServerProcess.h"
 #include "server/WireClient.h"
 
@@ -27,20 +28,9 @@ TProgramResult RunServer(std::vector<std::string> args) {
     return RunProgram(std::move(args));
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 class RestoreCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrel-restore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Directory = pattern;
-    }
-    void TearDown() override { fs::remove_all(Directory); }
-    std::string Path(const std::string& name) const { return Directory + "/" + name; }
+    std::string Path(const std::string& name) const { return Directory.Path(name); }
 
     // A clinic database holding the rows "row 1" to "row count" in a table of their own.
     static void MakeDatabase(const std::string& path, int count) {
@@ -55,7 +45,7 @@ protected:
         return static_cast<int>(db.QueryInt("SELECT COUNT(*) FROM rows_kept", -1));
     }
 
-    std::string Directory;
+    TScratchDirectory Directory{"tavrel-restore"};
 };
 
 // A server that ended without closing its database (a crash, a power cut) leaves commits in the
@@ -122,7 +112,7 @@ TEST_F(RestoreCommandTest, RefusalsLeaveTheDatabaseAsItWas) {
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
     std::ofstream(Path("notes.txt")) << std::string(8192, 'n');
-    const std::string before = Bytes(database);
+    const std::string before = FileBytes(database);
 
     const struct {
         const char* Name;
@@ -141,12 +131,12 @@ TEST_F(RestoreCommandTest, RefusalsLeaveTheDatabaseAsItWas) {
         const TProgramResult result = RunServer({"--restore", c.Backup, "--db", database});
         EXPECT_EQ(result.Status, c.Status) << result.Output;
         EXPECT_NE(result.Output.find(c.Says), std::string::npos) << result.Output;
-        EXPECT_TRUE(Bytes(database) == before);
+        EXPECT_TRUE(FileBytes(database) == before);
         EXPECT_FALSE(fs::exists(database + ".before-restore"));
     }
     EXPECT_EQ(RunServer({"--restore", good, "--db", database, "--demo"}).Status, 2);
     // No partial copy is left behind.
-    for (const auto& entry : fs::directory_iterator(Directory))
+    for (const auto& entry : fs::directory_iterator(Directory.Root()))
         EXPECT_EQ(entry.path().filename().string().find(".restore-"), std::string::npos) << entry.path();
 }
 

@@ -2,6 +2,7 @@
 // that cannot succeed (no database, a damaged one, bad settings) ends with a status of its own and
 // leaves the database path as it was; --init makes a new database, once.
 #include "server/RunProgram.h"
+#include "server/ScratchDirectory.h"
 #include "server/ServerProcess.h"
 #include "server/WireClient.h"
 
@@ -32,23 +33,11 @@ TProgramResult RunServer(std::vector<std::string> args) {
     return RunProgram(std::move(args));
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 class ServerLifeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrel-life-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Directory = pattern;
-    }
-    void TearDown() override { fs::remove_all(Directory); }
+    std::string Path(const std::string& name) const { return Directory.Path(name); }
 
-    std::string Path(const std::string& name) const { return Directory + "/" + name; }
-
-    std::string Directory;
+    TScratchDirectory Directory{"tavrel-life"};
 };
 
 TEST_F(ServerLifeTest, HangUpReloadsAndServesOn) {
@@ -94,7 +83,7 @@ TEST_F(ServerLifeTest, RefusedStartsEndWithTheirOwnStatusAndChangeNothing) {
         const std::string garbage(2 * 4096, '\x5a');
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
-    const std::string damagedBytes = Bytes(damaged);
+    const std::string damagedBytes = FileBytes(damaged);
     const std::string missing = Path("mistyped.db");
 
     const struct {
@@ -128,7 +117,7 @@ TEST_F(ServerLifeTest, RefusedStartsEndWithTheirOwnStatusAndChangeNothing) {
         EXPECT_EQ(result.Status, c.Status) << result.Output;
         EXPECT_NE(result.Output.find(c.Says), std::string::npos) << result.Output;
         EXPECT_FALSE(fs::exists(missing)) << "a mistyped path became a new database";
-        EXPECT_TRUE(Bytes(damaged) == damagedBytes) << "the refused start changed the damaged database";
+        EXPECT_TRUE(FileBytes(damaged) == damagedBytes) << "the refused start changed the damaged database";
         EXPECT_FALSE(fs::exists(damaged + "-wal"));
     }
 }
@@ -148,11 +137,11 @@ TEST_F(ServerLifeTest, InitMakesANewEmptyDatabaseOnce) {
     const std::string notes = Path("notes.txt");
     std::ofstream(notes) << "not a database";
     for (const std::string& existing : {path, notes}) {
-        const std::string before = Bytes(existing);
+        const std::string before = FileBytes(existing);
         const TProgramResult again = RunServer({"--init", "--db", existing});
         EXPECT_EQ(again.Status, 1) << again.Output;
         EXPECT_NE(again.Output.find("is there already"), std::string::npos) << again.Output;
-        EXPECT_TRUE(Bytes(existing) == before);
+        EXPECT_TRUE(FileBytes(existing) == before);
     }
     TDatabase db(path);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM settings WHERE key = 'marker'", 0), 1);

@@ -23,19 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr char kBindingText[] = "TAVREL IDENTITY BINDING";
 
-TWireArgument TokenArgument(const std::string& token) {
-    TWireArgument arg;
-    arg.PType = TParamType::global;
-    for (std::size_t at = 0, k = 0; at < token.size(); at += 200, ++k)
-        arg.Entries.push_back({std::to_string(k), token.substr(at, 200)});
-    return arg;
-}
-
-std::string Line(const TWireReply& reply, std::size_t i) {
-    const auto lines = reply.Lines();
-    return i < lines.size() ? lines[i] : std::string();
-}
-
 std::vector<std::string> TokenOptions(bool withAudience) {
     std::vector<std::string> options = {"--demo",
                                         "--hash-ops",
@@ -61,7 +48,7 @@ std::string Token(const std::function<void(TTestAssertion&)>& change = {}) {
 TWireReply Validate(TServerProcess& server, const std::string& token) {
     TWireClient client;
     client.Connect(server.Port());
-    return client.Call("JVS ESSO VALIDATE", {TokenArgument(token)});
+    return client.Call("JVS ESSO VALIDATE", {TokenArg(token)});
 }
 
 // The demo provider presents a genuine token that no one is bound to yet, signs on with codes on
@@ -69,8 +56,8 @@ TWireReply Validate(TServerProcess& server, const std::string& token) {
 bool BindProvider(TServerProcess& server, const std::string& token) {
     TWireClient client;
     client.Connect(server.Port());
-    const TWireReply first = client.Call("JVS ESSO VALIDATE", {TokenArgument(token)});
-    if (Line(first, 3).find("not linked to a user") == std::string::npos)
+    const TWireReply first = client.Call("JVS ESSO VALIDATE", {TokenArg(token)});
+    if (first.Line(3).find("not linked to a user") == std::string::npos)
         return false;
     return client.SignOn("PROV1234", "PROV1234!!") &&
            client.Call("JVS IAM BIND USER", {kTestSecId, kBindingText, kTestUpn}).Text == "1";
@@ -109,11 +96,11 @@ TEST(TokenProgram, OnlyATokenMeantForThisServerSignsOn) {
         const TWireReply reply = Validate(server, c.Token);
         ASSERT_TRUE(reply.Received && !reply.IsError) << c.Name << ": " << reply.Text;
         if (*c.Reason == '\0') {
-            EXPECT_NE(Line(reply, 0), "0") << c.Name << ": " << reply.Text;
+            EXPECT_NE(reply.Line(0), "0") << c.Name << ": " << reply.Text;
             continue;
         }
-        EXPECT_EQ(Line(reply, 0), "0") << c.Name;
-        EXPECT_NE(Line(reply, 3).find(c.Reason), std::string::npos) << c.Name << ": " << Line(reply, 3);
+        EXPECT_EQ(reply.Line(0), "0") << c.Name;
+        EXPECT_NE(reply.Line(3).find(c.Reason), std::string::npos) << c.Name << ": " << reply.Line(3);
     }
 }
 
@@ -124,8 +111,8 @@ TEST(TokenProgram, WithoutAnAudienceEveryTokenIsRefusedAndTheStartSaysSo) {
     // Not even the first step of binding: the token is not taken as genuine.
     EXPECT_FALSE(BindProvider(server, Token()));
     const TWireReply reply = Validate(server, Token());
-    EXPECT_EQ(Line(reply, 0), "0");
-    EXPECT_NE(Line(reply, 3).find("no token audience"), std::string::npos) << reply.Text;
+    EXPECT_EQ(reply.Line(0), "0");
+    EXPECT_NE(reply.Line(3).find("no token audience"), std::string::npos) << reply.Text;
 }
 
 // The log as the program wrote it: every line a time stamp and escaped text.
@@ -160,7 +147,7 @@ TEST(TokenProgram, TheXmlLibraryWritesNothingOfItsOwnIntoTheLog) {
         senders.emplace_back([&server, &hostile] {
             for (const std::string& token : hostile) {
                 const TWireReply reply = Validate(server, token);
-                EXPECT_EQ(Line(reply, 0), "0") << reply.Text;
+                EXPECT_EQ(reply.Line(0), "0") << reply.Text;
             }
         });
     for (std::thread& sender : senders)

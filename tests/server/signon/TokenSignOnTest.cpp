@@ -19,19 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr char kBindingText[] = "TAVREL IDENTITY BINDING";
 
-TWireArgument TokenArgument(const std::string& token) {
-    TWireArgument arg;
-    arg.PType = TParamType::global;
-    for (std::size_t at = 0, k = 0; at < token.size(); at += 200, ++k)
-        arg.Entries.push_back({std::to_string(k), token.substr(at, 200)});
-    return arg;
-}
-
-std::string Line(const TWireReply& reply, std::size_t i) {
-    const auto lines = reply.Lines();
-    return i < lines.size() ? lines[i] : std::string();
-}
-
 class TokenSignOn : public ::testing::Test {
 protected:
     static TTestServerOptions Options(std::function<void(TServerSettings&)> more = {}) {
@@ -50,7 +37,7 @@ protected:
     TokenSignOn() : FServer(Options()) { FServer.Clock().Pin(FNow); }
 
     TWireReply Validate(TWireClient& client, const std::string& token) {
-        return client.Call("JVS ESSO VALIDATE", {TokenArgument(token)});
+        return client.Call("JVS ESSO VALIDATE", {TokenArg(token)});
     }
     TWireReply Validate(const std::string& token) {
         TWireClient client;
@@ -67,7 +54,7 @@ protected:
     void BindProvider() {
         TWireClient client;
         client.Connect(FServer.Port());
-        ASSERT_EQ(Line(Validate(client, Token()), 0), "0");
+        ASSERT_EQ(Validate(client, Token()).Line(0), "0");
         ASSERT_TRUE(client.SignOn("PROV1234", "PROV1234!!"));
         const TWireReply bound = client.Call("JVS IAM BIND USER", {kTestSecId, kBindingText, kTestUpn});
         ASSERT_FALSE(bound.IsError) << bound.Text;
@@ -89,13 +76,13 @@ TEST_F(TokenSignOn, ABoundIdentitySignsOnWithoutCodes) {
     client.Connect(FServer.Port());
     const TWireReply reply = Validate(client, Token());
     ASSERT_FALSE(reply.IsError) << reply.Text;
-    EXPECT_EQ(Line(reply, 0), std::to_string(ProviderId())) << reply.Text;
+    EXPECT_EQ(reply.Line(0), std::to_string(ProviderId())) << reply.Text;
     // The connection is signed on: the user's details answer.
     const TWireReply user = client.Call("JVS GET USER INFO");
-    EXPECT_EQ(Line(user, 1), "PROVIDER,PAULA") << user.Text;
+    EXPECT_EQ(user.Line(1), "PROVIDER,PAULA") << user.Text;
     // Bound by the principal name alone, too.
     const TWireReply byUpn = Validate(Token([](TTestAssertion& a) { a.SecId = "S-1-5-21-0-0-0-1"; }));
-    EXPECT_EQ(Line(byUpn, 0), std::to_string(ProviderId())) << byUpn.Text;
+    EXPECT_EQ(byUpn.Line(0), std::to_string(ProviderId())) << byUpn.Text;
 }
 
 TEST_F(TokenSignOn, EveryOtherTokenIsRefusedWithItsReason) {
@@ -106,7 +93,7 @@ TEST_F(TokenSignOn, EveryOtherTokenIsRefusedWithItsReason) {
     std::string wrapped = Token();
     // A second assertion smuggled next to the signed one changes nothing the signature covers.
     wrapped.insert(wrapped.find("<saml:Subject>"), "<saml:Issuer>https://elsewhere/</saml:Issuer>");
-    ASSERT_EQ(Line(Validate(good), 0), std::to_string(ProviderId()));
+    ASSERT_EQ(Validate(good).Line(0), std::to_string(ProviderId()));
     const struct {
         const char* Name;
         std::string Token;
@@ -145,8 +132,8 @@ TEST_F(TokenSignOn, EveryOtherTokenIsRefusedWithItsReason) {
     for (const auto& c : cases) {
         const TWireReply reply = Validate(c.Token);
         ASSERT_FALSE(reply.IsError) << c.Name << ": " << reply.Text;
-        EXPECT_EQ(Line(reply, 0), "0") << c.Name;
-        EXPECT_NE(Line(reply, 3).find(c.Reason), std::string::npos) << c.Name << ": " << Line(reply, 3);
+        EXPECT_EQ(reply.Line(0), "0") << c.Name;
+        EXPECT_NE(reply.Line(3).find(c.Reason), std::string::npos) << c.Name << ": " << reply.Line(3);
     }
 }
 
@@ -164,7 +151,7 @@ TEST_F(TokenSignOn, TheClockSkewIsAllowedAtBothEndsOfTheWindow) {
             a.NotBefore = FNow + c.NotBefore;
             a.NotOnOrAfter = FNow + c.NotOnOrAfter;
         }));
-        EXPECT_EQ(Line(reply, 0) != "0", c.Accepted) << c.Name << ": " << reply.Text;
+        EXPECT_EQ(reply.Line(0) != "0", c.Accepted) << c.Name << ": " << reply.Text;
     }
 }
 
@@ -172,13 +159,13 @@ TEST_F(TokenSignOn, RefusedTokensAndWrongCodesShareOneLockout) {
     TTestServer server(Options([](TServerSettings& s) { s.AddressLockoutThreshold = 3; }));
     TWireClient client;
     client.Connect(server.Port());
-    EXPECT_EQ(Line(client.Call("JVS ESSO VALIDATE", {TokenArgument("junk")}), 0), "0");
+    EXPECT_EQ(client.Call("JVS ESSO VALIDATE", {TokenArg("junk")}).Line(0), "0");
     EXPECT_FALSE(client.SignOn("PROV1234", "WRONG-CODE1"));
-    EXPECT_EQ(Line(client.Call("JVS ESSO VALIDATE", {TokenArgument("junk")}), 0), "0");
+    EXPECT_EQ(client.Call("JVS ESSO VALIDATE", {TokenArg("junk")}).Line(0), "0");
     // The place has used up its attempts: a further token is refused before it is looked at.
-    const TWireReply refused = client.Call("JVS ESSO VALIDATE", {TokenArgument("junk")});
-    EXPECT_EQ(Line(refused, 1), "1") << refused.Text;
-    EXPECT_NE(Line(refused, 3).find("Too many failed"), std::string::npos) << refused.Text;
+    const TWireReply refused = client.Call("JVS ESSO VALIDATE", {TokenArg("junk")});
+    EXPECT_EQ(refused.Line(1), "1") << refused.Text;
+    EXPECT_NE(refused.Line(3).find("Too many failed"), std::string::npos) << refused.Text;
     EXPECT_NE(client.SignOnReply("PROV1234", "PROV1234!!").Lines().at(3).find("Too many failed"),
               std::string::npos);
 }
@@ -187,9 +174,9 @@ TEST_F(TokenSignOn, WithoutACertificateEveryTokenIsRefused) {
     TTestServer plain; // no token service configured
     TWireClient client;
     client.Connect(plain.Port());
-    const TWireReply reply = client.Call("JVS ESSO VALIDATE", {TokenArgument(Token())});
-    EXPECT_EQ(Line(reply, 0), "0");
-    EXPECT_NE(Line(reply, 3).find("not set up"), std::string::npos) << reply.Text;
+    const TWireReply reply = client.Call("JVS ESSO VALIDATE", {TokenArg(Token())});
+    EXPECT_EQ(reply.Line(0), "0");
+    EXPECT_NE(reply.Line(3).find("not set up"), std::string::npos) << reply.Text;
 }
 
 TEST_F(TokenSignOn, BindingNeedsASignOnTheAgreedTextAndTheConnectionsOwnVerifiedToken) {
@@ -205,7 +192,7 @@ TEST_F(TokenSignOn, BindingNeedsASignOnTheAgreedTextAndTheConnectionsOwnVerified
     }
     TWireClient client;
     client.Connect(FServer.Port());
-    ASSERT_EQ(Line(Validate(client, Token()), 0), "0");
+    ASSERT_EQ(Validate(client, Token()).Line(0), "0");
     ASSERT_TRUE(client.SignOn("PROV1234", "PROV1234!!"));
     const struct {
         const char* Name;
@@ -232,7 +219,7 @@ TEST_F(TokenSignOn, BindingNeedsASignOnTheAgreedTextAndTheConnectionsOwnVerified
               ProviderId());
 
     // The next token of that identity signs the provider on.
-    EXPECT_EQ(Line(Validate(Token()), 0), std::to_string(ProviderId()));
+    EXPECT_EQ(Validate(Token()).Line(0), std::to_string(ProviderId()));
 }
 
 TEST(TokenServiceCertificate, ThatCannotBeReadStopsTheServerFromStarting) {

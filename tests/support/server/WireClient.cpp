@@ -28,6 +28,11 @@ std::vector<std::string> TWireReply::Lines() const {
     return SplitReplyLines(Text);
 }
 
+std::string TWireReply::Line(std::size_t i) const {
+    const auto lines = Lines();
+    return i < lines.size() ? lines[i] : std::string();
+}
+
 TWireArgument LiteralArg(std::string value) {
     TWireArgument arg;
     arg.PType = TParamType::literal;
@@ -39,6 +44,14 @@ TWireArgument ListArg(std::vector<TWireEntry> entries) {
     TWireArgument arg;
     arg.PType = TParamType::list;
     arg.Entries = std::move(entries);
+    return arg;
+}
+
+TWireArgument TokenArg(const std::string& token) {
+    TWireArgument arg;
+    arg.PType = TParamType::global;
+    for (std::size_t at = 0, k = 0; at < token.size(); at += 200, ++k)
+        arg.Entries.push_back({std::to_string(k), token.substr(at, 200)});
     return arg;
 }
 

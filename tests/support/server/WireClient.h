@@ -16,6 +16,8 @@ struct TWireReply {
 
     // The reply split into lines at "\r\n" (an empty text gives no lines).
     std::vector<std::string> Lines() const;
+    // Line `i` of the reply ("" past its end).
+    std::string Line(std::size_t i) const;
 };
 
 struct ssl_st;
@@ -74,3 +76,5 @@ private:
 // Builders for arguments.
 TWireArgument LiteralArg(std::string value);
 TWireArgument ListArg(std::vector<TWireEntry> entries);
+// A sign-on token as the global of 200-character pieces it is sent in.
+TWireArgument TokenArg(const std::string& token);
